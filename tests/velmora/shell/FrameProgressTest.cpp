@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 TEST_F(ShellTest, ProgressOfAWorkerShowsOnTheFrameAndItsCancelStopsTheLoop) {
   Start();
@@ -43,5 +45,55 @@ TEST_F(ShellTest, ProgressOfAWorkerShowsOnTheFrameAndItsCancelStopsTheLoop) {
   EXPECT_FALSE(frame->IsProgressShown());
   EXPECT_TRUE(frame->GetPaneText(CMainFrame::kProgressPane).IsEmpty());
   Stop();
+  gResetProgress();
+}
+
+namespace {
+// A display that writes down what it is told.
+struct RecordingDisplay : CProgressSink {
+  std::vector<std::string> calls;
+  void OnShow(const std::wstring& caption, int) override {
+    calls.push_back("show " + std::string(caption.begin(), caption.end()));
+  }
+  void OnPos(double pos) override { calls.push_back("pos " + std::to_string(int(pos * 100 + 0.5))); }
+  void OnHide() override { calls.push_back("hide"); }
+};
+}  // namespace
+
+// The program's own display follows the record at the frame's ticks, told only of changes, and
+// is closed when the frame goes while work is still showing.
+TEST_F(ShellTest, ProgramDisplayFollowsTheFrameTicksAndClosesWithTheFrame) {
+  RecordingDisplay display;
+  CFrameProgress::SetDisplay(&display);
+  // Taken out again however the test ends.
+  struct Unset {
+    ~Unset() { CFrameProgress::SetDisplay(nullptr); }
+  } unset;
+  Start();
+  ASSERT_TRUE(started);
+  auto tick = [&] { frame->SendMessage(WM_TIMER, CMainFrame::kProgressTimer); };
+  tick();
+  EXPECT_TRUE(display.calls.empty());
+
+  gShowThreadProg(L"Building", 0);
+  {
+    CQProgress progress;
+    progress.SetRange(0.25);
+    tick();
+    tick();  // nothing changed: the display hears nothing new
+    progress.SetRange(0.25);
+    tick();
+  }
+  gHideThreadProg();
+  tick();
+  const std::vector<std::string> once = {"show Building", "pos 25", "pos 50", "hide"};
+  EXPECT_EQ(display.calls, once);
+
+  display.calls.clear();
+  gShowThreadProg(L"Offsetting", 0);
+  tick();
+  Stop();  // the frame goes with the display open
+  EXPECT_EQ(display.calls, (std::vector<std::string>{"show Offsetting", "pos 0", "hide"}));
+  gHideThreadProg();
   gResetProgress();
 }
