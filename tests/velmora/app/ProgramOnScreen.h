@@ -4,6 +4,7 @@
 #pragma once
 
 #include "PumpProgram.h"
+#include "RealInput.h"
 
 #include "platform/vurode/Accessors.h"
 #include "platform/vurode/KXGlobal.h"
@@ -119,6 +120,46 @@ class ProgramOnScreenTest : public ::testing::TestWithParam<bool> {
   void Click(QPoint at) {
     Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
     Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  }
+
+  // Input through the X server (the real pointer and keyboard), then the program's queues handed
+  // out until they stay quiet for a moment. `at` is a point of the view unless a widget is named.
+  void Settle(int ms = 60) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < until);
+    Pump();
+  }
+  QPoint Global(QPoint at, const QWidget* w = nullptr) { return (w ? w : peer)->mapToGlobal(at); }
+  void RealMove(QPoint at, const QWidget* w = nullptr) {
+    const QPoint g = Global(at, w);
+    real_input::MoveTo(g.x(), g.y());
+    Settle();
+  }
+  void RealButton(unsigned button, bool down) {
+    real_input::Button(button, down);
+    Settle();
+  }
+  void RealClick(QPoint at, const QWidget* w = nullptr, unsigned button = 1) {
+    RealMove(at, w);
+    RealButton(button, true);
+    RealButton(button, false);
+  }
+  void RealDrag(QPoint from, QPoint to, int steps = 8) {
+    RealMove(from);
+    RealButton(1, true);
+    for (int i = 1; i <= steps; ++i) RealMove(from + (to - from) * i / steps);
+    RealButton(1, false);
+  }
+  void RealKey(unsigned long keysym) {
+    real_input::Key(keysym);
+    Settle();
+  }
+  void RealType(const std::string& text) {
+    real_input::Type(text);
+    Settle();
   }
 
   std::unique_ptr<velmora::app::CProgramSession> session;
