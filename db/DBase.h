@@ -98,12 +98,13 @@ class CDBase {
   CString GetNotes() const { return m_strNotes; }
   void SetNotes(const CString& notes) { m_strNotes = notes; }
   CWorkArea& GetWorkArea() { return m_WorkArea; }
+  // Whether the entity is drawn by DrawAll: it is visible, its layer too, and paths and guide
+  // lines are not switched off.
+  bool IsShown(const CDbEntity* entity) const;
 
  private:
   void Store(CArchive& ar, bool selectedOnly);
   void Load(CArchive& ar);
-  // Whether the entity is drawn by DrawAll.
-  bool IsShown(const CDbEntity* entity) const;
   void ForgetReferences();
 
   CString m_strNotes;

@@ -96,6 +96,12 @@ CDbDrawModeGL::CDbDrawModeGL(COpenGLDC* pDC, int nMode, uint32_t color) : m_pDC(
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     m_pushedAttrib = true;
+  } else if (nMode == DB_DRAW_HIGHLIGHT) {
+    // Two pixels wide over the entity as drawn: the same depth must pass the test again.
+    glPushAttrib(GL_LINE_BIT | GL_DEPTH_BUFFER_BIT);
+    glLineWidth(2.0f);
+    glDepthFunc(GL_LEQUAL);
+    m_pushedAttrib = true;
   } else if (nMode == DB_DRAW_SELECTED) {
     // Dotted over the entity as drawn: the same depth must pass the test again.
     glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_DEPTH_BUFFER_BIT);

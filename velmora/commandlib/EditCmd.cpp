@@ -21,7 +21,7 @@
 void CRubberBand::Draw(CCommand& cmd) {
   CDC* dc = cmd.GetDC();
   if (!dc) {
-    if (auto* view = dynamic_cast<CGLView*>(gGetView())) view->RequestRedraw(FALSE);
+    CCommand::RedrawOverlay();
     return;
   }
   for (auto& e : m_entities) e->Draw(dc, DB_DRAW_XOR);
@@ -54,7 +54,8 @@ void CRubberBand::Redraw(CDC* dc) {
 
 void CRubberBand::RedrawGL(COpenGLDC* dc) {
   if (!dc) return;
-  for (auto& e : m_entities) e->DrawGL(dc, DB_DRAW_NORMAL);
+  // Inverting, as on the device context: the band shows over the paper and over entities alike.
+  for (auto& e : m_entities) e->DrawGL(dc, DB_DRAW_XOR);
 }
 
 // ---- command base ----

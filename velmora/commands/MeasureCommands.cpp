@@ -111,6 +111,10 @@ void CMeaCmd::DrawRubber(CDbCurve* curve, CDC* dc) {
   if (curve && dc) curve->Draw(dc, DB_DRAW_XOR);
 }
 
+void CMeaCmd::DrawRubber(CDbCurve* curve, COpenGLDC* dc) {
+  if (curve && dc) curve->DrawGL(dc, DB_DRAW_XOR);
+}
+
 void CMeaCmd::Repaint() {
   if (CWnd* view = gGetView()) view->Invalidate(TRUE);
 }
@@ -163,6 +167,7 @@ int CMeaDistCmd::OnLButtonDown(UINT, Position& pos) {
   m_pLine = dbGenLine(a, b);
   DrawRubber(m_pLine, dc);
   ReleaseDC(dc);
+  if (!dc) RedrawOverlay();
   ShowTip();
   m_nState = 0;
   return 1;
@@ -178,6 +183,7 @@ int CMeaDistCmd::OnMouseMove(UINT flags, Position& pos) {
     m_pLine = dbGenLine(a, b);
     DrawRubber(m_pLine, dc);
     ReleaseDC(dc);
+    if (!dc) RedrawOverlay();
     m_end = cand;
     m_last = pos;
     ShowTip();
@@ -195,6 +201,7 @@ void CMeaDistCmd::ShowTip() {
 }
 
 void CMeaDistCmd::OnDraw(CDC* dc, int) { DrawRubber(m_pLine, dc); }
+void CMeaDistCmd::OnDraw(COpenGLDC* dc, int) { DrawRubber(m_pLine, dc); }
 
 int CMeaDistCmd::Cancel() {
   delete m_pLine;
@@ -282,6 +289,7 @@ int CMeaAngCmd::OnLButtonDown(UINT, Position& pos) {
     m_nClick = 0;
   }
   ReleaseDC(dc);
+  if (!dc) RedrawOverlay();
   return 1;
 }
 
@@ -304,12 +312,19 @@ int CMeaAngCmd::OnMouseMove(UINT, Position& pos) {
       ShowTip(pos);
     }
     ReleaseDC(dc);
+    if (!dc) RedrawOverlay();
   }
   m_last = pos;
   return 0;
 }
 
 void CMeaAngCmd::OnDraw(CDC* dc, int) {
+  DrawRubber(m_pLeg1, dc);
+  DrawRubber(m_pLeg2, dc);
+  DrawRubber(m_pArc, dc);
+}
+
+void CMeaAngCmd::OnDraw(COpenGLDC* dc, int) {
   DrawRubber(m_pLeg1, dc);
   DrawRubber(m_pLeg2, dc);
   DrawRubber(m_pArc, dc);
@@ -338,9 +353,12 @@ int CMeaPickCmd::StartUp(int sub) {
     CDC* dc = GetDC();
     kxClearSelSet(dc);
     ReleaseDC(dc);
+    // Without a context the selection marks go with the next frame.
+    if (!dc) RedrawOverlay();
   }
   m_nState = 0;
   m_pPicked = nullptr;
+  m_bHighlight = FALSE;
   return 1;
 }
 
@@ -348,22 +366,30 @@ int CMeaPickCmd::OnMouseMove(UINT, Position& pos) {
   CKXGlobal* settings = gGetKXGlobal();
   if (!m_pDBase || m_pDBase->IsEmpty() || !settings) return 0;
   CDC* dc = GetDC();
-  if (!dc) return 0;
   // A database edit may have removed the last pick since.
   if (m_pPicked && !m_pDBase->Contains(m_pPicked)) m_pPicked = nullptr;
-  if (m_pPicked) m_pPicked->Draw(dc, DB_DRAW_NORMAL);
+  const CDbEntity* shown = IsHighlighted() ? m_pPicked : nullptr;
+  if (m_pPicked && dc) m_pPicked->Draw(dc, DB_DRAW_NORMAL);
+  m_bHighlight = FALSE;
   CPickRay ray(pos, settings->GetWorldPickRad());
   const CDbEntityList& list = m_pDBase->GetEntityList();
   for (POSITION p = list.GetHeadPosition(); p;) {
     CDbEntity* e = list.GetNext(p);
     if (e && e->IsVisible() && e->Pick(ray)) {
       m_pPicked = e;
-      e->Draw(dc, DB_DRAW_HIGHLIGHT);
+      m_bHighlight = TRUE;
+      if (dc) e->Draw(dc, DB_DRAW_HIGHLIGHT);
       break;
     }
   }
   ReleaseDC(dc);
+  // Drawn with the scene: a new frame only when the highlight changed.
+  if (!dc && shown != (IsHighlighted() ? m_pPicked : nullptr)) RedrawOverlay();
   return 0;
+}
+
+void CMeaPickCmd::OnDraw(COpenGLDC* dc, int) {
+  if (dc && IsHighlighted() && m_pDBase && m_pDBase->Contains(m_pPicked)) m_pPicked->DrawGL(dc, DB_DRAW_HIGHLIGHT);
 }
 
 int CMeaPickCmd::OnLButtonDown(UINT flags, Position& pos) {
@@ -372,7 +398,10 @@ int CMeaPickCmd::OnLButtonDown(UINT flags, Position& pos) {
 }
 
 int CMeaPickCmd::Cancel() {
+  // The highlight goes with the command.
+  if (IsHighlighted()) RedrawOverlay();
   m_pPicked = nullptr;
+  m_bHighlight = FALSE;
   return CCommand::Cancel();
 }
 

@@ -2,7 +2,8 @@
 // for a picked entity, its perimeter, enclosed area and the radius of the largest circle that
 // fits inside it. Distance and angle show their reading in a tip next to the cursor; the
 // others on the hub's prompt line. Rubber bands are temporary curve entities drawn in the
-// self-erasing mode, owned by the command.
+// self-erasing mode, owned by the command. A view drawn through OpenGL lends no device
+// context: there the bands and the highlight of the picked entity are drawn with the scene.
 #pragma once
 
 #include "platform/panlet/WindowTip.h"
@@ -26,6 +27,7 @@ class CMeaCmd : public CCommand {
   void DropRubber(CDbCurve*& curve, CDC* dc);
   // Draws a new rubber band (when there is one) in the self-erasing mode.
   static void DrawRubber(CDbCurve* curve, CDC* dc);
+  static void DrawRubber(CDbCurve* curve, COpenGLDC* dc);
   static void Repaint();
 
   UINT m_nCursorRes = 0;
@@ -43,10 +45,12 @@ class CMeaDistCmd : public CMeaCmd {
   void WakeUp() override;
   int OnLButtonDown(UINT flags, Position& pos) override;
   int OnMouseMove(UINT flags, Position& pos) override;
+  void OnDraw(COpenGLDC* dc, int mode) override;
   void OnDraw(CDC* dc, int mode) override;
   int Cancel() override;
 
   const CWindowTip& Tip() const { return m_tip; }
+  CDbCurve* GetLine() const { return m_pLine; }
   const Position& GetStart() const { return m_start; }
   const Position& GetEnd() const { return m_end; }
 
@@ -69,6 +73,7 @@ class CMeaAngCmd : public CMeaCmd {
   void WakeUp() override;
   int OnLButtonDown(UINT flags, Position& pos) override;
   int OnMouseMove(UINT flags, Position& pos) override;
+  void OnDraw(COpenGLDC* dc, int mode) override;
   void OnDraw(CDC* dc, int mode) override;
   int Cancel() override;
 
@@ -98,7 +103,7 @@ class CMeaAngCmd : public CMeaCmd {
 };
 
 // The entity commands: the cursor highlights the first visible entity under it, a left click
-// measures it.
+// measures it. Picking asks the entities, not the view: it needs no device context.
 class CMeaPickCmd : public CMeaCmd {
  public:
   static constexpr UINT kCursor = 317;
@@ -107,9 +112,14 @@ class CMeaPickCmd : public CMeaCmd {
   int StartUp(int sub) override;
   int OnMouseMove(UINT flags, Position& pos) override;
   int OnLButtonDown(UINT flags, Position& pos) override;
+  // The highlight of the entity under the cursor, with the scene.
+  void OnDraw(COpenGLDC* dc, int mode) override;
   int Cancel() override;
 
   CDbEntity* GetPicked() const { return m_pPicked; }
+  // Whether the picked entity is shown highlighted: a move that misses keeps the pick but
+  // takes the highlight away.
+  BOOL IsHighlighted() const { return m_pPicked && m_bHighlight; }
   // Measures an entity as a click on it does (null does nothing).
   virtual void Measure(CDbEntity* entity) = 0;
 
@@ -119,6 +129,7 @@ class CMeaPickCmd : public CMeaCmd {
   bool Accepts(CDbEntity* entity, bool curve3d, const wchar_t* convertPrompt);
 
   CDbEntity* m_pPicked = nullptr;
+  BOOL m_bHighlight = FALSE;
 };
 
 class CMeaPeriMeterCmd : public CMeaPickCmd {

@@ -1,5 +1,6 @@
 #include "velmora/commands/ViewCommands.h"
 
+#include "db/DbEntity.h"
 #include "platform/vurode/Accessors.h"
 #include "platform/vurode/KXGlobal.h"
 #include "platform/vurode/OpenGLDC.h"
@@ -395,6 +396,40 @@ int CViewRegionCmd::OnLButtonUp(UINT flags, Position& pos) {
 int CViewRegionCmd::OnRButtonDown(UINT, Position&) {
   if (m_nClicks == 1) EraseRubber();
   return Cancel();
+}
+
+void CViewRegionCmd::OnDraw(CDC* dc, int) {
+  if (m_bRubber && dc) gDrawBox(dc, DB_DRAW_XOR, m_rubber, 0xFFFFFF);
+}
+
+void CViewRegionCmd::OnDraw(COpenGLDC* dc, int) {
+  if (!m_bRubber || !dc || !m_pVurode) return;
+  // In window pixels over whatever the camera shows: the frame is what the zoom takes, in the
+  // plan view and in 3D alike. The viewport counts device pixels, the positions window ones.
+  const CRect r = m_pVurode->GetViewRect();
+  int vp[4];
+  dc->GetViewport(vp);
+  if (r.Width() <= 0 || r.Height() <= 0 || vp[2] <= 0 || vp[3] <= 0) return;
+  CDbDrawModeGL mode(dc, DB_DRAW_XOR, 0xFFFFFF);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(r.left, r.right, r.bottom, r.top, -1.0, 1.0);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  // Pixel centres, so that each side covers one row or column of pixels.
+  const float x0 = m_first.sx + 0.5f, y0 = m_first.sy + 0.5f, x1 = m_second.sx + 0.5f, y1 = m_second.sy + 0.5f;
+  glBegin(GL_LINE_LOOP);
+  glVertex2f(x0, y0);
+  glVertex2f(x1, y0);
+  glVertex2f(x1, y1);
+  glVertex2f(x0, y1);
+  glEnd();
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
 }
 
 int CViewRegionCmd::Cancel() {

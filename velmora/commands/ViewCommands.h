@@ -177,6 +177,10 @@ class CViewRegionCmd : public CViewAnimCmd {
   int OnLButtonUp(UINT flags, Position& pos) override;
   int OnRButtonDown(UINT flags, Position& pos) override;
   int Cancel() override;
+  // The frame while it is shown: drawn again onto a fresh picture of the device context, and
+  // with the scene in a view drawn through OpenGL (from corner to cursor on the screen).
+  void OnDraw(COpenGLDC* dc, int mode) override;
+  void OnDraw(CDC* dc, int mode) override;
   BOOL IsRubberShown() const { return m_bRubber; }
 
  protected:

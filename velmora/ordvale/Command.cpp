@@ -2,6 +2,7 @@
 
 #include "platform/afx/Archive.h"
 #include "platform/vurode/Accessors.h"
+#include "velmora/ordvale/GLView.h"
 #include "velmora/ordvale/Ordvale.h"
 
 CCommand::CCommand(int flag, const wchar_t* name, int) : m_nFlag(flag), m_strName(name ? name : L"") {}
@@ -93,6 +94,10 @@ void CCommand::ReleaseDC(CDC* dc) {
   if (!dc || m_nDCDepth <= 0) return;
   --m_nDCDepth;
   if (COrdvale* hub = gGetOrdvale()) hub->CloseViewDC(dc);
+}
+
+void CCommand::RedrawOverlay() {
+  if (auto* view = dynamic_cast<CGLView*>(gGetView())) view->RequestRedraw(FALSE);
 }
 
 void CCommand::Prompt(const wchar_t* text) {

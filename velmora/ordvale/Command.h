@@ -111,6 +111,10 @@ class CCommand {
   // paired with a ReleaseDC.
   CDC* GetDC();
   void ReleaseDC(CDC* dc);
+  // A view drawn through OpenGL lends no device context: there a command's overlay is drawn
+  // with the scene by its OnDraw(COpenGLDC*), and a changed overlay asks the view for a fresh
+  // frame (the background is not erased first).
+  static void RedrawOverlay();
   // Shows text on the hub's prompt line.
   void Prompt(const wchar_t* text);
   // One-character keyboard shortcut that starts the command while no other command runs.

@@ -8,6 +8,8 @@
 #include "db/DbAidLine.h"
 #include "db/DbAccess.h"
 #include "db/Selector.h"
+#include "geometry/shapes2d/PickRay.h"
+#include "platform/numora/Box.h"
 #include "platform/afx/CmdTarget.h"
 #include "platform/afx/PaintDC.h"
 #include "platform/afx/WinApp.h"
@@ -645,4 +647,41 @@ LRESULT CDraftonView::DropGuide(int orientation) {
   kxInsertActionIntoManager(action);
   RequestRedraw();
   return 1;
+}
+
+void CDraftonView::DrawRubberBox(const _tagBox2D& box) {
+  CGLView::DrawRubberBox(box);
+  COrdvale* h = Hub();
+  CDC* dc = h ? h->OpenViewDC() : nullptr;
+  if (!dc) {
+    RequestRedraw(FALSE);
+    return;
+  }
+  gDrawBox(dc, DB_DRAW_XOR, box, 0xFFFFFF);
+  h->CloseViewDC(dc);
+}
+
+BOOL CDraftonView::PickCentre(CPoint at, double centre[3]) {
+  // The window a pick of the scene takes: 20 by 20 pixels about the point.
+  constexpr double kHalfWindow = 10.0;
+  CDBase* db = gGetDBase();
+  Position pos;
+  if (!db || !centre || !ToWorld(at, pos)) return FALSE;
+  _tagBox3D hits;
+  BOX3D_Init0(&hits);
+  bool any = false;
+  const CDbEntityList& list = db->GetEntityList();
+  for (POSITION p = list.GetHeadPosition(); p;) {
+    CDbEntity* e = list.GetNext(p);
+    CPickRay ray(pos, vurode->ScreentoWorld(kHalfWindow));
+    if (!db->IsShown(e) || !e->Pick(ray)) continue;
+    _tagBox3D b;
+    e->GetBox3D(&b);
+    if (!BOX3D_IsValid(&b)) continue;
+    BOX3D_Union(&hits, &b);
+    any = true;
+  }
+  if (!any) return FALSE;
+  for (int i = 0; i < 3; ++i) centre[i] = (hits.min[i] + hits.max[i]) / 2;
+  return TRUE;
 }

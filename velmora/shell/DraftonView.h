@@ -79,6 +79,12 @@ class CDraftonView : public CGLView, public CKxScan {
   BOOL IsShiftDown() const override;
   BOOL GetFitBox2D(int target, _tagBox2D& box) override;
   BOOL SetViewRange2D(const _tagBox2D& box) override;
+  // The zoom window's frame: drawn at once on a device context; a view drawn through OpenGL
+  // asks for a frame, in which the command draws it with the scene.
+  void DrawRubberBox(const _tagBox2D& box) override;
+  // The shown entities within ten pixels of the point, found by pick rays (no drawing context
+  // needed); the centre of their boxes.
+  BOOL PickCentre(CPoint at, double centre[3]) override;
 
  protected:
   BOOL GetSceneBox(_tagBox3D& box) override;

@@ -104,9 +104,17 @@ void CImportCmd::DropPending() {
 
 void CImportCmd::DropRect(CDC* dc) {
   if (!m_pRect) return;
-  if (dc) m_pRect->Draw(dc, DB_DRAW_XOR);
+  // Without a device context the rectangle is drawn with the scene: the next frame drops it.
+  if (dc)
+    m_pRect->Draw(dc, DB_DRAW_XOR);
+  else
+    RedrawOverlay();
   delete m_pRect;
   m_pRect = nullptr;
+}
+
+void CImportCmd::OnDraw(COpenGLDC* dc, int) {
+  if (m_pRect && dc) m_pRect->DrawGL(dc, DB_DRAW_XOR);
 }
 
 CString CImportCmd::BuildFilter(const CDLLWrapper* table, int count) {
@@ -209,14 +217,17 @@ void CImportCmd::WakeUp() {
 int CImportCmd::OnMouseMove(UINT, Position& pos) {
   if (std::abs(pos.sx - m_last.sx) < kPlaceSlop && std::abs(pos.sy - m_last.sy) < kPlaceSlop) return 0;
   CDC* dc = GetDC();
-  if (gGetVurode() && dc) {
+  if (gGetVurode()) {
     DropRect(dc);
     if (BOX2D_IsValid(&m_box)) {
       m_pRect = dbGenRect(m_box.min, m_box.max);
       const double to[2] = {pos.x, pos.y};
       if (m_pRect) {
         m_pRect->Translate(m_box.min, to);
-        m_pRect->Draw(dc, DB_DRAW_XOR);
+        if (dc)
+          m_pRect->Draw(dc, DB_DRAW_XOR);
+        else
+          RedrawOverlay();
       }
     }
   }

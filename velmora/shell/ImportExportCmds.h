@@ -24,6 +24,8 @@ class CImportCmd : public CCommand {
   void WakeUp() override;
   int OnMouseMove(UINT flags, Position& pos) override;
   int OnLButtonDown(UINT flags, Position& pos) override;
+  // The placement rectangle, with the scene of a view drawn through OpenGL.
+  void OnDraw(COpenGLDC* dc, int mode) override;
   int Cancel() override;
 
   // The open dialog's filter for a plug-in table: the drawing files, the pictures, then each

@@ -82,14 +82,17 @@ int CPasteCmd::StartUp(int sub) {
 
 void CPasteCmd::Sleep() {
   CDC* dc = GetDC();
+  const bool shown = !m_preview.IsEmpty();
   DropPreview(dc);
   ReleaseDC(dc);
+  if (!dc && shown) RedrawOverlay();
   CCommand::Sleep();
 }
 
 int CPasteCmd::OnMouseMove(UINT, Position& pos) {
+  // Without a device context (a view drawn through OpenGL) the copies are drawn with the
+  // scene.
   CDC* dc = GetDC();
-  if (!dc) return 0;
   DropPreview(dc);
   const double from[2] = {m_base.x, m_base.y}, to[2] = {pos.x, pos.y};
   for (POSITION p = m_pasted.GetHeadPosition(); p;) {
@@ -97,12 +100,19 @@ int CPasteCmd::OnMouseMove(UINT, Position& pos) {
     CDbEntity* copy = e ? e->Copy() : nullptr;
     if (!copy) continue;
     copy->Translate(from, to);
-    copy->Draw(dc, DB_DRAW_PREVIEW);
+    if (dc) copy->Draw(dc, DB_DRAW_PREVIEW);
     m_preview.AddTail(copy);
   }
   ReleaseDC(dc);
+  if (!dc) RedrawOverlay();
   m_last = pos;
   return 0;
+}
+
+void CPasteCmd::OnDraw(COpenGLDC* dc, int) {
+  if (!dc) return;
+  for (POSITION p = m_preview.GetHeadPosition(); p;)
+    if (CDbEntity* e = m_preview.GetNext(p)) e->DrawGL(dc, DB_DRAW_PREVIEW);
 }
 
 int CPasteCmd::OnLButtonDown(UINT, Position& pos) {

@@ -25,6 +25,8 @@ class CPasteCmd : public CCommand {
   int OnLButtonDown(UINT flags, Position& pos) override;
   int OnRButtonDown(UINT flags, Position& pos) override;
   int OnKeyInP2D(const double p[2]) override;
+  // The copies under the cursor, with the scene of a view drawn through OpenGL.
+  void OnDraw(COpenGLDC* dc, int mode) override;
   int Cancel() override;
   BOOL OnSetCursor() override;
 
