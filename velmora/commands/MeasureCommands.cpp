@@ -383,13 +383,19 @@ int CMeaPickCmd::OnMouseMove(UINT, Position& pos) {
     }
   }
   ReleaseDC(dc);
-  // Drawn with the scene: a new frame only when the highlight changed.
-  if (!dc && shown != (IsHighlighted() ? m_pPicked : nullptr)) RedrawOverlay();
+  // Drawn with the scene, the highlight needs a new frame when it changed. On a device context
+  // the plain drawing does not cover the wider highlight: a highlight that went needs one too.
+  const CDbEntity* now = IsHighlighted() ? m_pPicked : nullptr;
+  if (shown != now && (!dc || shown)) RedrawOverlay();
   return 0;
 }
 
 void CMeaPickCmd::OnDraw(COpenGLDC* dc, int) {
   if (dc && IsHighlighted() && m_pDBase && m_pDBase->Contains(m_pPicked)) m_pPicked->DrawGL(dc, DB_DRAW_HIGHLIGHT);
+}
+
+void CMeaPickCmd::OnDraw(CDC* dc, int) {
+  if (dc && IsHighlighted() && m_pDBase && m_pDBase->Contains(m_pPicked)) m_pPicked->Draw(dc, DB_DRAW_HIGHLIGHT);
 }
 
 int CMeaPickCmd::OnLButtonDown(UINT flags, Position& pos) {

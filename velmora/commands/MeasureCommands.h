@@ -112,8 +112,10 @@ class CMeaPickCmd : public CMeaCmd {
   int StartUp(int sub) override;
   int OnMouseMove(UINT flags, Position& pos) override;
   int OnLButtonDown(UINT flags, Position& pos) override;
-  // The highlight of the entity under the cursor, with the scene.
+  // The highlight of the entity under the cursor, with the scene (and again on a fresh
+  // device-context picture).
   void OnDraw(COpenGLDC* dc, int mode) override;
+  void OnDraw(CDC* dc, int mode) override;
   int Cancel() override;
 
   CDbEntity* GetPicked() const { return m_pPicked; }

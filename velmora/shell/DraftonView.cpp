@@ -516,6 +516,15 @@ void CDraftonView::RequestRedraw(BOOL erase) {
   if (m_hWnd) Invalidate(erase);
 }
 
+void CDraftonView::RenderFrame(int mode) {
+  if (drawGL && Surface().current && !Surface().current(m_hWnd)) {
+    m_nFrameMode = mode;
+    RequestRedraw(FALSE);
+    return;
+  }
+  CGLView::RenderFrame(mode != 0 ? mode : std::exchange(m_nFrameMode, 0));
+}
+
 void CDraftonView::CaptureMouse() {
   CGLView::CaptureMouse();
   if (m_hWnd) ::SetCapture(m_hWnd);

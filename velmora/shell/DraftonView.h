@@ -70,6 +70,9 @@ class CDraftonView : public CGLView, public CKxScan {
   static CString FormatCursor(double x, double y);
 
   void RequestRedraw(BOOL erase = TRUE) override;
+  // A frame drawn outside the GL surface's own paint would not show: the surface is asked for
+  // one, which draws in the mode asked for.
+  void RenderFrame(int mode) override;
   void CaptureMouse() override;
   void ReleaseMouse() override;
   BOOL HasMouseCapture() const override;
@@ -137,6 +140,8 @@ class CDraftonView : public CGLView, public CKxScan {
   // The world position of a client point (the screen point kept in it).
   BOOL ToWorld(CPoint pt, class Position& pos) const;
   COrdvale* Hub();
+  // The drawing mode of the frame asked for from outside the surface's paint.
+  int m_nFrameMode = 0;
   // Points the GL camera of the plan view at what the view state shows.
   void PlanCameraFromView(COpenGLDC& dc) const;
   // Every command of the program, registered with the hub under its id (once per hub): the

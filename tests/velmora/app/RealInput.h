@@ -22,6 +22,7 @@
 #undef Unsorted
 #undef Always
 #undef Success
+#undef GrayScale
 
 #include <cstdlib>
 #include <string>
