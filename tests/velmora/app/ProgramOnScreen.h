@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -173,5 +174,17 @@ class ProgramOnScreenTest : public ::testing::TestWithParam<bool> {
  private:
   MessageBoxHandler m_prevBox = nullptr;
 };
+
+// Runs `act` while `watch` looks at Qt's windows every few milliseconds (a modal window runs
+// Qt's event loop, so the watch sees it while it is up and may answer it).
+template <class Act, class Watch>
+void WhileWatching(Act act, Watch watch) {
+  QTimer timer;
+  timer.setInterval(2);
+  QObject::connect(&timer, &QTimer::timeout, watch);
+  timer.start();
+  act();
+  timer.stop();
+}
 
 }  // namespace screen_test

@@ -45,17 +45,6 @@ class SaneTestBackend : public ::testing::Environment {
 
 using ScanTest = ProgramOnScreenTest;
 
-// Runs `act` while `watch` looks at Qt's windows every few milliseconds (the manager's windows
-// run Qt's event loop, so the watch sees them while they are up).
-template <class Act, class Watch>
-void WhileWatching(Act act, Watch watch) {
-  QTimer timer;
-  timer.setInterval(2);
-  QObject::connect(&timer, &QTimer::timeout, watch);
-  timer.start();
-  act();
-  timer.stop();
-}
 
 // Calls `seen` with every progress window the moment it is shown: a short scan on a busy
 // machine may be over before a timer's turn comes.
