@@ -72,6 +72,11 @@ void CDBase::InitLayer() {
   }
 }
 
+void CDBase::DeleteAllLayers() {
+  ForgetReferences();
+  FreeList(m_LayerList);
+}
+
 CLayer* CDBase::GetLayerAt(int index) const {
   if (index < 0 || index >= m_LayerList.GetCount()) return nullptr;
   return m_LayerList.GetAt(m_LayerList.FindIndex(index));

@@ -34,6 +34,9 @@ class CDBase {
   // Layers. InitLayer gives an empty list one layer ("Page1") and moves the layer id counter
   // past every id in use, so that new layers never repeat an id.
   void InitLayer();
+  // Deletes every layer (a new drawing starts from InitLayer's single layer); the undo history
+  // and the selection are cleared first, as for DeleteAllEntity.
+  void DeleteAllLayers();
   CLayerList& GetLayerList() { return m_LayerList; }
   int GetLayerCount() const { return int(m_LayerList.GetCount()); }
   // Null or -1 outside 0..count-1.

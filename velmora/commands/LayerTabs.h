@@ -30,7 +30,8 @@ class CLayerTabs {
   // goes, its neighbour becomes current: the one before it, or the one that followed it when
   // the first layer went.
   virtual int DeleteLayer(int index) = 0;
-  // Rebuilds the tabs from the drawing's layers and makes the first one current.
+  // Rebuilds the tabs from the drawing's layers, leaving every layer as it is, and makes the
+  // first visible, unlocked layer current (the first layer, made usable, when none is).
   virtual void ResetLayers() = 0;
   // Repaints the view (clearing the selection first when asked) and the tabs.
   virtual void RefreshView(BOOL bClearSelection) = 0;

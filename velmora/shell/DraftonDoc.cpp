@@ -117,12 +117,15 @@ void CDraftonDoc::Serialize(CArchive& ar) {
   preview.BitmapSerialize(ar);
   db->Serialize(ar);
   db->InitLayer();
-  if (!db->IsEmpty()) SendHub(QMessage::kRebuildLayers);
+  // The tabs show the loaded drawing's layers, also when it holds no entity yet.
+  SendHub(QMessage::kRebuildLayers);
 }
 
 BOOL CDraftonDoc::OnNewDocument() {
   CancelRunning();
   if (!CPIDoc::OnNewDocument()) return FALSE;
+  // A new drawing starts with one layer of its own, never with the previous drawing's.
+  Database()->DeleteAllLayers();
   Database()->InitLayer();
   SendHub(QMessage::kRebuildLayers);
   if (!gGetMainFrame()) return FALSE;

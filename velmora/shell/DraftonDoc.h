@@ -39,8 +39,10 @@ class CDraftonDoc : public CPIDoc {
   int NeedsAutoSave() const { return m_nNeedAutoSave; }
 
   // Thumbnail block, then the database (made and registered when there is none); the layers
-  // are initialised afterwards in both directions.
+  // are initialised afterwards in both directions, and a load has the layer tabs rebuilt from
+  // the drawing's layers.
   void Serialize(CArchive& ar) override;
+  // A new drawing: no entity, one layer, the tabs rebuilt.
   BOOL OnNewDocument() override;
   // Loads the drawing in place of the open one only when the whole file reads: an empty file,
   // one that is not a drawing, a damaged or truncated one is reported with its cause and

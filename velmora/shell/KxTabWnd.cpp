@@ -499,11 +499,24 @@ int CKxTabWnd::DeleteLayer(int index) {
 
 void CKxTabWnd::ResetLayers() {
   m_tabNames.clear();
+  int usable = -1, i = 0;
+  if (Db())
+    for (POSITION pos = Db()->GetLayerList().GetHeadPosition(); pos; ++i) {
+      const CLayer* layer = Db()->GetLayerList().GetNext(pos);
+      m_tabNames.push_back(layer->GetName());
+      if (usable < 0 && layer->IsVisible() && !layer->IsLocked()) usable = i;
+    }
+  m_tab.SetDirty();
+  // The layers stay exactly as the drawing holds them: the first visible, unlocked layer
+  // becomes current without hiding the others, and the mode follows what is shown, as the
+  // layer list sets it. Only a drawing without such a layer has its first one made usable.
+  m_bCurLayerOnly = 0;
+  SetCurLayer(usable >= 0 ? usable : 0);
+  int visible = 0;
   if (Db())
     for (POSITION pos = Db()->GetLayerList().GetHeadPosition(); pos;)
-      m_tabNames.push_back(Db()->GetLayerList().GetNext(pos)->GetName());
-  m_tab.SetDirty();
-  SetCurLayer(0);
+      if (Db()->GetLayerList().GetNext(pos)->IsVisible()) ++visible;
+  m_bCurLayerOnly = visible < 2 ? 1 : 0;
   RefreshView(FALSE);
 }
 

@@ -423,8 +423,7 @@ TEST_F(ShellTest, LoadingADrawingAndStartingANewOneTellTheCommandsToRebuildTheLa
   ASSERT_TRUE(doc->FileOpen());
   EXPECT_EQ(tabs->GetTabNames().size(), 2u);
   EXPECT_EQ(tabs->GetCurLayerIndex(), 0);
-  // An empty drawing (its layers, no entity) loads without the message: the tabs are left as
-  // they were.
+  // An empty drawing (its layers, no entity) has its tabs too: those of the other drawing go.
   doc->OnNewDocument();
   doc->SetModifiedFlag();
   backend.files = {Path("empty.vlm")};
@@ -437,5 +436,6 @@ TEST_F(ShellTest, LoadingADrawingAndStartingANewOneTellTheCommandsToRebuildTheLa
   backend.files = {Path("empty.vlm")};
   ASSERT_TRUE(doc->FileOpen());
   EXPECT_EQ(gGetDBase()->GetCount(), 0);
-  EXPECT_EQ(tabs->GetCurLayerIndex(), 1);
+  EXPECT_EQ(tabs->GetTabNames().size(), 1u);
+  EXPECT_EQ(tabs->GetCurLayerIndex(), 0);
 }
