@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -163,18 +164,40 @@ BOOL CQtPrintBackend::RunPreview(CPreviewView& preview) {
                      [&preview, id] { preview.OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); });
   };
   button(QStringLiteral("Print..."), AFX_ID_PREVIEW_PRINT);
-  QObject::connect(bar->addAction(QStringLiteral("Next Page")), &QAction::triggered, widget,
-                   [widget] { widget->setCurrentPage(widget->currentPage() + 1); });
-  QObject::connect(bar->addAction(QStringLiteral("Prev Page")), &QAction::triggered, widget,
-                   [widget] { widget->setCurrentPage(widget->currentPage() - 1); });
+  QAction* next = bar->addAction(QStringLiteral("Next Page"));
+  QAction* prev = bar->addAction(QStringLiteral("Prev Page"));
+  // Which sheet shows, of how many; the page buttons are live only where there is a page to go to.
+  auto* where = new QLabel(bar);
+  where->setObjectName(QStringLiteral("previewPage"));
+  auto showWhere = [widget, where, next, prev] {
+    const int count = widget->pageCount(), page = widget->currentPage();
+    where->setText(count > 0 ? QStringLiteral("Page %1 of %2").arg(page).arg(count) : QStringLiteral("No page"));
+    next->setEnabled(page < count);
+    prev->setEnabled(page > 1);
+  };
+  QObject::connect(next, &QAction::triggered, widget, [widget, showWhere] {
+    widget->setCurrentPage(widget->currentPage() + 1);
+    showWhere();
+  });
+  QObject::connect(prev, &QAction::triggered, widget, [widget, showWhere] {
+    widget->setCurrentPage(widget->currentPage() - 1);
+    showWhere();
+  });
+  QObject::connect(widget, &QPrintPreviewWidget::previewChanged, where, showWhere);
   QObject::connect(bar->addAction(QStringLiteral("Zoom In")), &QAction::triggered, widget,
                    [widget] { widget->zoomIn(); });
   QObject::connect(bar->addAction(QStringLiteral("Zoom Out")), &QAction::triggered, widget,
                    [widget] { widget->zoomOut(); });
   button(QStringLiteral("Close"), AFX_ID_PREVIEW_CLOSE);
+  bar->addSeparator();
+  bar->addWidget(where);
   layout->addWidget(bar);
   layout->addWidget(widget);
   dialog.resize(900, 700);
+  // The run starts on its first sheet (every sheet of a run carries ink).
+  widget->updatePreview();
+  widget->setCurrentPage(1);
+  showWhere();
   m_previewDialog = &dialog;
   dialog.exec();
   m_previewDialog = nullptr;

@@ -20,6 +20,9 @@ struct KxPrintState {
   int positionMode = 0;   // 0 "Center", 1 "Point"
   BOOL printing = FALSE;  // a page is being drawn for the printer
   double offsetX = 0.0, offsetY = 0.0;
+  // The sheets of the current run that carry ink, as numbers (from 1) of the page box's tiles
+  // in print order; page n of the run is tile sheets[n - 1].
+  std::vector<int> sheets;
 };
 
 // Control ids of the dialog's extra controls (template 1538).

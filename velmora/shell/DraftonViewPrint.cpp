@@ -10,10 +10,18 @@
 #include "velmora/printing/KxPreviewView.h"
 #include "velmora/shell/MainFrame.h"
 #include "velmora/printing/PrintLayout.h"
+#include "velmora/printing/SheetDC.h"
 
 #include "platform/numora/Box.h"
 
+#include <algorithm>
+
 namespace {
+// Lines and curves print at least this wide: a one-pixel pen is a hairline on a printer.
+constexpr double kPrintPenMM = 0.25;
+// The side in pixels of the probe that tells whether the drawing shows anything at all.
+constexpr int kProbeSide = 1000;
+
 // What the sheets show: the work area's page, grown to take in any drawing that lies beyond
 // it, so that no part of the drawing falls off the paper.
 _tagBox2D PrintBox(CDBase& db) {
@@ -28,6 +36,60 @@ _tagBox2D PrintBox(CDBase& db) {
   }
   return box;
 }
+
+// Draws the database into dc as a view of rect centred on the sheet's origin at its scale;
+// the view's own state comes back afterwards.
+void DrawView(CDBase& db, CVurode& vs, KxPrintState& st, CDC* dc, const CRect& rect, const KxSheetView& sheet) {
+  const CRect savedRect = vs.GetViewRect();
+  const tagViewPara saved = vs.GetViewPara();
+  const BOOL was3D = vs.IsView3D();
+  st.printing = TRUE;
+  vs.SetView2D();
+  vs.SetViewRect(rect);
+  vs.SetViewPara(tagViewPara{sheet.pixelsPerUnit, {sheet.origin[0], sheet.origin[1]}});
+  db.DrawAll(dc, 0);
+  vs.SetViewRect(savedRect);
+  vs.SetViewPara(saved);
+  if (was3D) vs.SetView3D();
+  st.printing = FALSE;
+}
+
+// The view of tile `tile` (from 1) of the page box on a sheet of rect at dpiX; FALSE when the
+// layout gives none.
+BOOL SheetView(CDBase& db, KxPrintState& st, int dpiX, int tile, KxSheetView& sheet) {
+  if (!KxLayoutSheet(st.scaleMode, st.scale, PrintBox(db), st.printableW, st.printableH, st.offsetX, st.offsetY, dpiX,
+                     tile, sheet))
+    return FALSE;
+  if (st.scaleMode == kKxScaleAdaptive) st.scale = sheet.pixelsPerUnit * 25.4 / dpiX;
+  return TRUE;
+}
+
+// Whether the sheet's area reaches the drawing's box at all (a quick test before probing).
+bool SheetNearDrawing(const KxSheetView& sheet, const CRect& rect, const _tagBox2D& drawing) {
+  const double hw = (rect.Width() / 2.0 + 1) / sheet.pixelsPerUnit, hh = (rect.Height() / 2.0 + 1) / sheet.pixelsPerUnit;
+  return sheet.origin[0] + hw >= drawing.min[0] && sheet.origin[0] - hw <= drawing.max[0] &&
+         sheet.origin[1] + hh >= drawing.min[1] && sheet.origin[1] - hh <= drawing.max[1];
+}
+
+// Whether the drawing shows anything that would print: every shown entity drawn once, whole,
+// into a probe.
+bool DrawingHasInk(KxPrintState& st) {
+  CDBase* db = gGetDBase();
+  CVurode* vs = gGetVurode();
+  if (!db || !vs || db->IsEmpty()) return false;
+  const _tagBox2D box = PrintBox(*db);
+  if (!BOX2D_IsValid(&box)) return false;
+  const double size = std::max({box.max[0] - box.min[0], box.max[1] - box.min[1], 1e-9});
+  KxSheetView whole;
+  whole.origin[0] = (box.min[0] + box.max[0]) / 2;
+  whole.origin[1] = (box.min[1] + box.max[1]) / 2;
+  whole.pixelsPerUnit = (kProbeSide - 20) / size;
+  CInkProbeDC probe(kProbeSide, kProbeSide, 96);
+  DrawView(*db, *vs, st, &probe, CRect(0, 0, kProbeSide, kProbeSide), whole);
+  return probe.HasInk() != FALSE;
+}
+
+void SayNothingToPrint() { AfxMessageBox(L"The drawing shows nothing to print."); }
 }  // namespace
 
 BOOL CDraftonView::OnPreparePrinting(CPrintInfo* pInfo) {
@@ -36,6 +98,11 @@ BOOL CDraftonView::OnPreparePrinting(CPrintInfo* pInfo) {
     // The floating drag bar and the tab toolbar would stay over the preview.
     if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) frame->HideBarsForPreview();
     return DoPreparePrinting(pInfo);
+  }
+  // No sheet without ink is printed: a drawing that shows nothing is not sent at all.
+  if (!DrawingHasInk(m_print)) {
+    SayNothingToPrint();
+    return FALSE;
   }
   auto* dlg = new CKxPrintDialog(FALSE, PD_RETURNDC | PD_USEDEVMODECOPIES | PD_ENABLEPRINTTEMPLATE);
   delete pInfo->m_pPD;
@@ -57,41 +124,47 @@ void CDraftonView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
   if (!pDC || !pInfo) return;
   m_print.printableW = KxPrintableMM(pDC->GetDeviceCaps(HORZRES), pDC->GetDeviceCaps(LOGPIXELSX));
   m_print.printableH = KxPrintableMM(pDC->GetDeviceCaps(VERTRES), pDC->GetDeviceCaps(LOGPIXELSY));
-  int pages = 1;
-  if (m_print.scaleMode != kKxScaleAdaptive) {
-    // Without a database or with a device or scale that gives no usable sheet grid, the run
-    // has no page and is abandoned.
-    CDBase* db = gGetDBase();
-    pages = db ? KxPageCount(m_print.scaleMode, m_print.scale, PrintBox(*db), m_print.printableW, m_print.printableH)
-               : 0;
+  // The run prints only the tiles of the page box that carry ink, each probed with the very
+  // drawing its sheet gets. Without a database, or with a device or scale that gives no usable
+  // sheet grid, the run has no page and is abandoned.
+  m_print.sheets.clear();
+  CDBase* db = gGetDBase();
+  CVurode* vs = vurode ? vurode : gGetVurode();
+  const int dpi = pDC->GetDeviceCaps(LOGPIXELSX);
+  const CRect rect(0, 0, pDC->GetDeviceCaps(HORZRES), pDC->GetDeviceCaps(VERTRES));
+  if (db && vs && !db->IsEmpty() && dpi > 0 && !rect.IsRectEmpty()) {
+    const int tiles = m_print.scaleMode == kKxScaleAdaptive
+                          ? 1
+                          : KxPageCount(m_print.scaleMode, m_print.scale, PrintBox(*db), m_print.printableW,
+                                        m_print.printableH);
+    _tagBox2D drawing{};
+    db->GetBox(&drawing);
+    CInkProbeDC probe(rect.Width(), rect.Height(), dpi);
+    for (int tile = 1; tile <= tiles && BOX2D_IsValid(&drawing); ++tile) {
+      KxSheetView sheet;
+      if (!SheetView(*db, m_print, dpi, tile, sheet) || !SheetNearDrawing(sheet, rect, drawing)) continue;
+      probe.Reset();
+      DrawView(*db, *vs, m_print, &probe, rect, sheet);
+      if (probe.HasInk()) m_print.sheets.push_back(tile);
+    }
   }
   pInfo->SetMinPage(1);
-  pInfo->SetMaxPage(static_cast<UINT>(pages));
+  pInfo->SetMaxPage(static_cast<UINT>(m_print.sheets.size()));
+  // Shifted off every sheet by the position's offsets: say why nothing comes out.
+  if (m_print.sheets.empty() && !pInfo->m_bPreview) SayNothingToPrint();
 }
 
 void CDraftonView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
   CDBase* db = gGetDBase();
   CVurode* vs = vurode ? vurode : gGetVurode();
   if (!pDC || !pInfo || !db || !vs || db->IsEmpty()) return;
-  const _tagBox2D page = PrintBox(*db);
+  const UINT n = pInfo->m_nCurPage;
+  if (n < 1 || n > m_print.sheets.size()) return;
+  const int dpi = pDC->GetDeviceCaps(LOGPIXELSX);
   KxSheetView sheet;
-  if (!KxLayoutSheet(m_print.scaleMode, m_print.scale, page, m_print.printableW, m_print.printableH,
-                     m_print.offsetX, m_print.offsetY, pDC->GetDeviceCaps(LOGPIXELSX),
-                     static_cast<int>(pInfo->m_nCurPage), sheet))
-    return;
-  if (m_print.scaleMode == kKxScaleAdaptive) m_print.scale = sheet.pixelsPerUnit * 25.4 / pDC->GetDeviceCaps(LOGPIXELSX);
-  const CRect savedRect = vs->GetViewRect();
-  const tagViewPara saved = vs->GetViewPara();
-  const BOOL was3D = vs->IsView3D();
-  m_print.printing = TRUE;
-  vs->SetView2D();
-  vs->SetViewRect(pInfo->m_rectDraw);
-  vs->SetViewPara(tagViewPara{sheet.pixelsPerUnit, {sheet.origin[0], sheet.origin[1]}});
-  db->DrawAll(pDC, 0);
-  vs->SetViewRect(savedRect);
-  vs->SetViewPara(saved);
-  if (was3D) vs->SetView3D();
-  m_print.printing = FALSE;
+  if (!SheetView(*db, m_print, dpi, m_print.sheets[n - 1], sheet)) return;
+  CPrintPenDC pen(*pDC, CPrintPenDC::PenPixels(kPrintPenMM, dpi));
+  DrawView(*db, *vs, m_print, &pen, pInfo->m_rectDraw, sheet);
 }
 
 void CDraftonView::OnEndPrinting(CDC*, CPrintInfo*) {}
@@ -105,6 +178,10 @@ void CDraftonView::OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, C
 }
 
 void CDraftonView::OnKxFilePrintPreview() {
+  if (!DrawingHasInk(m_print)) {
+    SayNothingToPrint();
+    return;
+  }
   if (!DoPrintPreview(AFX_IDD_PREVIEW_TOOLBAR, this, RUNTIME_CLASS(CKxPreviewView), new CPrintPreviewState))
     AfxMessageBox(AFX_IDP_COMMAND_FAILURE);
 }

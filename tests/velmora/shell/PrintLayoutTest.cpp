@@ -1,10 +1,12 @@
 // Scaled printing arithmetic: the scale list, sheet counts for scales and page sizes, and the
-// sheet views, checked against the tiles' coverage of the page.
+// sheet views, checked against the tiles' coverage of the page; what leaves ink on a sheet.
 #include "velmora/printing/PrintLayout.h"
+#include "velmora/printing/SheetDC.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -168,4 +170,77 @@ TEST(PrintLayout, AdaptiveFitsThePageOnOneSheetAndOffsetsShift) {
   EXPECT_DOUBLE_EQ(v.origin[1], 55.0);
   // Adaptive has one sheet only.
   EXPECT_FALSE(KxLayoutSheet(0, 1.0, Box(0, 0, 400, 200), 200, 287, 0, 0, 254, 2, v));
+}
+
+// Whether a primitive leaves ink on a 100 x 50 pixel sheet: what crosses it counts, even with
+// both ends off the sheet; what passes by, an outline around the sheet, the paper's colour, a
+// null pen or a picture's transparent and white pixels do not.
+TEST(SheetInk, OnlyWhatReachesTheSheetInAColourCounts) {
+  struct Case {
+    const char* name;
+    std::function<void(CDC&)> draw;
+    bool ink;
+  };
+  const auto line = [](int x0, int y0, int x1, int y1) {
+    return [=](CDC& dc) {
+      dc.MoveTo(x0, y0);
+      dc.LineTo(x1, y1);
+    };
+  };
+  const uint32_t clear[4] = {0x00000000u, 0x00000000u, 0xFFFFFFFFu, 0x00000000u};
+  const uint32_t dark[4] = {0x00000000u, 0xFF102030u, 0x00000000u, 0x00000000u};
+  const Case cases[] = {
+      {"inside", line(10, 10, 20, 20), true},
+      {"across, ends off the sheet", line(-50, 25, 150, 25), true},
+      {"diagonal across a corner", line(-10, 20, 20, -10), true},
+      {"passing by a corner", line(-10, 5, 5, -10), false},
+      {"beyond the right edge", line(100, 0, 100, 49), false},
+      {"on the last column", line(99, -5, 99, 60), true},
+      {"white pen",
+       [](CDC& dc) {
+         CPen white(PS_SOLID, 1, RGB(255, 255, 255));
+         dc.SelectObject(&white);
+         dc.MoveTo(0, 0);
+         dc.LineTo(50, 25);
+       },
+       false},
+      {"null pen",
+       [](CDC& dc) {
+         CPen none(PS_NULL, 1, 0);
+         dc.SelectObject(&none);
+         dc.MoveTo(0, 0);
+         dc.LineTo(50, 25);
+       },
+       false},
+      {"circle around the sheet",
+       [](CDC& dc) {
+         CBrush hollow;
+         hollow.CreateHollowBrush();
+         dc.SelectObject(&hollow);
+         dc.Ellipse(-500, -500, 600, 550);
+       },
+       false},
+      {"circle through the sheet",
+       [](CDC& dc) {
+         CBrush hollow;
+         hollow.CreateHollowBrush();
+         dc.SelectObject(&hollow);
+         dc.Ellipse(-50, -50, 50, 50);
+       },
+       true},
+      {"curve bulging into the sheet",
+       [](CDC& dc) {
+         const POINT pts[4] = {{-40, -5}, {30, 60}, {70, 60}, {140, -5}};
+         dc.PolyBezier(pts, 4);
+       },
+       true},
+      {"picture, clear and white pixels", [&](CDC& dc) { dc.DrawImage(5, 5, 2, 2, clear); }, false},
+      {"picture, one dark pixel", [&](CDC& dc) { dc.DrawImage(5, 5, 2, 2, dark); }, true},
+      {"picture, dark pixel off the sheet", [&](CDC& dc) { dc.DrawImage(-2, 5, 2, 2, dark); }, false},
+  };
+  for (const Case& c : cases) {
+    CInkProbeDC probe(100, 50, 96);
+    c.draw(probe);
+    EXPECT_EQ(probe.HasInk() != FALSE, c.ink) << c.name;
+  }
 }

@@ -8,6 +8,7 @@
 #include "platform/win/Window.h"
 #include "velmora/printing/KxPrintDialog.h"
 #include "velmora/printing/KxPreviewView.h"
+#include "velmora/printing/SheetDC.h"
 
 #include <functional>
 
@@ -166,7 +167,8 @@ TEST_F(PrintingTest, SheetCountFollowsTheChosenScale) {
   Start();
   ASSERT_TRUE(view);
   gGetDBase()->GetWorkArea().SetPageSize(_tagBox2D{{0, 0}, {594, 841}});  // A1 on A4 sheets
-  Draw({{0, 0, 594, 841}});
+  // Lines across the whole width every 50 units: every tile of the page has ink at these scales.
+  for (double y = 25; y < 841; y += 50) Draw({{0, y, 594, y}});
   struct Case { int sel; size_t sheets; } cases[] = {{2, 9}, {3, 4}, {4, 1}, {0, 1}, {13, 36}};
   for (const Case& c : cases) {
     printer.script = [&](CKxPrintDialog& dlg) {
@@ -228,22 +230,116 @@ TEST_F(PrintingTest, EachSheetDrawsItsTileAndTheViewIsRestored) {
   EXPECT_FALSE(view->GetPrintState().printing);
 }
 
-TEST_F(PrintingTest, CancelPrintsNothingAndAnEmptyDrawingPrintsBlankSheets) {
+// Only the tiles with ink become sheets, in the tiles' order, each drawing its own tile; the
+// preview shows the same sheets.
+TEST_F(PrintingTest, TilesWithoutInkAreNeitherPrintedNorPreviewed) {
   Start();
   ASSERT_TRUE(view);
+  // Three tiles across, two down at 1:1 on the 200 x 287 mm device: ink only in the top row's
+  // third tile and the bottom row's first.
+  gGetDBase()->GetWorkArea().SetPageSize(_tagBox2D{{0, 0}, {600, 500}});
+  Draw({{450, 450, 550, 450}, {10, 20, 60, 30}});
+  printer.script = [](CKxPrintDialog& dlg) {
+    dlg.SetScaleSel(2);
+    dlg.OnSelChangeScale();
+    dlg.OnCenter();
+  };
+  view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+  ASSERT_EQ(printer.pages.size(), 2u);
+  EXPECT_EQ(view->GetPrintState().sheets, (std::vector<int>{3, 4}));
+  EXPECT_EQ(printer.ended, 1);
+  for (size_t i = 0; i < 2; ++i) {
+    size_t points = 0;
+    for (const auto& call : printer.pages[i]->GetCalls())
+      for (const CPoint& p : call.points) {
+        ++points;
+        EXPECT_TRUE(p.x >= 0 && p.x <= 2000 && p.y >= 0 && p.y <= 2870) << i << ": " << p.x << "," << p.y;
+      }
+    EXPECT_GT(points, 0u) << i;
+  }
+  view->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+  EXPECT_EQ(printer.previewPages, 2);
+}
+
+// Lines print 0.25 mm wide (three pixels at 254 dpi) however thin the entity's pen; the pen
+// the printer had is its own again afterwards.
+TEST_F(PrintingTest, CurvesPrintAtAVisibleWidth) {
+  Start();
+  ASSERT_TRUE(view);
+  gGetDBase()->GetWorkArea().SetPageSize(_tagBox2D{{0, 0}, {100, 100}});
+  Draw({{0, 0, 100, 100}});
+  const double c[2] = {50, 50}, p1[2] = {70, 50}, p2[2] = {30, 50};
+  gGetDBase()->AddTail(dbGenArcCSE(c, p1, p2, 1));
+  view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+  ASSERT_EQ(printer.pages.size(), 1u);
+  size_t drawn = 0;
+  for (const auto& call : printer.pages[0]->GetCalls()) {
+    if (call.kind == CRecordingDC::Kind::MoveTo) continue;
+    ++drawn;
+    EXPECT_EQ(call.penWidth, 3);
+  }
+  EXPECT_GE(drawn, 2u);
+  EXPECT_EQ(printer.pages[0]->GetCurrentPen()->GetWidth(), 1);
+  EXPECT_EQ(CPrintPenDC::PenPixels(0.25, 1200), 12);
+  EXPECT_EQ(CPrintPenDC::PenPixels(0.25, 72), 1);
+}
+
+TEST_F(PrintingTest, CancelPrintsNothingAndADrawingWithoutInkIsNotSent) {
+  Start();
+  ASSERT_TRUE(view);
+  gGetDBase()->GetWorkArea().SetPageSize(_tagBox2D{{0, 0}, {100, 100}});
+  Draw({{10, 10, 90, 90}});
   printer.cancel = true;
   view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
   EXPECT_EQ(printer.dialogs, 1);
   EXPECT_EQ(printer.jobs, 0);
   printer.cancel = false;
-  gGetDBase()->GetWorkArea().SetPageSize(_tagBox2D{{0, 0}, {100, 100}});
-  view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
-  ASSERT_EQ(printer.pages.size(), 1u);
-  EXPECT_TRUE(printer.pages[0]->GetCalls().empty());
   // Print without the dialog takes the last settings.
   view->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
-  EXPECT_EQ(printer.dialogs, 2);
-  EXPECT_EQ(printer.jobs, 2);
+  EXPECT_EQ(printer.dialogs, 1);
+  EXPECT_EQ(printer.jobs, 1);
+  EXPECT_EQ(printer.pages.size(), 1u);
+
+  // An empty drawing, or one whose only entity lies on a hidden layer: said at once, with
+  // neither dialog nor sheet nor preview.
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"empty", [] { gGetDBase()->DeleteAllEntity(); }},
+      {"hidden layer",
+       [] {
+         gGetDBase()->GetEntityList().GetTail()->SetLayerID(gGetDBase()->GetLayerIDByIndex(0));
+         gGetDBase()->GetLayerAt(0)->SetInVisible();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Draw({{10, 10, 90, 90}});
+    c.make();
+    backend.boxes.clear();
+    const int dialogs = printer.dialogs, jobs = printer.jobs, previews = printer.previews;
+    view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+    view->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+    EXPECT_EQ(printer.dialogs, dialogs);
+    EXPECT_EQ(printer.jobs, jobs);
+    EXPECT_EQ(printer.previews, previews);
+    EXPECT_EQ(backend.boxes, (std::vector<std::wstring>(2, L"The drawing shows nothing to print.")));
+  }
+  gGetDBase()->GetLayerAt(0)->SetVisible();
+
+  // Shifted off every sheet by the position's offsets: the run is abandoned and says why.
+  printer.script = [](CKxPrintDialog& dlg) {
+    dlg.OnPoint();
+    dlg.SetEditValue(IDC_KX_DX, 5000.0);
+    dlg.SetEditValue(IDC_KX_DY, 0.0);
+  };
+  backend.boxes.clear();
+  view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+  EXPECT_EQ(printer.aborted, 1);
+  EXPECT_TRUE(printer.pages.empty());
+  EXPECT_EQ(backend.boxes, (std::vector<std::wstring>{L"The drawing shows nothing to print."}));
 }
 
 TEST_F(PrintingTest, PreviewFromTheDialogAndPrintFromThePreview) {
@@ -284,6 +380,7 @@ TEST_F(PrintingTest, PreviewFromTheDialogAndPrintFromThePreview) {
 TEST_F(PrintingTest, PreviewPutsTheTabToolBarAwayAndBringsTheCurrentLookBack) {
   Start();
   ASSERT_TRUE(view);
+  Draw({{0, 0, 10, 10}});
   CTabToolBar* tabs = frame->GetTabToolBar();
   ASSERT_NE(tabs, nullptr);
   ASSERT_TRUE(tabs->IsVisible());
@@ -323,6 +420,7 @@ TEST_F(PrintingTest, PreviewPutsTheTabToolBarAwayAndBringsTheCurrentLookBack) {
 TEST_F(PrintingTest, WithoutAPrinterBackendThePreviewReportsFailure) {
   Start();
   ASSERT_TRUE(view);
+  Draw({{0, 0, 10, 10}});
   AfxSetPrintBackend(nullptr);
   backend.boxes.clear();
   view->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
