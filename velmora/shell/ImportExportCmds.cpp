@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cwctype>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -34,6 +35,9 @@ constexpr int kHeightGridEntity = 25;
 constexpr UINT kImportFlags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
 constexpr UINT kExportFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
 constexpr int kPlaceSlop = 3;  // pixels of cursor move the placement ignores
+
+const wchar_t* const kNoExportModule =
+    L"No export module is loaded, so the drawing cannot be written in another format.";
 
 const wchar_t* const kImageExts[] = {L"BMP", L"JPG", L"JPEG", L"GIF", L"PNG", L"TIF"};
 
@@ -60,17 +64,37 @@ void RestoreDCenter() {
 
 bool IsFileFormatModule(const CDLLWrapper& w) { return w.m_Info.nKind == 0; }
 
-// The entries of a module's extension list: runs of letters and digits ("DXF;DWG" names two).
-bool ListNames(const CString& list, const CString& ext) {
-  if (ext.IsEmpty()) return false;
+// The entries of a module's extension list, in order: runs of letters and digits ("DXF;DWG"
+// names two).
+std::vector<CString> ExtensionNames(const CString& list) {
+  std::vector<CString> names;
   const int n = list.GetLength();
   for (int i = 0; i < n;) {
     while (i < n && !std::iswalnum(list[i])) ++i;
     const int start = i;
     while (i < n && std::iswalnum(list[i])) ++i;
-    if (i > start && list.Mid(start, i - start) == ext) return true;
+    if (i > start) names.push_back(list.Mid(start, i - start));
   }
+  return names;
+}
+
+// Whether the list names ext as a whole entry.
+bool ListNames(const CString& list, const CString& ext) {
+  if (ext.IsEmpty()) return false;
+  for (const CString& e : ExtensionNames(list))
+    if (e == ext) return true;
   return false;
+}
+
+// A file dialog's entry for a module: its description and a pattern for each extension it
+// names ("*.DXF;*.DWG"). Empty for a module that names none.
+CString ModuleFilter(const CDLLWrapper& w) {
+  CString patterns;
+  for (const CString& e : ExtensionNames(w.m_Info.strExtension)) {
+    if (!patterns.IsEmpty()) patterns += L";";
+    patterns += L"*." + e;
+  }
+  return patterns.IsEmpty() ? CString() : w.m_Info.strDescription + L"|" + patterns;
 }
 
 // The extension of a path's file name (text after the last dot of the last component), or
@@ -124,7 +148,7 @@ CString CImportCmd::BuildFilter(const CDLLWrapper* table, int count) {
   filter += L"|*.BMP;*.JPG;*.JPEG;*.GIF;*.PNG;*.TIF";
   for (int i = 0; table && i < count; ++i) {
     if (!IsFileFormatModule(table[i]) || !table[i].m_Info.pfnFileImport) continue;
-    filter += L"|" + table[i].m_Info.strDescription + L"|*." + table[i].m_Info.strExtension;
+    if (const CString entry = ModuleFilter(table[i]); !entry.IsEmpty()) filter += L"|" + entry;
   }
   filter += L"||";
   return filter;
@@ -354,8 +378,10 @@ CString CExportCmd::BuildFilter(const CDLLWrapper* table, int count, std::vector
   CString filter;
   for (int i = 0; table && i < count; ++i) {
     if (!IsFileFormatModule(table[i]) || !table[i].m_Info.pfnFileExport) continue;
+    const CString entry = ModuleFilter(table[i]);
+    if (entry.IsEmpty()) continue;  // names no extension: nothing could be chosen for it
     if (!offered.empty()) filter += L"|";
-    filter += table[i].m_Info.strDescription + L"|*." + table[i].m_Info.strExtension;
+    filter += entry;
     offered.push_back(i);
   }
   if (!filter.IsEmpty()) filter += L"|";
@@ -368,8 +394,10 @@ CString CExportCmd::ResolveExtension(CString& path, const CDLLWrapper* table, co
   if (ext.IsEmpty()) {
     const int k = filterIndex - 1;
     if (!table || k < 0 || k >= int(offered.size())) return CString();
-    ext = table[offered[size_t(k)]].m_Info.strExtension;
-    if (ext.IsEmpty()) return CString();
+    // The module's first extension when it names several.
+    const std::vector<CString> names = ExtensionNames(table[offered[size_t(k)]].m_Info.strExtension);
+    if (names.empty()) return CString();
+    ext = names.front();
     path += L"." + ext;
   }
   ext.MakeUpper();
@@ -383,15 +411,20 @@ int CExportCmd::StartUp(int sub) {
   CCommand::StartUp(sub);
   std::vector<int> offered;
   const CString filter = BuildFilter(app->m_pDLLs, app->m_nDLLCount, offered);
-  CFileDialog dlg(FALSE, nullptr, nullptr, kExportFlags, filter.IsEmpty() ? nullptr : filter.GetString(),
-                  AfxGetMainWnd());
+  if (offered.empty()) {
+    // Without a module that writes files there is nothing to choose: say so before any dialog.
+    MessageBoxW(MainHwnd(), kNoExportModule, L"Export File", MB_OK | MB_ICONINFORMATION);
+    m_nState = 0;
+    return Cancel();
+  }
+  CFileDialog dlg(FALSE, nullptr, nullptr, kExportFlags, filter.GetString(), AfxGetMainWnd());
   dlg.m_strTitle = L"Export File";
   if (dlg.DoModal() == IDOK) {
     CString path = dlg.GetPathName();
     const CString ext = ResolveExtension(path, app->m_pDLLs, offered, dlg.GetFilterIndex());
     int chosen = -1;
     for (int i : offered) {
-      if (!ext.IsEmpty() && app->m_pDLLs[i].m_Info.strExtension == ext && app->m_pDLLs[i].m_Info.pfnFileExport) {
+      if (ListNames(app->m_pDLLs[i].m_Info.strExtension, ext) && app->m_pDLLs[i].m_Info.pfnFileExport) {
         chosen = i;
         break;
       }

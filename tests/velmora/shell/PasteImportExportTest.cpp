@@ -250,7 +250,7 @@ TEST_F(CommandsTest, ImportFilterOffersFileFormatImportersInTableOrder) {
   auto* app = dynamic_cast<CPlugInApp*>(AfxGetApp());
   EXPECT_EQ(CImportCmd::BuildFilter(app->m_pDLLs, app->m_nDLLCount),
             CString(L"Velmora File(*.vlm)|*.vlm|Image File(*.BMP,*.JPG,*.JPEG,*.GIF,*.TIF,*.PNG)"
-                    L"|*.BMP;*.JPG;*.JPEG;*.GIF;*.PNG;*.TIF|Drawing Exchange(*.dxf)|*.DXF|Plotter(*.plt)|*.PLT;HPGL||"));
+                    L"|*.BMP;*.JPG;*.JPEG;*.GIF;*.PNG;*.TIF|Drawing Exchange(*.dxf)|*.DXF|Plotter(*.plt)|*.PLT;*.HPGL||"));
   // Whole entries of the extension list only: "PL" or "HPG" is no plotter file.
   struct Case {
     const wchar_t* ext;
@@ -434,6 +434,60 @@ TEST_F(CommandsTest, ExportFilterAndExtensionFromTheFileName) {
     EXPECT_EQ(CExportCmd::ResolveExtension(path, app->m_pDLLs, offered, c.filterIndex), CString(c.ext)) << path.ToUtf8();
     EXPECT_EQ(path, CString(c.pathAfter));
   }
+}
+
+// A module that writes two formats offers both patterns; a file named with either goes to it,
+// and a name without an extension takes the module's first one.
+TEST_F(CommandsTest, ExportOffersEveryExtensionOfAModule) {
+  CDLLWrapper table[2];
+  table[0].m_Info.nKind = 0;
+  table[0].m_Info.strExtension = L"PLT;HPGL";
+  table[0].m_Info.strDescription = L"Plotter";
+  table[0].m_Info.pfnFileExport = &ExportDxf;
+  table[1].m_Info.nKind = 0;
+  table[1].m_Info.strExtension = L"";  // names nothing: cannot be chosen
+  table[1].m_Info.strDescription = L"Nameless";
+  table[1].m_Info.pfnFileExport = &ExportDxf;
+  std::vector<int> offered;
+  EXPECT_EQ(CExportCmd::BuildFilter(table, 2, offered), CString(L"Plotter|*.PLT;*.HPGL|"));
+  EXPECT_EQ(offered, std::vector<int>{0});
+  CString path = L"/d/plain";
+  EXPECT_EQ(CExportCmd::ResolveExtension(path, table, offered, 1), CString(L"PLT"));
+  EXPECT_EQ(path, CString(L"/d/plain.PLT"));
+
+  auto* app = dynamic_cast<CPlugInApp*>(AfxGetApp());
+  ASSERT_EQ(app->m_nDLLCount, 0);
+  delete[] app->m_pDLLs;
+  app->m_pDLLs = new CDLLWrapper[1];
+  app->m_nDLLCount = 1;
+  app->m_pDLLs[0].m_Info = table[0].m_Info;
+  backend.files.push_back(Path("sheet.hpgl"));
+  hub->RunAppCmd(exportCmd, 0);
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(g_calls[0], L"export:" + Path("sheet.hpgl"));
+  EXPECT_TRUE(backend.boxes.empty());
+}
+
+// With no module that writes files, Export says so at once: no file dialog, nothing written.
+TEST_F(CommandsTest, ExportWithoutAnExportModuleSaysSoBeforeAnyDialog) {
+  auto* app = dynamic_cast<CPlugInApp*>(AfxGetApp());
+  ASSERT_EQ(app->m_nDLLCount, 0);
+  const int dialogs = backend.dialogs;
+  backend.files.push_back(Path("drawing.dxf"));
+  EXPECT_EQ(hub->RunAppCmd(exportCmd, 0), 1);
+  EXPECT_EQ(backend.dialogs, dialogs);
+  ASSERT_EQ(backend.boxes.size(), 1u);
+  EXPECT_NE(backend.boxes[0].find(L"No export module"), std::wstring::npos);
+  EXPECT_EQ(hub->GetCurCmd(), nullptr);
+  EXPECT_TRUE(g_calls.empty());
+  EXPECT_FALSE(fs::exists(m_dir / "drawing.dxf"));
+  // A module that only reads files is no help either.
+  InstallModules();
+  app->m_pDLLs[1].m_Info.pfnFileExport = nullptr;
+  backend.boxes.clear();
+  hub->RunAppCmd(exportCmd, 0);
+  EXPECT_EQ(backend.dialogs, dialogs);
+  EXPECT_EQ(backend.boxes.size(), 1u);
 }
 
 TEST_F(CommandsTest, ExportWritesThroughThePlugInOrSaysItCannot) {
