@@ -1,6 +1,7 @@
 // The program on a real display prints the sample drawing into a PDF file through the print
 // dialog (at a scale that takes several sheets) and previews it; the tips' animations decode
 // through Qt's GIF reader.
+#include "PdfPages.h"
 #include "PumpProgram.h"
 #include "db/DBase.h"
 #include "db/DbAccess.h"
@@ -51,57 +52,7 @@ char g_arg0[] = "test_velmora_app";
 char* g_argv[] = {g_arg0, nullptr};
 int QuietBox(HWND, LPCWSTR, LPCWSTR, UINT) { return IDOK; }
 
-// Page objects and media boxes of a PDF file.
-std::pair<int, std::vector<std::pair<double, double>>> PdfPages(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  const std::string pdf((std::istreambuf_iterator<char>(in)), {});
-  const std::regex page(R"(/Type\s*/Page[^s])");
-  const int count = int(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()));
-  std::vector<std::pair<double, double>> sizes;
-  const std::regex box(R"(/MediaBox\s*\[\s*([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s*\])");
-  for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), box); it != std::sregex_iterator(); ++it)
-    sizes.emplace_back(std::stod((*it)[3]) - std::stod((*it)[1]), std::stod((*it)[4]) - std::stod((*it)[2]));
-  return {count, sizes};
-}
-
-// The pages of a PDF file rendered in grey at `dpi` by poppler's pdftoppm (empty when it fails).
-struct GreyPage {
-  int width = 0, height = 0;
-  std::vector<unsigned char> px;
-  // Bounding box of the pixels darker than the paper, in pixels; empty when there are none.
-  QRect Ink() const {
-    int x0 = width, y0 = height, x1 = -1, y1 = -1;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        if (px[size_t(y) * width + x] < 230) {
-          x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-        }
-    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
-  }
-};
-std::vector<GreyPage> RenderPdf(const fs::path& pdf, int dpi) {
-  const fs::path prefix = pdf.parent_path() / (pdf.stem().string() + "-page");
-  const std::string cmd = "pdftoppm -gray -r " + std::to_string(dpi) + " '" + pdf.string() + "' '" + prefix.string() + "'";
-  std::vector<GreyPage> pages;
-  if (std::system(cmd.c_str()) != 0) return pages;
-  std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(pdf.parent_path()))
-    if (e.path().filename().string().rfind(prefix.filename().string(), 0) == 0) files.push_back(e.path());
-  std::sort(files.begin(), files.end());  // pdftoppm pads the page numbers to one width
-  for (const fs::path& f : files) {
-    std::ifstream in(f, std::ios::binary);
-    std::string magic;
-    GreyPage g;
-    int maxv = 0;
-    in >> magic >> g.width >> g.height >> maxv;
-    in.get();
-    if (magic != "P5" || g.width <= 0 || g.height <= 0 || maxv != 255) return {};
-    g.px.resize(size_t(g.width) * g.height);
-    in.read(reinterpret_cast<char*>(g.px.data()), std::streamsize(g.px.size()));
-    pages.push_back(std::move(g));
-  }
-  return pages;
-}
+using pdf_pages::GreyPage;
 
 // The work area's page grown to take in the whole drawing: what the sheets lay out.
 _tagBox2D SheetBox() {
@@ -210,9 +161,12 @@ TEST_F(PrintProgramTest, SampleDrawingPrintsToPdfAndPreviews) {
   // The A4 sheet's printable area, less Qt's default margins.
   EXPECT_GT(st.printableW, 150);
   EXPECT_LE(st.printableW, 210);
-  const int sheets = KxPageCount(st.scaleMode, st.scale, SheetBox(), st.printableW, st.printableH);
+  // Only the tiles of the page with ink become sheets.
+  const int tiles = KxPageCount(st.scaleMode, st.scale, SheetBox(), st.printableW, st.printableH);
+  const int sheets = int(st.sheets.size());
   EXPECT_GT(sheets, 1);
-  const auto [count, sizes] = PdfPages(pdf);
+  EXPECT_LT(sheets, tiles);
+  const auto [count, sizes] = pdf_pages::Pages(pdf);
   EXPECT_EQ(count, sheets);
   ASSERT_FALSE(sizes.empty());
   for (const auto& s : sizes) {
@@ -280,8 +234,9 @@ TEST_F(PrintProgramTest, ScalePageDrivesThePrintDialog) {
 }
 
 // The sheets of a scaled print, read back from the PDF: each sheet shows its tile of the page
-// box, every tile the drawing crosses has ink, the others none, and the tiles' ink put back in
-// drawing coordinates spans the drawing exactly. "Adaptive" puts the whole drawing on one sheet.
+// box, every tile the drawing crosses is printed and has ink, no other tile is printed, and the
+// tiles' ink put back in drawing coordinates spans the drawing exactly. "Adaptive" puts the
+// whole drawing on one sheet.
 TEST_F(PrintProgramTest, PrintedSheetsComposeTheDrawing) {
   constexpr int kDpi = 50;
   // The printable area of an A4 sheet on Qt's PDF printer, in millimetres on the sheet.
@@ -304,7 +259,7 @@ TEST_F(PrintProgramTest, PrintedSheetsComposeTheDrawing) {
     gGetDBase()->GetWorkArea().GetPageSize(&drawing);
     ASSERT_LT(page.min[0], drawing.min[0]);
     gGetDBase()->GetBox(&drawing);
-    const std::vector<GreyPage> sheets = RenderPdf(pdf, kDpi);
+    const std::vector<GreyPage> sheets = pdf_pages::Render(pdf, kDpi);
     const double pw = st.printableW, ph = st.printableH;
     // Paper millimetres per drawing unit, and the sheet grid.
     double scale = KxScaleAt(c.mode).scale;
@@ -314,10 +269,11 @@ TEST_F(PrintProgramTest, PrintedSheetsComposeTheDrawing) {
       scale = std::min(pw / (page.max[0] - page.min[0]), ph / (page.max[1] - page.min[1]));
       cols = rows = 1;
     }
-    ASSERT_EQ(int(sheets.size()), cols * rows);
+    ASSERT_EQ(sheets.size(), st.sheets.size());
     const double cx = (page.min[0] + page.max[0]) / 2, cy = (page.min[1] + page.max[1]) / 2;
     const double mmPerPx = 25.4 / kDpi, tol = 2 * mmPerPx / scale + 0.5;
     double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    size_t printed = 0;
     for (int n = 0; n < cols * rows; ++n) {
       const int col = n % cols, row = n / cols;
       // The drawing point at the middle of this sheet's printable area.
@@ -326,8 +282,11 @@ TEST_F(PrintProgramTest, PrintedSheetsComposeTheDrawing) {
       const double hw = pw / 2 / scale, hh = ph / 2 / scale;
       const bool crossed = drawing.min[0] < tx + hw - tol && drawing.max[0] > tx - hw + tol &&
                            drawing.min[1] < ty + hh - tol && drawing.max[1] > ty - hh + tol;
-      const QRect ink = sheets[n].Ink();
-      EXPECT_EQ(!ink.isEmpty(), crossed) << "sheet " << n + 1;
+      const bool isPrinted = printed < st.sheets.size() && st.sheets[printed] == n + 1;
+      EXPECT_EQ(isPrinted, crossed) << "tile " << n + 1;
+      if (!isPrinted) continue;
+      const QRect ink = sheets[printed++].Ink();
+      EXPECT_FALSE(ink.isEmpty()) << "tile " << n + 1;
       if (ink.isEmpty()) continue;
       // Back from sheet pixels to the drawing.
       auto wx = [&](double px) { return tx + (px * mmPerPx - paint.center().x()) / scale; };
@@ -335,6 +294,7 @@ TEST_F(PrintProgramTest, PrintedSheetsComposeTheDrawing) {
       x0 = std::min(x0, wx(ink.left())), x1 = std::max(x1, wx(ink.right() + 1));
       y0 = std::min(y0, wy(ink.bottom() + 1)), y1 = std::max(y1, wy(ink.top()));
     }
+    EXPECT_EQ(printed, sheets.size());
     EXPECT_NEAR(x0, drawing.min[0], tol);
     EXPECT_NEAR(x1, drawing.max[0], tol);
     EXPECT_NEAR(y0, drawing.min[1], tol);
