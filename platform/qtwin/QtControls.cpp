@@ -480,6 +480,9 @@ class ReportPeer : public Peer<QTreeWidget> {
     setIndentation(0);
     header()->setFixedHeight(CListCtrl::kHeaderHeight);
     header()->setStretchLastSection(false);
+    // Columns as wide as the model makes them: the style's minimum would widen narrow icon
+    // columns past the list, and the model's cells would no longer be the ones shown.
+    header()->setMinimumSectionSize(0);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     QObject::connect(verticalScrollBar(), &QScrollBar::valueChanged, [this](int v) {
       if (m_syncing) return;

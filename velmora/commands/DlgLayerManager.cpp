@@ -85,7 +85,10 @@ void CDlgLayerManager::OnOkButton() {
 
 void CDlgLayerManager::OnCancel() {
   m_list.ApplyOnClose();
-  CDialog::OnCancel();
+  if (m_pOwner)
+    m_pOwner->Cancel();
+  else
+    CDialog::OnCancel();
 }
 
 void CDlgLayerManager::OnDestroy() {

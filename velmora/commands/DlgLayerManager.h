@@ -27,6 +27,11 @@ class CDlgLayerManager : public CDialog {
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
+  // Enter in the page (after typing a layer's name, say) is no request to close it: its own OK
+  // button ends the command.
+  void OnOK() override {}
+  // Escape ends the command as OK does, page and all, rather than hiding the page of a command
+  // that still runs.
   void OnCancel() override;
   void OnDestroy();
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;

@@ -18,11 +18,13 @@ IMPLEMENT_DYNAMIC(CKxLayerList, CListCtrl)
 
 BEGIN_MESSAGE_MAP(CKxLayerList, CListCtrl)
 ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 namespace {
 constexpr int kIconSize = 16;
+constexpr int kScrollBarRoom = 18;
 
 // The five markers as 16 x 16 pictures: a green dot (current), a closed and an open padlock,
 // an open and a crossed-out eye.
@@ -84,6 +86,14 @@ void CKxLayerList::Setup(CImageList* pSmallImages) {
     int width;
   } columns[] = {{L"", 0}, {L"Current Layer", 19}, {L"Name", 42}, {L"", 17}, {L"", 17}, {L"", 17}, {L"Count", 36}};
   for (int i = 0; i < 7; ++i) InsertColumn(i, columns[i].text, LVCFMT_LEFT, columns[i].width);
+  // The names take the room the other columns leave (and a scroll bar would), so that they read
+  // whole where they can.
+  CRect client;
+  GetClientRect(&client);
+  int others = kScrollBarRoom;
+  for (int i = 0; i < 7; ++i)
+    if (i != kColName) others += columns[i].width;
+  SetColumnWidth(kColName, std::max(columns[kColName].width, client.Width() - others));
 }
 
 CKxLayerList::Row* CKxLayerList::RowAt(int index) const {

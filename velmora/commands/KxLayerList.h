@@ -60,6 +60,9 @@ class CKxLayerList : public CListCtrl {
 
  protected:
   void OnLButtonDown(UINT nFlags, CPoint point);
+  // A second click soon after the first (a lock switched on and straight off again) is a
+  // click of its own, not a double click to ignore.
+  void OnLButtonDblClk(UINT nFlags, CPoint point) { OnLButtonDown(nFlags, point); }
   void OnDestroy();
   DECLARE_MESSAGE_MAP()
 

@@ -22,7 +22,8 @@ class CLayerTabs {
   virtual int SetCurLayer(int index) = 0;
   // 1: making a layer current hides the others; anything else: 0.
   virtual void SetCurLayerOnly(int mode) = 0;
-  // A new layer under a generated name; its index, or -1.
+  // A new layer under a generated name, hidden in current-layer-only mode and shown otherwise;
+  // its index, or -1.
   virtual int AddLayer(const CString& name) = 0;
   // The index, -2 when another layer has the name, -1 when the name cannot be changed.
   virtual int RenameLayer(int index, const CString& name) = 0;

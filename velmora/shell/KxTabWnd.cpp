@@ -108,6 +108,9 @@ void CKxWndTab::Draw(CDC* pDC) {
   MeasureTabs(pDC);
   RECT rc;
   GetClientRect(&rc);
+  // The strip's own face first: what an earlier paint left (a tab's former name) goes, and the
+  // current tab stands out in the window colour.
+  pDC->FillSolidRect(rc, m_crFace);
   CPen black(PS_SOLID, 1, RGB(0, 0, 0));
   CPen* oldPen = pDC->SelectObject(&black);
   pDC->MoveTo(0, 0);
@@ -440,7 +443,12 @@ int CKxTabWnd::AddLayer(const CString&) {
   auto* layer = new CLayer(name);
   layer->SetColor(0);
   layer->SetLock(0);
-  layer->SetInVisible();
+  // Hidden like every layer but the current one while only the current layer is shown; shown
+  // while all layers are (what is moved onto it must not vanish).
+  if (m_bCurLayerOnly)
+    layer->SetInVisible();
+  else
+    layer->SetVisible();
   Db()->AddLayer(layer);
   m_tabNames.push_back(name);
   m_tab.SetDirty();

@@ -2,7 +2,6 @@
 // and lines wide enough to see, and the preview opens on its first sheet, says which page of how
 // many it shows, and pages with the real pointer.
 #include "PdfPages.h"
-#include "ProgramOnScreen.h"
 
 #include "platform/afx/Print.h"
 #include "velmora/printing/KxPreviewView.h"
@@ -18,6 +17,8 @@
 #include <QToolButton>
 
 #include <functional>
+// Last: its X11 headers define names that Qt and our own headers use.
+#include "ProgramOnScreen.h"
 
 namespace screen_test {
 namespace {

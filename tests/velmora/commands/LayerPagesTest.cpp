@@ -68,7 +68,14 @@ TEST_F(LayerPagesTest, EditPageComesUpInThePanelWithOneRowPerLayer) {
   EXPECT_EQ(list.GetExtendedStyle() & 0x21u, 0x21u);
   ASSERT_EQ(list.GetColumnCount(), 7);
   const int widths[] = {0, 19, 42, 17, 17, 17, 36};
-  for (int c = 0; c < 7; ++c) EXPECT_EQ(list.GetColumnWidth(c), widths[c]) << c;
+  for (int c = 0; c < 7; ++c)
+    if (c != CKxLayerList::kColName) EXPECT_EQ(list.GetColumnWidth(c), widths[c]) << c;
+  // The names take the list's room the others leave, short of a scroll bar, and never less
+  // than their own 42 pixels.
+  CRect client;
+  list.GetClientRect(&client);
+  EXPECT_EQ(list.GetColumnWidth(CKxLayerList::kColName), std::max(42, client.Width() - 106 - 18));
+  EXPECT_GT(list.GetColumnWidth(CKxLayerList::kColName), 42);
   EXPECT_EQ(Names(list), (std::vector<CString>{L"Page1", L"Page3", L"Page4"}));
   const int counts[] = {0, 1, 2};
   for (int r = 0; r < 3; ++r) {
@@ -290,6 +297,28 @@ TEST_F(LayerPagesTest, ClosingTheEditPageSetsTheModeFromTheVisibleLayers) {
     EXPECT_EQ(cmd->GetState(), -1) << "OK ends the command";
     EXPECT_FALSE(panel.IsCommandPageLoaded());
   }
+}
+
+// Enter that reaches the page itself (after a name was typed, say) leaves page and command as
+// they are; Escape ends the command with its page, never hiding the page of a running command.
+TEST_F(LayerPagesTest, EnterKeepsTheEditPageAndEscapeEndsTheCommand) {
+  ASSERT_EQ(cmd->StartUp(CLayerManageCmd::kEdit), 1);
+  CDlgLayerManager* dlg = Manager();
+  ASSERT_NE(dlg, nullptr);
+  auto key = [&](UINT vk) {
+    MSG msg{dlg->GetList().GetSafeHwnd(), WM_KEYDOWN, vk, 0, 0, {}};
+    return static_cast<CWnd*>(dlg)->PreTranslateMessage(&msg);
+  };
+  EXPECT_TRUE(key(VK_RETURN));
+  EXPECT_EQ(cmd->GetState(), 0);
+  EXPECT_TRUE(dlg->IsWindowVisible());
+  EXPECT_TRUE(panel.IsCommandPageLoaded());
+  SetVisible({0, 1, 0});
+  EXPECT_TRUE(key(VK_ESCAPE));
+  EXPECT_EQ(cmd->GetState(), -1);
+  EXPECT_EQ(cmd->GetCmdDlg(), nullptr);
+  EXPECT_FALSE(panel.IsCommandPageLoaded());
+  EXPECT_EQ(tabs.curOnly, 1) << "the rows were applied as OK applies them";
 }
 
 TEST_F(LayerPagesTest, SelectPageMovesTheSelectionToTheChosenLayer) {

@@ -167,8 +167,9 @@ TEST_F(LayerTabTest, AccessorsRefuseIndexesOutsideTheListAndLeaveTheLayerAlone) 
   EXPECT_EQ(LayerNames(), (std::vector<CString>{L"A", L"Engrave", L"C"}));
 }
 
-TEST_F(LayerTabTest, NewLayersTakeTheSmallestFreePageNumberAndStartHidden) {
+TEST_F(LayerTabTest, NewLayersTakeTheSmallestFreePageNumberAndAreShownAsTheModeShowsLayers) {
   ASSERT_EQ(db->GetLayerAt(0)->GetName(), CString(L"Page1"));
+  tabs->SetCurLayerOnly(1);
   ASSERT_EQ(tabs->AddLayer(L""), 1);
   ASSERT_EQ(tabs->RenameLayer(1, L"Page3"), 1);
   EXPECT_EQ(tabs->RenameLayer(1, L"Page3"), -2) << "a layer of that name exists, even itself";
@@ -182,6 +183,11 @@ TEST_F(LayerTabTest, NewLayersTakeTheSmallestFreePageNumberAndStartHidden) {
   EXPECT_EQ(added->GetColor(), 0u);
   // Ids are new ones, never an index.
   EXPECT_NE(db->GetLayerAt(3)->GetID(), db->GetLayerAt(2)->GetID());
+  // While every layer is shown a new one is shown too: what is moved onto it stays in sight.
+  tabs->SetCurLayerOnly(0);
+  ASSERT_EQ(tabs->AddLayer(L""), 4);
+  EXPECT_EQ(db->GetLayerAt(4)->IsVisible(), 1);
+  EXPECT_EQ(db->GetLayerAt(4)->GetName(), CString(L"Page5"));
 }
 
 TEST_F(LayerTabTest, MakingALayerCurrentShowsOnlyItInCurrentLayerOnlyMode) {
