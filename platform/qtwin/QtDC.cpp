@@ -40,9 +40,11 @@ CQtPainterDC::CQtPainterDC(QPainter& painter, int width, int height, int dpi)
 
 void CQtPainterDC::Prepare(bool fill) {
   const CPen* pen = GetCurrentPen();
-  // Width 0 is the one-pixel cosmetic pen, as on the other devices.
+  // Width 0 or 1 is the one-pixel cosmetic pen, as on the other devices; a wider pen is as wide
+  // in the device's own pixels wherever they end up (a printer's sheet shown scaled in a preview
+  // keeps its lines in proportion).
   QPen qpen(ToQColor(pen->GetColor()), pen->GetWidth(), ToPenStyle(pen->GetStyle()));
-  qpen.setCosmetic(true);
+  qpen.setCosmetic(pen->GetWidth() <= 1);
   m_painter.setPen(qpen);
   const CBrush* brush = GetCurrentBrush();
   if (fill && brush->GetStyle() != BS_NULL)

@@ -1,11 +1,14 @@
 // Printing on Qt: a run into a PDF file (page count and page size read back from the file), the
-// preview's page rendering, and an abandoned run that leaves no file.
+// preview's page rendering, an abandoned run that leaves no file, and pens on a scaled sheet.
 #include "QtFixture.h"
 
 #include "platform/afx/Print.h"
+#include "platform/qtwin/QtDC.h"
 #include "platform/qtwin/QtPrint.h"
 
+#include <QImage>
 #include <QPageSize>
+#include <QPainter>
 
 #include <filesystem>
 #include <fstream>
@@ -123,4 +126,30 @@ TEST_F(QtPrintTest, ARunWithoutPagesLeavesNoFile) {
   v.pages = 0;
   v.OnFilePrint();
   EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// A sheet shown smaller than printed (the preview scales its pages) keeps its lines in
+// proportion: a pen eight device pixels wide is four at half size, while the one-pixel pen
+// stays the thinnest line the screen shows.
+TEST(QtPainterPens, WidePensScaleWithTheSheetAndHairlinesStayOnePixel) {
+  struct Case {
+    int width;
+    int rows;  // dark rows across the line at half size
+  };
+  for (const Case& c : {Case{8, 4}, Case{1, 1}}) {
+    QImage img(100, 100, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+      QPainter painter(&img);
+      painter.scale(0.5, 0.5);
+      velmora::qtwin::CQtPainterDC dc(painter, 200, 200, 600);
+      CPen pen(PS_SOLID, c.width, RGB(0, 0, 0));
+      dc.SelectObject(&pen);
+      dc.MoveTo(20, 100);
+      dc.LineTo(180, 100);
+    }
+    int rows = 0;
+    for (int y = 0; y < 100; ++y) rows += qGray(img.pixel(50, y)) < 128;
+    EXPECT_EQ(rows, c.rows) << c.width;
+  }
 }
