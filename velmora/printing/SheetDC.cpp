@@ -101,11 +101,15 @@ BOOL CInkProbeDC::DoPolyBezier(const POINT* lpPoints, int nCount) {
   return TRUE;
 }
 
-BOOL CInkProbeDC::DoEllipse(const CRect& rect) {
+void CInkProbeDC::Fill(const CRect& rect) {
   const CBrush* brush = GetCurrentBrush();
   if (brush && brush->GetStyle() != BS_NULL && brush->GetColor() != kPaper &&
       BoxMeets(rect.left, rect.top, rect.right - 1, rect.bottom - 1))
     m_bInk = TRUE;
+}
+
+BOOL CInkProbeDC::DoEllipse(const CRect& rect) {
+  Fill(rect);
   Points pts(kEllipseSteps + 1);
   const double cx = (rect.left + rect.right) / 2.0, cy = (rect.top + rect.bottom) / 2.0;
   const double rx = (rect.right - rect.left) / 2.0, ry = (rect.bottom - rect.top) / 2.0;
@@ -118,10 +122,7 @@ BOOL CInkProbeDC::DoEllipse(const CRect& rect) {
 }
 
 BOOL CInkProbeDC::DoRectangle(const CRect& rect) {
-  const CBrush* brush = GetCurrentBrush();
-  if (brush && brush->GetStyle() != BS_NULL && brush->GetColor() != kPaper &&
-      BoxMeets(rect.left, rect.top, rect.right - 1, rect.bottom - 1))
-    m_bInk = TRUE;
+  Fill(rect);
   const double l = rect.left, t = rect.top, r = rect.right - 1, b = rect.bottom - 1;
   Outline({{l, t}, {r, t}, {r, b}, {l, b}, {l, t}});
   return TRUE;

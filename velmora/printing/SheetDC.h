@@ -42,6 +42,8 @@ class CInkProbeDC : public CDC {
   bool PenInks() const;
   bool SegmentMeets(double x0, double y0, double x1, double y1) const;
   bool BoxMeets(double x0, double y0, double x1, double y1) const;
+  // The inside of an ellipse or rectangle with the current brush (its box, near enough).
+  void Fill(const CRect& rect);
   using Points = std::vector<std::array<double, 2>>;
   // A run of segments in the current pen (one point: a dot).
   void Outline(const Points& pts);

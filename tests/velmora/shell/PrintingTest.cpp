@@ -91,6 +91,14 @@ class PrintingTest : public ShellTest {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
   }
+  // The dialog answered with the scale entry, centred.
+  static std::function<void(CKxPrintDialog&)> Centred(int scaleMode) {
+    return [scaleMode](CKxPrintDialog& dlg) {
+      dlg.SetScaleSel(scaleMode);
+      dlg.OnSelChangeScale();
+      dlg.OnCenter();
+    };
+  }
   ScriptedPrinter printer;
 };
 
@@ -196,11 +204,7 @@ TEST_F(PrintingTest, EachSheetDrawsItsTileAndTheViewIsRestored) {
   CVurode* vs = gGetVurode();
   const tagViewPara before = vs->GetViewPara();
   const CRect rectBefore = vs->GetViewRect();
-  printer.script = [](CKxPrintDialog& dlg) {
-    dlg.SetScaleSel(2);
-    dlg.OnSelChangeScale();
-    dlg.OnCenter();
-  };
+  printer.script = Centred(2);
   view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
   ASSERT_EQ(printer.pages.size(), 2u);
   // At 1:1 and 0.1 mm per pixel the left sheet shows x 0..200 around its centre pixel 1000, the
@@ -239,11 +243,7 @@ TEST_F(PrintingTest, TilesWithoutInkAreNeitherPrintedNorPreviewed) {
   // third tile and the bottom row's first.
   gGetDBase()->GetWorkArea().SetPageSize(_tagBox2D{{0, 0}, {600, 500}});
   Draw({{450, 450, 550, 450}, {10, 20, 60, 30}});
-  printer.script = [](CKxPrintDialog& dlg) {
-    dlg.SetScaleSel(2);
-    dlg.OnSelChangeScale();
-    dlg.OnCenter();
-  };
+  printer.script = Centred(2);
   view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
   ASSERT_EQ(printer.pages.size(), 2u);
   EXPECT_EQ(view->GetPrintState().sheets, (std::vector<int>{3, 4}));
