@@ -1,0 +1,104 @@
+// XTEST input for the end-to-end tests (see RealInput.h).
+#include "RealInput.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstdlib>
+
+namespace real_input {
+namespace {
+
+// One connection of our own to the display the program runs on (null without one or without
+// XTEST).
+Display* Connection() {
+  static Display* dpy = [] {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) return static_cast<Display*>(nullptr);
+    Display* d = XOpenDisplay(name);
+    if (!d) return d;
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(d, &event, &error, &major, &minor)) {
+      XCloseDisplay(d);
+      return static_cast<Display*>(nullptr);
+    }
+    return d;
+  }();
+  return dpy;
+}
+
+}  // namespace
+
+bool Available() { return Connection() != nullptr; }
+
+void Sync() {
+  if (Display* d = Connection()) XSync(d, False);
+}
+
+void MoveTo(int x, int y) {
+  if (Display* d = Connection()) {
+    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+    XSync(d, False);
+  }
+}
+
+void Button(unsigned button, bool down) {
+  if (Display* d = Connection()) {
+    XTestFakeButtonEvent(d, button, down ? True : False, CurrentTime);
+    XSync(d, False);
+  }
+}
+
+void Click(unsigned button) {
+  Button(button, true);
+  Button(button, false);
+}
+
+void KeySym(unsigned long sym, bool down) {
+  if (Display* d = Connection()) {
+    const KeyCode code = XKeysymToKeycode(d, sym);
+    if (code == 0) return;
+    XTestFakeKeyEvent(d, code, down ? True : False, CurrentTime);
+    XSync(d, False);
+  }
+}
+
+void Key(unsigned long sym) {
+  Display* d = Connection();
+  if (!d) return;
+  const KeyCode code = XKeysymToKeycode(d, sym);
+  if (code == 0) return;
+  const bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != sym &&
+                       XkbKeycodeToKeysym(d, code, 0, 1) == sym;
+  if (shifted) KeySym(XK_Shift_L, true);
+  KeySym(sym, true);
+  KeySym(sym, false);
+  if (shifted) KeySym(XK_Shift_L, false);
+}
+
+void Type(const std::string& text) {
+  for (const char c : text) {
+    unsigned long sym = static_cast<unsigned char>(c);
+    switch (c) {
+      case ' ': sym = XK_space; break;
+      case ',': sym = XK_comma; break;
+      case '.': sym = XK_period; break;
+      case '-': sym = XK_minus; break;
+      case '\n': sym = XK_Return; break;
+      default: break;
+    }
+    Key(sym);
+  }
+}
+
+bool PointerAt(int& x, int& y) {
+  Display* d = Connection();
+  if (!d) return false;
+  Window root = 0, child = 0;
+  int wx = 0, wy = 0;
+  unsigned mask = 0;
+  return XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask) != 0;
+}
+
+}  // namespace real_input
