@@ -86,6 +86,62 @@ bool CControlBar::IsHorz() const { return (m_dwStyle & (CBRS_ALIGN_LEFT | CBRS_A
 
 CSize CControlBar::CalcFixedLayout(BOOL, BOOL bHorz) { return bHorz ? CSize(0, 20) : CSize(20, 0); }
 
+void CControlBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {}
+
+namespace {
+// What an update handler leaves for a bar's button.
+class CButtonCmdUI : public CCmdUI {
+ public:
+  void Enable(BOOL bOn) override {
+    CCmdUI::Enable(bOn);
+    m_nState = bOn ? m_nState & ~TBBS_DISABLED : m_nState | TBBS_DISABLED;
+  }
+  void SetCheck(int nCheck) override {
+    CCmdUI::SetCheck(nCheck);
+    m_nState = nCheck ? m_nState | TBBS_CHECKED : m_nState & ~TBBS_CHECKED;
+  }
+  UINT m_nState = 0;
+};
+}  // namespace
+
+UINT CControlBar::QueryButtonState(CFrameWnd* pTarget, UINT nID, BOOL bDisableIfNoHndler) {
+  CButtonCmdUI ui;
+  ui.m_nID = nID;
+  ui.DoUpdate(pTarget, bDisableIfNoHndler);
+  return ui.m_nState;
+}
+
+void CControlBar::DrawButton(CDC& dc, UINT nID, const CRect& rect, UINT nState) {
+  const bool checked = (nState & TBBS_CHECKED) != 0;
+  CRect r = rect;
+  r.left += 1, r.top += 1, r.right -= 2, r.bottom -= 2;
+  CPen light(PS_SOLID, 1, RGB(255, 255, 255)), dark(PS_SOLID, 1, RGB(120, 120, 120));
+  if (checked) {
+    // Pressed in: a lighter face, the shadow along the top and left.
+    dc.FillSolidRect(CRect(r.left, r.top, r.right + 1, r.bottom + 1), RGB(204, 228, 247));
+    CPen* old = dc.SelectObject(&dark);
+    dc.MoveTo(r.left, r.bottom);
+    dc.LineTo(r.left, r.top);
+    dc.LineTo(r.right, r.top);
+    dc.SelectObject(&light);
+    dc.LineTo(r.right, r.bottom);
+    dc.LineTo(r.left, r.bottom);
+    dc.SelectObject(old);
+  }
+  const BOOL enabled = (nState & TBBS_DISABLED) ? FALSE : TRUE;
+  // A button with a picture is flat, as on a flat toolbar; one without stays a raised box.
+  if (velmora::afx::DrawCommandImage(dc, nID, rect, enabled) || checked) return;
+  CPen grey(PS_SOLID, 1, RGB(200, 200, 200));
+  CPen* old = dc.SelectObject(enabled ? &light : &grey);
+  dc.MoveTo(r.left, r.bottom);
+  dc.LineTo(r.left, r.top);
+  dc.LineTo(r.right, r.top);
+  dc.SelectObject(enabled ? &dark : &grey);
+  dc.LineTo(r.right, r.bottom);
+  dc.LineTo(r.left, r.bottom);
+  dc.SelectObject(old);
+}
+
 void CControlBar::SetButtonTips(const std::vector<ButtonTip>& buttons) {
   CFrameWnd* frame = GetDockingFrame();
   if (!m_hWnd || !frame || buttons == m_tipButtons) return;
@@ -97,7 +153,11 @@ void CControlBar::SetButtonTips(const std::vector<ButtonTip>& buttons) {
   }
   for (const ButtonTip& b : m_tipButtons) m_pTips->DelTool(this, b.id);
   for (const ButtonTip& b : buttons) {
-    const CString tip = frame->GetCommandTip(b.id);
+    CString tip = frame->GetCommandTip(b.id);
+    if (!b.enabled && !tip.IsEmpty()) {
+      const CString why = frame->GetCommandWhyNot(b.id);
+      tip += why.IsEmpty() ? CString(L" (not available now)") : L"\n" + why;
+    }
     if (!tip.IsEmpty()) m_pTips->AddTool(this, tip.GetString(), &b.rect, b.id);
   }
   m_tipButtons = buttons;
@@ -174,6 +234,30 @@ void CToolBar::SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage) {
   if (m_hWnd) Invalidate();
 }
 
+UINT CToolBar::GetButtonStyle(int nIndex) const {
+  return nIndex >= 0 && nIndex < GetCount() ? m_buttons[size_t(nIndex)].style : 0;
+}
+
+void CToolBar::SetButtonStyle(int nIndex, UINT nStyle) {
+  if (nIndex < 0 || nIndex >= GetCount() || m_buttons[size_t(nIndex)].style == nStyle) return;
+  m_buttons[size_t(nIndex)].style = nStyle;
+  if (!m_hWnd) return;
+  CRect r;
+  GetItemRect(nIndex, &r);
+  InvalidateRect(&r, FALSE);
+}
+
+void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
+  if (!pTarget) return;
+  constexpr UINT kStateBits = TBBS_CHECKED | TBBS_DISABLED;
+  for (int i = 0; i < GetCount(); ++i) {
+    const Button& b = m_buttons[size_t(i)];
+    if (b.style & TBBS_SEPARATOR) continue;
+    const UINT state = QueryButtonState(pTarget, b.id, bDisableIfNoHndler);
+    SetButtonStyle(i, (b.style & ~kStateBits) | state);
+  }
+}
+
 void CToolBar::GetButtonInfo(int nIndex, UINT& nID, UINT& nStyle, int& iImage) const {
   if (nIndex < 0 || nIndex >= GetCount()) {
     nID = 0, nStyle = 0, iImage = 0;
@@ -225,34 +309,28 @@ int CToolBar::HitTest(CPoint point) const {
 
 void CToolBar::OnPaint() {
   CPaintDC dc(this);
-  RECT rc;
-  GetClientRect(&rc);
-  dc.FillSolidRect(rc, RGB(240, 240, 240));
-  CPen light(PS_SOLID, 1, RGB(255, 255, 255)), dark(PS_SOLID, 1, RGB(160, 160, 160));
+  // Only what the paint covers is drawn: a button whose state changed asks for its own
+  // rectangle alone.
+  const CRect area(dc.m_ps.rcPaint);
+  dc.FillSolidRect(area, RGB(240, 240, 240));
   std::vector<ButtonTip> tips;
   for (int i = 0; i < GetCount(); ++i) {
-    if (m_buttons[size_t(i)].style & TBBS_SEPARATOR) continue;
+    const Button& b = m_buttons[size_t(i)];
+    if (b.style & TBBS_SEPARATOR) continue;
     CRect r;
     GetItemRect(i, &r);
-    tips.push_back({m_buttons[size_t(i)].id, r});
-    // A button with a picture is flat, as on a flat toolbar; one without stays a raised box.
-    if (velmora::afx::DrawCommandImage(dc, m_buttons[size_t(i)].id, r)) continue;
-    r.left += 1, r.top += 1, r.right -= 2, r.bottom -= 2;
-    CPen* old = dc.SelectObject(&light);
-    dc.MoveTo(r.left, r.bottom);
-    dc.LineTo(r.left, r.top);
-    dc.LineTo(r.right, r.top);
-    dc.SelectObject(&dark);
-    dc.LineTo(r.right, r.bottom);
-    dc.LineTo(r.left, r.bottom);
-    dc.SelectObject(old);
+    tips.push_back({b.id, r, (b.style & TBBS_DISABLED) == 0});
+    if (r.left < area.right && area.left < r.right && r.top < area.bottom && area.top < r.bottom)
+      DrawButton(dc, b.id, r, b.style);
   }
   if (m_dwCtrlStyle & TBSTYLE_TOOLTIPS) SetButtonTips(tips);
 }
 
 void CToolBar::OnLButtonUp(UINT, CPoint point) {
   const int i = HitTest(point);
-  if (i >= 0 && IsWindowEnabled()) SendCommand(m_buttons[size_t(i)].id);
+  // A greyed button takes no click.
+  if (i >= 0 && IsWindowEnabled() && !(m_buttons[size_t(i)].style & TBBS_DISABLED))
+    SendCommand(m_buttons[size_t(i)].id);
   Default();
 }
 

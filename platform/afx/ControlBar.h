@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class CDC;
 class CFrameWnd;
 class CToolTipCtrl;
 
@@ -35,6 +36,10 @@ constexpr DWORD TBSTYLE_TRANSPARENT = 0x8000;
 constexpr UINT TBBS_BUTTON = 0x00;
 constexpr UINT TBBS_SEPARATOR = 0x01;
 constexpr UINT TBBS_CHECKBOX = 0x02;
+// Button states the command-UI update sets: checked (drawn pressed) and disabled (drawn greyed,
+// clicks ignored).
+constexpr UINT TBBS_CHECKED = 0x0100;
+constexpr UINT TBBS_DISABLED = 0x0400;
 constexpr UINT ID_SEPARATOR = 0;
 // Default window ids of bars and the frame's dock bars (one per side).
 constexpr UINT AFX_IDW_TOOLBAR = 0xE800;
@@ -74,21 +79,33 @@ class CControlBar : public CWnd {
   BOOL IsVisible() const;
   // Size across the bar's row and along it: the height of a horizontal bar and its length.
   virtual CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz);
+  // The buttons take the state the target's update handlers give their commands (the handlers
+  // the menus run): enabled or not, checked or not; with bDisableIfNoHndler a command nobody
+  // handles is disabled. Only buttons whose state changed are drawn again. The frame calls
+  // this for its visible bars once per idle pass; a bar without buttons does nothing.
+  virtual void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler);
 
  protected:
   // Sends a command to the frame the bar belongs to (else to its top-level window).
   void SendCommand(UINT nID);
   // The buttons a bar shows, for their tooltips (each its command's tip from the frame, over
-  // the button's rectangle). Only a changed set reaches the tooltip control.
+  // the button's rectangle; a disabled button's tip says why it is not available). Only a
+  // changed set reaches the tooltip control.
   struct ButtonTip {
     UINT id;
     CRect rect;
+    bool enabled = true;
     bool operator==(const ButtonTip&) const = default;
   };
   void SetButtonTips(const std::vector<ButtonTip>& buttons);
   // The command under the pointer (0: none) goes to the frame's status line.
   void HoverCommand(UINT nID);
   CToolTipCtrl* GetButtonTips() const { return m_pTips.get(); }
+  // The TBBS_CHECKED and TBBS_DISABLED bits the update handlers give the command.
+  static UINT QueryButtonState(CFrameWnd* pTarget, UINT nID, BOOL bDisableIfNoHndler);
+  // A button as its state shows it: the command's picture (greyed when disabled) or a plain
+  // raised box, sunk into a lighter face while checked.
+  static void DrawButton(CDC& dc, UINT nID, const CRect& rect, UINT nState);
   // Creates the child window on the frame and joins its bar list.
   BOOL CreateBar(CWnd* pParentWnd, DWORD dwStyle, UINT nID, LPCWSTR className);
 
@@ -130,6 +147,9 @@ class CToolBar : public CControlBar {
   // A separator's image is its width in pixels.
   void SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage);
   void GetButtonInfo(int nIndex, UINT& nID, UINT& nStyle, int& iImage) const;
+  // The button's style with its state bits; setting a different one redraws that button.
+  UINT GetButtonStyle(int nIndex) const;
+  void SetButtonStyle(int nIndex, UINT nStyle);
   int GetCount() const { return int(m_buttons.size()); }
   UINT GetItemID(int nIndex) const;
   int CommandToIndex(UINT nID) const;
@@ -138,10 +158,11 @@ class CToolBar : public CControlBar {
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
   // The button (not separator) at a client point, -1 for none.
   int HitTest(CPoint point) const;
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
 
  protected:
-  // Buttons drawn as raised boxes over the face colour; a click on one sends its command to
-  // the frame the bar belongs to (or its top-level window).
+  // Buttons drawn as their state shows them (only those the paint covers); a click on an
+  // enabled one sends its command to the frame the bar belongs to (or its top-level window).
   void OnPaint();
   void OnLButtonUp(UINT nFlags, CPoint point);
   void OnMouseMove(UINT nFlags, CPoint point);

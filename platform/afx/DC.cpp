@@ -42,16 +42,27 @@ CSize CDC::GetTextExtent(LPCWSTR lpszString, int nCount) const {
   return DoGetTextExtent(lpszString, nCount);
 }
 
-BOOL CDC::TextOut(int x, int y, LPCWSTR lpszString, int nCount) {
-  if (!lpszString) return FALSE;
-  // Bounded even for an unterminated buffer handed with a wrong count.
+namespace {
+// The character count of a text call: bounded even for an unterminated buffer handed with a
+// wrong count; -1 for one too long.
+int TextCount(LPCWSTR text, int nCount) {
   constexpr int kMaxText = 1 << 16;
   if (nCount < 0) {
     nCount = 0;
-    while (nCount < kMaxText && lpszString[nCount]) ++nCount;
+    while (nCount < kMaxText && text[nCount]) ++nCount;
   }
-  if (nCount > kMaxText) return FALSE;
+  return nCount > kMaxText ? -1 : nCount;
+}
+}  // namespace
+
+BOOL CDC::TextOut(int x, int y, LPCWSTR lpszString, int nCount) {
+  if (!lpszString || (nCount = TextCount(lpszString, nCount)) < 0) return FALSE;
   return DoTextOut(CPoint(x, y), lpszString, nCount);
+}
+
+BOOL CDC::TextOutUp(int x, int y, LPCWSTR lpszString, int nCount) {
+  if (!lpszString || (nCount = TextCount(lpszString, nCount)) < 0) return FALSE;
+  return DoTextOutUp(CPoint(x, y), lpszString, nCount);
 }
 
 BOOL CDC::FillSolidRect(const RECT& rect, COLORREF crColor) {

@@ -46,6 +46,10 @@ class CDC : public CObject {
   // background mode is OPAQUE. nCount characters (-1: up to the terminator). FALSE for a device
   // that cannot draw text.
   BOOL TextOut(int x, int y, LPCWSTR lpszString, int nCount = -1);
+  // The same text turned a quarter turn anticlockwise, reading upwards (as along a vertical
+  // ruler): it fills the cell GetTextExtent gives turned on its side, with its top-left corner
+  // at (x, y), the first character at the bottom.
+  BOOL TextOutUp(int x, int y, LPCWSTR lpszString, int nCount = -1);
   // Width and height of nCount characters (-1: up to the terminator) in the device's font.
   CSize GetTextExtent(LPCWSTR lpszString, int nCount = -1) const;
   // Fills the rectangle with one colour; neither pen nor brush is used.
@@ -89,6 +93,7 @@ class CDC : public CObject {
   virtual int DoGetDeviceCaps(int nIndex) const = 0;
   // Devices without text or fills keep these and report failure.
   virtual BOOL DoTextOut(CPoint, const wchar_t*, int) { return FALSE; }
+  virtual BOOL DoTextOutUp(CPoint, const wchar_t*, int) { return FALSE; }
   virtual BOOL DoFillSolidRect(const CRect&, COLORREF) { return FALSE; }
   // Devices without a font measure kTextCharWidth per character and kTextHeight of height.
   static constexpr int kTextCharWidth = 7;

@@ -415,7 +415,13 @@ void CFrameWnd::UpdateMenuCmdUI(CMenu* pMenu) {
   }
 }
 
-void CFrameWnd::OnIdleUpdateCmdUI() { UpdateMenuCmdUI(GetMenu()); }
+void CFrameWnd::OnIdleUpdateCmdUI() {
+  UpdateMenuCmdUI(GetMenu());
+  // A copy: an update handler may show or hide bars.
+  const std::vector<CControlBar*> bars = m_bars;
+  for (CControlBar* bar : bars)
+    if (std::find(m_bars.begin(), m_bars.end(), bar) != m_bars.end() && bar->IsVisible()) bar->OnUpdateCmdUI(this, TRUE);
+}
 
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
   const CString strings = AfxLoadString(nIDResource);

@@ -223,8 +223,8 @@ class CFrameWnd : public CWnd {
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   // Key messages go through the frame's accelerator table.
   BOOL PreTranslateMessage(MSG* pMsg) override;
-  // Idle update: the menu bar's items take the state their update handlers give (items nobody
-  // handles are disabled).
+  // Idle update: the menu bar's items and the buttons of the visible bars take the state their
+  // update handlers give (items nobody handles are disabled).
   virtual void OnIdleUpdateCmdUI();
   // The same for one popup, as a toolkit calls it when the popup opens.
   void UpdateMenuCmdUI(CMenu* pMenu);
@@ -234,6 +234,12 @@ class CFrameWnd : public CWnd {
   // empty when the menu has no such item.
   virtual CString GetCommandTip(UINT nID) const;
   virtual CString GetCommandPrompt(UINT nID) const;
+  // Why a command that its update handler disables is not available, for its tip and the
+  // status line; empty when the frame knows no reason.
+  virtual CString GetCommandWhyNot(UINT nID) const {
+    (void)nID;
+    return CString();
+  }
   // The bars report the command under the pointer (0: none), for the status line.
   virtual void SetHoverCommand(UINT nID) { (void)nID; }
 

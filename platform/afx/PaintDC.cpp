@@ -55,6 +55,9 @@ BOOL CWindowDC::DoRectangle(const CRect& rect) { return Synced().Rectangle(&rect
 COLORREF CWindowDC::DoSetPixel(CPoint p, COLORREF crColor) { return Synced().SetPixel(p, crColor); }
 int CWindowDC::DoGetDeviceCaps(int nIndex) const { return m_pTarget->GetDeviceCaps(nIndex); }
 BOOL CWindowDC::DoTextOut(CPoint p, const wchar_t* text, int nCount) { return Synced().TextOut(p.x, p.y, text, nCount); }
+BOOL CWindowDC::DoTextOutUp(CPoint p, const wchar_t* text, int nCount) {
+  return Synced().TextOutUp(p.x, p.y, text, nCount);
+}
 BOOL CWindowDC::DoFillSolidRect(const CRect& rect, COLORREF crColor) { return Synced().FillSolidRect(rect, crColor); }
 CSize CWindowDC::DoGetTextExtent(const wchar_t* text, int nCount) const {
   return m_pTarget ? m_pTarget->GetTextExtent(text, nCount) : CDC::DoGetTextExtent(text, nCount);

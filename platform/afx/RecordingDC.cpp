@@ -73,6 +73,11 @@ BOOL CRecordingDC::DoTextOut(CPoint p, const wchar_t* text, int nCount) {
   return TRUE;
 }
 
+BOOL CRecordingDC::DoTextOutUp(CPoint p, const wchar_t* text, int nCount) {
+  Record(Kind::TextOutUp, {p}, GetTextColor(), std::wstring(text, static_cast<size_t>(nCount)));
+  return TRUE;
+}
+
 BOOL CRecordingDC::DoFillSolidRect(const CRect& r, COLORREF crColor) {
   Record(Kind::FillSolidRect, {r.TopLeft(), r.BottomRight()}, crColor);
   return TRUE;

@@ -11,7 +11,7 @@ class CRecordingDC : public CDC {
   DECLARE_DYNAMIC(CRecordingDC)
 
  public:
-  enum class Kind { MoveTo, LineTo, Polyline, PolyBezier, Ellipse, Rectangle, SetPixel, TextOut, FillSolidRect };
+  enum class Kind { MoveTo, LineTo, Polyline, PolyBezier, Ellipse, Rectangle, SetPixel, TextOut, FillSolidRect, TextOutUp };
 
   struct Call {
     Kind kind;
@@ -24,8 +24,8 @@ class CRecordingDC : public CDC {
     UINT brushStyle;
     COLORREF brushColor;
     int rop2;
-    COLORREF pixelColor;  // SetPixel and FillSolidRect (the fill); TextOut: the text colour
-    std::wstring text;    // TextOut only (its position is the one point)
+    COLORREF pixelColor;  // SetPixel and FillSolidRect (the fill); TextOut(Up): the text colour
+    std::wstring text;    // TextOut and TextOutUp only (the position is the one point)
   };
 
   // The device capabilities that GetDeviceCaps reports.
@@ -46,6 +46,7 @@ class CRecordingDC : public CDC {
   COLORREF DoSetPixel(CPoint p, COLORREF crColor) override;
   int DoGetDeviceCaps(int nIndex) const override;
   BOOL DoTextOut(CPoint p, const wchar_t* text, int nCount) override;
+  BOOL DoTextOutUp(CPoint p, const wchar_t* text, int nCount) override;
   BOOL DoFillSolidRect(const CRect& rect, COLORREF crColor) override;
 
  private:

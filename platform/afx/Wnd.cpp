@@ -273,7 +273,10 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     CCmdUI state;
     state.m_nID = nID;
     OnCmdMsg(nID, CN_UPDATE_COMMAND_UI, &state, nullptr);
-    if (!state.m_bEnabled) return TRUE;
+    if (!state.m_bEnabled) {
+      OnDisabledCommand(nID);
+      return TRUE;
+    }
   }
   return OnCmdMsg(nID, nCode, nullptr, nullptr);
 }

@@ -143,6 +143,9 @@ class CWnd : public CCmdTarget {
   // The message being processed, handed to DefWindowProc.
   LRESULT Default();
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+  // A menu, accelerator or button command that its update handler disables arrived (it does not
+  // run); a window may tell the user why.
+  virtual void OnDisabledCommand(UINT nID) { (void)nID; }
   // Only notifications whose header names a source window are routed.
   virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   virtual void PostNcDestroy() {}

@@ -1,6 +1,5 @@
 #include "platform/panlet/KxToolBar.h"
 
-#include "platform/afx/CommandImage.h"
 #include "platform/afx/DocView.h"
 #include "platform/afx/PaintDC.h"
 
@@ -39,7 +38,8 @@ BOOL CTabToolBar::Create(CWnd* pParentWnd, int bTextBottom, UINT nID) {
 int CTabToolBar::AddPage(LPCWSTR title, UINT nToolBar, UINT nBitmap, UINT nCommand, int nFlag) {
   const std::vector<UINT>* buttons = velmora::afx::FindToolBarResource(nToolBar);
   if (!buttons) return -1;
-  m_pages.push_back({CString(title ? title : L""), nToolBar, nBitmap, nCommand, nFlag, *buttons});
+  m_pages.push_back(
+      {CString(title ? title : L""), nToolBar, nBitmap, nCommand, nFlag, *buttons, std::vector<UINT>(buttons->size(), 0)});
   if (m_hWnd) Invalidate();
   return int(m_pages.size()) - 1;
 }
@@ -75,9 +75,11 @@ BOOL CTabToolBar::DockDragBar(CFrameWnd* pFrame) {
 }
 
 void CTabToolBar::HideDragTBar() {
-  if (!m_dragBar.GetSafeHwnd()) return;
+  if (!m_dragBar.GetSafeHwnd() || !m_dragBar.IsVisible()) return;
+  // The frame's layout waits for its next pass: the bar goes as the view is clicked, and the
+  // view must not move under the pointer in the middle of that click.
   if (CFrameWnd* frame = m_dragBar.GetDockingFrame())
-    frame->ShowControlBar(&m_dragBar, FALSE, FALSE);
+    frame->ShowControlBar(&m_dragBar, FALSE, TRUE);
   else
     m_dragBar.ShowWindow(SW_HIDE);
 }
@@ -103,6 +105,25 @@ CRect CTabToolBar::GetButtonRect(int index) const {
   const int left = CToolBar::kBorder + index * CToolBar::kButtonWidth;
   return CRect(left, kTabHeight + CToolBar::kBorder, left + CToolBar::kButtonWidth,
                kTabHeight + CToolBar::kBorder + CToolBar::kButtonHeight);
+}
+
+void CTabToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
+  if (!pTarget || m_nCurPage < 0 || m_nCurPage >= GetPageCount()) return;
+  Page& page = m_pages[size_t(m_nCurPage)];
+  for (size_t i = 0; i < page.buttons.size(); ++i) {
+    if (page.buttons[i] == ID_SEPARATOR) continue;
+    const UINT state = QueryButtonState(pTarget, page.buttons[i], bDisableIfNoHndler);
+    if (state == page.states[i]) continue;
+    page.states[i] = state;
+    if (!m_hWnd) continue;
+    const CRect r = GetButtonRect(int(i));
+    InvalidateRect(&r, FALSE);
+  }
+}
+
+UINT CTabToolBar::GetButtonState(int index) const {
+  const Page* page = GetPage(m_nCurPage);
+  return page && index >= 0 && index < int(page->states.size()) ? page->states[size_t(index)] : 0;
 }
 
 void CTabToolBar::OnPaint() {
@@ -143,9 +164,9 @@ void CTabToolBar::OnPaint() {
     for (int i = 0; i < int(page->buttons.size()); ++i) {
       const CRect r = GetButtonRect(i);
       if (r.Width() <= 0) continue;
-      tips.push_back({page->buttons[size_t(i)], r});
-      if (!velmora::afx::DrawCommandImage(dc, page->buttons[size_t(i)], r))
-        dc.Rectangle(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+      const UINT state = page->states[size_t(i)];
+      tips.push_back({page->buttons[size_t(i)], r, (state & TBBS_DISABLED) == 0});
+      DrawButton(dc, page->buttons[size_t(i)], r, state);
     }
   SetButtonTips(tips);
 }
@@ -179,7 +200,8 @@ void CTabToolBar::OnLButtonUp(UINT, CPoint point) {
   if (const Page* page = GetPage(m_nCurPage))
     for (int i = 0; i < int(page->buttons.size()); ++i)
       if (inside(GetButtonRect(i))) {
-        SendCommand(page->buttons[size_t(i)]);
+        // A greyed button takes no click.
+        if (!(page->states[size_t(i)] & TBBS_DISABLED)) SendCommand(page->buttons[size_t(i)]);
         return;
       }
   Default();

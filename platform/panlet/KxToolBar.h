@@ -45,6 +45,7 @@ class CTabToolBar : public CControlBar {
     UINT command;  // main command run when the page is picked
     int flag;
     std::vector<UINT> buttons;
+    std::vector<UINT> states;  // each button's TBBS_CHECKED and TBBS_DISABLED bits
   };
 
   CTabToolBar() = default;
@@ -71,17 +72,22 @@ class CTabToolBar : public CControlBar {
   // frame's top side. FALSE without a docking frame or when it cannot be made.
   BOOL DockDragBar(CFrameWnd* pFrame);
   CKxToolBar* GetDragBar() { return m_dragBar.GetSafeHwnd() ? &m_dragBar : nullptr; }
+  // Hides the drag bar; the frame lays its bars out again at its next layout, not now.
   void HideDragTBar();
 
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
+  // The shown page's buttons take their commands' state (the other pages' when shown).
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+  // Button i of the current page: its TBBS_CHECKED and TBBS_DISABLED bits.
+  UINT GetButtonState(int index) const;
   static constexpr int kTabWidth = 90;
   // Where page tab i and button i of the current page lie (empty rectangles when there is none).
   CRect GetTabRect(int index) const;
   CRect GetButtonRect(int index) const;
 
  protected:
-  // Page tabs along the top, the current page's buttons below; clicking a tab picks the page,
-  // clicking a button sends its command to the frame.
+  // Page tabs along the top, the current page's buttons below as their state shows them;
+  // clicking a tab picks the page, clicking an enabled button sends its command to the frame.
   void OnPaint();
   void OnLButtonUp(UINT nFlags, CPoint point);
   void OnMouseMove(UINT nFlags, CPoint point);

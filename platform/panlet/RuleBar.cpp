@@ -118,9 +118,10 @@ BOOL CKxRuleBar::DrawScale(CDC& dc, int length) {
     if (m_bHorizontal) {
       dc.TextOut(at + 2, 0, text.GetString());
     } else {
-      // Down the narrow ruler a character a line.
-      const int line = std::max(6, int(dc.GetTextExtent(L"0", 1).cy) - 3);
-      for (int i = 0; i < text.GetLength(); ++i) dc.TextOut(1, at + 1 + i * line, text.Mid(i, 1).GetString());
+      // Turned on its side, reading upwards from just above the tick, as the horizontal
+      // ruler's numbers read rightwards from theirs.
+      const int width = int(dc.GetTextExtent(text.GetString(), text.GetLength()).cx);
+      dc.TextOutUp(1, at - 2 - width, text.GetString());
     }
   }
   return TRUE;

@@ -36,7 +36,12 @@ Qt::CursorShape CursorShape(UINT id) {
 // A top-level window: closing asks the model (which may refuse), sizes are reported back.
 class FrameWindow : public QMainWindow {
  public:
-  FrameWindow(HWND h, CQtWindowBackend::Impl& impl) : m_h(h), m_impl(impl) { setFocusPolicy(Qt::StrongFocus); }
+  FrameWindow(HWND h, CQtWindowBackend::Impl& impl) : m_h(h), m_impl(impl) {
+    setFocusPolicy(Qt::StrongFocus);
+    // Qt shows tooltips only over the active window unless asked to; the bars' tips must show
+    // wherever the pointer rests on a button, as the window system's do.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+  }
 
  protected:
   bool event(QEvent* e) override {

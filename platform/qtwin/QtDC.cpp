@@ -125,6 +125,22 @@ BOOL CQtPainterDC::DoTextOut(CPoint p, const wchar_t* text, int nCount) {
   return TRUE;
 }
 
+BOOL CQtPainterDC::DoTextOutUp(CPoint p, const wchar_t* text, int nCount) {
+  const QString s = QString::fromWCharArray(text, nCount);
+  const QFontMetrics fm = m_painter.fontMetrics();
+  const int width = fm.horizontalAdvance(s);
+  m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  m_painter.save();
+  // The text's baseline runs up from the cell's bottom-left, its top towards the left.
+  m_painter.translate(p.x, p.y + width);
+  m_painter.rotate(-90.0);
+  if (GetBkMode() == OPAQUE) m_painter.fillRect(QRect(0, 0, width, fm.height()), ToQColor(GetBkColor()));
+  m_painter.setPen(ToQColor(GetTextColor()));
+  m_painter.drawText(QPoint(0, fm.ascent()), s);
+  m_painter.restore();
+  return TRUE;
+}
+
 CSize CQtPainterDC::DoGetTextExtent(const wchar_t* text, int nCount) const {
   const QFontMetrics fm = m_painter.fontMetrics();
   return CSize(fm.horizontalAdvance(QString::fromWCharArray(text, nCount)), fm.height());

@@ -23,6 +23,7 @@ class CQtPainterDC : public CDC {
   COLORREF DoSetPixel(CPoint p, COLORREF crColor) override;
   int DoGetDeviceCaps(int nIndex) const override;
   BOOL DoTextOut(CPoint p, const wchar_t* text, int nCount) override;
+  BOOL DoTextOutUp(CPoint p, const wchar_t* text, int nCount) override;
   BOOL DoFillSolidRect(const CRect& rect, COLORREF crColor) override;
   CSize DoGetTextExtent(const wchar_t* text, int nCount) const override;
   BOOL DoDrawImage(int x, int y, int cx, int cy, const uint32_t* argb) override;

@@ -53,16 +53,32 @@ void AddMenuItems(QMenu* qmenu, HMENU menu, const std::function<void(QMenu*, HME
   }
 }
 
+namespace {
+CFrameWnd* FrameOf(HWND frame) { return ::IsWindow(frame) ? dynamic_cast<CFrameWnd*>(CWnd::FromHandle(frame)) : nullptr; }
+}  // namespace
+
 void CQtWindowBackend::Impl::AddItems(QMenu* qmenu, HMENU menu, HWND frame) {
   AddMenuItems(
       qmenu, menu,
       [this, frame](QMenu* child, HMENU sub) {
         popups[child] = {sub, frame};
         QObject::connect(child, &QMenu::aboutToShow, child, [this, child] { self->RefreshMenu(child); });
+        // The item under the pointer goes to the status line while the menu is open; a greyed
+        // item's tip says why.
+        child->setToolTipsVisible(true);
+        QObject::connect(child, &QMenu::hovered, child, [frame](QAction* a) {
+          if (CFrameWnd* f = FrameOf(frame)) f->SetHoverCommand(a && !a->menu() ? a->data().toUInt() : 0);
+        });
+        QObject::connect(child, &QMenu::aboutToHide, child, [frame] {
+          if (CFrameWnd* f = FrameOf(frame)) f->SetHoverCommand(0);
+        });
       },
       [frame](QAction* a, UINT id) {
         QObject::connect(a, &QAction::triggered, a,
                          [frame, id] { ::PostMessageW(frame, WM_COMMAND, MAKELONG(static_cast<WORD>(id), 0), 0); });
+        CFrameWnd* f = a->isEnabled() ? nullptr : FrameOf(frame);
+        const CString why = f ? f->GetCommandWhyNot(id) : CString();
+        if (!why.IsEmpty()) a->setToolTip(QStringLiteral("Not available: ") + QString::fromWCharArray(why.GetString()));
       });
 }
 

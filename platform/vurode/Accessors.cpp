@@ -29,6 +29,7 @@ struct Registry {
   std::atomic<COrdvale*> hub{nullptr};
   std::atomic<CDBase*> db{nullptr};
   std::atomic<CFrameWnd*> frame{nullptr};
+  std::atomic<CDocument*> doc{nullptr};
   std::atomic<DetectProc> detect{nullptr};
 
   std::mutex lock;
@@ -119,6 +120,8 @@ CDBase* gGetDBase() { return Reg().db.load(); }
 void gSetDBase(CDBase* db) { Reg().db.store(db); }
 CFrameWnd* gGetMainFrame() { return Reg().frame.load(); }
 void gSetMainFrame(CFrameWnd* frame) { Reg().frame.store(frame); }
+CDocument* gGetDocument() { return Reg().doc.load(); }
+void gSetDocument(CDocument* doc) { Reg().doc.store(doc); }
 void gSetDetectProc(DetectProc proc) { Reg().detect.store(proc); }
 DetectProc gGetDetectProc() { return Reg().detect.load(); }
 BOOL gIsMouseMoving() { return TRUE; }
@@ -158,6 +161,7 @@ void gRestoreVurodeDefaults() {
   r.hub.store(nullptr);
   r.db.store(nullptr);
   r.frame.store(nullptr);
+  r.doc.store(nullptr);
   r.detect.store(nullptr);
   std::lock_guard guard(r.lock);
   for (int i = 0; i < 3; ++i) {

@@ -14,6 +14,7 @@ class CGeGrid;
 class COrdvale;
 class CDBase;
 class CFrameWnd;
+class CDocument;
 
 // Defaults of the tolerances.
 inline constexpr double kDefaultCurveDicTol = 0.01;
@@ -78,6 +79,8 @@ CDBase* gGetDBase();
 void gSetDBase(CDBase* db);
 CFrameWnd* gGetMainFrame();
 void gSetMainFrame(CFrameWnd* frame);
+CDocument* gGetDocument();
+void gSetDocument(CDocument* doc);
 
 // The view's detect procedure: asked before the view highlights what lies under the cursor;
 // nonzero skips the detection. Null means "always detect". gIsMouseMoving is the procedure the

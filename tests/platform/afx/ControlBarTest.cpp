@@ -191,6 +191,50 @@ TEST_F(ControlBarTest, AClickOnAButtonSendsItsCommandToTheFrame) {
   EXPECT_EQ(g_log.size(), 1u);
 }
 
+// The idle pass gives each button of a visible bar the state the update handlers give its
+// command, as they do for the menus: a greyed button takes no click, and only a button whose
+// state changed is drawn again.
+TEST_F(ControlBarTest, ButtonsShowTheirCommandsStateAndRepaintOnlyWhatChanged) {
+  CToolBar* bar = MakeToolBar(502, {kFrameCmd, kLockedCmd, ID_SEPARATOR, kCheckedCmd, kOrphanCmd});
+  Frame()->RecalcLayout();
+  Frame()->OnIdleUpdateCmdUI();
+  struct Case {
+    int index;
+    UINT state;
+  };
+  for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{3, TBBS_CHECKED}, Case{4, TBBS_DISABLED}})
+    EXPECT_EQ(bar->GetButtonStyle(c.index) & (TBBS_CHECKED | TBBS_DISABLED), c.state) << c.index;
+
+  auto invalid = [bar](CRect& r) { return ::GetUpdateRect(bar->GetSafeHwnd(), &r, FALSE) != FALSE; };
+  CRect r;
+  ::ValidateRect(bar->GetSafeHwnd(), nullptr);
+  Doc()->m_locked = true;
+  Frame()->OnIdleUpdateCmdUI();
+  EXPECT_EQ(bar->GetButtonStyle(1) & TBBS_DISABLED, TBBS_DISABLED);
+  CRect item;
+  bar->GetItemRect(1, &item);
+  ASSERT_TRUE(invalid(r));
+  EXPECT_EQ(r, item) << "the changed button alone";
+  ::ValidateRect(bar->GetSafeHwnd(), nullptr);
+  Frame()->OnIdleUpdateCmdUI();
+  EXPECT_FALSE(invalid(r)) << "nothing changed, nothing drawn";
+
+  g_log.clear();
+  bar->SendMessage(WM_LBUTTONUP, 0, LPARAM((item.top + 3) << 16 | (item.left + 3)));
+  EXPECT_TRUE(g_log.empty()) << "a greyed button takes no click";
+
+  // A hidden bar is left alone until it shows again.
+  Frame()->ShowControlBar(bar, FALSE, FALSE);
+  Doc()->m_locked = false;
+  Frame()->OnIdleUpdateCmdUI();
+  EXPECT_EQ(bar->GetButtonStyle(1) & TBBS_DISABLED, TBBS_DISABLED);
+  Frame()->ShowControlBar(bar, TRUE, FALSE);
+  Frame()->OnIdleUpdateCmdUI();
+  EXPECT_EQ(bar->GetButtonStyle(1) & TBBS_DISABLED, 0u);
+  bar->SendMessage(WM_LBUTTONUP, 0, LPARAM((item.top + 3) << 16 | (item.left + 3)));
+  EXPECT_EQ(g_log, (std::vector<std::string>{"locked"}));
+}
+
 TEST_F(ControlBarTest, StatusBarPanesTakeTextByIndex) {
   CStatusBar bar;
   ASSERT_TRUE(bar.Create(Frame()));

@@ -1,6 +1,7 @@
 // The program's bar controls on a frame: the tab toolbar's pages and drag bar, the toolbar
 // manager's looks and records, the rulers and the status bar's parts.
 #include "platform/afx/DocView.h"
+#include "platform/afx/RecordingDC.h"
 #include "platform/panlet/BarAccessors.h"
 #include "platform/panlet/KXStatusBar.h"
 #include "platform/panlet/KxToolBar.h"
@@ -8,7 +9,12 @@
 #include "platform/panlet/UIToolBarMgr.h"
 #include "platform/panlet/WindowTip.h"
 
+#include "support/FakeWindowBackend.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 #include <cmath>
 #include <memory>
@@ -16,7 +22,26 @@
 
 namespace {
 
-class CBarFrame : public CFrameWnd {};
+// Commands 4 and 5 have handlers: 5 is checked, and enabled while fiveOn; the others none.
+class CBarFrame : public CFrameWnd {
+ public:
+  bool fiveOn = true;
+  std::vector<UINT> sent;
+
+ protected:
+  void OnFour() { sent.push_back(4); }
+  void OnFive() { sent.push_back(5); }
+  void OnUpdateFive(CCmdUI* ui) {
+    ui->Enable(fiveOn);
+    ui->SetCheck(1);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CBarFrame, CFrameWnd)
+ON_COMMAND(4, OnFour)
+ON_COMMAND(5, OnFive)
+ON_UPDATE_COMMAND_UI(5, OnUpdateFive)
+END_MESSAGE_MAP()
 
 std::vector<UINT> g_ran;
 void Runner(UINT id) { g_ran.push_back(id); }
@@ -87,6 +112,37 @@ TEST_F(BarsTest, TabToolBarKeepsItsPagesAndRunsThePickedPagesCommand) {
   EXPECT_FALSE(tab->GetDragBar()->IsVisible());
 }
 
+// The shown page's buttons take their commands' state at the frame's idle pass: greyed ones
+// (no handler, or disabled by theirs) take no click, checked ones show pressed.
+TEST_F(BarsTest, TabToolBarPageButtonsShowTheirCommandsState) {
+  auto* tab = Keep(std::make_unique<CTabToolBar>());
+  ASSERT_TRUE(tab->Create(frame, 1, 442));
+  tab->AddPage(L"File", 900, 118, 32853, 1);
+  tab->AddPage(L"Node", 901, 434, 32854, 1);
+  tab->SelectPage(1);
+  frame->RecalcLayout();
+  frame->OnIdleUpdateCmdUI();
+  EXPECT_EQ(tab->GetButtonState(0), 0u);
+  EXPECT_EQ(tab->GetButtonState(1), TBBS_CHECKED);
+  auto click = [tab](int i) {
+    const CRect r = tab->GetButtonRect(i);
+    tab->SendMessage(WM_LBUTTONUP, 0, LPARAM((r.top + 3) << 16 | (r.left + 3)));
+  };
+  click(1);
+  frame->fiveOn = false;
+  frame->OnIdleUpdateCmdUI();
+  EXPECT_EQ(tab->GetButtonState(1), TBBS_CHECKED | TBBS_DISABLED);
+  click(1);
+  click(0);
+  EXPECT_EQ(frame->sent, (std::vector<UINT>{5, 4})) << "the greyed button took no click";
+  // The other page's commands have no handlers: greyed once it shows.
+  tab->SelectPage(0);
+  frame->OnIdleUpdateCmdUI();
+  EXPECT_EQ(tab->GetButtonState(0), TBBS_DISABLED);
+  click(0);
+  EXPECT_EQ(frame->sent.size(), 2u);
+}
+
 TEST_F(BarsTest, ManagerShowsTheBarsOfTheLookItEnters) {
   CUIToolBarMgr mgr([] { return 77; });
   EXPECT_EQ(mgr.GetMainCmdID(), 77);
@@ -155,6 +211,43 @@ TEST_F(BarsTest, RulersSitAlongTheirEdgesAndMarkTheCursor) {
   EXPECT_FALSE(hor->IsEnabled());
   CKxRuleBar orphan;
   EXPECT_FALSE(orphan.Create(nullptr, TRUE, 1, nullptr));
+}
+
+// The vertical ruler writes each number whole, turned to read upwards just above its tick,
+// as the horizontal one writes them rightwards after theirs.
+TEST_F(BarsTest, RulerNumbersReadWholeAlongEitherRuler) {
+  FakeWindowBackend fake;
+  CRecordingDC dc(20, 600);
+  fake.paintDC = dc.GetSafeHdc();
+  for (BOOL horizontal : {TRUE, FALSE}) {
+    SCOPED_TRACE(horizontal);
+    auto* ruler = Keep(std::make_unique<CKxRuleBar>());
+    ASSERT_TRUE(ruler->Create(frame, horizontal, horizontal ? CKxRuleBar::kHorizontalID : CKxRuleBar::kVerticalID,
+                              nullptr));
+    frame->RecalcLayout();
+    // 2 units a pixel from the origin at pixel 300 (numbers every 200), growing upwards on the
+    // vertical one.
+    ruler->SetScale(0.0, horizontal ? 2.0 : -2.0);
+    ruler->SetOffset(300);
+    dc.ClearCalls();
+    ruler->Invalidate();
+    ruler->UpdateWindow();
+    const auto kind = horizontal ? CRecordingDC::Kind::TextOut : CRecordingDC::Kind::TextOutUp;
+    EXPECT_EQ(dc.Count(horizontal ? CRecordingDC::Kind::TextOutUp : CRecordingDC::Kind::TextOut), 0u);
+    std::vector<std::wstring> numbers;
+    for (const CRecordingDC::Call& c : dc.GetCalls()) {
+      if (c.kind != kind) continue;
+      numbers.push_back(c.text);
+      if (horizontal) continue;
+      // Its cell ends just above the tick of its value: the value at that pixel is the number.
+      const int width = int(dc.GetTextExtent(c.text.c_str()).cx);
+      const int tick = c.points[0].y + width + 2;
+      EXPECT_DOUBLE_EQ(std::stod(c.text), -2.0 * (tick - 300)) << std::string(c.text.begin(), c.text.end());
+    }
+    ASSERT_GE(numbers.size(), 3u);
+    EXPECT_NE(std::find(numbers.begin(), numbers.end(), L"200"), numbers.end()) << "whole numbers";
+    EXPECT_NE(std::find(numbers.begin(), numbers.end(), L"-200"), numbers.end());
+  }
 }
 
 TEST_F(BarsTest, StatusBarHasItsPanesKeyInWindowAndColourButton) {

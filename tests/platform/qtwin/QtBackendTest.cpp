@@ -1,5 +1,7 @@
 #include "QtFixture.h"
 
+#include "platform/qtwin/QtDC.h"
+
 #include "platform/win/Clipboard.h"
 #include "platform/win/GlobalMem.h"
 #include "platform/win/MessageBox.h"
@@ -15,10 +17,12 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPainter>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -261,6 +265,82 @@ TEST_F(QtWinTest, MenuStatesFollowCommandUiWhenTheMenuOpens) {
   Q_EMIT subs[0]->aboutToShow();
   ASSERT_EQ(subs[0]->actions().size(), 1);
   EXPECT_FALSE(subs[0]->actions()[0]->isEnabled());
+}
+
+// The item under the pointer in an open menu goes to the frame (for the status line) and
+// stops when the menu closes; a greyed item's tip says why it is not available.
+TEST_F(QtWinTest, MenusReportTheHoveredItemAndWhyAGreyedOneIsOff) {
+  QMenu* menu = ViewMenu(backend.Peer(frame->GetSafeHwnd()));
+  ASSERT_NE(menu, nullptr);
+  frame->zoomEnabled = FALSE;
+  Q_EMIT menu->aboutToShow();
+  EXPECT_TRUE(menu->toolTipsVisible());
+  QAction* zoom = ItemOf(menu, kZoomCmd);
+  QAction* pan = ItemOf(menu, kPanCmd);
+  ASSERT_NE(zoom, nullptr);
+  ASSERT_NE(pan, nullptr);
+  EXPECT_EQ(zoom->toolTip(), QStringLiteral("Not available: no zoom here"));
+  EXPECT_FALSE(pan->toolTip().startsWith(QStringLiteral("Not available")));
+  Q_EMIT menu->hovered(pan);
+  EXPECT_EQ(frame->hover, kPanCmd);
+  Q_EMIT menu->aboutToHide();
+  EXPECT_EQ(frame->hover, 0u);
+  frame->zoomEnabled = TRUE;
+  Q_EMIT menu->aboutToShow();
+  EXPECT_FALSE(ItemOf(menu, kZoomCmd)->toolTip().startsWith(QStringLiteral("Not available")));
+}
+
+// Text turned to read upwards is the same picture as the text written across, turned a quarter
+// anticlockwise, in the cell GetTextExtent gives turned on its side.
+TEST_F(QtWinTest, TextReadingUpwardsIsTheTextTurnedAQuarter) {
+  QImage across(120, 120, QImage::Format_RGB32), up(120, 120, QImage::Format_RGB32);
+  across.fill(Qt::white);
+  up.fill(Qt::white);
+  CSize extent;
+  {
+    QPainter p(&across);
+    velmora::qtwin::CQtPainterDC dc(p, 120, 120);
+    dc.SetBkMode(TRANSPARENT);
+    extent = dc.GetTextExtent(L"-800");
+    dc.TextOut(0, 0, L"-800");
+  }
+  {
+    QPainter p(&up);
+    velmora::qtwin::CQtPainterDC dc(p, 120, 120);
+    dc.SetBkMode(TRANSPARENT);
+    dc.TextOutUp(10, 20, L"-800");
+  }
+  ASSERT_GT(extent.cx, extent.cy);
+  // The ink of each: its box and its centre. Turned glyphs are hinted on the turned grid, so
+  // pixels differ; where the ink lies does not. Pixel (x, y) of the upward text shows pixel
+  // (u, v) = (cx - 1 - (y - 20), x - 10) of the text across.
+  struct Ink {
+    int n = 0, x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+    double cx = 0, cy = 0;
+  };
+  auto inkOf = [](const QImage& img) {
+    Ink k;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (qGray(img.pixel(x, y)) < 128) {
+          ++k.n;
+          k.x0 = std::min(k.x0, x), k.x1 = std::max(k.x1, x), k.y0 = std::min(k.y0, y), k.y1 = std::max(k.y1, y);
+          k.cx += x, k.cy += y;
+        }
+    if (k.n) k.cx /= k.n, k.cy /= k.n;
+    return k;
+  };
+  const Ink a = inkOf(across), u = inkOf(up);
+  ASSERT_GT(a.n, 20);
+  EXPECT_NEAR(u.n, a.n, 0.4 * a.n);
+  const int cx = int(extent.cx);
+  EXPECT_NEAR(u.x0, 10 + a.y0, 2);
+  EXPECT_NEAR(u.x1, 10 + a.y1, 2);
+  EXPECT_NEAR(u.y0, 20 + cx - 1 - a.x1, 2);
+  EXPECT_NEAR(u.y1, 20 + cx - 1 - a.x0, 2);
+  // The text reads upwards, not mirrored: its centre turns with it.
+  EXPECT_NEAR(u.cx, 10 + a.cy, 1.5);
+  EXPECT_NEAR(u.cy, 20 + cx - 1 - a.cx, 1.5);
 }
 
 // A popup's menu state holds its item count in the high byte; whatever that count looks like, the

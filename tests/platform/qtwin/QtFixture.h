@@ -29,6 +29,11 @@ class CTestFrame : public CFrameWnd {
   int pans = 0;
   BOOL zoomEnabled = TRUE;
   int gridCheck = 0;
+  // The item the pointer rests on in an open menu, as the menus report it (0: none).
+  UINT hover = 0;
+  void SetHoverCommand(UINT nID) override { hover = nID; }
+  // Zoom, when disabled, says why.
+  CString GetCommandWhyNot(UINT nID) const override { return nID == kZoomCmd ? CString(L"no zoom here") : CString(); }
 
  protected:
   void OnZoom() { ++zooms; }
