@@ -37,6 +37,13 @@ const CommandIcon kIcons[] = {
     {ID_VIEW_FIT_PAGE, "<path d='M6 3h9l4 4v14H6z'/><path d='M15 3v4h4'/><path ACC d='M9 13h7M9 13l2-2M9 13l2 2M16 13l-2-2M16 13l-2 2'/>"},
     {ID_VIEW_PREV, "<path d='M5 9a8 8 0 1 1 1 7'/><path ACC d='M5 3v6h6'/>"},
     {ID_VIEW_ROTATE, "<path d='M12 4l7 4v8l-7 4-7-4V8zM5 8l7 4 7-4M12 12v8'/><path ACC d='M2 14a10 4 0 0 0 20 0M19 18l3-4 1 4'/>"},
+    {ID_VIEW_GRID,
+     "<path d='M3 3h18v18H3z' stroke-opacity='0.5'/><g ACF ><circle cx='7.5' cy='7.5' r='1.3'/><circle cx='12' cy='7.5' r='1.3'/>"
+     "<circle cx='16.5' cy='7.5' r='1.3'/><circle cx='7.5' cy='12' r='1.3'/><circle cx='12' cy='12' r='1.3'/>"
+     "<circle cx='16.5' cy='12' r='1.3'/><circle cx='7.5' cy='16.5' r='1.3'/><circle cx='12' cy='16.5' r='1.3'/>"
+     "<circle cx='16.5' cy='16.5' r='1.3'/></g>"},
+    {ID_VIEW_SNAP_SETTINGS,
+     "<path d='M5 4v8a7 7 0 0 0 14 0V4h-4v8a3 3 0 0 1-6 0V4z'/><path ACC d='M5 7h4M15 7h4'/>"},
     {ID_VIEW_3D, "<path d='M12 3l8 4.5v9L12 21l-8-4.5v-9zM4 7.5l8 4.5 8-4.5M12 12v9'/><path ACF d='M12 3l8 4.5L12 12 4 7.5z'/>"},
     // ---- editing modes ----
     {ID_MODE_SELECTION, ARROW},
@@ -64,11 +71,14 @@ const CommandIcon kIcons[] = {
     // ---- drawing ----
     {ID_DRAW_POINT, "<path d='M12 3v6M12 15v6M3 12h6M15 12h6'/><circle ACF cx='12' cy='12' r='2.2'/>"},
     {ID_DRAW_LINE, "<path d='M5 19 19 5'/><circle ACF cx='5' cy='19' r='2'/><circle ACF cx='19' cy='5' r='2'/>"},
-    {ID_DRAW_RECT, "<rect x='4' y='6' width='16' height='12'/><circle ACF cx='4' cy='6' r='1.8'/><circle ACF cx='20' cy='18' r='1.8'/>"},
+#define RECT_ICON "<rect x='4' y='6' width='16' height='12'/><circle ACF cx='4' cy='6' r='1.8'/><circle ACF cx='20' cy='18' r='1.8'/>"
+    {ID_DRAW_RECT, RECT_ICON},
+    {ID_DRAW_RECT_BUTTON, RECT_ICON},
+#undef RECT_ICON
     {ID_DRAW_POLYGON, "<path d='M12 3l7.8 4.5v9L12 21l-7.8-4.5v-9z'/><circle ACF cx='12' cy='12' r='1.8'/>"},
     {ID_DRAW_STAR, "<path ACC d='M12 3l2.6 5.6 6.1.7-4.5 4.2 1.2 6-5.4-3-5.4 3 1.2-6-4.5-4.2 6.1-.7z'/>"},
     {ID_DRAW_CIRCLE, "<circle cx='12' cy='12' r='8'/><circle ACF cx='12' cy='12' r='1.8'/><path ACC d='M12 12h8'/>"},
-    {ID_DRAW_ARC, "<path d='M4 18a9 9 0 0 1 16 0'/><circle ACF cx='4' cy='18' r='2'/><circle ACF cx='20' cy='18' r='2'/>"},
+    {ID_DRAW_ARC_BUTTON, "<path d='M4 18a9 9 0 0 1 16 0'/><circle ACF cx='4' cy='18' r='2'/><circle ACF cx='20' cy='18' r='2'/>"},
     {ID_DRAW_ELLIPSE, "<ellipse cx='12' cy='12' rx='9.5' ry='5.5'/><circle ACF cx='12' cy='12' r='1.8'/>"},
     {ID_DRAW_SPLINE, "<path d='M3 18C7 2 14 22 21 6'/><path ACC d='M3 18 7 6M21 6l-4 12'/><circle ACF cx='7' cy='6' r='1.6'/><circle ACF cx='17' cy='18' r='1.6'/>"},
     {ID_DRAW_POLYLINE, "<path d='M3 19l5-10 5 6 4-11 4 6'/><circle ACF cx='8' cy='9' r='1.6'/><circle ACF cx='13' cy='15' r='1.6'/><circle ACF cx='17' cy='4' r='1.6'/>"},

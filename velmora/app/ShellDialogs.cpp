@@ -10,8 +10,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSvgRenderer>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -102,10 +104,35 @@ INT_PTR RunTips(CAboutboxHelpPrompt& prompt) {
   return rc == QDialog::Accepted ? 1 : 2;
 }
 
-INT_PTR RunAbout(CKxAboutBox&) {
+// The About box's picture (image 100): a cutter over the spiral path it follows.
+constexpr char kAboutPicture[] =
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 96 96' fill='none' stroke-linecap='round' "
+    "stroke-linejoin='round'><rect x='2' y='2' width='92' height='92' rx='10' fill='#f3f6f9' stroke='#24476b' "
+    "stroke-width='2'/><path d='M48 48m-6 0a6 6 0 1 1 12 0a12 12 0 1 1-24 0a18 18 0 1 1 36 0a24 24 0 1 1-48 0"
+    "a30 30 0 1 1 60 0' stroke='#d9692c' stroke-width='2.5'/><path d='M70 14v22l4 6-4 6' stroke='#24476b' "
+    "stroke-width='3'/><rect x='64' y='6' width='12' height='10' rx='2' fill='#24476b'/></svg>";
+
+QPixmap AboutPicture(int size) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QSvgRenderer renderer{QByteArray(kAboutPicture)};
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  renderer.render(&painter);
+  return QPixmap::fromImage(image);
+}
+
+INT_PTR RunAbout(CKxAboutBox& box) {
   QDialog dlg;
   dlg.setWindowTitle(QStringLiteral("About Velmora"));
   auto* layout = new QVBoxLayout(&dlg);
+  // The picture only where the OpenGL context is fully supported, as the box decided.
+  if (box.IsPictureShown()) {
+    auto* picture = new QLabel(&dlg);
+    picture->setObjectName(QStringLiteral("aboutPicture"));
+    picture->setPixmap(AboutPicture(96));
+    layout->addWidget(picture, 0, Qt::AlignHCenter);
+  }
   for (const CString& line : CKxAboutBox::Lines()) layout->addWidget(new QLabel(ToQ(line), &dlg));
   auto* ok = new QPushButton(QStringLiteral("OK"), &dlg);
   QObject::connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);

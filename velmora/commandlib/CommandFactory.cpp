@@ -4,6 +4,7 @@
 #include "velmora/commandlib/EditSelCmds.h"
 #include "velmora/commandlib/IdleCmds.h"
 #include "velmora/commandlib/ImageScanCmd.h"
+#include "velmora/commandlib/ShapeVariantCmds.h"
 
 #include <cstring>
 
@@ -16,8 +17,9 @@ const CmdMaker kEntries[] = {
     VELMORA_ENTRY(CImageScanCmd)
     VELMORA_ENTRY(CGenLineCmd)
     VELMORA_ENTRY(CGenPLineCmd)
-    VELMORA_ENTRY(CGenRectCmd)
-    VELMORA_ENTRY(CGenArcCmd)
+    // The rectangle and arc menus run these with their variants' sub-commands.
+    {"CGenRectCmd", &cmdMake<CGenRectVariantCmd>},
+    {"CGenArcCmd", &cmdMake<CGenArcVariantCmd>},
     VELMORA_ENTRY(CGenCircleCmd)
     VELMORA_ENTRY(CMoveCmd)
     VELMORA_ENTRY(CRotateCmd)

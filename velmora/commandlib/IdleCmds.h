@@ -1,17 +1,21 @@
 // The commands of the Command library that this build registers under their names and ids
-// without a working body yet: starting one does nothing and ends it at once.
+// without a working body yet: they are offered disabled with that reason, and starting one
+// anyway only says so on the prompt line and ends it at once.
 #pragma once
 
 #include "velmora/commandlib/EditCmd.h"
 #include "velmora/ordvale/CommandOps.h"
 
-class CIdleCmd : public CEditCmd {
+class CIdleCmd : public CEditCmd, public CCommandWhyNot {
  public:
   using CEditCmd::CEditCmd;
-  // Ends at once; 0: nothing was done.
+  // Says the command is not available and ends at once; 0: nothing was done.
   int StartUp(int sub) override;
   // Offered disabled, so menus and buttons do not promise what the command cannot do.
   int IsEnable(int) override { return 0; }
+  CString WhyNot() const override { return kWhyNot; }
+
+  static constexpr wchar_t kWhyNot[] = L"not part of this version";
 };
 
 #define VELMORA_IDLE_COMMANDS(X)                                                                     \

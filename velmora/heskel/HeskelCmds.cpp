@@ -2,10 +2,12 @@
 
 #include "velmora/commandlib/CommandFactory.h"
 #include "velmora/heskel/ToolCmd.h"
+#include "velmora/ordvale/Ordvale.h"
 
 
 int CTextInputCmd::StartUp(int sub) {
   CEditCmd::StartUp(sub);
+  Prompt(hubNotAvailable(this).GetString());
   Cancel();
   return 0;
 }

@@ -1,6 +1,7 @@
 // The Heskel library's other editing modes and rapid text input. This build registers them
 // under their names and ids without a working body: each takes no input and answers every
-// question about text editing with "nothing to do".
+// question about text editing with "nothing to do". The modes can still be entered (their
+// buttons show which is current); their idle prompt says there is nothing to do in them.
 #pragma once
 
 #include "velmora/commandlib/EditCmd.h"
@@ -10,7 +11,9 @@
 // not take (0).
 class CToolNodeCmd : public CEditCmd {
  public:
-  CToolNodeCmd(int flag, const wchar_t* name) : CEditCmd(flag, name, 0) {}
+  CToolNodeCmd(int flag, const wchar_t* name) : CEditCmd(flag, name, 0) {
+    SetIdlePrompt(L"Node Tools: editing nodes is not part of this version; Esc returns to the Selection Tools");
+  }
   int HostType() const override { return 2; }
 };
 
@@ -23,7 +26,9 @@ class CTextMainCmd : public CEditCmd, public CTextMainOps {
     int m_nState = 0;
   };
 
-  CTextMainCmd(int flag, const wchar_t* name) : CEditCmd(flag, name, 0) {}
+  CTextMainCmd(int flag, const wchar_t* name) : CEditCmd(flag, name, 0) {
+    SetIdlePrompt(L"Text Tools: editing text is not part of this version; Esc returns to the Selection Tools");
+  }
   int HostType() const override { return kHostText; }
   EditState* GetEditState() const { return nullptr; }
   void OnFill() override {}
@@ -46,16 +51,21 @@ class CTextMainCmd : public CEditCmd, public CTextMainOps {
 // The symbol library mode.
 class CGraphLibCmd : public CEditCmd {
  public:
-  CGraphLibCmd(int flag, const wchar_t* name) : CEditCmd(flag, name, 0) {}
+  CGraphLibCmd(int flag, const wchar_t* name) : CEditCmd(flag, name, 0) {
+    SetIdlePrompt(
+        L"Symbol Library: the symbol library is not part of this version; Esc returns to the Selection Tools");
+  }
 };
 
-// Rapid text input (an application command of host type 4): ends at once, disabled.
-class CTextInputCmd : public CEditCmd {
+// Rapid text input (an application command of host type 4): disabled; started anyway it says
+// so and ends at once.
+class CTextInputCmd : public CEditCmd, public CCommandWhyNot {
  public:
   CTextInputCmd(int flag, const wchar_t* name) : CEditCmd(flag, name, 0) {}
   int HostType() const override { return kHostText; }
   int StartUp(int sub) override;
   int IsEnable(int) override { return 0; }
+  CString WhyNot() const override { return L"not part of this version"; }
 };
 
 // A new Heskel command of the named class constructed with (flag, display name), owned by the

@@ -11,7 +11,9 @@ class CToolCmd : public CEditCmd {
   // Pointer moves of at most this many pixels from the press keep a click a click.
   static constexpr int kDragSlop = 3;
 
-  CToolCmd(int flag, const wchar_t* name) : CEditCmd(flag, name, 0) {}
+  CToolCmd(int flag, const wchar_t* name) : CEditCmd(flag, name, 0) {
+    SetIdlePrompt(L"Select objects: click one or drag a frame round several; or choose a command");
+  }
   int StartUp(int sub) override;
   int OnLButtonDown(UINT flags, Position& pos) override;
   int OnMouseMove(UINT flags, Position& pos) override;

@@ -117,6 +117,9 @@ class CCommand {
   static void RedrawOverlay();
   // Shows text on the hub's prompt line.
   void Prompt(const wchar_t* text);
+  // What the prompt line says while this main command is current and nothing else runs.
+  void SetIdlePrompt(const wchar_t* text) { m_strIdlePrompt = text ? text : L""; }
+  const CString& GetIdlePrompt() const { return m_strIdlePrompt; }
   // One-character keyboard shortcut that starts the command while no other command runs.
   void SetShortCut(const wchar_t* key);
   CString GetShortCut() const { return m_strShortCut; }
@@ -146,6 +149,7 @@ class CCommand {
   int m_nFlag;
   CString m_strName;
   CString m_strShortCut;
+  CString m_strIdlePrompt;
   UINT m_nID = 0;
   UINT m_nShowFilter = 0;
   BOOL m_bSnap = TRUE;

@@ -1,8 +1,12 @@
 // What the program's menus ask of particular commands beyond the command base: the text main
-// command (fill, insert a symbol, its editing state) and the interactive nesting command (stock,
-// parts, mirroring). A command class offers these by deriving from the interface as well; the
-// menus find them with a cast and do nothing for a command that does not offer them.
+// command (fill, insert a symbol, its editing state), the interactive nesting command (stock,
+// parts, mirroring) and why a command is not available. A command class offers these by
+// deriving from the interface as well; the menus find them with a cast and do nothing for a
+// command that does not offer them.
 #pragma once
+
+#include "platform/afx/String.h"
+#include "platform/win/WinTypes.h"
 
 class CTextMainOps {
  public:
@@ -26,4 +30,13 @@ class CNestingOps {
   // axis: 1 mirrors in x, 2 in y.
   virtual void MirrorPart(int axis) = 0;
   virtual void SetDownPart(int down) = 0;
+};
+
+// A command that is disabled for a reason the user should hear says it here: its buttons' tips
+// and the status line show it when the command cannot run.
+class CCommandWhyNot {
+ public:
+  virtual ~CCommandWhyNot() = default;
+  // A short reason ("not part of this version"); empty when the command may run.
+  virtual CString WhyNot() const = 0;
 };

@@ -71,7 +71,8 @@ BOOL CGLView::OnEraseBkgnd(CDC*) {
 }
 
 void CGLView::OnDraw(CDC*) {
-  RenderFrame(0);
+  // While a view change animates its frames are drawn in the quick mode 3.
+  RenderFrame(gIsAnimateView() ? 3 : 0);
   m_bRedrawPending = FALSE;
 }
 

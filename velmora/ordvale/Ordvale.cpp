@@ -6,6 +6,7 @@
 #include "platform/afx/MemFile.h"
 #include "platform/vurode/Accessors.h"
 #include "velmora/ordvale/Command.h"
+#include "velmora/ordvale/CommandOps.h"
 #include "velmora/ordvale/QMessage.h"
 
 #include <algorithm>
@@ -88,7 +89,10 @@ int COrdvale::OnChar(UINT ch, UINT repeat, UINT flags) {
     for (CCommand* cmd : m_appCmds) {
       const CString sc = cmd->GetShortCut();
       if (sc.GetLength() == 1 && static_cast<wchar_t>(std::towupper(static_cast<wint_t>(sc[0]))) == key) {
-        RunAppCmd(cmd, 0);
+        if (cmd->IsEnable(0))
+          RunAppCmd(cmd, 0);
+        else
+          Prompt(hubNotAvailable(cmd).GetString());
         return 1;
       }
     }
@@ -177,6 +181,7 @@ int COrdvale::RunAppCmd(CCommand* cmd, int sub) {
   while (m_pCur) {
     if (overlay && m_pCur != cmd && m_pCur->HostType() != CCommand::kHostView && !m_pSuspended) {
       m_pSuspended = m_pCur;
+      m_strSuspendedPrompt = m_strPrompt;
       m_pCur = nullptr;
       m_pSuspended->Sleep();
       break;
@@ -188,7 +193,10 @@ int COrdvale::RunAppCmd(CCommand* cmd, int sub) {
     m_pPrevPrev = m_pPrev;
     m_pPrev = cmd;
   }
+  CCommand* const outer = m_pStarting;
+  m_pStarting = cmd;
   const int r = cmd->StartUp(sub);
+  m_pStarting = outer;
   // A command may also end inside its start-up (the one-shot zooms do); that is not a failure.
   if (!r && m_pCur == cmd) CmdEnded(cmd);
   return r;
@@ -203,6 +211,7 @@ int COrdvale::RunMainCmd(CCommand* cmd) {
   if (!cmd || std::find(m_mainCmds.begin(), m_mainCmds.end(), cmd) == m_mainCmds.end()) return 0;
   if (m_pCurMain && m_pCurMain != cmd) m_pCurMain->Cancel();
   m_pCurMain = cmd;
+  if (!m_pCur) ShowIdlePrompt();
   return cmd->StartUp(0);
 }
 
@@ -211,6 +220,7 @@ int COrdvale::RunMainCmd(UINT id) { return RunMainCmd(GetMainCmd(id)); }
 BOOL COrdvale::SetCurMainCmd(CCommand* cmd) {
   if (!cmd || std::find(m_mainCmds.begin(), m_mainCmds.end(), cmd) == m_mainCmds.end()) return FALSE;
   m_pCurMain = cmd;
+  if (!m_pCur) ShowIdlePrompt();
   return TRUE;
 }
 
@@ -230,15 +240,19 @@ void COrdvale::CmdEnded(CCommand* cmd) {
   if (CCommand* back = m_pSuspended) {
     m_pSuspended = nullptr;
     m_pCur = back;
+    m_strPrompt = m_strSuspendedPrompt;
     back->WakeUp();
+    return;
   }
+  // A command that ends inside its start-up leaves its last word (why it could not start).
+  if (cmd != m_pStarting) ShowIdlePrompt();
 }
 
 void COrdvale::Forget(CCommand* cmd) {
   if (!cmd) return;
   std::erase(m_appCmds, cmd);
   std::erase(m_mainCmds, cmd);
-  for (CCommand** p : {&m_pCur, &m_pCurMain, &m_pPrev, &m_pPrevPrev, &m_pSuspended})
+  for (CCommand** p : {&m_pCur, &m_pCurMain, &m_pPrev, &m_pPrevPrev, &m_pSuspended, &m_pStarting})
     if (*p == cmd) *p = nullptr;
 }
 
@@ -266,6 +280,8 @@ void COrdvale::CloseViewDC(CDC* dc) {
 }
 
 void COrdvale::Prompt(const wchar_t* text) { m_strPrompt = text ? text : L""; }
+
+void COrdvale::ShowIdlePrompt() { m_strPrompt = m_pCurMain ? m_pCurMain->GetIdlePrompt() : CString(); }
 
 void COrdvale::SetPaperSize(double width, double height) {
   if (!std::isfinite(width) || !std::isfinite(height) || width < 0 || height < 0) return;
@@ -344,6 +360,14 @@ int kxSendMessage(QMessage* msg, CCmdUI* ui) {
   }
   if (CCommand* main = hub->GetCurMainCmd()) return main->OnUpdateMessage(msg, ui);
   return 0;
+}
+
+CString hubNotAvailable(CCommand* cmd, const wchar_t* name) {
+  CString text = name ? CString(name) : cmd ? cmd->GetCmdName() : CString();
+  const auto* why = dynamic_cast<const CCommandWhyNot*>(cmd);
+  const CString reason = why ? why->WhyNot() : CString();
+  if (reason.IsEmpty()) return text + L" is not available now";
+  return text + L" is not available: " + reason;
 }
 
 UINT hubGetMainCmdID() {

@@ -49,7 +49,8 @@ class COrdvale {
   virtual int OnKeyDown(UINT key, UINT repeat, UINT flags);
   virtual int OnKeyUp(UINT key, UINT repeat, UINT flags);
   // While no application command runs, a character that is a command's shortcut (either
-  // case) starts that command; otherwise the character goes to the command as any input.
+  // case) starts that command, or, when the command is not enabled, says so on the prompt line
+  // and starts nothing; otherwise the character goes to the command as any input.
   virtual int OnChar(UINT ch, UINT repeat, UINT flags);
   virtual int OnReturn();
   virtual int OnTimer(UINT_PTR id);
@@ -108,9 +109,13 @@ class COrdvale {
   void OnDraw(CDC* dc, int mode);
   void OnDraw(COpenGLDC* dc, int mode);
 
-  // The prompt line: the text is kept (GetPrompt) for the frame's key-in window to show.
+  // The prompt line: the text is kept (GetPrompt) for the frame's key-in window to show. When
+  // a command ends (unless it ends during its own start-up, whose last word explains why) and
+  // when the main command changes, the line returns to the current main command's idle
+  // prompt; a command sleeping under a view command gets its prompt back when it wakes.
   void Prompt(const wchar_t* text);
   CString GetPrompt() const { return m_strPrompt; }
+  void ShowIdlePrompt();
   // Nonzero while a command draws its own cursor, so the view leaves the cursor alone.
   int GetDynCursor() const { return m_nDynCursor; }
   void SetDynCursor(int on) { m_nDynCursor = on ? 1 : 0; }
@@ -168,6 +173,8 @@ class COrdvale {
   std::function<void(CDC*)> m_closeDC;
   CSelector* m_pSelector = nullptr;
   CString m_strPrompt;
+  CString m_strSuspendedPrompt;        // the prompt of the command sleeping under a view command
+  CCommand* m_pStarting = nullptr;     // the command inside its StartUp
   int m_nDynCursor = 0;
   double m_paper[2] = {0.0, 0.0};
 };
@@ -176,6 +183,9 @@ class COrdvale {
 // request that the current command, or else the current main command, answers through
 // OnUpdateMessage; without, as the hub's message slot. 0 without a hub or when nobody took it.
 int kxSendMessage(QMessage* msg, CCmdUI* ui = nullptr);
+// "<name> is not available: <why>" with the command's own reason (CCommandWhyNot), else
+// "<name> is not available now"; the name is the command's display name unless one is given.
+CString hubNotAvailable(CCommand* cmd, const wchar_t* name = nullptr);
 // The current main command's id (0 without a hub or main command), and switching to the main
 // command of an id (0 when there is none).
 UINT hubGetMainCmdID();

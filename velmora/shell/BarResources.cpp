@@ -31,14 +31,16 @@ HMENU BuildContextMenus() {
 void RegisterBarResources() {
   const std::vector<UINT> view = {
       ID_VIEW_ZOOM_IN_MENU, ID_VIEW_ZOOM_OUT_MENU, ID_VIEW_ZOOM_DYNAMIC, ID_VIEW_PAN, ID_VIEW_ZOOM_WINDOW, S,
-      ID_VIEW_FIT_ALL,      ID_VIEW_FIT_PAGE,      ID_VIEW_PREV,         S,           ID_VIEW_ROTATE};
+      ID_VIEW_FIT_ALL,      ID_VIEW_FIT_PAGE,      ID_VIEW_PREV,         S,           ID_VIEW_3D,
+      ID_VIEW_ROTATE,       S,                     ID_VIEW_GRID,         ID_VIEW_SNAP_SETTINGS};
   RegisterToolBarResource(IDR_TB_VIEW_PANEL, view);
   RegisterToolBarResource(IDR_TB_VIEW, view);
   RegisterToolBarResource(IDR_TB_EDIT_MODE, {ID_MODE_SELECTION, ID_MODE_NODE, ID_MODE_TEXT, ID_MODE_SYMBOL_LIBRARY});
   RegisterToolBarResource(IDR_TB_STANDARD, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, S, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, S,
                                             ID_EDIT_UNDO, ID_EDIT_REDO, S, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW});
-  const std::vector<UINT> curve = {ID_DRAW_POINT,        ID_DRAW_LINE,     ID_DRAW_RECT, ID_DRAW_POLYGON,
-                                   ID_DRAW_STAR,         ID_DRAW_CIRCLE,   ID_DRAW_ARC,  ID_DRAW_ELLIPSE,
+  // The rectangle and arc buttons have ids of their own: they run the first variant.
+  const std::vector<UINT> curve = {ID_DRAW_POINT,        ID_DRAW_LINE,     ID_DRAW_RECT_BUTTON, ID_DRAW_POLYGON,
+                                   ID_DRAW_STAR,         ID_DRAW_CIRCLE,   ID_DRAW_ARC_BUTTON,  ID_DRAW_ELLIPSE,
                                    ID_DRAW_SPLINE,       ID_DRAW_POLYLINE, ID_DRAW_HAND, ID_DRAW_DOUBLE_POLYLINE,
                                    ID_DRAW_COMBINE_CURVE};
   RegisterToolBarResource(IDR_TB_CURVE, curve);

@@ -61,6 +61,7 @@ BOOL CDraftonApp::InitInstance() {
   UpdateAccelerators();
   if (m_pMainWnd) {
     m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
+    m_pMainWnd->UpdateWindow();
     m_pMainWnd->DragAcceptFiles();
     if (auto* frame = dynamic_cast<CMainFrame*>(gGetMainFrame()))
       if (CDlgSplash* splash = frame->GetSplash()) splash->ArmClose();

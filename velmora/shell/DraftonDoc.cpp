@@ -76,6 +76,7 @@ void AnnounceDocument() {
 }  // namespace
 
 CDraftonDoc::CDraftonDoc() {
+  gSetDocument(this);
   kxCreateAllManager();
   // Every edit of the drawing (through the undo manager, undo and redo, a new layer) is a
   // change that closing, New and Open must offer to save and that Save must write.
@@ -86,6 +87,7 @@ CDraftonDoc::CDraftonDoc() {
 }
 
 CDraftonDoc::~CDraftonDoc() {
+  if (gGetDocument() == this) gSetDocument(nullptr);
   dbClearChangeHandler(this);
   if (m_ownedDb && gGetDBase() == m_ownedDb.get()) gSetDBase(nullptr);
 }

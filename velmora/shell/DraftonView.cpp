@@ -253,7 +253,6 @@ void CDraftonView::ScrollPan(int nBar, UINT code, UINT thumb) {
 FORWARD_BUTTON(OnLButtonUp)
 FORWARD_BUTTON(OnLButtonDblClk)
 FORWARD_BUTTON(OnMButtonUp)
-FORWARD_BUTTON(OnRButtonUp)
 FORWARD_BUTTON(OnRButtonDblClk)
 #undef FORWARD_BUTTON
 
@@ -264,9 +263,15 @@ void RefreshDesignCentre() {
   if (const CDesignCentral::Page* page = panel ? panel->GetCurPage() : nullptr; page && page->refresh)
     panel->UpdateState();
 }
+
+// Work in the view puts the tab toolbar's drag bar away.
+void HideDragBar() {
+  if (CTabToolBar* bar = gGetKXTabToolBar()) bar->HideDragTBar();
+}
 }  // namespace
 
 void CDraftonView::OnLButtonDown(UINT flags, CPoint pt) {
+  HideDragBar();
   Position pos;
   if (!ToWorld(pt, pos)) return;
   if (COrdvale* h = Hub()) h->OnLButtonDown(flags, pos);
@@ -274,10 +279,19 @@ void CDraftonView::OnLButtonDown(UINT flags, CPoint pt) {
 }
 
 void CDraftonView::OnRButtonDown(UINT flags, CPoint pt) {
+  HideDragBar();
   Position pos;
   if (!ToWorld(pt, pos)) return;
   if (COrdvale* h = Hub()) h->OnRButtonDown(flags, pos);
   RefreshDesignCentre();
+}
+
+// No default processing: the view has no system context menu.
+void CDraftonView::OnRButtonUp(UINT flags, CPoint pt) {
+  HideDragBar();
+  Position pos;
+  if (!ToWorld(pt, pos)) return;
+  if (COrdvale* h = Hub()) h->OnRButtonUp(flags, pos);
 }
 
 void CDraftonView::OnMButtonDown(UINT flags, CPoint pt) {

@@ -15,6 +15,7 @@
 #include "platform/panlet/BarAccessors.h"
 #include "platform/win/Resource.h"
 #include "platform/vurode/Accessors.h"
+#include "platform/vurode/ViewState.h"
 #include "platform/vurode/KXGlobal.h"
 #include "sockwell/PIView.h"
 #include "sockwell/PlugInApp.h"
@@ -45,6 +46,7 @@ ON_UPDATE_COMMAND_UI(ID_VIEW_GRID, OnUpdateGrid)
 ON_COMMAND(ID_VIEW_RULERS, OnRulers)
 ON_UPDATE_COMMAND_UI(ID_VIEW_RULERS, OnUpdateRulers)
 ON_COMMAND(ID_VIEW_SNAP_SETTINGS, OnSnapSettings)
+ON_UPDATE_COMMAND_UI(ID_VIEW_SNAP_SETTINGS, OnUpdateSnapSettings)
 ON_COMMAND(ID_VIEW_PATH, OnPathVisible)
 ON_UPDATE_COMMAND_UI(ID_VIEW_PATH, OnUpdatePathVisible)
 ON_COMMAND(ID_NO_EFFECT, OnNoEffect)
@@ -376,6 +378,14 @@ void CMainFrame::OnTimer(UINT_PTR id) {
     return;
   }
   if (id == CStdViewAnimation::kTimer) {
+    // Only with a document and the 3D view; without them the animation stops rather than keep
+    // the view waiting for a tick that would never draw.
+    const CVurode* vurode = gGetVurode();
+    if (!GetActiveDocument() || !vurode || !vurode->IsView3D()) {
+      m_viewAnim.Abandon();
+      KillTimer(id);
+      return;
+    }
     if (!m_viewAnim.Tick(dynamic_cast<CGLView*>(GetActiveView()), gGetOpenGLDC())) KillTimer(id);
     return;
   }
@@ -491,6 +501,9 @@ void CMainFrame::OnSnapSettings() {
   ShowControlBar(&m_wndSnapBar, m_bSnapBarShown, FALSE);
   if (CView* view = GetActiveView()) view->SetFocus();
 }
+
+// Checked while the snap bar shows, so its button on the View bar shows whether snapping is set.
+void CMainFrame::OnUpdateSnapSettings(CCmdUI* ui) { ui->SetCheck(m_wndSnapBar.IsVisible() ? 1 : 0); }
 
 void CMainFrame::OnPathVisible() {
   CDBase* db = gGetDBase();

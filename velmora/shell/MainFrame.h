@@ -37,6 +37,7 @@ class CMainFrame : public CPISMainFrame, public CToolBarSetHost {
   static constexpr int kProgressPane = 0;
   static constexpr int kStatusPanes = CKXStatusBar::kPanes;
   static constexpr UINT kTabToolBarID = 442;
+  static constexpr UINT kAligningBar = 59403;
   static constexpr int kToolBarCount = 10;
   static constexpr wchar_t kBarStateSection[] = L"Velmora_WM_DockState";
 
@@ -112,11 +113,15 @@ class CMainFrame : public CPISMainFrame, public CToolBarSetHost {
   // registered command's display name.
   CString GetCommandTip(UINT nID) const override;
   CString GetCommandPrompt(UINT nID) const override;
+  // Why a disabled item is not available: its command's own reason, or the view it needs.
+  CString GetCommandWhyNot(UINT nID) const override;
+  // A disabled command sent by a key or a stale button says so on the status line.
+  void OnDisabledCommand(UINT nID) override;
   void SetHoverCommand(UINT nID) override;
   UINT GetHoverCommand() const { return m_nHover; }
-  // What the status line's first pane says when no progress shows: the prompt of the button
-  // under the pointer, else the running command's prompt.
-  CString GetPromptText() const;
+  // What the status line's first pane says when no progress shows: the prompt of the button or
+  // menu item under the pointer (with why it is greyed), else the hub's prompt line.
+  CString GetPromptText();
   // "name - Velmora V9": the document's file name before the document type's window title.
   CString GetFrameTitle() const;
   void RecalcLayout(BOOL bNotify = TRUE) override;
@@ -125,8 +130,8 @@ class CMainFrame : public CPISMainFrame, public CToolBarSetHost {
   // view never lies under it.
   void LayoutDesignCentre();
 
-  // Print preview: the floating drag bar and the tab toolbar go before it; afterwards the
-  // toolbar manager shows the current look again.
+  // Print preview: the toolbars but the Aligning Bar go before it; afterwards the toolbar
+  // manager shows the current look again, with every bar that showed before.
   void HideBarsForPreview();
   void RestoreBarsAfterPreview();
 
@@ -169,6 +174,7 @@ class CMainFrame : public CPISMainFrame, public CToolBarSetHost {
   void OnRulers();
   void OnUpdateRulers(CCmdUI* ui);
   void OnSnapSettings();
+  void OnUpdateSnapSettings(CCmdUI* ui);
   void OnPathVisible();
   void OnUpdatePathVisible(CCmdUI* ui);
   void OnNoEffect();
@@ -221,4 +227,5 @@ class CMainFrame : public CPISMainFrame, public CToolBarSetHost {
   BOOL m_bSnapBarShown = FALSE;
   BOOL m_bPathVisible = TRUE;
   std::vector<CString> m_toolBarTitles;
+  std::vector<CControlBar*> m_barsBeforePreview;  // the bars that showed when a preview began
 };

@@ -6,7 +6,9 @@
 #include "platform/vurode/Units.h"
 #include "platform/vurode/ViewState.h"
 #include "platform/win/Resource.h"
+#include "velmora/commands/CommandIds.h"
 #include "velmora/ordvale/Command.h"
+#include "velmora/ordvale/CommandOps.h"
 #include "velmora/ordvale/Ordvale.h"
 #include "velmora/shell/KxTabWnd.h"
 #include "velmora/shell/Resources.h"
@@ -18,12 +20,39 @@ int StripButton(UINT id) {
   return id >= first && id < first + UINT(CKxWndTab::kButtonCount) ? int(id - first) : -1;
 }
 
+// The registered command an item runs: its own, or the one whose variant it is.
+CCommand* CommandBehind(UINT id) {
+  COrdvale* hub = gGetOrdvale();
+  if (!hub) return nullptr;
+  if (CCommand* cmd = hub->GetCmd(id)) return cmd;
+  if (CCommand* cmd = hub->GetMainCmd(id)) return cmd;
+  struct Family {
+    UINT first, last, owner;
+  };
+  static const Family kFamilies[] = {
+      {ID_DRAW_FILLET_RECT, ID_DRAW_CHAMFER_RECT, ID_DRAW_RECT}, {ID_DRAW_RECT_BUTTON, ID_DRAW_RECT_BUTTON, ID_DRAW_RECT},
+      {ID_DRAW_ARC_3P, ID_DRAW_ARC_TANGENT, ID_DRAW_ARC},        {ID_DRAW_ARC_BUTTON, ID_DRAW_ARC_BUTTON, ID_DRAW_ARC},
+      {ID_XFORM_MIRROR_H, ID_XFORM_MIRROR_V, ID_XFORM_MIRROR},   {ID_ALIGN_LEFT, ID_ALIGN_SAME_SIZE, ID_ALIGN_CMD},
+      {ID_IMAGE_BRIGHTNESS, ID_IMAGE_THRESHOLD, ID_IMAGE_EDIT},  {ID_IMAGE_DESPECKLE, ID_IMAGE_DESPECKLE, ID_IMAGE_EDIT},
+      {ID_IMAGE_UNDO, ID_IMAGE_UNDO, ID_IMAGE_EDIT},             {ID_SLICE_CIRCULAR, ID_SLICE_RADIAL, ID_SLICE_PARALLEL},
+      {ID_SLICE_RECT, ID_SLICE_ELLIPSE, ID_SLICE_LINEAR},        {ID_BOOL_COMMON, ID_BOOL_NOT_COMMON, ID_BOOL_JOIN},
+      {ID_XFORM_COPY_CIRCULAR, ID_XFORM_COPY_CIRCULAR, ID_XFORM_COPY_RECT},
+      {ID_CURVE_LINE_FIT, ID_CURVE_LINE_FIT, ID_CURVE_ARC_FIT},
+  };
+  for (const Family& f : kFamilies)
+    if (id >= f.first && id <= f.last) return hub->GetCmd(f.owner);
+  if (id >= ID_NEST_CONFIRM_STOCK && id <= ID_NEST_Y_MIRROR) return hub->GetCmd(L"Interactive Nesting");
+  return nullptr;
+}
+
 CString DisplayName(UINT id) {
-  const COrdvale* hub = gGetOrdvale();
-  if (!hub) return CString();
-  const CCommand* cmd = hub->GetCmd(id);
-  if (!cmd) cmd = hub->GetMainCmd(id);
+  const CCommand* cmd = CommandBehind(id);
   return cmd ? cmd->GetCmdName() : CString();
+}
+
+bool Is3D() {
+  const CVurode* vs = gGetVurode();
+  return vs && vs->IsView3D();
 }
 }  // namespace
 
@@ -39,14 +68,60 @@ CString CMainFrame::GetCommandPrompt(UINT nID) const {
   return prompt.IsEmpty() ? DisplayName(nID) : prompt;
 }
 
+CString CMainFrame::GetCommandWhyNot(UINT nID) const {
+  CCommand* cmd = CommandBehind(nID);
+  if (const auto* why = dynamic_cast<const CCommandWhyNot*>(cmd); why && !why->WhyNot().IsEmpty())
+    return why->WhyNot();
+  switch (nID) {
+    case ID_VIEW_ROTATE:
+    case ID_VIEW_FRONT:
+    case ID_VIEW_BACK:
+    case ID_VIEW_TOP:
+    case ID_VIEW_BOTTOM:
+    case ID_VIEW_LEFT:
+    case ID_VIEW_RIGHT:
+    case ID_VIEW_ISO: return Is3D() ? CString() : CString(L"only in the 3D view");
+    case ID_MEASURE_DISTANCE:
+    case ID_MEASURE_ANGLE:
+    case ID_MEASURE_PERIMETER:
+    case ID_MEASURE_AREA:
+    case ID_MEASURE_RADIUS: return Is3D() ? CString(L"measuring works in the 2D view") : CString();
+    case ID_VIEW_PREV: return L"no earlier view to go back to";
+    default: break;
+  }
+  if (nID >= ID_NEST_CONFIRM_STOCK && nID <= ID_NEST_Y_MIRROR) return L"only while interactive nesting runs";
+  return CString();
+}
+
+void CMainFrame::OnDisabledCommand(UINT nID) {
+  COrdvale* hub = gGetOrdvale();
+  if (!hub) return;
+  CString name = GetCommandTip(nID);
+  if (name.IsEmpty()) return;
+  const CString why = GetCommandWhyNot(nID);
+  hub->Prompt((why.IsEmpty() ? name + L" is not available now" : name + L" is not available: " + why).GetString());
+  if (!m_progressShown) SetPaneText(kProgressPane, GetPromptText());
+}
+
 void CMainFrame::SetHoverCommand(UINT nID) {
   if (nID == m_nHover) return;
   m_nHover = nID;
   if (!m_progressShown) SetPaneText(kProgressPane, GetPromptText());
 }
 
-CString CMainFrame::GetPromptText() const {
-  if (m_nHover) return GetCommandPrompt(m_nHover);
+CString CMainFrame::GetPromptText() {
+  if (m_nHover) {
+    CString prompt = GetCommandPrompt(m_nHover);
+    // What the pointer rests on may be greyed: the line says why.
+    CCmdUI state;
+    state.m_nID = m_nHover;
+    OnCmdMsg(m_nHover, CN_UPDATE_COMMAND_UI, &state, nullptr);
+    if (!prompt.IsEmpty() && !state.m_bEnabled) {
+      const CString why = GetCommandWhyNot(m_nHover);
+      prompt += why.IsEmpty() ? CString(L" (not available now)") : L" (not available: " + why + L")";
+    }
+    return prompt;
+  }
   const COrdvale* hub = gGetOrdvale();
   return hub ? hub->GetPrompt() : CString();
 }

@@ -2,6 +2,7 @@
 // the toolbar settings dialog's host, the design-centre panel's place in the layout and the
 // bars put away during a print preview.
 #include "platform/panlet/BarAccessors.h"
+#include "platform/win/MessageBox.h"
 #include "velmora/commands/CommandIds.h"
 #include "velmora/bramcourt/DesignCentral.h"
 #include "velmora/dialogs/ToolBarSetDlg.h"
@@ -79,13 +80,14 @@ void CMainFrame::InstallViewServices() {
     CDesignCentral* panel = PanelOf(this);
     return panel && panel->IsWindowVisible();
   };
-  // The help is the HTML folder beside the program, whatever file the menu names.
-  s.openHelp = [](const CString&) { KxOpenHelp(); };
+  // The help is the HTML folder beside the program, whatever file the menu names. What
+  // cannot open says so.
+  s.openHelp = [](const CString&) {
+    if (!KxOpenHelp()) AfxMessageBox(KxToolMissingText(ID_HELP_FINDER).GetString(), MB_OK | MB_ICONINFORMATION);
+  };
   s.openTool = [](UINT menuId) {
-    if (menuId == ID_HELP_WEB)
-      KxOpenWebHelp();
-    else
-      KxOpenTool(menuId);
+    if (!(menuId == ID_HELP_WEB ? KxOpenWebHelp() : KxOpenTool(menuId)))
+      AfxMessageBox(KxToolMissingText(menuId).GetString(), MB_OK | MB_ICONINFORMATION);
   };
   s.tipOfTheDay = [] {
     CAboutboxHelpPrompt prompt;
@@ -148,9 +150,15 @@ void CMainFrame::LayoutDesignCentre() {
 }
 
 void CMainFrame::HideBarsForPreview() {
-  if (!m_wndTabBar.GetSafeHwnd()) return;
-  m_wndTabBar.HideDragTBar();
-  ShowControlBar(&m_wndTabBar, FALSE, TRUE);
+  // The toolbars go, all but the Aligning Bar; the tab toolbar, status bar, snap bar and rulers
+  // stay. What showed is remembered for the way back.
+  m_barsBeforePreview.clear();
+  if (m_pToolBarMgr)
+    for (int i = 0; i < m_pToolBarMgr->GetCount(); ++i)
+      if (CControlBar* bar = m_pToolBarMgr->GetAt(i)->bar; bar && bar->GetSafeHwnd() && bar->IsVisible())
+        m_barsBeforePreview.push_back(bar);
+  for (size_t i = 0; i < m_toolBars.size(); ++i)
+    if (ToolBarSpecs()[i].id != kAligningBar && m_toolBars[i].GetSafeHwnd()) ShowControlBar(&m_toolBars[i], FALSE, TRUE);
 }
 
 void CMainFrame::RestoreBarsAfterPreview() {
@@ -160,5 +168,11 @@ void CMainFrame::RestoreBarsAfterPreview() {
   if (m_bClassic)
     m_wndTabBar.HideDragTBar();
   else if (CKxToolBar* drag = m_wndTabBar.GetDragBar())
-    ShowControlBar(drag, TRUE, FALSE);
+    ShowControlBar(drag, TRUE, TRUE);
+  // The look's own bars alone would leave out what showed besides them (the Aligning Bar shows
+  // from the start in the panel look): every bar that showed before the preview shows again.
+  for (CControlBar* bar : m_barsBeforePreview)
+    if (m_pToolBarMgr->Find(bar) && bar->GetSafeHwnd()) ShowControlBar(bar, TRUE, TRUE);
+  m_barsBeforePreview.clear();
+  RecalcLayout();
 }

@@ -22,27 +22,28 @@ AfxDialogTemplate General() {
   t.cx = 330;
   t.cy = 250;
   t.items = {
-      Label(L"Discrete tolerance:", {10, 12, 120, 30}),
-      {kEditClass, kTol, L"", {125, 10, 250, 32}, kEdit},
-      Label(L"Discrete angle:", {10, 42, 120, 60}),
-      {kEditClass, kAng, L"", {125, 40, 230, 62}, kEdit},
-      Label(L"deg", {235, 42, 270, 60}),
-      Label(L"Snap:", {10, 72, 120, 90}),
-      {kEditClass, kPick, L"", {125, 70, 230, 92}, kEdit},
-      Label(L"pixel", {235, 72, 270, 90}),
-      {kButtonClass, kMM, L"Millimeter", {10, 102, 90, 122}, kRadioFirst},
-      {kButtonClass, kCM, L"Centimeter", {95, 102, 175, 122}, kRadio},
-      {kButtonClass, kInch, L"Inch", {180, 102, 240, 122}, kRadio},
-      {kButtonClass, kFeet, L"Feet", {245, 102, 305, 122}, kRadio},
+      Label(L"Discrete tolerance:", {10, 12, 130, 30}),
+      {kEditClass, kTol, L"", {135, 10, 260, 32}, kEdit},
+      Label(L"Discrete angle:", {10, 42, 130, 60}),
+      {kEditClass, kAng, L"", {135, 40, 240, 62}, kEdit},
+      Label(L"deg", {245, 42, 280, 60}),
+      Label(L"Snap:", {10, 72, 130, 90}),
+      {kEditClass, kPick, L"", {135, 70, 240, 92}, kEdit},
+      Label(L"pixel", {245, 72, 285, 90}),
+      // Each unit's box wide enough for its name in the dialog font.
+      {kButtonClass, kMM, L"Millimeter", {10, 102, 105, 122}, kRadioFirst},
+      {kButtonClass, kCM, L"Centimeter", {108, 102, 208, 122}, kRadio},
+      {kButtonClass, kInch, L"Inch", {211, 102, 266, 122}, kRadio},
+      {kButtonClass, kFeet, L"Feet", {269, 102, 324, 122}, kRadio},
       {kButtonClass, kAutoSave, L"Auto Save", {10, 132, 100, 152}, kCheck},
       Label(L"Every", {105, 134, 145, 152}),
       {kComboBoxClass, kMinutes, L"", {150, 130, 210, 230}, CBS_DROPDOWN | WS_TABSTOP},
       Label(L"min.", {215, 134, 250, 152}),
-      Label(L"Max Angle of Centerline", {10, 162, 150, 180}),
-      {kEditClass, kMAxis, L"", {155, 160, 210, 182}, kEdit},
-      Label(L"deg", {215, 162, 250, 180}),
+      Label(L"Max Angle of Centerline", {10, 162, 175, 180}),
+      {kEditClass, kMAxis, L"", {180, 160, 235, 182}, kEdit},
+      Label(L"deg", {240, 162, 275, 180}),
       {kButtonClass, kShowUnit, L"Show Unit", {10, 192, 150, 212}, kCheck},
-      {kButtonClass, kSmooth, L"View smooth transition", {160, 192, 320, 212}, kCheck},
+      {kButtonClass, kSmooth, L"View smooth transition", {150, 192, 324, 212}, kCheck},
       {kButtonClass, kDefault, L"Default config.", {10, 220, 120, 244}, kPush},
   };
   return t;
@@ -56,7 +57,7 @@ AfxDialogTemplate GuideLines() {
   t.cx = 330;
   t.cy = 250;
   t.items = {
-      {kListBoxClass, kList, L"", {10, 10, 160, 196}, LBS_NOTIFY | WS_BORDER | WS_TABSTOP},
+      {kListBoxClass, kList, L"", {10, 10, 160, 170}, LBS_NOTIFY | WS_BORDER | WS_TABSTOP},
       {kEditClass, kValue, L"", {170, 10, 320, 32}, kEdit},
       {kButtonClass, kHor, L"Horizontal ", {170, 40, 320, 60}, kRadioFirst},
       {kButtonClass, kVer, L"Vertical", {170, 62, 320, 82}, kRadio},
@@ -67,7 +68,7 @@ AfxDialogTemplate GuideLines() {
       {kButtonClass, kShowGuide, L"Show Guideline", {170, 152, 320, 172}, kCheck},
       Label(L"Two kinds of guide line: horizontal  guideline and Vertical guideline. When mouse is placed on the "
             L"ruler of workaround and is dragged with left button pressed,a dash guideline show.",
-            {10, 202, 320, 248}),
+            {10, 176, 320, 246}),
   };
   return t;
 }

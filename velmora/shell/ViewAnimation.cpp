@@ -30,9 +30,17 @@ BOOL CStdViewAnimation::Tick(CGLView* view, COpenGLDC* dc) {
   const COrdvale* hub = gGetOrdvale();
   m_nStep = m_nStep < 0 ? 1 : m_nStep + 1;
   if (!settings || !settings->IsAnimateView() || (hub && hub->m_nStopAnimate) || m_nStep >= kSteps) m_nStep = kSteps;
+  // Frames on the way are drawn in the animation's quick mode, the last one in full.
+  gSetAnimateView(m_nStep < kSteps ? 1 : 0);
   dc->SetCamera(COpenGLDC::LerpView(m_start, m_end, static_cast<float>(double(m_nStep) / kSteps)));
   if (view) view->RequestRedraw(TRUE);
   if (m_nStep < kSteps) return TRUE;
   m_nStep = 0;
   return FALSE;
+}
+
+void CStdViewAnimation::Abandon() {
+  if (m_nStep == 0) return;
+  m_nStep = 0;
+  gSetAnimateView(0);
 }

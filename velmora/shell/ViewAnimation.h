@@ -22,7 +22,11 @@ class CStdViewAnimation {
   BOOL Begin(CGLView* view, COpenGLDC* dc, int viewType);
   // One timer tick: the camera moves one step (or to the end when animation is off or was
   // stopped). Returns TRUE while more ticks are needed.
+  // The frames on the way are drawn with the animate-view mode on (drawing mode 3), the last
+  // with it off.
   BOOL Tick(CGLView* view, COpenGLDC* dc);
+  // Stops where it is (the document or the 3D view went): the view paints again at once.
+  void Abandon();
 
   // Negative from Begin until the first tick; the number of steps taken while animating.
   int GetStep() const { return m_nStep; }

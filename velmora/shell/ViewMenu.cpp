@@ -309,6 +309,14 @@ void Nesting(CDraftonView&, UINT id) {
   }
 }
 
+// The nesting items act on the interactive nesting command while it runs.
+void NestingUpdate(CDraftonView&, CCmdUI* ui, UINT) {
+  COrdvale* h = Hub();
+  if (!h) return;
+  CCommand* c = h->GetCmd(L"Interactive Nesting");
+  ui->Enable(c && h->GetCurCmd() == c && dynamic_cast<CNestingOps*>(c) != nullptr);
+}
+
 // ---- main-command switches ----
 
 void MainSwitchUpdate(CDraftonView&, CCmdUI* ui, UINT id) {
@@ -340,9 +348,13 @@ void Esc(CDraftonView& view, UINT) {
     ToSelection();
   } else if (h->GetCurCmd()) {
     h->CancelCurCmd();
-  } else if (CSelector* sel = gGetSelector(); sel && !sel->IsEmpty()) {
-    sel->ClearAll(h->GetViewDC());
-    view.RequestRedraw();
+  } else {
+    if (CSelector* sel = gGetSelector(); sel && !sel->IsEmpty()) {
+      sel->ClearAll(h->GetViewDC());
+      view.RequestRedraw();
+    }
+    // A message left on the prompt line goes too.
+    h->ShowIdlePrompt();
   }
 }
 void InsertSymbol(CDraftonView&, UINT) {
@@ -708,7 +720,8 @@ std::vector<ViewMenuRow> BuildRows() {
   range(ID_XFORM_COPY_RECT, ID_XFORM_COPY_CIRCULAR, SliceItem, DuplicationUpdate);
   one(ID_CURVE_LINE_FIT, LineFit, LineFitUpdate);
   range(ID_EDIT_REPEAT, ID_EDIT_REPEAT_BEFORE, Repeat, RepeatUpdate);
-  range(ID_NEST_EXIT, ID_NEST_Y_MIRROR, Nesting, nullptr);
+  one(ID_NEST_EXIT, Nesting, nullptr);
+  range(ID_NEST_CONFIRM_STOCK, ID_NEST_Y_MIRROR, Nesting, NestingUpdate);
 
   one(ID_MODE_SELECTION, Selection, MainSwitchUpdate);
   one(ID_MODE_NODE, NodeTools, MainSwitchUpdate);

@@ -240,24 +240,35 @@ TEST_F(FindingCommandsTest, EveryButtonHasAPictureATipAndAPrompt) {
     EXPECT_FALSE(frame->GetCommandTip(id).IsEmpty()) << id;
   }
   // The panel page on the screen: each button drawn, with its tip while the pointer rests on it
-  // and its prompt in the status line while the pointer is over it.
+  // and its prompt in the status line while the pointer is over it; a greyed button's tip and
+  // prompt say it is not available.
   CTabToolBar* tabs = frame->GetTabToolBar();
   ASSERT_NE(tabs, nullptr);
   QWidget* w = Peer(tabs);
   ASSERT_NE(w, nullptr);
   const CTabToolBar::Page* page = tabs->GetPage(tabs->GetCurPage());
   ASSERT_NE(page, nullptr);
+  frame->OnIdleUpdateCmdUI();  // the message loop's idle pass: the buttons take their state
+  Pump();
+  int greyed = 0;
   for (int i = 0; i < int(page->buttons.size()); ++i) {
     const CRect r = tabs->GetButtonRect(i);
     if (r.Width() <= 0) continue;
     const UINT id = page->buttons[size_t(i)];
     SCOPED_TRACE(id);
     EXPECT_GT(Colours(w, r), 3);
+    const bool off = (tabs->GetButtonState(i) & TBBS_DISABLED) != 0;
+    greyed += off ? 1 : 0;
     const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    EXPECT_EQ(TipAt(w, centre).toStdWString(), std::wstring(frame->GetCommandTip(id).GetString()));
+    const std::wstring tip = TipAt(w, centre).toStdWString();
+    EXPECT_EQ(tip.rfind(frame->GetCommandTip(id).GetString(), 0), 0u) << CString(tip.c_str()).ToUtf8();
+    EXPECT_EQ(tip.find(L"not ") != std::wstring::npos, off) << CString(tip.c_str()).ToUtf8();
     Move(w, centre);
-    EXPECT_EQ(frame->GetPaneText(0), frame->GetCommandPrompt(id));
+    const std::wstring prompt = frame->GetPaneText(0).GetString();
+    EXPECT_EQ(prompt.rfind(frame->GetCommandPrompt(id).GetString(), 0), 0u);
+    EXPECT_EQ(prompt.find(L"not available") != std::wstring::npos, off);
   }
+  EXPECT_GT(greyed, 0) << "the page has commands this version does not offer";
   Leave(w);
   EXPECT_EQ(frame->GetHoverCommand(), 0u);
   EXPECT_EQ(frame->GetPaneText(0), gGetOrdvale()->GetPrompt());

@@ -2,6 +2,7 @@
 // and repeating commands, command-UI updates and messages.
 #include "platform/vurode/Accessors.h"
 #include "support/VurodeFixture.h"
+#include "velmora/ordvale/CommandOps.h"
 #include "velmora/ordvale/Ordvale.h"
 #include "TestCommands.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -231,6 +233,85 @@ TEST_F(OrdvaleTest, ShortcutStartsItsCommandWhileNoneRuns) {
   log.clear();
   hub->OnChar('q', 1, 0);
   EXPECT_EQ(log, CallLog{"Select.Char:113"}) << "no shortcut: the mode gets it";
+}
+
+// A shortcut's command that is not enabled starts nothing and says so; a reason the command
+// gives is part of the message.
+TEST_F(OrdvaleTest, ShortcutOfADisabledCommandSaysSoAndStartsNothing) {
+  struct WhyNotCmd : LogCmd, CCommandWhyNot {
+    using LogCmd::LogCmd;
+    CString WhyNot() const override { return L"not part of this version"; }
+  };
+  auto* star = new WhyNotCmd(&log, L"Star", 32783);
+  hub->RegAppCmd(star);
+  hub->SetCurMainCmd(select);
+  struct Case {
+    LogCmd* cmd;
+    wchar_t key;
+    const wchar_t* said;
+  } cases[] = {{circle, L'c', L"Circle is not available now"},
+               {star, L's', L"Star is not available: not part of this version"}};
+  for (const Case& c : cases) {
+    c.cmd->SetShortCut(std::wstring(1, c.key).c_str());
+    c.cmd->m_enabled = 0;
+    log.clear();
+    EXPECT_EQ(hub->OnChar(c.key, 1, 0), 1) << "the key is taken";
+    EXPECT_TRUE(log.empty()) << "nothing started, nothing typed";
+    EXPECT_EQ(hub->GetCurCmd(), nullptr);
+    EXPECT_EQ(hub->GetPrompt(), CString(c.said));
+  }
+  circle->m_enabled = 1;
+  hub->OnChar('c', 1, 0);
+  EXPECT_EQ(hub->GetCurCmd(), circle);
+}
+
+// The prompt line follows what runs: a command's prompt while it runs, the mode's idle prompt
+// once it ends (by Esc or its own end) or the mode changes; the last word of a command that
+// could not start stays; a command asleep under a view command gets its prompt back.
+TEST_F(OrdvaleTest, PromptLineReturnsToTheIdlePrompt) {
+  select->SetIdlePrompt(L"Select objects");
+  node->SetIdlePrompt(L"Nodes");
+  hub->SetCurMainCmd(select);
+  EXPECT_EQ(hub->GetPrompt(), CString(L"Select objects"));
+  hub->RunAppCmd(line, 0);
+  line->Prompt(L"Click the first point");
+  hub->CancelCurCmd();
+  EXPECT_EQ(hub->GetPrompt(), CString(L"Select objects"));
+  // Ending itself, as after its last click.
+  hub->RunAppCmd(line, 0);
+  line->Prompt(L"Click the next point");
+  line->Cancel();
+  EXPECT_EQ(hub->GetPrompt(), CString(L"Select objects"));
+  // Ending inside its start-up with a word of why.
+  struct Explains : LogCmd {
+    using LogCmd::LogCmd;
+    int StartUp(int sub) override {
+      CCommand::StartUp(sub);
+      Prompt(L"Select the objects first");
+      Cancel();
+      return 0;
+    }
+  };
+  auto* move = new Explains(&log, L"Move", 32795);
+  hub->RegAppCmd(move);
+  EXPECT_EQ(hub->RunAppCmd(move, 0), 0);
+  EXPECT_EQ(hub->GetCurCmd(), nullptr);
+  EXPECT_EQ(hub->GetPrompt(), CString(L"Select the objects first"));
+  // Under a view command.
+  hub->RunAppCmd(line, 0);
+  line->Prompt(L"Click the next point");
+  hub->RunAppCmd(zoom, 0);
+  zoom->Prompt(L"Drag to zoom");
+  hub->CancelCurCmd();
+  EXPECT_EQ(hub->GetCurCmd(), line);
+  EXPECT_EQ(hub->GetPrompt(), CString(L"Click the next point"));
+  hub->CancelCurCmd();
+  // Another mode: its own idle prompt.
+  hubRunMainCmd(32854);
+  EXPECT_EQ(hub->GetPrompt(), CString(L"Nodes"));
+  hub->Prompt(L"a message");
+  hub->ShowIdlePrompt();
+  EXPECT_EQ(hub->GetPrompt(), CString(L"Nodes"));
 }
 
 TEST_F(OrdvaleTest, CommandUIFollowsTheRegisteredCommand) {

@@ -125,6 +125,38 @@ TEST_F(FrameBarsTest, ClassicLookDocksTheViewAndTextBarsBesideTheStandardBar) {
   }
 }
 
+// A print preview puts the toolbars away but the Aligning Bar and leaves the tab toolbar; when
+// it ends every bar that showed before shows again, in either look.
+TEST_F(FrameBarsTest, PrintPreviewHidesTheToolBarsAndBringsBackWhatShowed) {
+  for (int look : {CUIToolBarMgr::kLookPanel, CUIToolBarMgr::kLookClassic}) {
+    SCOPED_TRACE(look);
+    CUIToolBarMgr::SetDefaultLook(look);
+    Start();
+    ASSERT_TRUE(started);
+    CUIToolBarMgr* mgr = frame->GetToolBarMgr();
+    // The user shows the Transform Bar besides the look's own.
+    frame->ShowControlBar(frame->GetToolBar(59402), TRUE, FALSE);
+    std::vector<bool> before;
+    for (int i = 0; i < mgr->GetCount(); ++i) before.push_back(mgr->GetAt(i)->bar->IsVisible() != FALSE);
+    ASSERT_TRUE(frame->GetToolBar(59403)->IsVisible());
+    const bool tabs = frame->GetTabToolBar()->IsVisible() != FALSE;
+    frame->HideBarsForPreview();
+    for (const CMainFrame::ToolBarSpec& spec : CMainFrame::ToolBarSpecs())
+      EXPECT_EQ(frame->GetToolBar(spec.id)->IsVisible() != FALSE, spec.id == 59403) << spec.id;
+    EXPECT_EQ(frame->GetTabToolBar()->IsVisible() != FALSE, tabs) << "not touched";
+    frame->RestoreBarsAfterPreview();
+    // The look's own bars show in any case; nothing that showed before stays away.
+    for (int i = 0; i < mgr->GetCount(); ++i) {
+      if (before[size_t(i)]) {
+        EXPECT_TRUE(mgr->GetAt(i)->bar->IsVisible()) << i;
+      }
+    }
+    EXPECT_TRUE(frame->GetToolBar(59403)->IsVisible());
+    EXPECT_TRUE(frame->GetToolBar(59402)->IsVisible());
+    Stop();
+  }
+}
+
 TEST_F(FrameBarsTest, ABarThatCannotBeMadeFailsTheFrameAndLeavesNothingBehind) {
   // Missing toolbar resources stand for any bar that cannot be loaded.
   for (UINT missing : {IDR_TB_CURVE, IDR_TB_FILE_PAGE, IDR_TB_ALIGN}) {

@@ -43,7 +43,7 @@ TEST_F(ShellTest, ProgressOfAWorkerShowsOnTheFrameAndItsCancelStopsTheLoop) {
   EXPECT_LT(steps.load(), 1000000);
   frame->SendMessage(WM_TIMER, CMainFrame::kProgressTimer);
   EXPECT_FALSE(frame->IsProgressShown());
-  EXPECT_TRUE(frame->GetPaneText(CMainFrame::kProgressPane).IsEmpty());
+  EXPECT_EQ(frame->GetPaneText(CMainFrame::kProgressPane), gGetOrdvale()->GetPrompt()) << "the prompt line again";
   Stop();
   gResetProgress();
 }

@@ -184,6 +184,28 @@ TEST_F(FrameWiringTest, DesignCentreItemsAndThePanelsPlaceBesideTheView) {
   page.DestroyWindow();
 }
 
+// What cannot be opened says so in a message box instead of doing nothing.
+TEST_F(FrameWiringTest, HelpAndToolsThatCannotOpenSaySo) {
+  KxSetLauncher([](const KxLaunchRequest&) { return FALSE; });
+  Start();
+  ASSERT_TRUE(started);
+  backend.boxes.clear();
+  struct Case {
+    UINT id;
+    const wchar_t* said;
+  } cases[] = {{ID_TOOL_CALCULATOR, L"No calculator is installed to open."},
+               {ID_TOOL_NOTEPAD, L"No text editor is installed to open."},
+               {ID_TOOL_PAINT, L"No paint program is installed to open."},
+               {ID_HELP_FINDER, L"No web browser is installed to show the help."},
+               {ID_HELP_WEB, L"No web browser is installed to open the learning pages."}};
+  for (const Case& c : cases) {
+    backend.boxes.clear();
+    Command(c.id);
+    ASSERT_EQ(backend.boxes.size(), 1u) << c.id;
+    EXPECT_EQ(backend.boxes[0], c.said);
+  }
+}
+
 TEST_F(FrameWiringTest, HelpToolsAndTipItemsReachTheLauncherAndThePrompt) {
   std::vector<KxLaunchRequest> launched;
   KxSetLauncher([&](const KxLaunchRequest& r) {

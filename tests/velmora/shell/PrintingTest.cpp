@@ -377,7 +377,9 @@ TEST_F(PrintingTest, PreviewFromTheDialogAndPrintFromThePreview) {
   EXPECT_EQ(printer.pages.size(), 1u);
 }
 
-TEST_F(PrintingTest, PreviewPutsTheTabToolBarAwayAndBringsTheCurrentLookBack) {
+// The preview puts the toolbars away, all but the Aligning Bar; the tab toolbar and its drag
+// bar stay. Afterwards the current look shows again, with what showed before.
+TEST_F(PrintingTest, PreviewPutsTheToolBarsAwayAndBringsTheCurrentLookBack) {
   Start();
   ASSERT_TRUE(view);
   Draw({{0, 0, 10, 10}});
@@ -388,20 +390,29 @@ TEST_F(PrintingTest, PreviewPutsTheTabToolBarAwayAndBringsTheCurrentLookBack) {
   CKxToolBar* viewBar = frame->GetToolBar(59394);
   ASSERT_NE(viewBar, nullptr);
   frame->ShowControlBar(viewBar, FALSE, FALSE);
-  bool tabsDuring = true, dragDuring = true;
+  CKxToolBar* align = frame->GetToolBar(59403);
+  CKxToolBar* transform = frame->GetToolBar(59402);
+  frame->ShowControlBar(transform, TRUE, FALSE);
+  bool tabsDuring = false, dragDuring = false, alignDuring = false, transformDuring = true;
   printer.whilePreviewing = [&] {
     tabsDuring = tabs->IsVisible() != FALSE;
     CKxToolBar* drag = tabs->GetDragBar();
     dragDuring = drag && drag->IsVisible();
+    alignDuring = align->IsVisible() != FALSE;
+    transformDuring = transform->IsVisible() != FALSE;
   };
   view->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
   ASSERT_EQ(printer.previews, 1);
-  EXPECT_FALSE(tabsDuring);
-  EXPECT_FALSE(dragDuring);
+  EXPECT_TRUE(tabsDuring);
+  EXPECT_TRUE(dragDuring);
+  EXPECT_TRUE(alignDuring);
+  EXPECT_FALSE(transformDuring);
   EXPECT_TRUE(tabs->IsVisible());
   ASSERT_NE(tabs->GetDragBar(), nullptr);
   EXPECT_TRUE(tabs->GetDragBar()->IsVisible());
   EXPECT_TRUE(viewBar->IsVisible());
+  EXPECT_TRUE(align->IsVisible()) << "shown from the start, so shown again";
+  EXPECT_TRUE(transform->IsVisible());
   // The standard bars stay hidden in the panel look.
   EXPECT_FALSE(frame->GetToolBar(59396)->IsVisible());
 
@@ -409,6 +420,7 @@ TEST_F(PrintingTest, PreviewPutsTheTabToolBarAwayAndBringsTheCurrentLookBack) {
   frame->SetStyleWord(1);
   frame->ShowCurrentUI(CUIToolBarMgr::kLookClassic);
   frame->HideDragTBar();
+  frame->RecalcLayout();
   view->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
   ASSERT_EQ(printer.previews, 2);
   EXPECT_FALSE(tabs->IsVisible());

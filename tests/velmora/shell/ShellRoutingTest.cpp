@@ -272,6 +272,30 @@ TEST_F(ShellTest, ViewCreationRegistersTheCommands) {
   EXPECT_EQ(hub->GetCurCmd(), nullptr);
 }
 
+// Work in the view puts the tab toolbar's drag bar away: a press of either button and the
+// release of the right one (which opens no context menu). The view keeps its place meanwhile.
+TEST_F(ShellTest, ButtonsInTheViewPutTheDragBarAway) {
+  Start();
+  CTabToolBar* tabs = frame->GetTabToolBar();
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_NE(tabs->GetDragBar(), nullptr);
+  for (UINT message : {UINT(WM_LBUTTONDOWN), UINT(WM_RBUTTONDOWN), UINT(WM_RBUTTONUP)}) {
+    SCOPED_TRACE(message);
+    frame->ShowControlBar(tabs->GetDragBar(), TRUE, FALSE);
+    ASSERT_TRUE(tabs->GetDragBar()->IsVisible());
+    CRect before;
+    view->GetWindowRect(&before);
+    view->SendMessage(message, 0, LPARAM(MAKELONG(50, 50)));
+    EXPECT_FALSE(tabs->GetDragBar()->IsVisible());
+    CRect after;
+    view->GetWindowRect(&after);
+    EXPECT_EQ(after, before) << "not under the pointer in the middle of a click";
+    gGetOrdvale()->CancelCurCmd();
+  }
+  // The document made at start-up is the one registered for the program.
+  EXPECT_EQ(gGetDocument(), doc);
+}
+
 TEST_F(ShellTest, ViewHandsInputToTheHubAndShowsTheCursorInTheUnit) {
   Start();
   auto* rec = new Recorder;

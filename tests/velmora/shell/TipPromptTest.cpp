@@ -10,7 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <string>
+#include <unistd.h>
 
 namespace {
 class TipPromptTest : public ::testing::Test {
@@ -119,6 +124,44 @@ TEST(TipPrompt, WithoutSettingsInitialisationFails) {
   gSetKXGlobal(nullptr);
   CAboutboxHelpPrompt dlg;
   EXPECT_FALSE(dlg.OnInitDialog());
+  gRestoreVurodeDefaults();
+}
+
+// The tools are the desktop's usual programs as the PATH has them; without any, or without a
+// browser for the pages, nothing starts and the answer says so.
+TEST(Launcher, ToolsAndPagesNeedTheirProgramsOnThePath) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("velmora-path-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const char* oldPath = std::getenv("PATH");
+  const std::string saved = oldPath ? oldPath : "";
+  auto program = [&dir](const char* name) {
+    const fs::path p = dir / name;
+    std::ofstream(p) << "#!/bin/sh\nexit 0\n";
+    fs::permissions(p, fs::perms::owner_all);
+  };
+  ::setenv("PATH", dir.c_str(), 1);
+  gSetApplicationPath(CString::FromUtf8(dir.string()));
+  EXPECT_EQ(KxFindProgram({"kcalc"}), "");
+  EXPECT_FALSE(KxOpenTool(ID_TOOL_CALCULATOR));
+  EXPECT_FALSE(KxOpenHelp()) << "no xdg-open";
+  program("kcalc");
+  program("xdg-open");
+  fs::create_directories(dir / "gedit");  // a folder is no program
+  EXPECT_EQ(KxFindProgram({"gnome-calculator", "kcalc"}), "kcalc");
+  EXPECT_EQ(KxFindProgram({"gedit"}), "");
+  EXPECT_TRUE(KxOpenTool(ID_TOOL_CALCULATOR));
+  EXPECT_FALSE(KxOpenTool(ID_TOOL_NOTEPAD));
+  const char* oldBrowser = std::getenv("BROWSER");
+  const std::string savedBrowser = oldBrowser ? oldBrowser : "";
+  ::unsetenv("BROWSER");
+  EXPECT_FALSE(KxOpenWebHelp()) << "xdg-open without a browser shows nothing";
+  program("firefox");
+  EXPECT_TRUE(KxOpenWebHelp());
+  if (oldBrowser) ::setenv("BROWSER", savedBrowser.c_str(), 1);
+  ::setenv("PATH", saved.c_str(), 1);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
   gRestoreVurodeDefaults();
 }
 

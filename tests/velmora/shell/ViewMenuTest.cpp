@@ -510,6 +510,11 @@ TEST_F(ViewMenuTest, NodeAndNestingItemsReachTheirCommands) {
   EXPECT_EQ(main[ID_MODE_NODE]->log, (std::vector<std::string>{"message:0,16", "message:0,10"}));
 
   Probe* nest = app[33000];
+  // The nesting items are offered while interactive nesting runs, and greyed otherwise.
+  for (UINT id : {33008u, 33009u, 33010u, 33011u, 33012u}) EXPECT_EQ(Update(id).enabled, 0) << id;
+  Current(33000, 0);
+  for (UINT id : {33008u, 33009u, 33010u, 33011u, 33012u}) EXPECT_EQ(Update(id).enabled, 1) << id;
+  EXPECT_FALSE(Update(33007).handled) << "Exit is always offered";
   for (UINT id : {33008u, 33009u, 33010u, 33011u, 33012u}) Command(id);
   EXPECT_EQ(nest->log,
             (std::vector<std::string>{"stock", "part", "remove", "mirror:1", "down:1", "mirror:2", "down:1"}));
@@ -733,13 +738,15 @@ TEST_F(ViewMenuTest, StandardViewsAnimateToTheirClosedFormDirections) {
       frame->SendMessage(WM_TIMER, CStdViewAnimation::kTimer);
       ++ticks;
       if (ticks == 4) {
-        // Half way the sight has turned part of the way only.
+        // Half way the sight has turned part of the way only, drawn in the quick mode.
         double d[3];
         gl.GetCamera().get_viewdirection(d);
         EXPECT_LT(d[0] * c.dir[0] + d[1] * c.dir[1] + d[2] * c.dir[2], 1 - 1e-6);
+        EXPECT_EQ(gIsAnimateView(), 1);
       }
     } while (anim.GetStep() != 0 && ticks < 20);
     EXPECT_EQ(ticks, CStdViewAnimation::kSteps);
+    EXPECT_EQ(gIsAnimateView(), 0) << "the last frame in full";
     double d[3], ax[3], ay[3], az[3], r[3], e[3];
     const GCamera& cam = gl.GetCamera();
     cam.get_viewdirection(d);
@@ -754,6 +761,16 @@ TEST_F(ViewMenuTest, StandardViewsAnimateToTheirClosedFormDirections) {
     EXPECT_NEAR(std::sqrt((e[0] - r[0]) * (e[0] - r[0]) + (e[1] - r[1]) * (e[1] - r[1]) + (e[2] - r[2]) * (e[2] - r[2])),
                 dist, 1e-9);
   }
+  // The 3D view left half way: the animation stops, and the view, which waits for no tick
+  // any more, paints in full again.
+  Command(ID_VIEW_TOP);
+  frame->SendMessage(WM_TIMER, CStdViewAnimation::kTimer);
+  EXPECT_EQ(anim.GetStep(), 1);
+  vs->SetView2D();
+  frame->SendMessage(WM_TIMER, CStdViewAnimation::kTimer);
+  EXPECT_EQ(anim.GetStep(), 0);
+  EXPECT_EQ(gIsAnimateView(), 0);
+  vs->SetView3D();
   // Animation off: the first tick lands on the view.
   gGetKXGlobal()->SetAnimateView(FALSE);
   Command(ID_VIEW_TOP);

@@ -1,5 +1,5 @@
 // The settings sheet on Qt's offscreen platform: the General page and its controls get widgets
-// that are shown where the page lays them out.
+// that are shown where the page lays them out, and every page's texts read whole.
 #include "db/DBase.h"
 #include "db/DbAccess.h"
 #include "db/Selector.h"
@@ -12,7 +12,11 @@
 #include "platform/win/WindowBackend.h"
 #include "velmora/shell/SettingsPages.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -77,6 +81,58 @@ TEST(SettingsOnScreen, GeneralPageIsShownWithItsControls) {
   });
   EXPECT_EQ(RunSettingsSheet(nullptr), IDCANCEL);
   EXPECT_EQ(ran, 1);
+  CDialog::SetModalDriver(prevDriver);
+  kxClearAllManager();
+  gSetSelector(nullptr);
+  gSetDBase(nullptr);
+  gRestoreVurodeDefaults();
+  velmora::win::SetWindowBackend(prev);
+}
+
+// Every label, check box and radio button of every page is wide (and, for a text that breaks
+// into lines, tall) enough for its text in the font it is shown in: nothing is cut off.
+TEST(SettingsOnScreen, EveryPagesTextsReadWhole) {
+  int argc = 1;
+  char name[] = "test_velmora_shell_qt";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  velmora::qtwin::CQtWindowBackend backend;
+  velmora::win::WindowBackend* prev = velmora::win::SetWindowBackend(&backend);
+  gNewKXGlobal();
+  CDBase db;
+  CSelector sel;
+  gSetDBase(&db);
+  gSetSelector(&sel);
+  kxCreateAllManager();
+  int checked = 0;
+  auto prevDriver = CDialog::SetModalDriver([&](CDialog& d) {
+    auto* sheet = dynamic_cast<CKxPropertySheet*>(&d);
+    ASSERT_NE(sheet, nullptr);
+    for (int page = 0; page < 4; ++page) {
+      SCOPED_TRACE(page);
+      sheet->Light(page);
+      QApplication::processEvents();
+      QWidget* pagePeer = sheet->GetPage(page) ? backend.Peer(sheet->GetPage(page)->m_hWnd) : nullptr;
+      ASSERT_NE(pagePeer, nullptr);
+      for (QWidget* w : pagePeer->findChildren<QWidget*>()) {
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+          SCOPED_TRACE(label->text().toStdString());
+          if (label->wordWrap())
+            EXPECT_LE(label->heightForWidth(label->width()), label->height());
+          else
+            EXPECT_LE(label->sizeHint().width(), label->width());
+          ++checked;
+        } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+          SCOPED_TRACE(static_cast<QAbstractButton*>(w)->text().toStdString());
+          EXPECT_LE(w->sizeHint().width(), w->width());
+          ++checked;
+        }
+      }
+    }
+    AfxUserClick(sheet->GetDlgItem(IDCANCEL)->m_hWnd);
+  });
+  RunSettingsSheet(nullptr);
+  EXPECT_GT(checked, 20);
   CDialog::SetModalDriver(prevDriver);
   kxClearAllManager();
   gSetSelector(nullptr);
