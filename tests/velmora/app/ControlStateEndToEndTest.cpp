@@ -1,0 +1,237 @@
+// What the bars and the status line tell a user at the real pointer, in the 2D view and in the
+// view drawn through OpenGL: a button greyed while its command cannot run and deaf to clicks,
+// one drawn pressed while its switch is on, a tip while the pointer rests on a button that goes
+// when the pointer leaves, a letter key of a command that cannot run saying so, and the status
+// line back at the idle prompt after Esc.
+#include "OverlayOnScreen.h"
+
+#include "platform/afx/ControlBar.h"
+#include "velmora/commands/CommandIds.h"
+#include "velmora/ordvale/Command.h"
+#include "velmora/ordvale/Ordvale.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QToolTip>
+
+#include <functional>
+
+namespace screen_test {
+namespace {
+
+constexpr QRgb kPressedFace = 0xCCE4F7;  // the face of a button drawn pressed
+
+class ControlStateOnScreenTest : public OverlayOnScreenTest {
+ protected:
+  void SetUp() override {
+    OverlayOnScreenTest::SetUp();
+    if (IsSkipped()) return;
+    if (!real_input::Available()) GTEST_SKIP() << "no XTEST on this display";
+    ASSERT_TRUE(Start({}));
+    tabs = frame->GetTabToolBar();
+    ASSERT_NE(tabs, nullptr);
+    tabsPeer = PeerOf(tabs);
+    ASSERT_NE(tabsPeer, nullptr);
+    Idle();
+  }
+  QWidget* PeerOf(CWnd* w) { return session->Backend().Peer(w->GetSafeHwnd()); }
+  // The message loop's idle pass, as the program runs it whenever its queue is empty.
+  void Idle() {
+    app->OnIdle(0);
+    app->OnIdle(1);
+    Settle();
+  }
+  // A rectangle of a widget as the X server shows it.
+  QImage Shown(QWidget* w, const CRect& r) {
+    Settle();
+    const QPoint at = w->mapTo(w->window(), QPoint(r.left, r.top));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(w->window()->winId(), at.x(), at.y(), r.Width(), r.Height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  }
+  // Pixels of the icons' orange accent: a greyed picture has none.
+  static int Accent(const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QColor c(img.pixel(x, y));
+        n += c.red() > 160 && c.red() - c.blue() > 70 && c.green() < c.red() - 30;
+      }
+    return n;
+  }
+  // The panel button of a command on the shown page.
+  CRect TabButton(UINT id) {
+    const CTabToolBar::Page* page = tabs->GetPage(tabs->GetCurPage());
+    for (int i = 0; page && i < int(page->buttons.size()); ++i)
+      if (page->buttons[size_t(i)] == id) return tabs->GetButtonRect(i);
+    ADD_FAILURE() << "no button " << id;
+    return CRect();
+  }
+  UINT TabState(UINT id) {
+    const CTabToolBar::Page* page = tabs->GetPage(tabs->GetCurPage());
+    for (int i = 0; page && i < int(page->buttons.size()); ++i)
+      if (page->buttons[size_t(i)] == id) return tabs->GetButtonState(i);
+    return ~0u;
+  }
+  static QPoint Centre(const CRect& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+  // The tip Qt shows, once it shows within the usual delay (empty when none does).
+  QString TipWithin(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+      Settle(20);
+      if (QToolTip::isVisible()) return QToolTip::text();
+    }
+    return QString();
+  }
+  bool TipGoneWithin(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+      Settle(20);
+      if (!QToolTip::isVisible()) return true;
+    }
+    return false;
+  }
+  COrdvale* Hub() { return gGetOrdvale(); }
+
+  CTabToolBar* tabs = nullptr;
+  QWidget* tabsPeer = nullptr;
+};
+
+// The panel's Ellipse button (a command this version does not offer) is grey and takes no
+// click; Line is in colour, starts the line command and shows pressed while it runs.
+TEST_P(ControlStateOnScreenTest, AGreyedButtonTakesNoClickAndARunningOneShowsPressed) {
+  ASSERT_EQ(TabState(ID_DRAW_ELLIPSE), TBBS_DISABLED);
+  ASSERT_EQ(TabState(ID_DRAW_LINE), 0u);
+  const CRect ellipse = TabButton(ID_DRAW_ELLIPSE), line = TabButton(ID_DRAW_LINE);
+  EXPECT_EQ(Accent(Shown(tabsPeer, ellipse)), 0) << "drawn grey";
+  EXPECT_GT(Accent(Shown(tabsPeer, line)), 3) << "drawn in colour";
+  EXPECT_EQ(Count(Shown(tabsPeer, line), kPressedFace), 0);
+
+  RealClick(Centre(ellipse), tabsPeer);
+  Idle();
+  EXPECT_EQ(Hub()->GetCurCmd(), nullptr) << "the greyed button took no click";
+
+  RealClick(Centre(line), tabsPeer);
+  Idle();
+  ASSERT_NE(Hub()->GetCurCmd(), nullptr);
+  EXPECT_EQ(Hub()->GetCurCmd()->GetID(), ID_DRAW_LINE);
+  EXPECT_EQ(TabState(ID_DRAW_LINE), TBBS_CHECKED);
+  EXPECT_GT(Count(Shown(tabsPeer, line), kPressedFace), 20) << "drawn pressed";
+  RealClick(QPoint(Area().width() / 2, Area().height() / 2));
+  RealKey(XK_Escape);
+  Idle();
+  EXPECT_EQ(Hub()->GetCurCmd(), nullptr);
+  EXPECT_EQ(Count(Shown(tabsPeer, line), kPressedFace), 0) << "released when the command ended";
+}
+
+// Snap Settings and Grids on the View bar show pressed while on, and come up again when off.
+TEST_P(ControlStateOnScreenTest, SnapAndGridButtonsShowPressedWhileOn) {
+  CKxToolBar* bar = frame->GetToolBar(59394);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->IsVisible());
+  QWidget* barPeer = PeerOf(bar);
+  ASSERT_NE(barPeer, nullptr);
+  struct Case {
+    UINT id;
+    std::function<bool()> on;
+  } cases[] = {{ID_VIEW_SNAP_SETTINGS, [this] { return frame->GetSnapBar()->IsVisible() != FALSE; }},
+               {ID_VIEW_GRID, [] { return gGetDBase()->GetGridFlag() != 0; }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const int index = bar->CommandToIndex(c.id);
+    ASSERT_GE(index, 0);
+    CRect r;
+    bar->GetItemRect(index, &r);
+    const bool was = c.on();
+    EXPECT_EQ((bar->GetButtonStyle(index) & TBBS_CHECKED) != 0, was);
+    for (int click = 0; click < 2; ++click) {
+      RealClick(Centre(r), barPeer);
+      Idle();
+      const bool on = c.on();
+      EXPECT_NE(on, click == 0 ? was : !was) << "the button switched it";
+      EXPECT_EQ((bar->GetButtonStyle(index) & TBBS_CHECKED) != 0, on);
+      EXPECT_EQ(Count(Shown(barPeer, r), kPressedFace) > 20, on) << "pressed while on";
+    }
+  }
+}
+
+// Resting the pointer on a button shows its tip within the usual delay (a greyed one's says
+// why); the tip goes once the pointer leaves the button.
+TEST_P(ControlStateOnScreenTest, TipsShowUnderTheRestingPointerAndGoWhenItLeaves) {
+  CKxToolBar* bar = frame->GetToolBar(59394);
+  ASSERT_NE(bar, nullptr);
+  CRect zoom;
+  bar->GetItemRect(bar->CommandToIndex(ID_VIEW_ZOOM_IN_MENU), &zoom);
+  struct Case {
+    QWidget* w;
+    QPoint at;
+    const char* starts;
+    const char* has;
+  } cases[] = {{tabsPeer, Centre(TabButton(ID_DRAW_LINE)), "Line", ""},
+               {tabsPeer, Centre(TabButton(ID_DRAW_ELLIPSE)), "Ellipse", "not part of this version"},
+               {PeerOf(bar), Centre(zoom), "Zoom In", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.starts);
+    RealMove(QPoint(Area().width() / 2, Area().height() / 2));
+    ASSERT_TRUE(TipGoneWithin(2000));
+    RealMove(c.at, c.w);
+    const QString tip = TipWithin(3000);
+    EXPECT_TRUE(tip.startsWith(QString::fromUtf8(c.starts))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QString::fromUtf8(c.has))) << tip.toStdString();
+    // The tip is on the screen: its window shows, with text in it, read back from the server.
+    QWidget* label = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->inherits("QTipLabel")) label = w;
+    ASSERT_NE(label, nullptr);
+    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, label->x(), label->y(), label->width(),
+                                                                      label->height()).toImage();
+    int dark = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) dark += qGray(shown.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 10);
+    // Off the button: the tip goes.
+    RealMove(QPoint(Area().width() / 2, Area().height() / 2));
+    EXPECT_TRUE(TipGoneWithin(2000));
+  }
+}
+
+// A command's letter key while it cannot run leaves a word on the status line and starts
+// nothing; Esc brings the idle prompt back, as it does after a running command's prompt. A
+// stand-in mode says there is nothing to do in it.
+TEST_P(ControlStateOnScreenTest, StatusLineSaysWhatIsNotAvailableAndEscBringsTheIdlePromptBack) {
+  const std::wstring idle = Hub()->GetCurMainCmd()->GetIdlePrompt().GetString();
+  ASSERT_FALSE(idle.empty());
+  const QPoint empty(Area().width() / 2, Area().height() / 2);
+  RealClick(empty);
+  EXPECT_EQ(StatusLine(), idle);
+  RealKey('e');
+  EXPECT_EQ(StatusLine(), L"Ellipse is not available: not part of this version");
+  EXPECT_EQ(Hub()->GetCurCmd(), nullptr);
+  RealKey(XK_Escape);
+  EXPECT_EQ(StatusLine(), idle);
+
+  RealKey('l');
+  ASSERT_NE(Hub()->GetCurCmd(), nullptr);
+  EXPECT_NE(StatusLine(), idle) << "the line command's prompt";
+  RealClick(empty);
+  RealKey(XK_Escape);
+  if (Hub()->GetCurCmd()) RealKey(XK_Escape);  // a typed value first, then the command
+  EXPECT_EQ(Hub()->GetCurCmd(), nullptr);
+  EXPECT_EQ(StatusLine(), idle);
+
+  Command(ID_MODE_NODE);
+  EXPECT_NE(StatusLine().find(L"Node Tools"), std::wstring::npos);
+  RealKey(XK_Escape);
+  EXPECT_EQ(hubGetMainCmdID(), ID_MODE_SELECTION);
+  EXPECT_EQ(StatusLine(), idle);
+}
+
+INSTANTIATE_TEST_SUITE_P(View, ControlStateOnScreenTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "OpenGL" : "TwoD"; });
+
+}  // namespace
+}  // namespace screen_test
