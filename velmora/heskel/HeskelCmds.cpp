@@ -2,8 +2,16 @@
 
 #include "velmora/commandlib/CommandFactory.h"
 #include "velmora/heskel/ToolCmd.h"
+#include "platform/afx/CmdTarget.h"
 #include "velmora/ordvale/Ordvale.h"
+#include "velmora/ordvale/QMessage.h"
 
+
+int CToolNodeCmd::OnUpdateMessage(QMessage* msg, CCmdUI* ui) {
+  if (!msg || !ui || msg->type != QMessage::kNodeEdit) return 0;
+  ui->Enable(FALSE);
+  return 1;
+}
 
 int CTextInputCmd::StartUp(int sub) {
   CEditCmd::StartUp(sub);

@@ -8,18 +8,20 @@
 #include "velmora/ordvale/CommandOps.h"
 
 // Node editing (host type 2): the program's node items reach it as messages, which it does
-// not take (0).
-class CToolNodeCmd : public CEditCmd {
+// not take (0); asked for their state it greys them, since it can do none of them.
+class CToolNodeCmd : public CEditCmd, public CCommandWhyNot {
  public:
   CToolNodeCmd(int flag, const wchar_t* name) : CEditCmd(flag, name, 0) {
     SetIdlePrompt(L"Node Tools: editing nodes is not part of this version; Esc returns to the Selection Tools");
   }
   int HostType() const override { return 2; }
+  int OnUpdateMessage(QMessage* msg, CCmdUI* ui) override;
+  CString WhyNot() const override { return L"editing nodes is not part of this version"; }
 };
 
 // Text editing (host type 4): the view hands it typed characters; the edit menu asks it about
 // copy, cut, paste, filling and symbols.
-class CTextMainCmd : public CEditCmd, public CTextMainOps {
+class CTextMainCmd : public CEditCmd, public CTextMainOps, public CCommandWhyNot {
  public:
   // The state of the text being edited; the text command has none while nothing is edited.
   struct EditState {
@@ -46,6 +48,7 @@ class CTextMainCmd : public CEditCmd, public CTextMainOps {
   BOOL CanCopy() const { return FALSE; }
   BOOL CanCut() const { return FALSE; }
   BOOL CanPaste() const { return FALSE; }
+  CString WhyNot() const override { return L"editing text is not part of this version"; }
 };
 
 // The symbol library mode.

@@ -2,6 +2,7 @@
 // line's prompt, the rulers' scale and the window title.
 #include "velmora/shell/MainFrame.h"
 
+#include "db/DBase.h"
 #include "platform/vurode/Accessors.h"
 #include "platform/vurode/Units.h"
 #include "platform/vurode/ViewState.h"
@@ -42,6 +43,12 @@ CCommand* CommandBehind(UINT id) {
   for (const Family& f : kFamilies)
     if (id >= f.first && id <= f.last) return hub->GetCmd(f.owner);
   if (id >= ID_NEST_CONFIRM_STOCK && id <= ID_NEST_Y_MIRROR) return hub->GetCmd(L"Interactive Nesting");
+  // The node items act through the node tools, the text symbol through the text tools.
+  for (UINT node : {ID_NODE_SMOOTH, ID_NODE_CUSP, ID_NODE_DELETE, ID_NODE_ADD, ID_NODE_ALIGN, ID_NODE_SYMMETRY,
+                    ID_NODE_TO_CURVE, ID_NODE_TO_LINE, ID_NODE_START_POINT, ID_NODE_DISCONNECT, ID_NODE_CLOSE,
+                    ID_NODE_CONNECT, ID_NODE_AUTO_REMOVE, ID_NODE_FILLET, ID_NODE_VERTICAL})
+    if (id == node) return hub->GetMainCmd(ID_MODE_NODE);
+  if (id == ID_TEXT_INSERT_SYMBOL) return hub->GetMainCmd(ID_MODE_TEXT);
   return nullptr;
 }
 
@@ -87,6 +94,10 @@ CString CMainFrame::GetCommandWhyNot(UINT nID) const {
     case ID_MEASURE_AREA:
     case ID_MEASURE_RADIUS: return Is3D() ? CString(L"measuring works in the 2D view") : CString();
     case ID_VIEW_PREV: return L"no earlier view to go back to";
+    case ID_VIEW_PATH: {
+      const CDBase* db = gGetDBase();
+      return db && db->GetCountOfBaseType(16) == 0 ? CString(L"the drawing holds no toolpaths") : CString();
+    }
     default: break;
   }
   if (nID >= ID_NEST_CONFIRM_STOCK && nID <= ID_NEST_Y_MIRROR) return L"only while interactive nesting runs";

@@ -184,6 +184,39 @@ TEST_F(FrameWiringTest, DesignCentreItemsAndThePanelsPlaceBesideTheView) {
   page.DestroyWindow();
 }
 
+// A greyed item says why, for its tip and the status line; a greyed command sent anyway (its
+// key) says so on the status line instead of running.
+TEST_F(FrameWiringTest, GreyedItemsSayWhyTheyAreOff) {
+  Start();
+  ASSERT_TRUE(started);
+  struct Case {
+    UINT id;
+    const wchar_t* why;
+  } cases[] = {{ID_DRAW_ELLIPSE, L"not part of this version"},
+               {ID_ALIGN_LEFT, L"not part of this version"},
+               {ID_NEST_CONFIRM_STOCK, L"not part of this version"},
+               {ID_TEXT_INSERT_SYMBOL, L"editing text is not part of this version"},
+               {ID_VIEW_FRONT, L"only in the 3D view"},
+               {ID_VIEW_PREV, L"no earlier view to go back to"},
+               {ID_VIEW_PATH, L"the drawing holds no toolpaths"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Enabled(c.id), 0) << c.id;
+    EXPECT_EQ(frame->GetCommandWhyNot(c.id), CString(c.why)) << c.id;
+  }
+  // The node items are greyed in the node tools too, which can do none of them.
+  Command(ID_MODE_NODE);
+  EXPECT_EQ(Enabled(ID_NODE_SMOOTH), 0);
+  EXPECT_EQ(frame->GetCommandWhyNot(ID_NODE_SMOOTH), CString(L"editing nodes is not part of this version"));
+  Command(ID_MODE_SELECTION);
+  // The curve bar's own arc and rectangle buttons are named as their commands.
+  EXPECT_EQ(frame->GetCommandTip(ID_DRAW_ARC_BUTTON), CString(L"Arc"));
+  EXPECT_EQ(frame->GetCommandTip(ID_DRAW_RECT_BUTTON), CString(L"Rectangle"));
+  // Ctrl+G (Group) while grouping cannot run.
+  frame->SendMessage(WM_COMMAND, ID_ARRANGE_GROUP, 0);
+  EXPECT_EQ(gGetOrdvale()->GetCurCmd(), nullptr);
+  EXPECT_EQ(gGetOrdvale()->GetPrompt(), CString(L"Group is not available: not part of this version"));
+}
+
 // What cannot be opened says so in a message box instead of doing nothing.
 TEST_F(FrameWiringTest, HelpAndToolsThatCannotOpenSaySo) {
   KxSetLauncher([](const KxLaunchRequest&) { return FALSE; });
