@@ -6,16 +6,21 @@
 #include "OverlayOnScreen.h"
 
 #include "platform/afx/ControlBar.h"
+#include "velmora/app/ShellDialogs.h"
+#include "velmora/dialogs/AboutBox.h"
 #include "velmora/commands/CommandIds.h"
 #include "velmora/ordvale/Command.h"
 #include "velmora/ordvale/Ordvale.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QScreen>
 #include <QToolTip>
 
 #include <functional>
+#include <set>
 
 namespace screen_test {
 namespace {
@@ -187,11 +192,18 @@ TEST_P(ControlStateOnScreenTest, TipsShowUnderTheRestingPointerAndGoWhenItLeaves
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->isVisible() && w->inherits("QTipLabel")) label = w;
     ASSERT_NE(label, nullptr);
-    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, label->x(), label->y(), label->width(),
-                                                                      label->height()).toImage();
     int dark = 0;
-    for (int y = 0; y < shown.height(); ++y)
-      for (int x = 0; x < shown.width(); ++x) dark += qGray(shown.pixel(x, y)) < 100;
+    QElapsedTimer clock;
+    clock.start();
+    while (dark <= 10 && clock.elapsed() < 1500) {
+      Settle(30);  // the tip's window is drawn a moment after it shows
+      const QImage shown = QGuiApplication::primaryScreen()
+                               ->grabWindow(0, label->x(), label->y(), label->width(), label->height())
+                               .toImage();
+      dark = 0;
+      for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) dark += qGray(shown.pixel(x, y)) < 100;
+    }
     EXPECT_GT(dark, 10);
     // Off the button: the tip goes.
     RealMove(QPoint(Area().width() / 2, Area().height() / 2));
@@ -228,6 +240,42 @@ TEST_P(ControlStateOnScreenTest, StatusLineSaysWhatIsNotAvailableAndEscBringsThe
   RealKey(XK_Escape);
   EXPECT_EQ(hubGetMainCmdID(), ID_MODE_SELECTION);
   EXPECT_EQ(StatusLine(), idle);
+}
+
+// The About box shows its picture where the OpenGL context is fully supported (the view drawn
+// through OpenGL), its texts alone elsewhere.
+TEST_P(ControlStateOnScreenTest, TheAboutBoxShowsItsPictureWhereOpenGLIsFull) {
+  // The program's own dialogs, as its entry installs them.
+  struct Dialogs {
+    Dialogs() { velmora::app::InstallShellDialogs(); }
+    ~Dialogs() { velmora::app::RemoveShellDialogs(); }
+  } dialogs;
+  bool seen = false, picture = false;
+  int colours = 0;
+  WhileWatching([&] { frame->SendMessage(WM_COMMAND, ID_APP_ABOUT, 0); },
+                [&] {
+                  auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                  if (!dlg || seen || !dlg->isVisible()) return;
+                  seen = true;
+                  if (auto* label = dlg->findChild<QLabel*>(QStringLiteral("aboutPicture")); label && label->isVisible()) {
+                    picture = true;
+                    QApplication::processEvents();
+                    const QPoint at = label->mapToGlobal(QPoint(0, 0));
+                    const QImage shown = QGuiApplication::primaryScreen()
+                                             ->grabWindow(0, at.x(), at.y(), label->width(), label->height())
+                                             .toImage();
+                    std::set<QRgb> seenColours;
+                    for (int y = 0; y < shown.height(); ++y)
+                      for (int x = 0; x < shown.width(); ++x) seenColours.insert(shown.pixel(x, y));
+                    colours = int(seenColours.size());
+                  }
+                  dlg->accept();
+                });
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(picture, GetParam());
+  if (picture) {
+    EXPECT_GT(colours, 8) << "a picture on the screen, not a blank";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(View, ControlStateOnScreenTest, ::testing::Values(false, true),
