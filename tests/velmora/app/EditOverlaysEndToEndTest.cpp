@@ -20,11 +20,7 @@ using P = std::array<double, 2>;
 
 class EditOverlaysOnScreenTest : public OverlayOnScreenTest {
  protected:
-  void SetUp() override {
-    OverlayOnScreenTest::SetUp();
-    if (IsSkipped()) return;
-    if (!real_input::Available()) GTEST_SKIP() << "no XTEST on this display";
-    ASSERT_TRUE(Start({}));
+  void Prepare() override {
     rect = AddOutline({{0, 0}, {40, 0}, {40, 30}, {0, 30}});
     ShowBox(-60, -45, 100, 75);
     RealMove(At(20, 60));

@@ -14,11 +14,7 @@ namespace {
 
 class MeasureOnScreenTest : public OverlayOnScreenTest {
  protected:
-  void SetUp() override {
-    OverlayOnScreenTest::SetUp();
-    if (IsSkipped()) return;
-    if (!real_input::Available()) GTEST_SKIP() << "no XTEST on this display";
-    ASSERT_TRUE(Start({}));
+  void Prepare() override {
     // A 40 x 30 rectangle and, apart from it, an open polyline.
     rect = AddOutline({{0, 0}, {40, 0}, {40, 30}, {0, 30}});
     auto* open = new CGePolyline;

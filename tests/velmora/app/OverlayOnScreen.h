@@ -20,6 +20,16 @@ namespace screen_test {
 
 class OverlayOnScreenTest : public ProgramOnScreenTest {
  protected:
+  // The program with an empty drawing, which Prepare then fills; skipped without XTEST.
+  void SetUp() override {
+    ProgramOnScreenTest::SetUp();
+    if (IsSkipped()) return;
+    if (!real_input::Available()) GTEST_SKIP() << "no XTEST on this display";
+    ASSERT_TRUE(Start({}));
+    Prepare();
+  }
+  virtual void Prepare() {}
+
   // The drawing area without the scroll bars.
   QRect Area() const { return QRect(0, 0, peer->width() - 24, peer->height() - 24); }
 

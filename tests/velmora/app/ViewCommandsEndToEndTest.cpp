@@ -14,11 +14,7 @@ namespace {
 
 class ViewCommandsOnScreenTest : public OverlayOnScreenTest {
  protected:
-  void SetUp() override {
-    OverlayOnScreenTest::SetUp();
-    if (IsSkipped()) return;
-    if (!real_input::Available()) GTEST_SKIP() << "no XTEST on this display";
-    ASSERT_TRUE(Start({}));
+  void Prepare() override {
     // A green 40 x 30 rectangle, found on the screen by its colour.
     AddOutline({{0, 0}, {40, 0}, {40, 30}, {0, 30}})->SetColor(kGreen);
     ShowBox(-60, -45, 100, 75);
