@@ -133,12 +133,26 @@ bool PostInput(HWND hWnd, QWidget* w, QEvent* e) {
     case QEvent::KeyRelease: {
       auto* ke = static_cast<QKeyEvent*>(e);
       const Qt::KeyboardModifiers mods = ke->modifiers();
-      win::SetKeyDown(VK_SHIFT, mods & Qt::ShiftModifier);
-      win::SetKeyDown(VK_CONTROL, mods & Qt::ControlModifier);
-      win::SetKeyDown(VK_MENU, mods & Qt::AltModifier);
       const bool press = e->type() == QEvent::KeyPress;
       const bool alt = mods & Qt::AltModifier;
       const UINT vk = VirtualKey(ke->key(), mods & Qt::KeypadModifier);
+      // The queue sets a key's state as it hands the key's messages out, so that a key finds the
+      // modifiers as they were when it was typed, however many keys wait behind it (Ctrl let go
+      // before Ctrl+V is read). A modifier that changed while the keys went to another window is
+      // brought up to date by a message of its own, in its place in the queue.
+      struct Modifier {
+        UINT vk;
+        Qt::KeyboardModifier flag;
+      };
+      static const Modifier kModifiers[] = {
+          {VK_SHIFT, Qt::ShiftModifier}, {VK_CONTROL, Qt::ControlModifier}, {VK_MENU, Qt::AltModifier}};
+      static bool posted[3] = {false, false, false};
+      for (int i = 0; i < 3; ++i) {
+        const bool down = kModifiers[i].vk == vk ? press : (mods & kModifiers[i].flag) != 0;
+        if (down == posted[i]) continue;
+        posted[i] = down;
+        if (kModifiers[i].vk != vk) ::PostMessageW(hWnd, down ? WM_KEYDOWN : WM_KEYUP, kModifiers[i].vk, 1);
+      }
       if (vk) {
         const UINT msg = press ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
         ::PostMessageW(hWnd, msg, vk, ke->isAutoRepeat() ? 0x40000001 : 1);

@@ -171,6 +171,32 @@ TEST_F(QtWinTest, AcceleratorsReachCommandsThroughOurTables) {
   EXPECT_EQ(frame->zooms, 2);
 }
 
+// A shortcut read after its modifier was let go still counts (the program was busy and all the
+// keys wait together), and a modifier let go while the keys went elsewhere does not stay down.
+TEST_F(QtWinTest, ShortcutsFindTheModifiersAsTheyWereWhenTyped) {
+  QWidget* w = backend.Peer(view.GetSafeHwnd());
+  auto send = [&](QEvent::Type type, int key, Qt::KeyboardModifiers mods) {
+    QKeyEvent e(type, key, mods);
+    QCoreApplication::sendEvent(w, &e);
+  };
+  send(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+  Pump();
+  send(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+  send(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+  send(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier);
+  Pump();
+  EXPECT_EQ(frame->zooms, 1);
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+  // Ctrl went down here and came up in another window: the next key knows.
+  send(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+  Pump();
+  EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+  SendKey(w, Qt::Key_Z, Qt::NoModifier, "z");
+  Pump();
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+  EXPECT_EQ(frame->zooms, 1);
+}
+
 TEST_F(QtWinTest, MouseWheelAndTypingArriveAsWindowMessages) {
   QWidget* w = backend.Peer(view.GetSafeHwnd());
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(12, 34), w->mapToGlobal(QPointF(12, 34)), Qt::LeftButton,

@@ -167,7 +167,13 @@ TEST_P(EditOverlaysOnScreenTest, ImportedPictureIsPlacedByItsRectangle) {
   picture.fill(Qt::gray);
   ASSERT_TRUE(picture.save(QString::fromStdString(png.string())));
   bool answered = false;
-  WhileWatching([&] { RealChord(XK_Control_L, 'r'); },
+  // The key may take a while to come through the server: the watch stays until the dialog is
+  // answered or a few seconds went by.
+  WhileWatching(
+      [&] {
+        RealChord(XK_Control_L, 'r');
+        for (int i = 0; i < 60 && !answered; ++i) Settle(50);
+      },
                 [&] {
                   auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
                   if (!dlg || answered) return;
