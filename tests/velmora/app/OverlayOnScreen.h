@@ -27,8 +27,7 @@ class OverlayOnScreenTest : public ProgramOnScreenTest {
     if (!real_input::Available()) GTEST_SKIP() << "no XTEST on this display";
     // Keys go where the pointer is, as on a fresh display: a window of an earlier program that
     // had the focus took it along when it went.
-    XSetInputFocus(real_input::Connection(), PointerRoot, RevertToPointerRoot, CurrentTime);
-    real_input::Sync();
+    real_input::FocusFollowsPointer();
     ASSERT_TRUE(Start({}));
     // And to the focus widget: the display activates the window when it gets to it.
     peer->window()->activateWindow();

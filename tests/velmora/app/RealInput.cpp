@@ -101,4 +101,11 @@ bool PointerAt(int& x, int& y) {
   return XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask) != 0;
 }
 
+void FocusFollowsPointer() {
+  if (Display* d = Connection()) {
+    XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(d, False);
+  }
+}
+
 }  // namespace real_input

@@ -28,5 +28,8 @@ void Key(unsigned long sym);
 void Type(const std::string& text);
 // Where the pointer is on the screen now.
 bool PointerAt(int& x, int& y);
+// Keys go to the window under the pointer, as on a fresh display (a window that had the keys
+// takes them along when it goes, and a later program's keys would go nowhere).
+void FocusFollowsPointer();
 
 }  // namespace real_input
