@@ -191,19 +191,74 @@ void CSmartCurve::MoveSects(CSmartCurve* from, CSmartCurve* to) {
   delete from;
 }
 
-int CSmartCurve::MarkSelfCrossings() {
+namespace {
+
+// Cut points found for many sections, stored when the search is done: each section's list comes
+// out as inserting its points one by one in the order found would make it (a point within 1e-10
+// in t of one already there, or beyond t = 1.000001, is refused), without walking the list for
+// every point.
+class CutBatch {
+ public:
+  void Add(int sect, double x, double y, double t) { recs_.push_back({sect, x, y, t}); }
+
+  void Store(const std::vector<CSmartSect*>& sects) {
+    std::stable_sort(recs_.begin(), recs_.end(),
+                     [](const Rec& a, const Rec& b) { return a.sect < b.sect; });
+    std::vector<const Rec*> kept;
+    for (size_t i = 0; i < recs_.size();) {
+      size_t j = i;
+      while (j < recs_.size() && recs_[j].sect == recs_[i].sect) ++j;
+      CSmartSect* s = sects[size_t(recs_[i].sect)];
+      if (s->CutCount() > 0) {
+        // Points from before the search take part in the order: insert one by one.
+        for (size_t k = i; k < j; ++k) s->AddCutPoint(recs_[k].x, recs_[k].y, recs_[k].t);
+      } else {
+        kept.clear();
+        for (size_t k = i; k < j; ++k) {
+          const Rec& r = recs_[k];
+          if (!(r.t <= 1.000001)) continue;
+          auto at = std::lower_bound(kept.begin(), kept.end(), r.t,
+                                     [](const Rec* q, double t) { return q->t < t; });
+          if (at != kept.end() && std::fabs((*at)->t - r.t) < 1e-10) continue;
+          if (at != kept.begin() && std::fabs((*(at - 1))->t - r.t) < 1e-10) continue;
+          kept.insert(at, &r);
+        }
+        if (!kept.empty() && !s->cutPoints) s->cutPoints = new CSmartPointList;
+        for (const Rec* r : kept) s->cutPoints->Append(new CSmartPoint(r->x, r->y, r->t));
+      }
+      i = j;
+    }
+    recs_.clear();
+  }
+
+ private:
+  struct Rec {
+    int sect;
+    double x, y, t;
+  };
+  std::vector<Rec> recs_;
+};
+
+}  // namespace
+
+int CSmartCurve::MarkSelfCrossings(const std::vector<char>* passOver) {
   if (!head) return 0;
   std::vector<CSmartSect*> sects;
   for (CSmartSect* s = head; s; s = s->next) sects.push_back(s);
   const int n = static_cast<int>(sects.size());
+  auto passed = [&](int i) { return passOver && (*passOver)[size_t(i)]; };
   // Sections are filed in a grid of their boxes, so that only the sections whose boxes may
   // meet are cut against each other, still in the order of the plain double loop. The group
-  // keeps its use as a bucket number of ten consecutive sections.
-  std::vector<std::array<double, 4>> boxes(sects.size());
+  // keeps its use as a bucket number of ten consecutive sections. Sections passed over are not
+  // filed: the grid holds the others, in chain order.
+  std::vector<int> filed;
+  std::vector<std::array<double, 4>> boxes;
   for (int i = 0; i < n; ++i) {
     if (n >= 10) sects[i]->group = i / 10;
+    if (passed(i)) continue;
     const double* b = sects[i]->box;
-    boxes[i] = {b[0], b[1], b[2], b[3]};
+    filed.push_back(i);
+    boxes.push_back({b[0], b[1], b[2], b[3]});
   }
   CBoxGrid grid(boxes);
   std::vector<int> near;
@@ -216,12 +271,14 @@ int CSmartCurve::MarkSelfCrossings() {
     j[1] = e[1];
     return P2D_AbsDist(e, s) < 1e-6;
   };
+  CutBatch cuts;
   int found = 0;
-  for (int i = 0; i < n; ++i) {
+  for (int fi = 0; fi < static_cast<int>(filed.size()); ++fi) {
+    const int i = filed[size_t(fi)];
     CSmartSect* a = sects[i];
-    grid.Query(boxes[i].data(), 0.0001, near);
-    for (auto it = std::upper_bound(near.begin(), near.end(), i); it != near.end(); ++it) {
-      const int k = *it;
+    grid.Query(boxes[size_t(fi)].data(), 0.0001, near);
+    for (auto it = std::upper_bound(near.begin(), near.end(), fi); it != near.end(); ++it) {
+      const int k = filed[size_t(*it)];
       CSmartSect* b = sects[k];
       if (!BoxesMeet(a->box, b->box, 0.0001)) continue;
       int joints = 0;
@@ -238,9 +295,12 @@ int CSmartCurve::MarkSelfCrossings() {
       }
       if (joints == 2) continue;  // a closed chain of two sections
       if (joints == 1 && a->IsLine() && b->IsLine()) continue;
-      if (acCutSects(a, b, joints == 1 ? joint : nullptr)) found = 1;
+      if (acCutSectsWith(a, b, joints == 1 ? joint : nullptr,
+                         [&](bool onA, double x, double y, double t) { cuts.Add(onA ? i : k, x, y, t); }))
+        found = 1;
     }
   }
+  cuts.Store(sects);
   return found;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "millvane/loops/SmartSect.h"
 
@@ -29,7 +30,10 @@ class CSmartCurve {
   void RotateCurve(double angle);
   // Appends every section of from to to and destroys from.
   static void MoveSects(CSmartCurve* from, CSmartCurve* to);
-  int MarkSelfCrossings();
+  // Cuts every pair of sections that cross (neighbours at their shared joint excepted) and
+  // stores the crossings as cut points; 1 when some pair crossed. Sections whose entry in
+  // passOver (by position in the chain) is set take no part.
+  int MarkSelfCrossings(const std::vector<char>* passOver = nullptr);
   void SplitAtCuts();
   CSmartCurve* SplitIntoCurves() const;
   void SplitInPlace();

@@ -133,6 +133,98 @@ CSmartSect* Corner(CSmartSect* s, CSmartSect* n, const QNC_CornerType& corner, d
   return CSmartArc::FromTwoPoints(se, ns, d);
 }
 
+// The parameters u at which lo < a + b u < hi, narrowed into (u0, u1); false when none.
+bool LinearSpan(double a, double b, double lo, double hi, double& u0, double& u1) {
+  if (b == 0.0) return a > lo && a < hi;
+  double x = (lo - a) / b, y = (hi - a) / b;
+  if (b < 0.0) std::swap(x, y);
+  u0 = std::max(u0, x);
+  u1 = std::min(u1, y);
+  return u0 < u1;
+}
+
+// The parameters u at which p0 + u (p1 - p0) lies nearer than r to the segment ab, added to
+// spans as open intervals (lo, hi) that meet (0, 1): the strip beside the segment and the discs
+// at its ends. Their union is one interval (the capsule is convex), and pieces may overlap.
+void CapsuleSpans(const double p0[2], const double p1[2], const double a[2], const double b[2],
+                  double r, std::vector<std::array<double, 2>>& spans) {
+  const double e[2] = {p1[0] - p0[0], p1[1] - p0[1]};
+  const double ee = e[0] * e[0] + e[1] * e[1];
+  auto disc = [&](const double c[2]) {
+    const double w[2] = {p0[0] - c[0], p0[1] - c[1]};
+    const double C = w[0] * w[0] + w[1] * w[1] - r * r;
+    if (ee < 1e-300) {
+      if (C < 0.0) spans.push_back({-1.0, 2.0});
+      return;
+    }
+    const double B = e[0] * w[0] + e[1] * w[1];  // half the linear term
+    const double D = B * B - ee * C;
+    if (D <= 0.0) return;
+    const double q = std::sqrt(D);
+    const double u0 = (-B - q) / ee, u1 = (-B + q) / ee;
+    if (u0 < 1.0 && u1 > 0.0) spans.push_back({u0, u1});
+  };
+  disc(a);
+  disc(b);
+  const double L[2] = {b[0] - a[0], b[1] - a[1]};
+  const double LL = L[0] * L[0] + L[1] * L[1];
+  if (LL < 1e-300) return;
+  const double len = std::sqrt(LL);
+  const double w[2] = {p0[0] - a[0], p0[1] - a[1]};
+  double u0 = -1.0, u1 = 2.0;
+  if (LinearSpan(L[0] * w[1] - L[1] * w[0], L[0] * e[1] - L[1] * e[0], -r * len, r * len, u0, u1) &&
+      LinearSpan(L[0] * w[0] + L[1] * w[1], L[0] * e[0] + L[1] * e[1], 0.0, LL, u0, u1))
+    if (u0 < 1.0 && u1 > 0.0) spans.push_back({u0, u1});
+}
+
+// Joins the open interval sp into the sorted, disjoint open intervals of a union; true when
+// the union then covers [0, 1].
+bool JoinSpan(std::vector<std::array<double, 2>>& joined, std::array<double, 2> sp) {
+  auto it = std::lower_bound(joined.begin(), joined.end(), sp,
+                             [](const auto& a, const auto& b) { return a[1] <= b[0]; });
+  // it: the first interval that does not end before sp starts; merge while they overlap.
+  auto last = it;
+  while (last != joined.end() && (*last)[0] < sp[1]) {
+    sp[0] = std::min(sp[0], (*last)[0]);
+    sp[1] = std::max(sp[1], (*last)[1]);
+    ++last;
+  }
+  it = joined.erase(it, last);
+  joined.insert(it, sp);
+  return joined.size() == 1 && joined[0][0] < 0.0 && joined[0][1] > 1.0;
+}
+
+// Chords of a section with the most any point of the section lies off its chord: one for a
+// line, for an arc enough that this bound stays below limit; false when it would take too many.
+bool ChordsOf(const CSmartSect* s, double limit, std::vector<std::array<double, 4>>& chords,
+              double& sag) {
+  chords.clear();
+  sag = 0.0;
+  if (s->IsLine()) {
+    const auto* l = static_cast<const CSmartLine*>(s);
+    chords.push_back({l->start[0], l->start[1], l->end[0], l->end[1]});
+    return true;
+  }
+  const auto* a = static_cast<const CSmartArc*>(s);
+  const double r = std::fabs(a->radius), sweep = std::fabs(a->Sweep());
+  if (!(limit > 0.0) || !std::isfinite(r) || !std::isfinite(sweep)) return false;
+  int m = 1;
+  for (; m <= 64; m *= 2) {
+    sag = r * (1.0 - std::cos(0.5 * sweep / m));
+    if (sag < limit) break;
+  }
+  if (m > 64) return false;
+  double p[2], q[2];
+  a->EvPoint(0.0, p);
+  for (int i = 1; i <= m; ++i) {
+    a->EvPoint(double(i) / m, q);
+    chords.push_back({p[0], p[1], q[0], q[1]});
+    p[0] = q[0];
+    p[1] = q[1];
+  }
+  return true;
+}
+
 // The source loop's sections filed in a grid by a box that holds every point NearestPoint can
 // return for them (a line's end points, an arc's whole circle), so that the question "is some
 // section nearer than d - 0.001 to p" reads only the cells around p.
@@ -230,6 +322,42 @@ class SourceGrid {
     return false;
   }
 
+  // Which stretches of s lie wholly nearer than d - 0.001 to the source, so that no point of
+  // them can belong to the offset: s is cut into `parts` equal stretches by parameter (one for
+  // a line, for an arc as many as its chords need) and covered[k] tells of stretch k. Lines
+  // are tested by the spans of s inside the capsules about the source's sections; arcs (of s
+  // and of the source) by chords, with the capsules narrowed by how far an arc strays from its
+  // chord. A cover that rounding could fake is not claimed. Returns the number of parts
+  // covered.
+  int Covered(const CSmartSect* s, double d, std::vector<char>& covered) {
+    covered.assign(1, 0);
+    const double scale = std::fabs(s->box[0]) + std::fabs(s->box[1]) + std::fabs(s->box[2]) +
+                         std::fabs(s->box[3]) + std::fabs(d);
+    const double reach = d - 0.001 - 1e-9 * scale - 1e-12;
+    if (!(reach > 0.0) || cells_.empty() || !std::isfinite(scale)) return 0;
+    double sag;
+    if (!ChordsOf(s, 0.05 * reach, probes_, sag)) return 0;
+    const double r = reach - sag;
+    const int m = static_cast<int>(probes_.size());
+    covered.assign(size_t(m), 0);
+    int count = 0;
+    for (int k = 0; k < m; ++k) {
+      // A stretch with a point at the distance or beyond is not covered: most that are not
+      // show it at their middle.
+      double mid[2];
+      s->EvPoint((k + 0.5) / m, mid);
+      if (!CloserThan(mid, d)) continue;
+      const auto& c = probes_[size_t(k)];
+      const double box[4] = {std::min(c[0], c[2]) - r, std::min(c[1], c[3]) - r,
+                             std::max(c[0], c[2]) + r, std::max(c[1], c[3]) + r};
+      if (ChordCovered(c.data(), c.data() + 2, box, r)) {
+        covered[size_t(k)] = 1;
+        ++count;
+      }
+    }
+    return count;
+  }
+
  private:
   struct Boxed {
     const CSmartSect* sect;
@@ -242,6 +370,61 @@ class SourceGrid {
     return static_cast<int>(std::clamp(c, 0.0, double(dim_ - 1)));
   }
 
+  // Whether the chord p0 p1 lies within r of the source: one section's capsule holding it all
+  // ends the search; otherwise the spans of all sections near it must join up.
+  bool ChordCovered(const double p0[2], const double p1[2], const double box[4], double r) {
+    if (++stamp_ == 0) {
+      std::fill(seen_.begin(), seen_.end(), 0);
+      stamp_ = 1;
+    }
+    spans_.clear();
+    joined_.clear();
+    auto test = [&](int i) {
+      if (seen_[i] == stamp_) return false;
+      seen_[i] = stamp_;
+      const double* b = sects_[i].box;
+      if (b[0] > box[2] || b[2] < box[0] || b[1] > box[3] || b[3] < box[1]) return false;
+      const size_t from = spans_.size();
+      double sagT;
+      if (!ChordsOf(sects_[i].sect, 0.05 * r, chordsT_, sagT)) return false;
+      if (!(r - sagT > 0.0)) return false;
+      for (const auto& t : chordsT_)
+        CapsuleSpans(p0, p1, t.data(), t.data() + 2, r - sagT, spans_);
+      for (size_t k = from; k < spans_.size(); ++k)
+        if (JoinSpan(joined_, spans_[k])) return true;
+      spans_.resize(from);
+      return false;
+    };
+    for (int i : aside_)
+      if (test(i)) return true;
+    if (!std::isfinite(box[0] + box[1] + box[2] + box[3])) return false;
+    // Rings of cells outwards from those under the chord: the sections nearest the chord are
+    // the likeliest to hold it whole.
+    const int x0 = Coord(std::min(p0[0], p1[0]), 0), x1 = Coord(std::max(p0[0], p1[0]), 0);
+    const int y0 = Coord(std::min(p0[1], p1[1]), 1), y1 = Coord(std::max(p0[1], p1[1]), 1);
+    const int X0 = Coord(box[0], 0), X1 = Coord(box[2], 0);
+    const int Y0 = Coord(box[1], 1), Y1 = Coord(box[3], 1);
+    auto cell = [&](int x, int y) {
+      for (int i : cells_[size_t(x) * dim_ + y])
+        if (test(i)) return true;
+      return false;
+    };
+    for (int ring = 0;; ++ring) {
+      const int a0 = std::max(X0, x0 - ring), a1 = std::min(X1, x1 + ring);
+      const int b0 = std::max(Y0, y0 - ring), b1 = std::min(Y1, y1 + ring);
+      bool any = false;
+      for (int x = a0; x <= a1; ++x)
+        for (int y = b0; y <= b1; ++y) {
+          // Only the cells new to this ring.
+          if (ring > 0 && x > x0 - ring && x < x1 + ring && y > y0 - ring && y < y1 + ring) continue;
+          any = true;
+          if (cell(x, y)) return true;
+        }
+      if (!any && a0 == X0 && a1 == X1 && b0 == Y0 && b1 == Y1) break;
+    }
+    return false;
+  }
+
   std::vector<Boxed> sects_;
   std::vector<int> aside_;
   std::vector<std::vector<int>> cells_;
@@ -250,6 +433,8 @@ class SourceGrid {
   int dim_ = 0;
   double origin_[2] = {0, 0};
   double cell_ = 1.0;
+  std::vector<std::array<double, 4>> probes_, chordsT_;
+  std::vector<std::array<double, 2>> spans_, joined_;
 };
 
 // The point halfway along a run of sections (by length).
@@ -271,7 +456,13 @@ void RunMidPoint(const std::vector<CSmartSect*>& run, double out[2]) {
 // than the distance: such points lie inside the offset's area, so they can bound no loop of
 // the result, and left in place they make the re-chaining close faces of the inner tangle
 // instead of the outline (a noisy outline offset outwards otherwise loses its whole result).
-void DropStretchesNearSource(CSmartCurve& chain, SourceGrid& source, double d) {
+// Sections in covered (sorted) were left out of the crossing search because they lie wholly
+// that near: a stretch holding one goes.
+void DropStretchesNearSource(CSmartCurve& chain, SourceGrid& source, double d,
+                             const std::vector<const CSmartSect*>& covered) {
+  auto isCovered = [&](const CSmartSect* s) {
+    return std::binary_search(covered.begin(), covered.end(), s);
+  };
   std::vector<CSmartSect*> all;
   for (CSmartSect* s = chain.head; s; s = s->next) all.push_back(s);
   // A stretch begins at a piece cut at its start, or after one cut at its end (a crossing at
@@ -282,24 +473,29 @@ void DropStretchesNearSource(CSmartCurve& chain, SourceGrid& source, double d) {
   };
   size_t first = 0;
   while (first < n && !begins(first)) ++first;
-  if (first == n) return;  // no crossing: the whole loop is judged after chaining
   std::vector<CSmartSect*> run, drop;
-  auto judge = [&]() {
-    if (run.empty()) return;
-    double p[3][2];
-    run.front()->StartPoint(p[0]);
-    RunMidPoint(run, p[1]);
-    run.back()->EndPoint(p[2]);
-    if (source.CloserThan(p[0], d) || source.CloserThan(p[1], d) || source.CloserThan(p[2], d))
-      drop.insert(drop.end(), run.begin(), run.end());
-    run.clear();
-  };
-  for (size_t k = 0; k < n; ++k) {
-    const size_t at = (first + k) % n;
-    if (begins(at)) judge();
-    run.push_back(all[at]);
+  if (first == n) {
+    // No crossing: the whole loop is judged after chaining, unless part of it is covered.
+    if (std::any_of(all.begin(), all.end(), isCovered)) drop = all;
+  } else {
+    auto judge = [&]() {
+      if (run.empty()) return;
+      double p[3][2];
+      run.front()->StartPoint(p[0]);
+      RunMidPoint(run, p[1]);
+      run.back()->EndPoint(p[2]);
+      if (std::any_of(run.begin(), run.end(), isCovered) || source.CloserThan(p[0], d) ||
+          source.CloserThan(p[1], d) || source.CloserThan(p[2], d))
+        drop.insert(drop.end(), run.begin(), run.end());
+      run.clear();
+    };
+    for (size_t k = 0; k < n; ++k) {
+      const size_t at = (first + k) % n;
+      if (begins(at)) judge();
+      run.push_back(all[at]);
+    }
+    judge();
   }
-  judge();
   for (CSmartSect* s : drop) {
     chain.DetachSect(s);
     delete s;
@@ -337,9 +533,52 @@ CSmartLoop* CSmartLoop::OffsetLoop(double d, const QNC_CornerType& corner) {
     // only of a counter-clockwise chain: a clockwise offset is re-chained reversed.
     const bool cw = area <= 0.0;
     if (cw) scratch.ReverseCurve();
-    scratch.MarkSelfCrossings();
+    // Sections lying wholly nearer the source than the distance hold no point of the result:
+    // they take no part in the crossing search, which on a dense outline is most of its work.
+    // An arc covered only at its ends keeps the stretch between as a section of its own.
+    std::vector<char> pass, parts;
+    std::vector<const CSmartSect*> covered;
+    if (dropNear)
+      for (CSmartSect* s = scratch.head; s;) {
+        CSmartSect* next = s->next;
+        const int m = source.Covered(s, d, parts);
+        const int n = static_cast<int>(parts.size());
+        if (m == n || m == 0 || !s->IsArc()) {
+          pass.push_back(m == n ? 1 : 0);
+          if (pass.back()) covered.push_back(s);
+          s = next;
+          continue;
+        }
+        int a = 0, b = n - 1;
+        while (parts[size_t(a)]) ++a;
+        while (parts[size_t(b)]) --b;
+        const double cut[4] = {0.0, double(a) / n, double(b + 1) / n, 1.0};
+        CSmartSect* after = s->prev;
+        for (int k = 0; k < 3; ++k) {
+          if (!(cut[k] < cut[k + 1])) continue;
+          SmartParamPt from{0, 0, cut[k]}, to{0, 0, cut[k + 1]};
+          double p[2];
+          s->EvPoint(from.t, p);
+          from.x = p[0];
+          from.y = p[1];
+          s->EvPoint(to.t, p);
+          to.x = p[0];
+          to.y = p[1];
+          CSmartSect* piece = s->SubSect(from, to);
+          if (!piece) continue;
+          scratch.InsertSectAfter(piece, after);
+          after = piece;
+          pass.push_back(k == 1 ? 0 : 1);
+          if (pass.back()) covered.push_back(piece);
+        }
+        scratch.DetachSect(s);
+        delete s;
+        s = next;
+      }
+    std::sort(covered.begin(), covered.end());
+    scratch.MarkSelfCrossings(dropNear ? &pass : nullptr);
     scratch.SplitAtCuts();
-    if (dropNear) DropStretchesNearSource(scratch, source, d);
+    if (dropNear) DropStretchesNearSource(scratch, source, d, covered);
     CSmartLoop* loops = scratch.ChainLoops();
     if (cw)
       for (CSmartLoop* l = loops; l; l = l->next) l->ReverseLoop(1);

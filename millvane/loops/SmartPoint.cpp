@@ -27,6 +27,15 @@ int CSmartPointList::Insert(CSmartPoint* p) {
   return 1;
 }
 
+void CSmartPointList::Append(CSmartPoint* p) {
+  p->prev = tail;
+  p->next = nullptr;
+  if (tail) tail->next = p;
+  else head = p;
+  tail = p;
+  ++count;
+}
+
 void CSmartPointList::Clear() {
   CSmartPoint* p = head;
   while (p) {

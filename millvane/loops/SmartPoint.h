@@ -49,6 +49,9 @@ class CSmartPointList {
   // Takes ownership. 0 when a point within 1e-10 in t is already there (the new one is
   // destroyed) or t lies beyond 1.000001 (also destroyed); 1 when inserted.
   int Insert(CSmartPoint* p);
+  // Takes ownership and appends: for a caller whose points come in ascending t, each more than
+  // 1e-10 above the last, where Insert would walk the whole list to the same place.
+  void Append(CSmartPoint* p);
   void Clear();
 
   CSmartPoint* head = nullptr;

@@ -482,22 +482,16 @@ int acSectSectInt(const CSmartSect* a, const CSmartSect* b, double out[2][2]) {
   return k;
 }
 
+int acSkipJointCrossing(const double p[2], const double* skip, bool& skipped) {
+  if (!skip || skipped || P2D_AbsDist(p, skip) >= 1e-6) return 0;
+  skipped = true;
+  return 1;
+}
+
 int acCutSects(CSmartSect* a, CSmartSect* b, const double* skip) {
-  double pts[2][2];
-  const int m = acSectSectInt(a, b, pts);
-  int found = 0;
-  bool skipped = false;
-  for (int i = 0; i < m; ++i) {
-    if (skip && !skipped && P2D_AbsDist(pts[i], skip) < 1e-6) {
-      skipped = true;
-      continue;
-    }
-    const double ta = a->ParamOf(pts[i]), tb = b->ParamOf(pts[i]);
-    if (ta >= -1e-6) a->AddCutPoint(pts[i][0], pts[i][1], ta);
-    if (tb >= -1e-6) b->AddCutPoint(pts[i][0], pts[i][1], tb);
-    ++found;
-  }
-  return found;
+  return acCutSectsWith(a, b, skip, [&](bool onA, double x, double y, double t) {
+    (onA ? a : b)->AddCutPoint(x, y, t);
+  });
 }
 
 int acPtInBox(double margin, const double box[4], const double p[2]) {

@@ -142,8 +142,32 @@ int acSectSectInt(const CSmartSect* a, const CSmartSect* b, double out[2][2]);
 // Stores the crossings of a and b as cut points on both (a parameter below -1e-6 is not
 // stored); one crossing within 1e-6 of skip (a shared joint) is passed over. The count stored.
 int acCutSects(CSmartSect* a, CSmartSect* b, const double* skip);
+// The same crossings handed to add(onA, x, y, t) (onA: the point belongs on a, else on b)
+// instead of being stored; the count found.
+template <class Add>
+int acCutSectsWith(const CSmartSect* a, const CSmartSect* b, const double* skip, Add&& add);
 int acPtInBox(double margin, const double box[4], const double p[2]);
 double acDistN(int n, const double* a, const double* b);
 // Chord points of an arc (tolerance at least 0.001); writes steps + 1 points (out holds at
 // least maxCount), returns the step count, 0 for a radius below 1e-6.
 int acArcToPoints(const CSmartArc* arc, double tol, int maxCount, double (*out)[2]);
+
+// ---- template definitions ----
+
+int acSkipJointCrossing(const double p[2], const double* skip, bool& skipped);
+
+template <class Add>
+int acCutSectsWith(const CSmartSect* a, const CSmartSect* b, const double* skip, Add&& add) {
+  double pts[2][2];
+  const int m = acSectSectInt(a, b, pts);
+  int found = 0;
+  bool skipped = false;
+  for (int i = 0; i < m; ++i) {
+    if (acSkipJointCrossing(pts[i], skip, skipped)) continue;
+    const double ta = a->ParamOf(pts[i]), tb = b->ParamOf(pts[i]);
+    if (ta >= -1e-6) add(true, pts[i][0], pts[i][1], ta);
+    if (tb >= -1e-6) add(false, pts[i][0], pts[i][1], tb);
+    ++found;
+  }
+  return found;
+}
