@@ -3,9 +3,9 @@
 // time to Clipper's as the counter "vs_clipper" (below 1: faster than Clipper); so does
 // BM_GeLoopListOffsetStar for the 8,000-vertex noisy star offset inwards by 2.
 // Built with -DVELMORA_CAVC_DIR=<CavalierContours checkout>, BM_GeLoopListOffsetStarVsCavc
-// times CavalierContours' offset (exact arcs) of the same star and reports "cavc_over_ours",
-// its best processor time over ours (above 1: faster than CavalierContours), and "area_diff",
-// the area of its offset less ours.
+// times CavalierContours' offset (exact arcs) of noisy stars at three depths beside ours and
+// reports "cavc_over_ours", the median ratio of its processor time to ours (above 1: faster
+// than CavalierContours), and "area_diff", the area of its offset less ours.
 // Growth: BM_GeLoopListOffsetSquares offsets a grid of n separate 10 x 10 squares by 1 (inward
 // and outward), BM_GeLoopListOffsetWideCircle one noisy circle of n vertices 0.1 apart; each
 // reports at its largest size the counter "exponent", the log-log slope of the best time
@@ -14,6 +14,7 @@
 
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -166,17 +167,52 @@ double BestCpuTime(F f, int runs) {
   return best;
 }
 
-void BM_GeLoopListOffsetStarVsCavc(benchmark::State& st) {
-  const auto p = NoisyPolygon(int(st.range(0)), 18.0);
-  const double cavc = BestCpuTime([&] { benchmark::DoNotOptimize(CavcOnce(p, 2.0)); }, 5);
-  double best = 1e300;
-  for (auto _ : st) best = std::min(best, BestCpuTime([&] { OffsetOnce(p, 2.0); }, 1));
-  st.counters["cavc_over_ours"] = cavc / best;
-  st.counters["cavc_ms"] = cavc * 1e3;
-  st.counters["ours_ms"] = best * 1e3;
-  st.counters["area_diff"] = std::fabs(CavcOnce(p, 2.0)) - std::fabs(OffsetArea(p, 2.0));
+// Area the sharp corners of an offset by d may add to or take from the round one: the
+// wedges between the mitre and the arc at each turn below 15 degrees (corner kind 2 makes
+// those sharp), d^2 (tan(f/2) - f/2) each.
+double MitreAllowance(const std::vector<std::array<double, 2>>& p, double d) {
+  double sum = 0.0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const auto& a = p[(i + p.size() - 1) % p.size()];
+    const auto& b = p[i];
+    const auto& e = p[(i + 1) % p.size()];
+    const double ux = b[0] - a[0], uy = b[1] - a[1], vx = e[0] - b[0], vy = e[1] - b[1];
+    const double f = std::acos(std::clamp((ux * vx + uy * vy) / std::hypot(ux, uy) / std::hypot(vx, vy), -1.0, 1.0));
+    if (f < 15 * std::numbers::pi / 180) sum += d * d * (std::tan(f / 2) - f / 2);
+  }
+  return sum;
 }
-BENCHMARK(BM_GeLoopListOffsetStarVsCavc)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+// The noisy star of n vertices offset inwards by d: ours and CavalierContours' back to back on
+// this thread, seven times. "cavc_over_ours" is the median of their ratios (above 1: faster than
+// CavalierContours), "ratio_min" and "ratio_max" the spread; "area_diff" is CavalierContours'
+// area less ours, which the sharp corners may make up to "mitre_allowance" in size.
+void BM_GeLoopListOffsetStarVsCavc(benchmark::State& st) {
+  const int n = int(st.range(0));
+  const double d = double(st.range(1));
+  const auto p = NoisyPolygon(n, 18.0);
+  std::vector<double> ratios;
+  double cavcBest = 1e300, oursBest = 1e300;
+  for (auto _ : st) {
+    const double ours = BestCpuTime([&] { OffsetOnce(p, d); }, 1);
+    const double cavc = BestCpuTime([&] { benchmark::DoNotOptimize(CavcOnce(p, d)); }, 1);
+    ratios.push_back(cavc / ours);
+    cavcBest = std::min(cavcBest, cavc);
+    oursBest = std::min(oursBest, ours);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  st.counters["cavc_over_ours"] = ratios[ratios.size() / 2];
+  st.counters["ratio_min"] = ratios.front();
+  st.counters["ratio_max"] = ratios.back();
+  st.counters["cavc_ms"] = cavcBest * 1e3;
+  st.counters["ours_ms"] = oursBest * 1e3;
+  st.counters["area_diff"] = std::fabs(CavcOnce(p, d)) - std::fabs(OffsetArea(p, d));
+  st.counters["mitre_allowance"] = MitreAllowance(p, d);
+}
+BENCHMARK(BM_GeLoopListOffsetStarVsCavc)
+    ->ArgsProduct({{2000, 8000}, {1, 2, 6}})
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 // Best times by (benchmark, size), so that the largest size can report the slope to the one

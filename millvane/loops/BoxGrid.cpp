@@ -27,9 +27,16 @@ CBoxGrid::CBoxGrid(const std::vector<std::array<double, 4>>& boxes) {
     for (size_t i = 0; i < boxes.size(); ++i) aside_.push_back(static_cast<int>(i));
     return;
   }
-  // Square cells, about one box per cell over the boxes' extent, at most 4 cells per box.
+  // Square cells, about one box per cell over the boxes' extent, at most 4 cells per box; for
+  // boxes crowded along chains, down to about twice a typical box (a query then reads a few
+  // boxes, not the crowd of a coarse cell), with at most 4 cells per box overall.
   const double w = std::max(hi[0] - lo[0], 0.0), h = std::max(hi[1] - lo[1], 0.0);
+  double extent = 0.0;
+  for (const auto& b : boxes)
+    if (Finite(b.data())) extent += std::max(b[2] - b[0], b[3] - b[1]);
   cell_ = std::sqrt(std::max(w * h, 0.0) / double(filed));
+  cell_ = std::max(std::min(cell_, 2.0 * extent / double(filed)),
+                   std::sqrt(std::max(w * h, 0.0) / (4.0 * double(filed))));
   cell_ = std::max({cell_, std::max(w, h) / (2.0 * double(filed)), 1e-9});
   if (!std::isfinite(cell_)) cell_ = std::max(w, h);
   for (int a = 0; a < 2; ++a) {

@@ -93,10 +93,17 @@ CSmartLoop* Clean(CGeLoopList* in) {
     CSmartCurve* c = ChainOf(in->GetNext(pos), true);
     if (!c) continue;
     c->HealJoints();
-    c->MarkSelfCrossings();
-    c->SplitAtCuts();
-    all.Append(c->ChainLoops());
-    delete c;
+    if (c->MarkSelfCrossings()) {
+      c->SplitAtCuts();
+      all.Append(c->ChainLoops());
+      delete c;
+    } else {
+      // Nothing to cut: the chain closes on itself as it is.
+      auto* l = new CSmartLoop;
+      l->UpdateSect(c);
+      if (std::fabs(l->area) < 1e-8) delete l;
+      else all.Append(l);
+    }
   }
   return all.head;
 }

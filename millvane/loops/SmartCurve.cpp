@@ -306,17 +306,16 @@ int CSmartCurve::MarkSelfCrossings(const std::vector<char>* passOver) {
 
 namespace {
 
-// The pieces of a section between its start, its cut points and its end; each piece gets
-// 0x01 when it starts at a cut and 0x02 when it ends at one.
-std::vector<CSmartSect*> PiecesOf(const CSmartSect* s) {
-  std::vector<SmartParamPt> recs;
+// The pieces of a section between its start, its cut points and its end, appended to out;
+// each piece gets 0x01 when it starts at a cut and 0x02 when it ends at one. recs is scratch.
+void PiecesOf(const CSmartSect* s, std::vector<SmartParamPt>& recs, std::vector<CSmartSect*>& out) {
+  recs.clear();
   double p[2];
   s->StartPoint(p);
   recs.push_back({p[0], p[1], 0.0});
   for (CSmartPoint* c = s->cutPoints->head; c; c = c->next) recs.push_back({c->x, c->y, c->t});
   s->EndPoint(p);
   recs.push_back({p[0], p[1], 1.0});
-  std::vector<CSmartSect*> out;
   const size_t last = recs.size() - 1;
   size_t from = 0;
   for (size_t k = 0; k < last; ++k) {
@@ -327,7 +326,6 @@ std::vector<CSmartSect*> PiecesOf(const CSmartSect* s) {
     out.push_back(piece);
     from = k + 1;
   }
-  return out;
 }
 
 // A full circle with cuts is turned to start at its first cut so no piece straddles its seam.
@@ -343,11 +341,15 @@ void TurnCircleToFirstCut(CSmartArc* a) {
 }  // namespace
 
 void CSmartCurve::SplitAtCuts() {
+  std::vector<SmartParamPt> recs;
+  std::vector<CSmartSect*> pieces;
   for (CSmartSect* s = head; s;) {
     CSmartSect* n = s->next;
     if (s->CutCount() > 0) {
       CSmartSect* after = s->prev;
-      for (CSmartSect* piece : PiecesOf(s)) {
+      pieces.clear();
+      PiecesOf(s, recs, pieces);
+      for (CSmartSect* piece : pieces) {
         InsertSectAfter(piece, after);
         after = piece;
       }
@@ -359,6 +361,8 @@ void CSmartCurve::SplitAtCuts() {
 }
 
 CSmartCurve* CSmartCurve::SplitIntoCurves() const {
+  std::vector<SmartParamPt> recs;
+  std::vector<CSmartSect*> pieces;
   CSmartCurve* first = nullptr;
   CSmartCurve* last = nullptr;
   auto begin = [&]() {
@@ -378,7 +382,9 @@ CSmartCurve* CSmartCurve::SplitIntoCurves() const {
       continue;
     }
     if (s->IsArc()) TurnCircleToFirstCut(static_cast<CSmartArc*>(s));
-    for (CSmartSect* piece : PiecesOf(s)) {
+    pieces.clear();
+    PiecesOf(s, recs, pieces);
+    for (CSmartSect* piece : pieces) {
       if (!last || (piece->flags & kSectSplitStart)) begin();
       last->AppendSect(piece);
     }

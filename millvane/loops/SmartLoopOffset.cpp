@@ -177,6 +177,15 @@ void CapsuleSpans(const double p0[2], const double p1[2], const double a[2], con
     if (u0 < 1.0 && u1 > 0.0) spans.push_back({u0, u1});
 }
 
+// Squared distance from p to the segment ab.
+double SegDist2(const double p[2], const double a[2], const double b[2]) {
+  const double e[2] = {b[0] - a[0], b[1] - a[1]}, w[2] = {p[0] - a[0], p[1] - a[1]};
+  const double ee = e[0] * e[0] + e[1] * e[1];
+  const double t = ee > 0.0 ? std::clamp((e[0] * w[0] + e[1] * w[1]) / ee, 0.0, 1.0) : 0.0;
+  const double x = w[0] - t * e[0], y = w[1] - t * e[1];
+  return x * x + y * y;
+}
+
 // Joins the open interval sp into the sorted, disjoint open intervals of a union; true when
 // the union then covers [0, 1].
 bool JoinSpan(std::vector<std::array<double, 2>>& joined, std::array<double, 2> sp) {
@@ -262,9 +271,16 @@ class SourceGrid {
     seen_.assign(sects_.size(), 0);
     const size_t filed = sects_.size() - aside_.size();
     if (filed == 0) return;
-    // About one section per cell along a typical chain; a section spanning many cells is
-    // filed in each of them, up to a limit past which it is read by every question too.
-    dim_ = std::clamp(static_cast<int>(std::sqrt(double(filed))), 1, 1024);
+    // Cells about twice as wide as a typical section, so that a question near the chain reads
+    // a few sections, but no more cells than a few per section; a section spanning many cells
+    // is filed in each of them, up to a limit past which it is read by every question too.
+    double extent = 0.0;
+    for (const Boxed& b : sects_)
+      if (std::isfinite(b.box[0] + b.box[1] + b.box[2] + b.box[3]))
+        extent += std::max(b.box[2] - b.box[0], b.box[3] - b.box[1]);
+    const double span = std::max(hi[0] - lo[0], hi[1] - lo[1]);
+    const double fine = span / std::max(2.0 * extent / double(filed), 1e-300);
+    dim_ = static_cast<int>(std::clamp(std::min(fine, 2.0 * std::sqrt(double(filed)) + 8.0), 1.0, 1024.0));
     origin_[0] = lo[0];
     origin_[1] = lo[1];
     cell_ = std::max({(hi[0] - lo[0]) / dim_, (hi[1] - lo[1]) / dim_, 1e-9});
@@ -299,7 +315,26 @@ class SourceGrid {
       const Boxed& b = sects_[i];
       const double dx = std::max({b.box[0] - p[0], 0.0, p[0] - b.box[2]});
       const double dy = std::max({b.box[1] - p[1], 0.0, p[1] - b.box[3]});
-      if (std::hypot(dx, dy) > reach + slack) return false;
+      if (dx * dx + dy * dy > (reach + slack) * (reach + slack)) return false;
+      if (b.sect->IsLine()) {
+        // NearestPoint's answer for a line, compared squared.
+        if (!(reach > 0.0)) return false;
+        const auto* l = static_cast<const CSmartLine*>(b.sect);
+        auto dist2 = [&](const double q[2]) {
+          return (p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]);
+        };
+        double best = std::min(dist2(l->start), dist2(l->end));
+        const double e[2] = {l->end[0] - l->start[0], l->end[1] - l->start[1]};
+        const double len2 = e[0] * e[0] + e[1] * e[1];
+        const double fromStart = (p[0] - l->start[0]) * e[0] + (p[1] - l->start[1]) * e[1];
+        const double fromEnd = (p[0] - l->end[0]) * e[0] + (p[1] - l->end[1]) * e[1];
+        if (fromStart > 1e-6 && fromEnd < -1e-6 && len2 > 1e-6) {
+          const double t = fromStart / len2;
+          const double f[2] = {l->start[0] + e[0] * t, l->start[1] + e[1] * t};
+          best = std::min(best, dist2(f));
+        }
+        return reach * reach > best;
+      }
       double q[2];
       return d > b.sect->NearestPoint(p, q) + 0.001;
     };
@@ -385,11 +420,20 @@ class SourceGrid {
       const double* b = sects_[i].box;
       if (b[0] > box[2] || b[2] < box[0] || b[1] > box[3] || b[3] < box[1]) return false;
       const size_t from = spans_.size();
-      double sagT;
-      if (!ChordsOf(sects_[i].sect, 0.05 * r, chordsT_, sagT)) return false;
-      if (!(r - sagT > 0.0)) return false;
-      for (const auto& t : chordsT_)
-        CapsuleSpans(p0, p1, t.data(), t.data() + 2, r - sagT, spans_);
+      const CSmartSect* t = sects_[i].sect;
+      if (t->IsLine()) {
+        const auto* l = static_cast<const CSmartLine*>(t);
+        // The capsule is convex: holding both ends it holds the chord.
+        if (SegDist2(p0, l->start, l->end) < r * r && SegDist2(p1, l->start, l->end) < r * r)
+          return true;
+        CapsuleSpans(p0, p1, l->start, l->end, r, spans_);
+      } else {
+        double sagT;
+        if (!ChordsOf(t, 0.05 * r, chordsT_, sagT)) return false;
+        if (!(r - sagT > 0.0)) return false;
+        for (const auto& c : chordsT_)
+          CapsuleSpans(p0, p1, c.data(), c.data() + 2, r - sagT, spans_);
+      }
       for (size_t k = from; k < spans_.size(); ++k)
         if (JoinSpan(joined_, spans_[k])) return true;
       spans_.resize(from);

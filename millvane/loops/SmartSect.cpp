@@ -15,6 +15,14 @@ double Norm2Pi(double a) {
   return a;
 }
 
+// atan2, answered without the library call on the axes (where boxes take an arc's extreme
+// points), where its results are exact.
+double Atan2(double y, double x) {
+  if (y == 0.0 && x != 0.0 && !std::signbit(y)) return x > 0.0 ? 0.0 : std::numbers::pi;
+  if (x == 0.0 && y != 0.0) return y > 0.0 ? 0.5 * std::numbers::pi : -0.5 * std::numbers::pi;
+  return std::atan2(y, x);
+}
+
 double Cross(const double a[2], const double b[2]) { return a[0] * b[1] - a[1] * b[0]; }
 
 void Grow(double box[4], const double p[2]) {
@@ -278,7 +286,7 @@ int CSmartArc::EvTangent(double t, double out[2]) const {
 double CSmartArc::ParamOf(const double p[2]) const {
   const double sweep = endAngle - startAngle;
   if (sweep == 0.0) return 0.0;  // a zero-sweep arc has only the parameter 0
-  const double a = Norm2Pi(std::atan2(p[1] - centre[1], p[0] - centre[0]));
+  const double a = Norm2Pi(Atan2(p[1] - centre[1], p[0] - centre[0]));
   const double t[3] = {(a - startAngle) / sweep, (a + 2 * std::numbers::pi - startAngle) / sweep,
                        (a - 2 * std::numbers::pi - startAngle) / sweep};
   for (double ti : t)
