@@ -1,7 +1,10 @@
 #include "millvane/loops/LoopListOffset.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <vector>
 
 #include "geometry/shapes2d/GeArc.h"
 #include "geometry/shapes2d/GeCircle.h"
@@ -9,6 +12,7 @@
 #include "geometry/shapes2d/GeLoop.h"
 #include "geometry/shapes2d/GePolyline.h"
 #include "geometry/shapes2d/GeRegion.h"
+#include "platform/numora/Point2d.h"
 #include "platform/vurode/Accessors.h"
 
 namespace {
@@ -86,8 +90,9 @@ void Emit(const CSmartLoop* l, CGeLoopList* out) {
   if (CGeLoop* g = GeLoopOf(l)) out->AddTail(g);
 }
 
-// Kernel loops cleaned of self-crossings into closed smart loops.
-CSmartLoop* Clean(CGeLoopList* in) {
+// Kernel loops cleaned of self-crossings into closed smart loops, for refining: the loops
+// ChainLoops closes after cutting each at its crossings.
+CSmartLoop* Refined(CGeLoopList* in) {
   CLoopListEnd all;
   for (POSITION pos = in->GetHeadPosition(); pos;) {
     CSmartCurve* c = ChainOf(in->GetNext(pos), true);
@@ -108,11 +113,103 @@ CSmartLoop* Clean(CGeLoopList* in) {
   return all.head;
 }
 
+// Kernel loops cleaned for offsetting: each loop becomes the loops bounding the region it
+// winds round (the area it encloses, whatever way it runs round it), so that an outline that
+// crosses itself is offset as that area and not face by face; a face inside the area closed
+// on its own would come back as a hole. One list per chain (the chains are consumed); crossed
+// tells whether any chain crossed itself.
+std::vector<CSmartLoop*> Regions(std::vector<std::unique_ptr<CSmartCurve>>& chains,
+                                 bool& crossed) {
+  std::vector<CSmartLoop*> regions;
+  for (auto& c : chains) {
+    bool self = false;
+    if (CSmartLoop* r = c->ChainRegion(&self)) regions.push_back(r);
+    crossed = crossed || self;
+    c.reset();
+  }
+  return regions;
+}
+
+// The regions' loops as one list of contours (islands none) bounding the area inside an odd
+// number of the regions, as nesting the loops makes it for loops that do not cross: each loop
+// keeps the area of its own region on its left unless it lies in an odd number of the others.
+CSmartLoop* OddRegionLoops(const std::vector<CSmartLoop*>& regions) {
+  std::vector<std::vector<const CSmartCurve*>> chains(regions.size());
+  for (size_t k = 0; k < regions.size(); ++k)
+    for (CSmartLoop* l = regions[k]; l; l = l->next) chains[k].push_back(l->curve);
+  CLoopListEnd all;
+  for (size_t k = 0; k < regions.size(); ++k) {
+    for (CSmartLoop* l = regions[k]; l;) {
+      CSmartLoop* next = l->next;
+      l->next = l->prev = nullptr;
+      if (regions.size() > 1) {
+        double p[2];
+        l->curve->head->EvPoint(0.5, p);
+        int inside = 0;
+        for (size_t j = 0; j < regions.size(); ++j)
+          if (j != k && acWindingNumber(chains[j], p) != 0) ++inside;
+        if (inside % 2) l->ReverseLoop(1);
+      }
+      all.Append(l);
+      l = next;
+    }
+  }
+  return all.head;
+}
+
+// Corners where the area's loops touch (the area meets itself at a point where the outline
+// crossed itself) are moved apart by a hair, each into its own loop's area: offset as they are,
+// the loops would make arcs on one circle about the shared corner, which no crossing search can
+// cut against each other. Only corners between two lines move; the area changes by far less
+// than the offsets' tolerance.
+void SeparateTouchingCorners(CSmartLoop* loops) {
+  struct Corner {
+    double x, y;
+    CSmartSect* in;
+    CSmartSect* out;
+  };
+  std::vector<Corner> corners;
+  for (CSmartLoop* l = loops; l; l = l->next)
+    for (CSmartSect* s = l->curve->head; s; s = s->next) {
+      CSmartSect* in = s->prev ? s->prev : l->curve->tail;
+      double p[2];
+      s->StartPoint(p);
+      corners.push_back({p[0], p[1], in, s});
+    }
+  std::sort(corners.begin(), corners.end(),
+            [](const Corner& a, const Corner& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  for (size_t i = 0; i < corners.size();) {
+    size_t j = i + 1;
+    while (j < corners.size() && corners[j].x == corners[i].x && corners[j].y == corners[i].y) ++j;
+    for (size_t k = i; j - i > 1 && k < j; ++k) {
+      const Corner& c = corners[k];
+      if (!c.in->IsLine() || !c.out->IsLine() || c.in == c.out) continue;
+      double a[2], b[2];
+      c.in->EvTangent(1.0, a);
+      c.out->EvTangent(0.0, b);
+      // Into the area on the loop's left: along the bisector of the corner's left side.
+      double m[2] = {b[0] - a[0], b[1] - a[1]};
+      if (!V2D_Unit(m, 1e-9)) {
+        m[0] = -b[1];
+        m[1] = b[0];
+      } else if (a[0] * b[1] - a[1] * b[0] < 0.0) {
+        m[0] = -m[0];
+        m[1] = -m[1];
+      }
+      const double h = 1e-5 * (1.0 + std::fabs(c.x) + std::fabs(c.y)) * 1e-1;
+      const double q[2] = {c.x + h * m[0], c.y + h * m[1]};
+      c.in->SetEndAt(1, q, 1);
+      c.out->SetEndAt(0, q, 1);
+    }
+    i = j;
+  }
+}
+
 }  // namespace
 
 void acRefineGeLoopList(CGeLoopList* in, CGeLoopList* out) {
   if (!in || !out || in->IsEmpty()) return;
-  CSmartLoop* loops = Clean(in);
+  CSmartLoop* loops = Refined(in);
   for (CSmartLoop* l = loops; l; l = l->next) {
     Emit(l, out);
     for (CSmartLoop* i = l->islands; i; i = i->next) Emit(i, out);
@@ -123,11 +220,45 @@ void acRefineGeLoopList(CGeLoopList* in, CGeLoopList* out) {
 void acGeLoopListOffset(CGeLoopList* in, double distance, int cornerKind, int mode,
                         CGeLoopList* out) {
   if (!in || !out || in->IsEmpty()) return;
-  CSmartLoop* loops = Clean(in);
-  if (!loops) return;
-  CSmartLoop* contours = CSmartLoop::BuildContour(loops);
-  const double d[2] = {distance, distance};
-  CSmartLoop* result = CSmartLoop::OffsetContourList(contours, mode, d, {cornerKind, 165.0, 15.0});
+  const QNC_CornerType corner{cornerKind, 165.0, 15.0};
+  std::vector<std::unique_ptr<CSmartCurve>> chains;
+  for (POSITION pos = in->GetHeadPosition(); pos;)
+    if (CSmartCurve* c = ChainOf(in->GetNext(pos), true)) {
+      c->HealJoints();
+      chains.emplace_back(c);
+    }
+  if (chains.empty()) return;
+  if (mode == 2 && distance >= 1e-6 && chains.size() == 1 && chains[0]->CrossesItself()) {
+    // Outwards, one outline that crosses itself is offset from the outline as it is: outside
+    // the area it winds round, the distance to the outline is the distance to the area, and
+    // the crossings themselves need not be found.
+    CSmartLoop* result = CSmartLoop::OffsetWoundOutwards(chains[0].get(), distance, corner);
+    for (CSmartLoop* r = result; r; r = r->next) {
+      for (CSmartLoop* i = r->islands; i; i = i->next) Emit(i, out);
+      Emit(r, out);
+    }
+    acDeleteLoopList(result);
+    return;
+  }
+  bool crossed = false;
+  const std::vector<CSmartLoop*> regions = Regions(chains, crossed);
+  if (regions.empty()) return;
+  CSmartLoop* contours = nullptr;
+  CSmartLoop* result = nullptr;
+  if (crossed && distance >= 1e-6 && (mode == 0 || mode == 2)) {
+    // The area of an outline that crosses itself often holds many small holes (where the
+    // outline winds round nothing), whose offsets overlap: the area's loops are offset in one
+    // pass rather than nested into contours and offset each on its own, then united.
+    contours = OddRegionLoops(regions);
+    SeparateTouchingCorners(contours);
+    result = CSmartLoop::OffsetContoursTogether(contours, mode, distance, corner);
+  } else {
+    CLoopListEnd all;
+    for (CSmartLoop* r : regions) all.Append(r);
+    contours = CSmartLoop::BuildContour(all.head);
+    const double d[2] = {distance, distance};
+    result = CSmartLoop::OffsetContourList(contours, mode, d, corner);
+  }
   for (CSmartLoop* r = result; r; r = r->next) {
     for (CSmartLoop* i = r->islands; i; i = i->next) Emit(i, out);
     Emit(r, out);

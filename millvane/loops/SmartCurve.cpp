@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <cmath>
 #include <vector>
 #include <numbers>
@@ -241,8 +242,10 @@ class CutBatch {
 
 }  // namespace
 
-int CSmartCurve::MarkSelfCrossings(const std::vector<char>* passOver) {
-  if (!head) return 0;
+void CSmartCurve::ForEachMeetingPair(
+    const std::vector<char>* passOver, const std::vector<int>* ringEnd,
+    const std::function<bool(int, int, const double*)>& meet) const {
+  if (!head) return;
   std::vector<CSmartSect*> sects;
   for (CSmartSect* s = head; s; s = s->next) sects.push_back(s);
   const int n = static_cast<int>(sects.size());
@@ -271,8 +274,6 @@ int CSmartCurve::MarkSelfCrossings(const std::vector<char>* passOver) {
     j[1] = e[1];
     return P2D_AbsDist(e, s) < 1e-6;
   };
-  CutBatch cuts;
-  int found = 0;
   for (int fi = 0; fi < static_cast<int>(filed.size()); ++fi) {
     const int i = filed[size_t(fi)];
     CSmartSect* a = sects[i];
@@ -283,26 +284,57 @@ int CSmartCurve::MarkSelfCrossings(const std::vector<char>* passOver) {
       if (!BoxesMeet(a->box, b->box, 0.0001)) continue;
       int joints = 0;
       double joint[2] = {0, 0}, j[2];
-      if (k == i + 1 && joined(a, b, j)) {
+      // Neighbours: consecutive in one ring, or its first and last.
+      const int last = ringEnd ? (*ringEnd)[size_t(i)] : n - 1;
+      const bool first = i == 0 || (ringEnd && (*ringEnd)[size_t(i) - 1] == i - 1);
+      if (k == i + 1 && k <= last && joined(a, b, j)) {
         ++joints;
         joint[0] = j[0];
         joint[1] = j[1];
       }
-      if (i == 0 && k == n - 1 && joined(b, a, j)) {
+      if (first && k == last && joined(b, a, j)) {
         ++joints;
         joint[0] = j[0];
         joint[1] = j[1];
       }
       if (joints == 2) continue;  // a closed chain of two sections
       if (joints == 1 && a->IsLine() && b->IsLine()) continue;
-      if (acCutSectsWith(a, b, joints == 1 ? joint : nullptr,
-                         [&](bool onA, double x, double y, double t) { cuts.Add(onA ? i : k, x, y, t); }))
-        found = 1;
+      if (meet(i, k, joints == 1 ? joint : nullptr)) return;
     }
   }
+}
+
+int CSmartCurve::MarkSelfCrossings(const std::vector<char>* passOver,
+                                   const std::vector<int>* ringEnd) {
+  std::vector<CSmartSect*> sects;
+  for (CSmartSect* s = head; s; s = s->next) sects.push_back(s);
+  CutBatch cuts;
+  int found = 0;
+  ForEachMeetingPair(passOver, ringEnd, [&](int i, int k, const double* joint) {
+    if (acCutSectsWith(sects[size_t(i)], sects[size_t(k)], joint,
+                       [&](bool onA, double x, double y, double t) { cuts.Add(onA ? i : k, x, y, t); }))
+      found = 1;
+    return false;
+  });
   cuts.Store(sects);
   return found;
 }
+
+bool CSmartCurve::CrossesItself() const {
+  std::vector<const CSmartSect*> sects;
+  for (const CSmartSect* s = head; s; s = s->next) sects.push_back(s);
+  bool found = false;
+  ForEachMeetingPair(nullptr, nullptr, [&](int i, int k, const double* joint) {
+    double pts[2][2];
+    const int m = acSectSectInt(sects[size_t(i)], sects[size_t(k)], pts);
+    bool skipped = false;
+    for (int j = 0; j < m && !found; ++j)
+      if (!acSkipJointCrossing(pts[j], joint, skipped)) found = true;
+    return found;
+  });
+  return found;
+}
+
 
 namespace {
 

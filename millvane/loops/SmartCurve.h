@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "millvane/loops/SmartSect.h"
@@ -32,8 +33,28 @@ class CSmartCurve {
   static void MoveSects(CSmartCurve* from, CSmartCurve* to);
   // Cuts every pair of sections that cross (neighbours at their shared joint excepted) and
   // stores the crossings as cut points; 1 when some pair crossed. Sections whose entry in
-  // passOver (by position in the chain) is set take no part.
-  int MarkSelfCrossings(const std::vector<char>* passOver = nullptr);
+  // passOver (by position in the chain) is set take no part. ringEnd, when given, makes the
+  // chain a row of closed rings: for each position, the position of its ring's last section
+  // (neighbours are then consecutive sections of one ring, or a ring's first and last).
+  int MarkSelfCrossings(const std::vector<char>* passOver = nullptr,
+                        const std::vector<int>* ringEnd = nullptr);
+  // Calls meet(i, k, joint) for every pair of sections at chain positions i < k whose boxes
+  // meet (within 0.0001), except neighbours joined end to start that are both lines; joint is
+  // the shared point of other neighbours (one crossing there is their joint), else null.
+  // passOver and ringEnd as for MarkSelfCrossings.
+  // The search stops when meet returns true.
+  void ForEachMeetingPair(const std::vector<char>* passOver, const std::vector<int>* ringEnd,
+                          const std::function<bool(int, int, const double*)>& meet) const;
+  // Whether two sections cross (neighbours at their shared joint excepted); the search stops at
+  // the first crossing.
+  bool CrossesItself() const;
+  // The loops bounding the region the chain winds round (the points about which its winding
+  // number is not zero), each with the region on its left: outer boundaries counter-clockwise,
+  // holes clockwise. The chain's sections are consumed. Where the winding numbers cannot be
+  // told apart (a ray through the chain disagrees with the crossings), the loops are those of
+  // ChainLoops after cutting at every self-crossing. crossed (optional) tells whether the
+  // chain crossed itself.
+  CSmartLoop* ChainRegion(bool* crossed = nullptr);
   void SplitAtCuts();
   CSmartCurve* SplitIntoCurves() const;
   void SplitInPlace();
@@ -51,4 +72,25 @@ class CSmartCurve {
   CSmartSect* tail = nullptr;
   CSmartCurve* next = nullptr;
   uint8_t flags = 0;
+};
+
+// The winding number of closed chains about p: the signed count of their crossings with a ray
+// from p (+1 where a chain runs from the ray's right to its left). For p off the chains.
+int acWindingNumber(const std::vector<const CSmartCurve*>& chains, const double p[2]);
+
+// Winding numbers of closed chains about many points: the sections filed by rows in y, so that
+// the ray from a point along +x meets only its row's sections. The same counts as
+// acWindingNumber's, for points off the chains.
+class CWindingIndex {
+ public:
+  explicit CWindingIndex(const std::vector<const CSmartCurve*>& chains);
+  int At(const double p[2]) const;
+
+ private:
+  int Row(double y) const;
+
+  std::vector<const CSmartSect*> all_, wide_;
+  std::vector<std::vector<const CSmartSect*>> filed_;
+  double y0_ = 0.0, pitch_ = 1.0;
+  int rows_ = 0;
 };

@@ -86,6 +86,23 @@ class CSmartLoop {
   static CSmartLoop* OffsetContourList(CSmartLoop* list, int mode, const double distances[2],
                                        const QNC_CornerType& corner);
   static CSmartLoop* BuildContour(CSmartLoop* list);
+  // The contours OffsetContourList(list, mode, {d, d}, corner) gives for mode 0 (inwards) or 2
+  // (outwards; chains reversed, areas kept), found in one pass over the loops and islands of
+  // all contours (offset together and cut against each other, the result kept where it lies
+  // the distance from all of them) instead of offsetting each and combining the offsets by
+  // booleans: for contours with many islands. Loops keep the chains' start points the
+  // re-chaining gives them and kind 0. Null for other modes, a distance below 1e-6 or nothing
+  // left. The contours are not changed.
+  static CSmartLoop* OffsetContoursTogether(CSmartLoop* list, int mode, double d,
+                                            const QNC_CornerType& corner);
+  // The contours OffsetContourList gives in mode 2 for the area a closed chain winds round
+  // (the points about which its winding number is not zero; the chain may cross itself), found
+  // from the chain as it is: outside that area the distance to the chain is the distance to the
+  // area, so the chain is offset to both sides and the stretches lying in the area or nearer
+  // the chain than d go. Null for a distance below 1e-6 or nothing left. The chain is not
+  // changed.
+  static CSmartLoop* OffsetWoundOutwards(CSmartCurve* chain, double d,
+                                         const QNC_CornerType& corner);
 
   // Booleans and ordering.
   int LoopLoopInt(CSmartLoop* other);
@@ -198,6 +215,10 @@ bool acPocketInputOk(const CSmartLoop* contour, double step);
 void acTrimCombineAfter(CPathCombine* combine, CPathEntity* keepLast);
 // Destroys every loop of a next-linked list.
 void acDeleteLoopList(CSmartLoop* list);
+// Loops sorted into contours: each loop of non-negative area, in ascending area, takes the
+// unplaced loops of non-positive area lying in it as islands; loops left unplaced (holes in no
+// loop) are destroyed. The contours, linked in that order.
+CSmartLoop* acNestLoops(CSmartLoop* list);
 // Appends list b after list a; returns the head.
 CSmartLoop* acJoinLoopLists(CSmartLoop* a, CSmartLoop* b);
 // A next-linked list built by appending lists at its end: each append walks only the list

@@ -233,6 +233,8 @@ std::vector<CSmartCurve*> Break(const CSmartLoop* c) {
 
 }  // namespace
 
+CSmartLoop* acNestLoops(CSmartLoop* list) { return Link(Nest(Detach(list), false, nullptr)); }
+
 int CSmartLoop::LoopLoopInt(CSmartLoop* other) {
   if (!curve || !other || !other->curve || !LoopBoxesMeet(this, other, 0.0001)) return 0;
   std::vector<CSmartSect*> as, bs;

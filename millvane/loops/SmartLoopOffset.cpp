@@ -4,9 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "millvane/loops/BoxGrid.h"
+#include "millvane/loops/LoopPointIndex.h"
 #include "millvane/loops/SmartLoop.h"
 #include "platform/numora/Math.h"
 #include "platform/numora/Point2d.h"
@@ -234,13 +237,14 @@ bool ChordsOf(const CSmartSect* s, double limit, std::vector<std::array<double, 
   return true;
 }
 
-// The source loop's sections filed in a grid by a box that holds every point NearestPoint can
+// The source loops' sections filed in a grid by a box that holds every point NearestPoint can
 // return for them (a line's end points, an arc's whole circle), so that the question "is some
 // section nearer than d - 0.001 to p" reads only the cells around p.
 class SourceGrid {
  public:
-  explicit SourceGrid(const CSmartCurve* c) {
+  explicit SourceGrid(const std::vector<CSmartCurve*>& rings) {
     double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (const CSmartCurve* c : rings)
     for (const CSmartSect* s = c->head; s; s = s->next) {
       Boxed b{s, {}};
       if (s->IsLine()) {
@@ -351,9 +355,16 @@ class SourceGrid {
     const int x0 = Coord(p[0] - r, 0), x1 = Coord(p[0] + r, 0);
     const int y0 = Coord(p[1] - r, 1), y1 = Coord(p[1] + r, 1);
     for (int x = x0; x <= x1; ++x)
-      for (int y = y0; y <= y1; ++y)
+      for (int y = y0; y <= y1; ++y) {
+        // Cells beyond the reach hold nothing nearer.
+        double box[4];
+        CellBox(x, y, box);
+        const double dx = std::max({box[0] - p[0], 0.0, p[0] - box[2]});
+        const double dy = std::max({box[1] - p[1], 0.0, p[1] - box[3]});
+        if (dx * dx + dy * dy > r * r) continue;
         for (int i : cells_[size_t(x) * dim_ + y])
           if (test(i)) return true;
+      }
     return false;
   }
 
@@ -398,6 +409,22 @@ class SourceGrid {
     const CSmartSect* sect;
     double box[4];
   };
+  // The box a cell stands for; the edge cells reach out without end (they hold the boxes that
+  // lie beyond the grid).
+  void CellBox(int x, int y, double b[4]) const {
+    b[0] = x == 0 ? -INFINITY : origin_[0] + x * cell_;
+    b[1] = y == 0 ? -INFINITY : origin_[1] + y * cell_;
+    b[2] = x == dim_ - 1 ? INFINITY : origin_[0] + (x + 1) * cell_;
+    b[3] = y == dim_ - 1 ? INFINITY : origin_[1] + (y + 1) * cell_;
+  }
+  // Whether a cell may hold a point within r of the chord p0 p1: its middle within r and half
+  // its diagonal (edge cells, which reach out without end, always may).
+  bool CellNearChord(int x, int y, const double p0[2], const double p1[2], double r) const {
+    if (x == 0 || y == 0 || x == dim_ - 1 || y == dim_ - 1) return true;
+    const double m[2] = {origin_[0] + (x + 0.5) * cell_, origin_[1] + (y + 0.5) * cell_};
+    const double reach = r + 0.7072 * cell_;
+    return SegDist2(m, p0, p1) <= reach * reach;
+  }
   // Cell index along one axis, clamped: boxes and questions beyond the grid fall in its edge
   // cells, which is where every box they could meet is filed.
   int Coord(double v, int axis) const {
@@ -449,6 +476,8 @@ class SourceGrid {
     const int X0 = Coord(box[0], 0), X1 = Coord(box[2], 0);
     const int Y0 = Coord(box[1], 1), Y1 = Coord(box[3], 1);
     auto cell = [&](int x, int y) {
+      // Cells beyond the reach of the chord hold nothing that covers any of it.
+      if (!CellNearChord(x, y, p0, p1, r)) return false;
       for (int i : cells_[size_t(x) * dim_ + y])
         if (test(i)) return true;
       return false;
@@ -502,8 +531,10 @@ void RunMidPoint(const std::vector<CSmartSect*>& run, double out[2]) {
 // instead of the outline (a noisy outline offset outwards otherwise loses its whole result).
 // Sections in covered (sorted) were left out of the crossing search because they lie wholly
 // that near: a stretch holding one goes.
+// A stretch whose middle `inside` (when given) tells to lie in the area goes too.
 void DropStretchesNearSource(CSmartCurve& chain, SourceGrid& source, double d,
-                             const std::vector<const CSmartSect*>& covered) {
+                             const std::vector<const CSmartSect*>& covered,
+                             const std::function<bool(const double*)>* inside) {
   auto isCovered = [&](const CSmartSect* s) {
     return std::binary_search(covered.begin(), covered.end(), s);
   };
@@ -529,7 +560,7 @@ void DropStretchesNearSource(CSmartCurve& chain, SourceGrid& source, double d,
       RunMidPoint(run, p[1]);
       run.back()->EndPoint(p[2]);
       if (std::any_of(run.begin(), run.end(), isCovered) || source.CloserThan(p[0], d) ||
-          source.CloserThan(p[1], d) || source.CloserThan(p[2], d))
+          source.CloserThan(p[1], d) || source.CloserThan(p[2], d) || (inside && (*inside)(p[1])))
         drop.insert(drop.end(), run.begin(), run.end());
       run.clear();
     };
@@ -548,17 +579,28 @@ void DropStretchesNearSource(CSmartCurve& chain, SourceGrid& source, double d,
 
 }  // namespace
 
-CSmartLoop* CSmartLoop::OffsetLoop(double d, const QNC_CornerType& corner) {
-  if (!curve) return nullptr;
-  if (d < 1e-6) return CopyLoop();
-  SourceGrid source(curve);
-  // The raw offset, cut at its self-crossings and re-chained into closed loops, with or without
-  // the stretches that come nearer the source than the distance.
-  auto chained = [&](bool dropNear) {
-    CSmartCurve scratch;
+namespace {
+
+// The raw offset of closed source chains (rings) to their left by d, cut at its crossings and
+// re-chained into closed loops, with or without the stretches that come nearer the sources than
+// the distance. Each ring is offset on its own (sections by Offset, joints by the corner rules);
+// the rings' offsets are then cut against each other as one. Re-chaining at crossings keeps the
+// faces on the left of the chain: with reverse set (the area wanted lies on the right of the
+// raw offset) it is re-chained reversed and the loops turned back.
+// Rings whose entry in quiet is set are sources only: the caller knows their offsets hold no
+// point of the result.
+CSmartLoop* ChainedOffset(const std::vector<CSmartCurve*>& rings, SourceGrid& source, double d,
+                          const QNC_CornerType& corner, bool dropNear, bool reverse,
+                          const std::vector<char>* quiet = nullptr,
+                          const std::function<bool(const double*)>* inside = nullptr) {
+  std::vector<std::unique_ptr<CSmartCurve>> raw;
+  for (size_t k = 0; k < rings.size(); ++k) {
+    CSmartCurve* curve = rings[k];
+    if (quiet && (*quiet)[k]) continue;
+    auto scratch = std::make_unique<CSmartCurve>();
     for (CSmartSect* s = curve->head; s; s = s->next) {
       s->offsetCopy = s->Offset(d);
-      scratch.AppendSect(s->offsetCopy);
+      scratch->AppendSect(s->offsetCopy);
     }
     // Joints go directly after the offset of their first section, keeping the chain in order.
     CSmartSect* lastMade = nullptr;
@@ -569,21 +611,21 @@ CSmartLoop* CSmartLoop::OffsetLoop(double d, const QNC_CornerType& corner) {
       if (!j) continue;
       j->tag = n->tag;
       j->origin = n;
-      scratch.InsertSectAfter(j, lastMade);
+      scratch->InsertSectAfter(j, lastMade);
       lastMade = j;
     }
-    for (CSmartSect* s = scratch.head; s; s = s->next) s->UpdateBox();
-    // Re-chaining at crossings keeps the faces on the left of the chain, which are the inside
-    // only of a counter-clockwise chain: a clockwise offset is re-chained reversed.
-    const bool cw = area <= 0.0;
-    if (cw) scratch.ReverseCurve();
-    // Sections lying wholly nearer the source than the distance hold no point of the result:
-    // they take no part in the crossing search, which on a dense outline is most of its work.
-    // An arc covered only at its ends keeps the stretch between as a section of its own.
-    std::vector<char> pass, parts;
-    std::vector<const CSmartSect*> covered;
-    if (dropNear)
-      for (CSmartSect* s = scratch.head; s;) {
+    for (CSmartSect* s = scratch->head; s; s = s->next) s->UpdateBox();
+    if (reverse) scratch->ReverseCurve();
+    raw.push_back(std::move(scratch));
+  }
+  // Sections lying wholly nearer the source than the distance hold no point of the result:
+  // they take no part in the crossing search, which on a dense outline is most of its work.
+  // An arc covered only at its ends keeps the stretch between as a section of its own.
+  std::vector<char> pass, parts;
+  std::vector<const CSmartSect*> covered;
+  if (dropNear)
+    for (auto& scratch : raw)
+      for (CSmartSect* s = scratch->head; s;) {
         CSmartSect* next = s->next;
         const int m = source.Covered(s, d, parts);
         const int n = static_cast<int>(parts.size());
@@ -610,25 +652,65 @@ CSmartLoop* CSmartLoop::OffsetLoop(double d, const QNC_CornerType& corner) {
           to.y = p[1];
           CSmartSect* piece = s->SubSect(from, to);
           if (!piece) continue;
-          scratch.InsertSectAfter(piece, after);
+          scratch->InsertSectAfter(piece, after);
           after = piece;
           pass.push_back(k == 1 ? 0 : 1);
           if (pass.back()) covered.push_back(piece);
         }
-        scratch.DetachSect(s);
+        scratch->DetachSect(s);
         delete s;
         s = next;
       }
-    std::sort(covered.begin(), covered.end());
-    scratch.MarkSelfCrossings(dropNear ? &pass : nullptr);
-    scratch.SplitAtCuts();
-    if (dropNear) DropStretchesNearSource(scratch, source, d, covered);
-    CSmartLoop* loops = scratch.ChainLoops();
-    if (cw)
-      for (CSmartLoop* l = loops; l; l = l->next) l->ReverseLoop(1);
-    // The offset sections are gone (split and re-chained); forget them.
+  std::sort(covered.begin(), covered.end());
+  // One crossing search over all rings, then each ring split and thinned on its own.
+  CSmartCurve all;
+  std::vector<int> ringEnd, counts;
+  for (auto& scratch : raw) {
+    counts.push_back(scratch->count);
+    const int end = int(ringEnd.size()) + scratch->count - 1;
+    ringEnd.insert(ringEnd.end(), size_t(scratch->count), end);
+    while (CSmartSect* s = scratch->head) {
+      scratch->DetachSect(s);
+      all.AppendSect(s);
+    }
+  }
+  all.MarkSelfCrossings(dropNear ? &pass : nullptr, raw.size() > 1 ? &ringEnd : nullptr);
+  // Every ring is split before any is thinned: covered sections are known by address, and the
+  // pieces of a split must not come to live where a dropped one was.
+  for (size_t k = 0; k < raw.size(); ++k) {
+    for (int i = 0; i < counts[k]; ++i) {
+      CSmartSect* s = all.head;
+      all.DetachSect(s);
+      raw[k]->AppendSect(s);
+    }
+    raw[k]->SplitAtCuts();
+  }
+  CSmartCurve chain;
+  for (auto& r : raw) {
+    if (dropNear) DropStretchesNearSource(*r, source, d, covered, inside);
+    CSmartCurve::MoveSects(r.release(), &chain);
+  }
+  chain.flags = rings.front()->flags;
+  CSmartLoop* loops = chain.ChainLoops();
+  if (reverse)
+    for (CSmartLoop* l = loops; l; l = l->next) l->ReverseLoop(1);
+  // The offset sections are gone (split and re-chained); forget them.
+  for (CSmartCurve* curve : rings)
     for (CSmartSect* s = curve->head; s; s = s->next) s->offsetCopy = nullptr;
-    return loops;
+  return loops;
+}
+
+}  // namespace
+
+CSmartLoop* CSmartLoop::OffsetLoop(double d, const QNC_CornerType& corner) {
+  if (!curve) return nullptr;
+  if (d < 1e-6) return CopyLoop();
+  const std::vector<CSmartCurve*> rings{curve};
+  SourceGrid source(rings);
+  // Re-chaining keeps the faces on the left: the inside only of a counter-clockwise chain.
+  const bool cw = area <= 0.0;
+  auto chained = [&](bool dropNear) {
+    return ChainedOffset(rings, source, d, corner, dropNear, cw);
   };
 
   double srcStart[2];
@@ -685,6 +767,92 @@ CSmartLoop* CSmartLoop::OffsetLoop(double d, const QNC_CornerType& corner) {
     else clear.Append(l);
   }
   return clear.head;
+}
+
+CSmartLoop* CSmartLoop::OffsetWoundOutwards(CSmartCurve* chain, double d,
+                                            const QNC_CornerType& corner) {
+  if (!chain || !chain->head || !(d >= 1e-6)) return nullptr;
+  // The chain and a reversed copy: their offsets to the left are the chain's offsets to both
+  // sides. The area may lie on either side of a stretch of the chain.
+  std::unique_ptr<CSmartCurve> back(chain->CloneCurve());
+  back->ReverseCurve();
+  const std::vector<CSmartCurve*> rings{chain, back.get()};
+  SourceGrid source({chain});
+  const CWindingIndex winding({chain});
+  const std::function<bool(const double*)> inside = [&](const double* p) {
+    return winding.At(p) != 0;
+  };
+  // Every stretch kept runs with the chain on its right, the offset area on its left once the
+  // loops are turned: outer loops counter-clockwise, holes clockwise.
+  CLoopListEnd kept;
+  for (CSmartLoop* loops = ChainedOffset(rings, source, d, corner, true, true, nullptr, &inside);
+       loops;) {
+    CSmartLoop* l = loops;
+    loops = loops->next;
+    l->next = l->prev = nullptr;
+    l->ReverseLoop(1);
+    double mid[2];
+    l->curve->PointAtFraction(0.5, mid);
+    if (source.CloserThan(mid, d) || inside(mid)) {
+      delete l;
+      continue;
+    }
+    l->curve->flags = chain->flags;
+    l->DefineBox();
+    kept.Append(l);
+  }
+  CSmartLoop* result = acNestLoops(kept.head);
+  for (CSmartLoop* l = result; l; l = l->next) l->ReverseContour(0);
+  return result;
+}
+
+CSmartLoop* CSmartLoop::OffsetContoursTogether(CSmartLoop* list, int mode, double d,
+                                               const QNC_CornerType& corner) {
+  std::vector<CSmartCurve*> rings;
+  // A loop that shrinks (an outer loop inwards, an island outwards) and is narrower than twice
+  // the distance holds no point that far from it: it is a source only.
+  std::vector<char> quiet;
+  auto take = [&](const CSmartLoop* l) {
+    if (!l->curve || !l->curve->head) return;
+    rings.push_back(l->curve);
+    const bool shrinks = mode == 0 ? l->area > 0.0 : l->area < 0.0;
+    const double w = std::min(l->box[3] - l->box[0], l->box[4] - l->box[1]);
+    quiet.push_back(shrinks && w < 2.0 * (d - 0.001) ? 1 : 0);
+  };
+  for (CSmartLoop* c = list; c; c = c->next) {
+    take(c);
+    for (CSmartLoop* i = c->islands; i; i = i->next) take(i);
+  }
+  if (rings.empty() || !(d >= 1e-6) || (mode != 0 && mode != 2)) return nullptr;
+  // Outwards, the rings are offset reversed (the area beyond them on their left), as a contour
+  // offset outwards is.
+  if (mode == 2)
+    for (CSmartCurve* r : rings) r->ReverseCurve();
+  SourceGrid source(rings);
+  CLoopListEnd kept;
+  for (CSmartLoop* loops = ChainedOffset(rings, source, d, corner, true, mode == 2, &quiet); loops;) {
+    CSmartLoop* l = loops;
+    loops = loops->next;
+    l->next = l->prev = nullptr;
+    // The offset area on the left: outer loops counter-clockwise, holes clockwise.
+    if (mode == 2) l->ReverseLoop(1);
+    double mid[2];
+    l->curve->PointAtFraction(0.5, mid);
+    if (source.CloserThan(mid, d)) {
+      delete l;
+      continue;
+    }
+    l->curve->flags = rings.front()->flags;
+    l->height = list->height;
+    l->DefineBox();
+    kept.Append(l);
+  }
+  if (mode == 2)
+    for (CSmartCurve* r : rings) r->ReverseCurve();
+  CSmartLoop* result = acNestLoops(kept.head);
+  if (mode == 2)
+    for (CSmartLoop* l = result; l; l = l->next) l->ReverseContour(0);
+  return result;
 }
 
 CSmartLoop* CSmartLoop::OffsetIsland(double d, const QNC_CornerType& corner, int firstKind) {
@@ -793,12 +961,22 @@ CSmartLoop* CSmartLoop::BuildContour(CSmartLoop* list) {
   std::vector<CSmartLoop*> islandEnd(arr.size(), nullptr);
   std::vector<CSmartLoop*> top;
   std::vector<int> near;
+  // A large host answers its containment tests through an index, made when first asked.
+  std::vector<std::unique_ptr<CLoopPointIndex>> index(arr.size());
+  auto holds = [&](size_t h, const CSmartLoop* l) {
+    CSmartLoop* o = arr[h];
+    if (o->curve && o->curve->count >= 256) {
+      if (!index[h]) index[h] = std::make_unique<CLoopPointIndex>(o);
+      if (index[h]->Usable()) return index[h]->IsLoopOn(l) != 0;
+    }
+    return o->IsLoopOn(l) != 0;
+  };
   for (size_t i = 0; i < arr.size(); ++i) {
     CSmartLoop* l = arr[i];
     grid.Query(boxes[i].data(), 0.001, near);
     size_t host = arr.size();
     for (auto it = std::upper_bound(near.begin(), near.end(), int(i)); it != near.end(); ++it)
-      if (overlap(l, arr[*it]) && arr[*it]->IsLoopOn(l)) {
+      if (overlap(l, arr[*it]) && holds(size_t(*it), l)) {
         host = size_t(*it);
         break;
       }
@@ -817,6 +995,7 @@ CSmartLoop* CSmartLoop::BuildContour(CSmartLoop* list) {
     else h->islands = l;
     l->parent = h;
     end = l;
+    if (index[host] && index[host]->Usable()) index[host]->NoteIsland(l);
   }
   CSmartLoop root;
   root.area = -1.0;

@@ -244,3 +244,117 @@ TEST(LoopListOffset, NoisyStarsBothWays) {
 }
 
 }  // namespace
+
+namespace {
+
+// Distance from q to the nearest edge of closed polygons, edge by edge.
+double BruteDist(const std::vector<Pts>& polys, const double q[2]) {
+  double best = INFINITY;
+  for (const Pts& p : polys)
+    for (size_t i = 0; i < p.size(); ++i) {
+      const auto& a = p[i];
+      const auto& b = p[(i + 1) % p.size()];
+      const double ux = b[0] - a[0], uy = b[1] - a[1], vx = q[0] - a[0], vy = q[1] - a[1];
+      const double len2 = ux * ux + uy * uy;
+      const double t = len2 > 0 ? std::clamp((ux * vx + uy * vy) / len2, 0.0, 1.0) : 0.0;
+      best = std::min(best, std::hypot(vx - t * ux, vy - t * uy));
+    }
+  return best;
+}
+
+// Winding number of a closed polygon about q, edge by edge.
+int BruteWinding(const Pts& p, const double q[2]) {
+  int w = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const auto& a = p[i];
+    const auto& b = p[(i + 1) % p.size()];
+    const double side = (b[0] - a[0]) * (q[1] - a[1]) - (q[0] - a[0]) * (b[1] - a[1]);
+    if (a[1] <= q[1]) {
+      if (b[1] > q[1] && side > 0) ++w;
+    } else if (b[1] <= q[1] && side < 0) {
+      --w;
+    }
+  }
+  return w;
+}
+
+// The area an outline winds round (non-zero rule), from Clipper: its contours.
+std::vector<Pts> WoundArea(const Pts& src) {
+  ClipperLib::Clipper c;
+  c.AddPath(ToPath(src), ClipperLib::ptSubject, true);
+  ClipperLib::Paths out;
+  c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  std::vector<Pts> polys;
+  for (const auto& path : out) {
+    Pts p;
+    for (const auto& q : path) p.push_back({double(q.X) / kScale, double(q.Y) / kScale});
+    polys.push_back(p);
+  }
+  return polys;
+}
+
+// Outlines traced from noisy images cross themselves all along: circles whose vertices are
+// jittered far more than their spacing. Offsets are of the area the outline winds round.
+// - Outwards, every section end and middle of the result lies between d - 0.001 and d / cos 7.5
+//   degrees (the sharp corners of turns below 15 degrees) from the outline, by a brute-force
+//   distance: outside that area the distance to the outline is the distance to the area.
+// - Inwards, every such point lies in the area, at least d - 0.001 from its boundary.
+// - The area lies between Clipper's offsets of the wound area by d and by d + 0.02, widened by
+//   what the sharp corners add or take.
+TEST(LoopListOffset, SelfCrossingOutlinesOffsetTheAreaTheyWindRound) {
+  const double d = 1.0, far = d / std::cos(7.5 * std::numbers::pi / 180) + 1e-6, tol = 0.02;
+  for (int n : {1000, 4000})
+    for (int mode : {0, 2}) {
+      SCOPED_TRACE(testing::Message() << n << " vertices, mode " << mode);
+      Lists l;
+      l.in.AddTail(GePolygon(JitteredCircle(n)));
+      acGeLoopListOffset(&l.in, d, 2, mode, &l.out);
+      ASSERT_GE(l.out.GetCount(), 1);
+      const Pts src = Corners(l.in.GetHead());  // as the offset simplified it
+      const std::vector<Pts> area = WoundArea(src);
+      double lo = INFINITY, hi = 0, sum = 0;
+      int outside = 0;
+      for (POSITION pos = l.out.GetHeadPosition(); pos;) {
+        CGeLoop* r = l.out.GetNext(pos);
+        sum += ExactArea2(r) / 2;
+        for (POSITION c = r->m_CurveList.GetHeadPosition(); c;) {
+          CGeCurve* g = r->m_CurveList.GetNext(c);
+          for (double t : {0.0, 0.5}) {
+            double p[2];
+            g->EvPos(t, p, 0);
+            if (mode == 2) {
+              const double dist = BruteDist({src}, p);
+              lo = std::min(lo, dist);
+              hi = std::max(hi, dist);
+            } else {
+              lo = std::min(lo, BruteDist(area, p));
+              if (BruteWinding(src, p) == 0) ++outside;
+            }
+          }
+        }
+      }
+      EXPECT_GE(lo, d - 1e-3);
+      if (mode == 2) {
+        EXPECT_LE(hi, far);
+      }
+      EXPECT_EQ(outside, 0);
+
+      // Areas: the result's loops run clockwise outwards (stored the other way), holes the
+      // other way round; the sharp corners are those of the wound area's boundary.
+      double wedges = 0;
+      for (const Pts& p : area) wedges += MitreWedges(p, d);
+      const double got = std::fabs(sum), s = mode == 2 ? 1 : -1;
+      const double inner = std::fabs(ClipperOffsetArea2(area, s * d, tol)) / 2;
+      const double outer = std::fabs(ClipperOffsetArea2(area, s * (d + tol), tol)) / 2;
+      const double grid = 0.05;
+      if (mode == 2) {
+        EXPECT_GE(got, inner - grid);
+        EXPECT_LE(got, outer + wedges + grid);
+      } else {
+        EXPECT_GE(got, outer - wedges - grid);
+        EXPECT_LE(got, inner + grid);
+      }
+    }
+}
+
+}  // namespace
