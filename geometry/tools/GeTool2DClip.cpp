@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/shapes2d/GeLoop.h"
+#include "geometry/shapes2d/GePolyline.h"
 
 #include "geometry/shapes2d/ShapeListUtil.h"
 #include "geometry/tools/GeTool2D.h"
@@ -272,6 +273,33 @@ bool MergeRange(std::vector<Part>& leaves, int* idx, size_t n, Part& out) {
   return MergeParts(a, b, out);
 }
 
+// The union's contours as loops, each one closed polyline through every vertex the clipper
+// gave, in its orientation. The vertices are the union's own: thinning them (as the clipper
+// polygon's general conversion does, to 0.01) cuts the corners of curved outlines and loses
+// area wherever the union meets its own vertex density.
+void ContoursToLoops(const gpc_polygon& p, CGeLoopList* result) {
+  std::vector<double> pts;
+  for (int c = 0; c < p.num_contours; ++c) {
+    const gpc_vertex_list& contour = p.contour[c];
+    const int n = contour.num_vertices;
+    if (n < 1 || !contour.vertex) continue;
+    pts.assign(static_cast<size_t>(2 * (n + 1)), 0.0);
+    for (int i = 0; i <= n; ++i) {
+      const gpc_vertex& v = contour.vertex[i % n];  // the first vertex closes the string
+      pts[size_t(2 * i)] = v.x;
+      pts[size_t(2 * i + 1)] = v.y;
+    }
+    auto poly = std::make_unique<CGePolyline>();
+    if (!poly->Create(n + 1, reinterpret_cast<const double(*)[2]>(pts.data()))) continue;
+    poly->m_nClosed = 1;
+    poly->Discrete(0.01);
+    poly->CalcBox2d();
+    auto* loop = new CGeLoop;
+    loop->AddTail(poly.release(), 0);
+    result->AddTail(loop);
+  }
+}
+
 }  // namespace
 
 void CGeTool2D::LoopClip(CGeLoopList* subject, CGeLoopList* clip, gpc_op op,
@@ -324,5 +352,5 @@ void CGeTool2D::LoopMerge(CGeLoopList* loops, CGeLoopList* result) {
   if (!MergeRange(leaves, order.data(), order.size(), all)) return;
   Lent out;
   if (!out.Lend(all.rings)) return;
-  geGPC2LoopList(&out.p, result);
+  ContoursToLoops(out.p, result);
 }

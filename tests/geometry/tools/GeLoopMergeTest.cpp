@@ -1,6 +1,6 @@
 // Union of many loops: the tree of unions gives the loops that uniting them one at a time
-// gives (up to order), for any count, and a loop the clipper cannot take yields no union
-// rather than a union missing loops.
+// gives (up to order, each to the clipper's last vertex), for any count, and a loop the clipper
+// cannot take yields no union rather than a union missing loops.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +39,23 @@ std::vector<double> Areas(CGeLoopList& loops) {
   return out;
 }
 
+// Signed areas of the contours of the union made one loop at a time, sorted: the clipper's own
+// contours, which the union's loops must keep to the last vertex.
+std::vector<double> FoldAreas(CGeLoopList& loops) {
+  gpc_polygon u;
+  std::vector<double> out;
+  if (!FoldUnion(&loops, u)) return out;
+  for (int c = 0; c < u.num_contours; ++c) {
+    std::vector<P> pts;
+    for (int i = 0; i < u.contour[c].num_vertices; ++i)
+      pts.push_back({u.contour[c].vertex[i].x, u.contour[c].vertex[i].y});
+    out.push_back(offset_test::Shoelace(pts));
+  }
+  gpc_free_polygon(&u);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 // n circles and squares scattered so that they overlap in clusters, leaving holes.
 void Scatter(int n, unsigned seed, CGeLoopList& loops) {
   std::mt19937 rng(seed);
@@ -62,11 +79,10 @@ void Scatter(int n, unsigned seed, CGeLoopList& loops) {
 TEST_F(LoopMergeTest, TreeOfUnionsMatchesUnitingOneAtATime) {
   for (int n : {2, 3, 5, 8, 33, 300}) {
     SCOPED_TRACE(std::to_string(n) + " loops");
-    Owned in, tree, fold;
+    Owned in, tree;
     Scatter(n, 7u + unsigned(n), in.loops);
     CGeTool2D().LoopMerge(&in.loops, &tree.loops);
-    ASSERT_TRUE(FoldLoopMerge(&in.loops, &fold.loops));
-    const auto a = Areas(tree.loops), b = Areas(fold.loops);
+    const auto a = Areas(tree.loops), b = FoldAreas(in.loops);
     ASSERT_EQ(a.size(), b.size());
     double total = 0;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -84,7 +100,7 @@ TEST_F(LoopMergeTest, TreeOfUnionsMatchesUnitingOneAtATime) {
 TEST_F(LoopMergeTest, MixedLoopsMatchUnitingOneAtATime) {
   for (int n : {4, 9, 40, 250}) {
     SCOPED_TRACE(std::to_string(n) + " loops");
-    Owned in, tree, fold;
+    Owned in, tree;
     std::mt19937 rng(31u + unsigned(n));
     std::uniform_real_distribution<double> u(0, 1);
     const double span = 3 * std::sqrt(double(n));
@@ -105,8 +121,7 @@ TEST_F(LoopMergeTest, MixedLoopsMatchUnitingOneAtATime) {
                           .release());
     for (POSITION pos = in.loops.GetHeadPosition(); pos;) in.loops.GetNext(pos)->EvArea(0.01);
     CGeTool2D().LoopMerge(&in.loops, &tree.loops);
-    ASSERT_TRUE(FoldLoopMerge(&in.loops, &fold.loops));
-    const auto t = Areas(tree.loops), f = Areas(fold.loops);
+    const auto t = Areas(tree.loops), f = FoldAreas(in.loops);
     ASSERT_EQ(t.size(), f.size());
     for (size_t i = 0; i < t.size(); ++i) EXPECT_NEAR(t[i], f[i], 1e-7 * (1 + std::fabs(f[i])));
   }

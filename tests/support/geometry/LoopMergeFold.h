@@ -6,10 +6,9 @@
 #include "geometry/shapes2d/ShapeListUtil.h"
 #include "platform/numora/Gpc.h"
 
-// Appends the union of the loops with points to result; false, appending nothing, when a clip
-// fails or fewer than two loops have points.
-inline bool FoldLoopMerge(CGeLoopList* loops, CGeLoopList* result) {
-  gpc_polygon acc;
+// The union of the loops with points, one loop at a time, into acc (left empty when a clip
+// fails or fewer than two loops have points); false then.
+inline bool FoldUnion(CGeLoopList* loops, gpc_polygon& acc) {
   gpc_init_polygon(&acc);
   int used = 0;
   bool ok = true;
@@ -32,7 +31,17 @@ inline bool FoldLoopMerge(CGeLoopList* loops, CGeLoopList* result) {
     acc = u;
   }
   ok = ok && used > 1;
-  if (ok) geGPC2LoopList(&acc, result);
-  gpc_free_polygon(&acc);
+  if (!ok) gpc_free_polygon(&acc);
   return ok;
+}
+
+// Appends the union of the loops with points to result, through the clipper polygon's
+// conversion to loops; false, appending nothing, when a clip fails or fewer than two loops
+// have points.
+inline bool FoldLoopMerge(CGeLoopList* loops, CGeLoopList* result) {
+  gpc_polygon acc;
+  if (!FoldUnion(loops, acc)) return false;
+  geGPC2LoopList(&acc, result);
+  gpc_free_polygon(&acc);
+  return true;
 }
