@@ -9,7 +9,10 @@
 // Growth: BM_GeLoopListOffsetSquares offsets a grid of n separate 10 x 10 squares by 1 (inward
 // and outward), BM_GeLoopListOffsetWideCircle one noisy circle of n vertices 0.1 apart; each
 // reports at its largest size the counter "exponent", the log-log slope of the best time
-// between the last two sizes.
+// between the last two sizes. BM_GeLoopListOffsetJittered offsets circles that cross themselves
+// all along, BM_GeLoopListOffsetRadial a radial-noise circle of 131,072 vertices. Built with
+// -DVELMORA_BASELINE_MILLVANE=<an earlier build's libmillvane.so>, the same offsets run through
+// that library too, in this process.
 #include <benchmark/benchmark.h>
 
 #include <polyclipping/clipper.hpp>
@@ -28,9 +31,13 @@
 #include "geometry/shapes2d/GeLoop.h"
 #include "millvane/loops/LoopListOffset.h"
 
+#include <ctime>
+
 #ifdef VELMORA_WITH_CAVC
 #include <cavc/polylineoffset.hpp>
-#include <ctime>
+#endif
+#ifdef VELMORA_BASELINE_MILLVANE
+#include <dlfcn.h>
 #endif
 
 namespace {
@@ -212,6 +219,120 @@ void BM_GeLoopListOffsetStarVsCavc(benchmark::State& st) {
 BENCHMARK(BM_GeLoopListOffsetStarVsCavc)
     ->ArgsProduct({{2000, 8000}, {1, 2, 6}})
     ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
+#endif
+
+// Outlines traced from noisy pictures: a circle of radius 50 whose n vertices are moved by up to
+// +-0.6 in x and in y (fixed seed), so that it crosses itself all along.
+std::vector<std::array<double, 2>> JitteredCircle(int n) {
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  auto uniform = [&state]() {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return double(state >> 11) / double(uint64_t(1) << 53);
+  };
+  std::vector<std::array<double, 2>> p(size_t(n), std::array<double, 2>{});
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * std::numbers::pi * i / n;
+    const double x = 50.0 * std::cos(a) + 1.2 * (uniform() - 0.5);
+    p[size_t(i)] = {x, 50.0 * std::sin(a) + 1.2 * (uniform() - 0.5)};
+  }
+  return p;
+}
+
+using OffsetEntry = void (*)(CGeLoopList*, double, int, int, CGeLoopList*);
+
+// One offset by d = 1 (corner kind 2) through the given entry, in seconds of this thread's
+// processor time.
+double OffsetSeconds(OffsetEntry entry, const std::vector<std::array<double, 2>>& p, int mode) {
+  CGeLoopList in, out;
+  in.AddTail(GeLoopOf(p));
+  timespec t0{}, t1{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+  entry(&in, 1.0, 2, mode, &out);
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+  benchmark::DoNotOptimize(out.GetCount());
+  geDelGeLoopList(&in, false);
+  geDelGeLoopList(&out, false);
+  return double(t1.tv_sec - t0.tv_sec) + 1e-9 * double(t1.tv_nsec - t0.tv_nsec);
+}
+
+// Best seconds by (mode, size) of the jittered circles, for the growth between sizes.
+std::map<std::pair<int, long>, double> gJittered;
+
+// Jittered circles offset inwards (mode 0) and outwards (mode 2): "seconds", the best of the
+// runs; at 16,000 vertices "growth", its time over that of 4,000 (the goal: within a factor of
+// 6), and at 131,072 the time alone (the goal: under 10 s).
+void BM_GeLoopListOffsetJittered(benchmark::State& st) {
+  const int n = int(st.range(0)), mode = int(st.range(1));
+  const auto p = JitteredCircle(n);
+  double best = 1e300;
+  for (auto _ : st) best = std::min(best, OffsetSeconds(&acGeLoopListOffset, p, mode));
+  st.counters["seconds"] = best;
+  gJittered[{mode, n}] = best;
+  if (n == 16000 && gJittered.count({mode, 4000})) st.counters["growth"] = best / gJittered[{mode, 4000}];
+}
+BENCHMARK(BM_GeLoopListOffsetJittered)
+    ->ArgsProduct({{4000, 16000}, {0, 2}})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeLoopListOffsetJittered)
+    ->ArgsProduct({{131072}, {0, 2}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The 131,072-vertex circle with radial noise only (it does not cross itself; its raw offset
+// tangles all along): under 10 s.
+void BM_GeLoopListOffsetRadial(benchmark::State& st) {
+  const auto p = NoisyPolygon(int(st.range(0)));
+  double best = 1e300;
+  for (auto _ : st) best = std::min(best, OffsetSeconds(&acGeLoopListOffset, p, int(st.range(1))));
+  st.counters["seconds"] = best;
+}
+BENCHMARK(BM_GeLoopListOffsetRadial)
+    ->ArgsProduct({{131072}, {0, 2}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+#ifdef VELMORA_BASELINE_MILLVANE
+// The same offsets through the entry of an earlier build of the library (the path given at
+// configure time), loaded into this process with its own symbols first: "speedup" is its time
+// over ours, side by side.
+OffsetEntry BaselineEntry() {
+  static OffsetEntry entry = [] {
+    void* h = dlopen(VELMORA_BASELINE_MILLVANE, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+    return h ? reinterpret_cast<OffsetEntry>(
+                   dlsym(h, "_Z18acGeLoopListOffsetP13CTypedPtrListI7CObListP7CGeLoopEdiiS4_"))
+             : nullptr;
+  }();
+  return entry;
+}
+
+void BM_GeLoopListOffsetJitteredVsBaseline(benchmark::State& st) {
+  const OffsetEntry old = BaselineEntry();
+  if (!old) {
+    st.SkipWithError("baseline library not loaded");
+    return;
+  }
+  const int n = int(st.range(0)), mode = int(st.range(1));
+  const auto p = st.range(2) ? JitteredCircle(n) : NoisyPolygon(n);
+  double ours = 1e300, theirs = 1e300;
+  for (auto _ : st) {
+    ours = std::min(ours, OffsetSeconds(&acGeLoopListOffset, p, mode));
+    theirs = std::min(theirs, OffsetSeconds(old, p, mode));
+  }
+  st.counters["ours_s"] = ours;
+  st.counters["baseline_s"] = theirs;
+  st.counters["speedup"] = theirs / ours;
+}
+// Jittered (last argument 1) at 1,000 and 4,000 vertices and radial noise (0) at 32,768; the
+// baseline takes about 100 s for the jittered 16,000 and 837 s for the radial 131,072.
+BENCHMARK(BM_GeLoopListOffsetJitteredVsBaseline)
+    ->ArgsProduct({{1000, 4000}, {0, 2}, {1}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeLoopListOffsetJitteredVsBaseline)
+    ->ArgsProduct({{32768}, {0, 2}, {0}})
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 #endif
 

@@ -138,6 +138,7 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
   // Every crossing, once from each of its sections, with the change of winding it brings; the
   // two records of a crossing share its number.
   std::vector<RegionCut> cuts;
+  cuts.reserve(4 * size_t(n));
   int crossings = 0;
   ForEachMeetingPair(nullptr, nullptr, [&](int i, int k, const double* joint) {
     CSmartSect* a = sects[size_t(i)];

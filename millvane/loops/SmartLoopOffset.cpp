@@ -352,19 +352,30 @@ class SourceGrid {
       return false;
     }
     if (r < 0.0) return false;  // no box is nearer than a negative reach
+    // Rings of cells outwards from the one holding p (the nearest sections first, so that a
+    // point that is near is known early); cells beyond the reach hold nothing nearer.
+    const int cx = Coord(p[0], 0), cy = Coord(p[1], 1);
     const int x0 = Coord(p[0] - r, 0), x1 = Coord(p[0] + r, 0);
     const int y0 = Coord(p[1] - r, 1), y1 = Coord(p[1] + r, 1);
-    for (int x = x0; x <= x1; ++x)
-      for (int y = y0; y <= y1; ++y) {
-        // Cells beyond the reach hold nothing nearer.
-        double box[4];
-        CellBox(x, y, box);
-        const double dx = std::max({box[0] - p[0], 0.0, p[0] - box[2]});
-        const double dy = std::max({box[1] - p[1], 0.0, p[1] - box[3]});
-        if (dx * dx + dy * dy > r * r) continue;
-        for (int i : cells_[size_t(x) * dim_ + y])
-          if (test(i)) return true;
-      }
+    const int rings = std::max({cx - x0, x1 - cx, cy - y0, y1 - cy});
+    auto cell = [&](int x, int y) {
+      if (x < x0 || x > x1 || y < y0 || y > y1) return false;
+      double box[4];
+      CellBox(x, y, box);
+      const double dx = std::max({box[0] - p[0], 0.0, p[0] - box[2]});
+      const double dy = std::max({box[1] - p[1], 0.0, p[1] - box[3]});
+      if (dx * dx + dy * dy > r * r) return false;
+      for (int i : cells_[size_t(x) * dim_ + y])
+        if (test(i)) return true;
+      return false;
+    };
+    if (cell(cx, cy)) return true;
+    for (int k = 1; k <= rings; ++k) {
+      for (int x = cx - k; x <= cx + k; ++x)
+        if (cell(x, cy - k) || cell(x, cy + k)) return true;
+      for (int y = cy - k + 1; y <= cy + k - 1; ++y)
+        if (cell(cx - k, y) || cell(cx + k, y)) return true;
+    }
     return false;
   }
 
@@ -388,11 +399,6 @@ class SourceGrid {
     covered.assign(size_t(m), 0);
     int count = 0;
     for (int k = 0; k < m; ++k) {
-      // A stretch with a point at the distance or beyond is not covered: most that are not
-      // show it at their middle.
-      double mid[2];
-      s->EvPoint((k + 0.5) / m, mid);
-      if (!CloserThan(mid, d)) continue;
       const auto& c = probes_[size_t(k)];
       const double box[4] = {std::min(c[0], c[2]) - r, std::min(c[1], c[3]) - r,
                              std::max(c[0], c[2]) + r, std::max(c[1], c[3]) + r};
