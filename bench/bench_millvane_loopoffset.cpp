@@ -5,7 +5,8 @@
 // Built with -DVELMORA_CAVC_DIR=<CavalierContours checkout>, BM_GeLoopListOffsetStarVsCavc
 // times CavalierContours' offset (exact arcs) of noisy stars at three depths beside ours and
 // reports "cavc_over_ours", the median ratio of its processor time to ours (above 1: faster
-// than CavalierContours), and "area_diff", the area of its offset less ours.
+// than CavalierContours), and "area_diff", the area of its offset of the polygon ours took
+// (the input after the in-place simplification) less ours.
 // Growth: BM_GeLoopListOffsetSquares offsets a grid of n separate 10 x 10 squares by 1 (inward
 // and outward), BM_GeLoopListOffsetWideCircle one noisy circle of n vertices 0.1 apart; each
 // reports at its largest size the counter "exponent", the log-log slope of the best time
@@ -27,9 +28,12 @@
 #include <numbers>
 #include <utility>
 
+#include "geometry/shapes2d/GeArc.h"
 #include "geometry/shapes2d/GeLine.h"
 #include "geometry/shapes2d/GeLoop.h"
+#include "geometry/shapes2d/GePolyline.h"
 #include "millvane/loops/LoopListOffset.h"
+#include "tests/support/millvane/MitreWedges.h"
 
 #include <ctime>
 
@@ -43,14 +47,19 @@
 namespace {
 constexpr double kDistance = 1.0;
 
-// A circle of radius 50, or with lobes the star r = 50 + lobes cos 9a, whose vertices are moved
-// radially by up to +-0.6 (fixed seed, so every run and machine sees the same polygon).
-std::vector<std::array<double, 2>> NoisyPolygon(int n, double lobes = 0.0) {
+// Uniform numbers in [0, 1) from a fixed seed, so every run and machine sees the same polygons.
+struct SeededUniform {
   uint64_t state = 0x9E3779B97F4A7C15ull;
-  auto uniform = [&state]() {
+  double operator()() {
     state = state * 6364136223846793005ull + 1442695040888963407ull;
     return double(state >> 11) / double(uint64_t(1) << 53);
-  };
+  }
+};
+
+// A circle of radius 50, or with lobes the star r = 50 + lobes cos 9a, whose vertices are moved
+// radially by up to +-0.6.
+std::vector<std::array<double, 2>> NoisyPolygon(int n, double lobes = 0.0) {
+  SeededUniform uniform;
   std::vector<std::array<double, 2>> p(size_t(n), std::array<double, 2>{});
   for (int i = 0; i < n; ++i) {
     const double a = 2 * std::numbers::pi * i / n;
@@ -144,13 +153,47 @@ double CavcOnce(const std::vector<std::array<double, 2>>& p, double d) {
   return area;
 }
 
-// Summed area of the kernel loops an offset returns (islands negative).
-double OffsetArea(const std::vector<std::array<double, 2>>& p, double d) {
+// Summed area of the kernel loops an offset returns (islands negative), and the polygon the
+// offset took after simplifying its input in place.
+double OffsetArea(const std::vector<std::array<double, 2>>& p, double d,
+                  std::vector<std::array<double, 2>>& taken) {
   CGeLoopList in, out;
   in.AddTail(GeLoopOf(p));
   acGeLoopListOffset(&in, d, 2, 0, &out);
+  // Exactly: the chords' shoelace and the segments between the arcs and their chords (the
+  // loops' own areas come from points in single precision).
   double area = 0.0;
-  for (POSITION pos = out.GetHeadPosition(); pos;) area += out.GetNext(pos)->EvArea(0.0001);
+  for (POSITION pos = out.GetHeadPosition(); pos;) {
+    CGeLoop* r = out.GetNext(pos);
+    for (POSITION c = r->m_CurveList.GetHeadPosition(); c;) {
+      CGeCurve* g = r->m_CurveList.GetNext(c);
+      double a[2], b[2];
+      g->GetStartPoint(a);
+      g->GetEndPoint(b);
+      area += 0.5 * (a[0] * b[1] - b[0] * a[1]);
+      if (g->GetType() == 2) {
+        const auto* arc = static_cast<CGeArc*>(g);
+        const double rr = arc->m_dRadius, w = arc->m_dSweep;
+        area += 0.5 * rr * rr * (w - std::sin(w));
+      }
+    }
+  }
+  taken.clear();
+  CGeLoop* src = in.GetHead();
+  for (POSITION pos = src->m_CurveList.GetHeadPosition(); pos;) {
+    CGeCurve* c = src->m_CurveList.GetNext(pos);
+    double q[2];
+    if (c->GetType() == 32) {
+      auto* pl = static_cast<CGePolyline*>(c);
+      for (int i = 0; i + 1 < pl->GetCount(); ++i) {
+        pl->GetPoint(i, q);
+        taken.push_back({q[0], q[1]});
+      }
+    } else {
+      c->GetStartPoint(q);
+      taken.push_back({q[0], q[1]});
+    }
+  }
   geDelGeLoopList(&in, false);
   geDelGeLoopList(&out, false);
   return area;
@@ -174,32 +217,20 @@ double BestCpuTime(F f, int runs) {
   return best;
 }
 
-// Area the sharp corners of an offset by d may add to or take from the round one: the
-// wedges between the mitre and the arc at each turn below 15 degrees (corner kind 2 makes
-// those sharp), d^2 (tan(f/2) - f/2) each.
-double MitreAllowance(const std::vector<std::array<double, 2>>& p, double d) {
-  double sum = 0.0;
-  for (size_t i = 0; i < p.size(); ++i) {
-    const auto& a = p[(i + p.size() - 1) % p.size()];
-    const auto& b = p[i];
-    const auto& e = p[(i + 1) % p.size()];
-    const double ux = b[0] - a[0], uy = b[1] - a[1], vx = e[0] - b[0], vy = e[1] - b[1];
-    const double f = std::acos(std::clamp((ux * vx + uy * vy) / std::hypot(ux, uy) / std::hypot(vx, vy), -1.0, 1.0));
-    if (f < 15 * std::numbers::pi / 180) sum += d * d * (std::tan(f / 2) - f / 2);
-  }
-  return sum;
-}
-
 // The noisy star of n vertices offset inwards by d: ours and CavalierContours' back to back on
 // this thread, seven times. "cavc_over_ours" is the median of their ratios (above 1: faster than
 // CavalierContours), "ratio_min" and "ratio_max" the spread; "area_diff" is CavalierContours'
-// area less ours, which the sharp corners may make up to "mitre_allowance" in size.
+// area, offsetting the polygon ours took after simplifying the input, less ours: the sharp
+// corners may make it up to "mitre_allowance" in size.
 void BM_GeLoopListOffsetStarVsCavc(benchmark::State& st) {
   const int n = int(st.range(0));
   const double d = double(st.range(1));
   const auto p = NoisyPolygon(n, 18.0);
   std::vector<double> ratios;
   double cavcBest = 1e300, oursBest = 1e300;
+  // Once each untimed, so that neither pays for first touches of memory.
+  OffsetOnce(p, d);
+  benchmark::DoNotOptimize(CavcOnce(p, d));
   for (auto _ : st) {
     const double ours = BestCpuTime([&] { OffsetOnce(p, d); }, 1);
     const double cavc = BestCpuTime([&] { benchmark::DoNotOptimize(CavcOnce(p, d)); }, 1);
@@ -213,8 +244,10 @@ void BM_GeLoopListOffsetStarVsCavc(benchmark::State& st) {
   st.counters["ratio_max"] = ratios.back();
   st.counters["cavc_ms"] = cavcBest * 1e3;
   st.counters["ours_ms"] = oursBest * 1e3;
-  st.counters["area_diff"] = std::fabs(CavcOnce(p, d)) - std::fabs(OffsetArea(p, d));
-  st.counters["mitre_allowance"] = MitreAllowance(p, d);
+  std::vector<std::array<double, 2>> taken;
+  const double ours = std::fabs(OffsetArea(p, d, taken));
+  st.counters["area_diff"] = std::fabs(CavcOnce(taken, d)) - ours;
+  st.counters["mitre_allowance"] = MitreWedges(p, d);
 }
 BENCHMARK(BM_GeLoopListOffsetStarVsCavc)
     ->ArgsProduct({{2000, 8000}, {1, 2, 6}})
@@ -223,13 +256,9 @@ BENCHMARK(BM_GeLoopListOffsetStarVsCavc)
 #endif
 
 // Outlines traced from noisy pictures: a circle of radius 50 whose n vertices are moved by up to
-// +-0.6 in x and in y (fixed seed), so that it crosses itself all along.
+// +-0.6 in x and in y, so that it crosses itself all along.
 std::vector<std::array<double, 2>> JitteredCircle(int n) {
-  uint64_t state = 0x9E3779B97F4A7C15ull;
-  auto uniform = [&state]() {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return double(state >> 11) / double(uint64_t(1) << 53);
-  };
+  SeededUniform uniform;
   std::vector<std::array<double, 2>> p(size_t(n), std::array<double, 2>{});
   for (int i = 0; i < n; ++i) {
     const double a = 2 * std::numbers::pi * i / n;

@@ -16,6 +16,7 @@
 #include "tests/millvane/LoopTestUtil.h"
 #include "tests/millvane/loops/ClipperRef.h"
 #include "tests/millvane/loops/NoisyOutlines.h"
+#include "tests/support/millvane/MitreWedges.h"
 
 using namespace looptest;
 
@@ -167,19 +168,18 @@ double ExactArea2(CGeLoop* g) {
   return sum;
 }
 
-// Area between the mitres and the arcs at the corners an offset by d makes sharp (turns below
-// 15 degrees), d^2 (tan(f/2) - f/2) each.
-double MitreWedges(const Pts& src, double d) {
-  double sum = 0;
-  for (size_t i = 0; i < src.size(); ++i) {
-    const auto& a = src[(i + src.size() - 1) % src.size()];
-    const auto& b = src[i];
-    const auto& e = src[(i + 1) % src.size()];
-    const double ux = b[0] - a[0], uy = b[1] - a[1], vx = e[0] - b[0], vy = e[1] - b[1];
-    const double f = std::acos(std::clamp((ux * vx + uy * vy) / std::hypot(ux, uy) / std::hypot(vx, vy), -1.0, 1.0));
-    if (f < 15 * std::numbers::pi / 180) sum += d * d * (std::tan(f / 2) - f / 2);
+// An offset's area against Clipper's round-joined offsets of its source by d (inner) and by
+// d + tol (outer): outwards between inner and outer, inwards between outer and inner, widened
+// by what the sharp corners add or take and by Clipper's integer grid.
+void ExpectAreaBetween(int mode, double area, double inner, double outer, double wedges) {
+  const double grid = 0.05;  // Clipper's integer grid, 1e-5, along an outline under 5,000 long
+  if (mode == 2) {
+    EXPECT_GE(area, inner - grid);
+    EXPECT_LE(area, outer + wedges + grid);
+  } else {
+    EXPECT_GE(area, outer - wedges - grid);
+    EXPECT_LE(area, inner + grid);
   }
-  return sum;
 }
 
 // Offsets of noisy stars of 2,000 to 12,000 vertices, inward and outward.
@@ -227,19 +227,10 @@ TEST(LoopListOffset, NoisyStarsBothWays) {
       EXPECT_LE(hi, far);
       if (!c.area) continue;
 
-      const double wedges = MitreWedges(src, c.d);
-      const double area = std::fabs(ExactArea2(r)) / 2;
-      const double grid = 0.05;  // Clipper's integer grid, 1e-5, along an outline under 5,000 long
       const double s = mode == 2 ? 1 : -1;
-      const double inner = ClipperOffsetArea2({src}, s * c.d, tol) / 2;
-      const double outer = ClipperOffsetArea2({src}, s * (c.d + tol), tol) / 2;
-      if (mode == 2) {
-        EXPECT_GE(area, inner - grid);
-        EXPECT_LE(area, outer + wedges + grid);
-      } else {
-        EXPECT_GE(area, outer - wedges - grid);
-        EXPECT_LE(area, inner + grid);
-      }
+      ExpectAreaBetween(mode, std::fabs(ExactArea2(r)) / 2,
+                        ClipperOffsetArea2({src}, s * c.d, tol) / 2,
+                        ClipperOffsetArea2({src}, s * (c.d + tol), tol) / 2, MitreWedges(src, c.d));
     }
 }
 
@@ -343,17 +334,9 @@ TEST(LoopListOffset, SelfCrossingOutlinesOffsetTheAreaTheyWindRound) {
       // other way round; the sharp corners are those of the wound area's boundary.
       double wedges = 0;
       for (const Pts& p : area) wedges += MitreWedges(p, d);
-      const double got = std::fabs(sum), s = mode == 2 ? 1 : -1;
-      const double inner = std::fabs(ClipperOffsetArea2(area, s * d, tol)) / 2;
-      const double outer = std::fabs(ClipperOffsetArea2(area, s * (d + tol), tol)) / 2;
-      const double grid = 0.05;
-      if (mode == 2) {
-        EXPECT_GE(got, inner - grid);
-        EXPECT_LE(got, outer + wedges + grid);
-      } else {
-        EXPECT_GE(got, outer - wedges - grid);
-        EXPECT_LE(got, inner + grid);
-      }
+      const double s = mode == 2 ? 1 : -1;
+      ExpectAreaBetween(mode, std::fabs(sum), std::fabs(ClipperOffsetArea2(area, s * d, tol)) / 2,
+                        std::fabs(ClipperOffsetArea2(area, s * (d + tol), tol)) / 2, wedges);
     }
 }
 
