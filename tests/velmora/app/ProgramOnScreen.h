@@ -55,6 +55,9 @@ class ProgramOnScreenTest : public ::testing::TestWithParam<bool> {
     gGetKXGlobal()->SetShowTips(FALSE);
     gSetApplicationPath(CString::FromUtf8(m_dir.string()));
     m_prevBox = velmora::win::SetMessageBoxHandler(&QuietBox);
+    // Without a window manager the keyboard focus goes nowhere when an earlier program's window
+    // closes: keys follow the pointer again, as on a fresh display.
+    if (real_input::Available()) real_input::FocusFollowsPointer();
     session = std::make_unique<velmora::app::CProgramSession>(GetParam());
   }
   void TearDown() override {
