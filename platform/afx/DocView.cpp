@@ -154,6 +154,7 @@ CString CDocument::DescribeFailure(const CException* e) {
       default: break;
     }
     if (fe->m_lOsError > 0) return CString::FromUtf8(std::strerror(int(fe->m_lOsError))) + L".";
+    if (fe->m_cause == CFileException::invalidFile) return L"It is not a regular file (a pipe, a device or a socket).";
     return fe->m_cause == CFileException::diskFull ? CString(L"The disk is full.") : CString(L"The file could not be read or written.");
   }
   if (const auto* ae = dynamic_cast<const CArchiveException*>(e))

@@ -39,18 +39,31 @@ BOOL CFile::Open(const wchar_t* lpszFileName, UINT nOpenFlags, CFileException* p
     if (!(nOpenFlags & modeNoTruncate)) flags |= O_TRUNC;
   }
   const std::string path = CString(lpszFileName).ToUtf8();
+  // Only regular files. A pipe under a document's name would hold the program in open or read
+  // for ever, a device would feed it without end; a folder opens for reading but is no file.
+  auto refuse = [&](const struct stat& st) {
+    return S_ISDIR(st.st_mode) ? fail(CFileException::accessDenied, EISDIR) : fail(CFileException::invalidFile, -1);
+  };
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return refuse(st);
+  // Without blocking, in case the name was swapped for a pipe since: checked again once open.
   int fd;
-  do fd = ::open(path.c_str(), flags, 0666);
+  do fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     const int err = errno;
     return fail(CFileException::OsErrorToException(err), err);
   }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {  // a folder opens for reading but is no file
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
     ::close(fd);
-    return fail(CFileException::accessDenied, EISDIR);
+    return fail(CFileException::OsErrorToException(err), err);
   }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return refuse(st);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   m_hFile = fd;
   m_strFileName = lpszFileName;
   return TRUE;

@@ -36,6 +36,8 @@ class CFile : public CObject {
   // Closes without throwing.
   ~CFile() override;
 
+  // Opens regular files only, never waiting on the other end of a pipe: a folder fails with
+  // accessDenied (EISDIR), a pipe, device or socket with invalidFile (no system error).
   virtual BOOL Open(const wchar_t* lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr);
   // Returns the number of bytes read; fewer than asked only at the end of the file.
   virtual UINT Read(void* lpBuf, UINT nCount);

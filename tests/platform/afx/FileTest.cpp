@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <future>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 #include <string>
@@ -26,6 +32,58 @@ TEST(CFile, OpenFailuresReportCauseAndName) {
   EXPECT_EQ(e.m_cause, CFileException::accessDenied);  // a folder is not a file
   EXPECT_THROW(CFile(missing, CFile::modeRead), CFileException);
   EXPECT_FALSE(f.IsOpen());
+}
+
+TEST(CFile, OnlyRegularFilesOpenAndNothingWaitsOnAPipe) {
+  const std::string fifo = ::testing::TempDir() + "cfile_fifo";
+  const std::string socketPath = ::testing::TempDir() + "cfile_socket";
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ::unlink(socketPath.c_str());
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const struct {
+    std::string path;
+    UINT flags;
+    int cause;
+  } cases[] = {
+      {fifo, CFile::modeRead, CFileException::invalidFile},
+      {fifo, CFile::modeWrite, CFileException::invalidFile},
+      {fifo, CFile::modeCreate | CFile::modeReadWrite, CFileException::invalidFile},
+      {"/dev/zero", CFile::modeRead, CFileException::invalidFile},
+      {socketPath, CFile::modeRead, CFileException::invalidFile},
+      {::testing::TempDir(), CFile::modeRead, CFileException::accessDenied},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.flags));
+    // Opened aside: should the open wait for the pipe's other end, the test opens that end
+    // itself to let it go, and fails.
+    auto open = std::async(std::launch::async, [&] {
+      CFile f;
+      CFileException e;
+      const BOOL opened = f.Open(CString::FromUtf8(c.path), c.flags, &e);
+      return std::pair(opened, e.m_cause);
+    });
+    if (open.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ::close(::open(c.path.c_str(), O_RDWR | O_NONBLOCK));
+      ADD_FAILURE() << "open waited on the other end of a pipe";
+    }
+    const auto [opened, cause] = open.get();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(cause, c.cause);
+  }
+  struct stat st;
+  ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));  // not replaced by a file either
+  ::close(sock);
+  ::unlink(socketPath.c_str());
+  ::unlink(fifo.c_str());
+  // The reason a document reader shows.
+  const CFileException pipe(CFileException::invalidFile, -1);
+  EXPECT_EQ(CDocument::DescribeFailure(&pipe), CString(L"It is not a regular file (a pipe, a device or a socket)."));
 }
 
 TEST(CFile, WriteSeekReadAndTruncationModes) {
