@@ -17,13 +17,9 @@ void FreeList(CTypedPtrList<CObList, T*>& list) {
   while (!list.IsEmpty()) delete list.RemoveHead();
 }
 
-template <class T>
-void DropNulls(CTypedPtrList<CObList, T*>& list) {
-  for (POSITION pos = list.GetHeadPosition(); pos;) {
-    const POSITION at = pos;
-    if (!list.GetNext(pos)) list.RemoveAt(at);
-  }
-}
+// A stored layer: the tag of a class read before, colour, id and flags, and at least the
+// length byte of its name.
+constexpr UINT kLayerMinStoredBytes = 2 + 3 * 4 + 1;
 
 }  // namespace
 
@@ -248,8 +244,8 @@ void CDBase::Load(CArchive& ar) {
   CDbEntityList entities;
   CLayerList layers;
   try {
-    AfxReadOwnedObjects<CDbEntity>(ar, entities);
-    AfxReadOwnedObjects<CLayer>(ar, layers);
+    dbReadEntityList(ar, entities);
+    AfxReadOwnedObjects<CLayer>(ar, layers, AfxNullEntry::refuse, kLayerMinStoredBytes);
     int grid = 0, gridWord = 0, gridKind = 0, aid = 0, path = 0;
     ar >> grid >> gridWord >> gridKind >> aid >> path;
     CWorkArea area;
@@ -258,8 +254,6 @@ void CDBase::Load(CArchive& ar) {
     // Everything read: the old content goes, the new one comes in.
     DeleteAllEntity();
     FreeList(m_LayerList);
-    DropNulls(entities);
-    DropNulls(layers);
     while (!entities.IsEmpty()) AddTail(entities.RemoveHead());
     m_LayerList.AddTail(&layers);
     layers.RemoveAll();

@@ -106,12 +106,8 @@ void CDbCurveList::Serialize(CArchive& ar) {
     m_CurveList.Serialize(ar);
   } else {
     geDelCurveList(&m_CurveList);
+    // The list holds curves only: null entries a file may carry are left out.
     AfxReadOwnedObjects<CGeCurve>(ar, m_CurveList);
-    // The list holds curves only: drop null entries a file may carry.
-    for (POSITION pos = m_CurveList.GetHeadPosition(); pos;) {
-      const POSITION at = pos;
-      if (!m_CurveList.GetNext(pos)) m_CurveList.RemoveAt(at);
-    }
   }
 }
 

@@ -126,6 +126,12 @@ void dbDelEntList(CDbEntityList* list) {
   while (!list->IsEmpty()) delete list->RemoveHead();
 }
 
+void dbReadEntityList(CArchive& ar, CDbEntityList& list) {
+  // No list of the drawing ever holds a null: one in a file is damage, and a run of them would
+  // cost time and memory for nothing.
+  AfxReadOwnedObjects<CDbEntity>(ar, list, AfxNullEntry::refuse, DB_ENTITY_MIN_STORED_BYTES);
+}
+
 void gDrawBox(CDC* pDC, int nMode, const _tagBox2D& box, uint32_t color) {
   CVurode* view = gGetVurode();
   if (!pDC || !view || !BOX2D_IsValid(&box)) return;

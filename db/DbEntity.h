@@ -160,6 +160,15 @@ class CDbDrawModeGL {
 // Deletes every entity of the list and empties it; a null list does nothing.
 void dbDelEntList(CDbEntityList* list);
 
+// The fewest bytes a stored entity takes in a list: the tag of a class read before and the
+// common part (flags, kind, layer, colour); every kind stores its own content after it.
+constexpr UINT DB_ENTITY_MIN_STORED_BYTES = 2 + 4 * 4;
+// Reads a stored entity list (count, then each entity with its class) and appends it to list,
+// whole or not at all. Only new entities: a null entry, a reference back to an object read
+// before, or a count the rest of the stream cannot hold refuses the list with the archive
+// exception, before any entity beyond the flaw is read.
+void dbReadEntityList(CArchive& ar, CDbEntityList& list);
+
 // Outline of a world box in a drawing mode through the view state (nothing without a view, a
 // device context or a valid box). In the self-erasing modes a second call erases it.
 void gDrawBox(CDC* pDC, int nMode, const _tagBox2D& box, uint32_t color);

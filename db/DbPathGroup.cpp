@@ -46,12 +46,8 @@ void CDbPathGroup::Serialize(CArchive& ar) {
       ar << static_cast<const CObject*>(m_UnitList.GetNext(pos));
   } else {
     while (!m_UnitList.IsEmpty()) delete m_UnitList.RemoveHead();
+    // A group owns real units only: null entries a file may carry are left out.
     AfxReadOwnedObjects<CDbPathUnit>(ar, m_UnitList);
-    // A group owns real units only: drop null entries a file may carry.
-    for (POSITION pos = m_UnitList.GetHeadPosition(); pos;) {
-      const POSITION at = pos;
-      if (!m_UnitList.GetNext(pos)) m_UnitList.RemoveAt(at);
-    }
   }
 }
 

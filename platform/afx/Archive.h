@@ -158,15 +158,30 @@ T* AfxReadOwnedObject(CArchive& ar) {
   return dynamic_cast<T*>(pOb);
 }
 
+// What a counted list of owned objects does with a null entry.
+enum class AfxNullEntry {
+  skip,    // tolerated and left out: the list gets only the objects it owns
+  refuse,  // the format never writes one: it refuses the whole list (badIndex)
+};
+
 // Reads a counted list of objects for list (a typed pointer list of T*) to own, each as
-// AfxReadOwnedObject reads it, null entries kept. Nothing is appended before the whole list is
-// read; a failure frees what was read.
+// AfxReadOwnedObject reads it. Nothing is appended before the whole list is read; a failure
+// frees what was read. The count is refused (endOfFile) before anything is read when the bytes
+// left cannot hold that many entries of the smallest size one can have: a null's two bytes, or
+// with nulls refused nMinObjectBytes (the class tag and the smallest stored object). So a list
+// costs memory only for the objects it really holds, and time in proportion to its bytes.
 template <class T, class LIST>
-void AfxReadOwnedObjects(CArchive& ar, LIST& list) {
+void AfxReadOwnedObjects(CArchive& ar, LIST& list, AfxNullEntry nulls = AfxNullEntry::skip,
+                         UINT nMinObjectBytes = 2) {
+  const DWORD_PTR n = ar.ReadCount();
+  ar.CheckCount(n, nulls == AfxNullEntry::refuse && nMinObjectBytes > 2 ? nMinObjectBytes : 2);
   std::vector<std::unique_ptr<T>> loaded;
-  for (DWORD_PTR n = ar.ReadCount(); n > 0; --n) {
+  for (DWORD_PTR i = 0; i < n; ++i) {
     std::unique_ptr<T> pOb(AfxReadOwnedObject<T>(ar));
-    loaded.push_back(std::move(pOb));
+    if (pOb)
+      loaded.push_back(std::move(pOb));
+    else if (nulls == AfxNullEntry::refuse)
+      AfxThrowArchiveException(CArchiveException::badIndex);
   }
   for (std::unique_ptr<T>& pOb : loaded) {
     list.AddTail(pOb.get());

@@ -32,7 +32,9 @@ void CObList::Serialize(CArchive& ar) {
     const INT_PTR nOld = GetCount();
     std::vector<CObject*> made;
     try {
-      for (DWORD_PTR n = ar.ReadCount(); n > 0; --n) {
+      DWORD_PTR n = ar.ReadCount();
+      ar.CheckCount(n, 2);  // every entry, a null included, is at least a two-byte tag
+      for (; n > 0; --n) {
         tLastLoad = {};
         CObject* pOb = ar.ReadObject(nullptr);
         if (ar.IsLastObjectNew()) {

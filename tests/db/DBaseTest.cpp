@@ -127,6 +127,15 @@ TEST_F(DBaseTest, BrokenStreamsThrowAndLeaveTheDatabaseAsItWas) {
                                  })});
   const Bytes wrongVersion = Store([&](CArchive& ar) { ar << CString(L"n") << 99; });
   const Bytes hugeCount = Cat({header, Bytes{0xFF, 0xFF}, Le32(0x10000000)});
+  // An entity list whose entries are nulls; a layer list likewise, after a sound entity list.
+  auto nulls = [](uint32_t count, size_t present) {
+    return Cat({Bytes{0xFF, 0xFF}, Le32(count), Bytes(2 * present, 0)});
+  };
+  const Bytes noEntities = Store([](CArchive& ar) { ar.WriteCount(0); });
+  // Room for a million nulls, not for a million entities.
+  const Bytes nullEntities = Cat({header, nulls(1000000, 1000000)});
+  const Bytes oneNullEntity = Cat({header, nulls(1, 1), Bytes(64, 0)});
+  const Bytes nullLayer = Cat({header, noEntities, nulls(1, 1), Bytes(64, 0)});
   struct Case {
     const char* name;
     Bytes bytes;
@@ -135,6 +144,9 @@ TEST_F(DBaseTest, BrokenStreamsThrowAndLeaveTheDatabaseAsItWas) {
       {"a layer in the entity list", layerInList},
       {"unknown version", wrongVersion},
       {"count beyond the file", hugeCount},
+      {"count of null entities", nullEntities},
+      {"a null entity", oneNullEntity},
+      {"a null layer", nullLayer},
       {"cut after the entities", Bytes(whole.begin(), whole.begin() + whole.size() / 2)},
       {"cut in the work area", Bytes(whole.begin(), whole.end() - 4)},
   };

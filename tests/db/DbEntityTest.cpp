@@ -11,6 +11,7 @@
 #include "db/DbImage.h"
 #include "db/DbPathGroup.h"
 #include "geometry/shapes2d/PickRay.h"
+#include "platform/afx/ClassRegistry.h"
 #include "geometry/shapes3d/GeCombCurve3d.h"
 #include "geometry/shapes3d/GeLine3d.h"
 #include "platform/vurode/Dib.h"
@@ -204,6 +205,22 @@ TEST_F(EntityTest, HostileRecordsAreRefused) {
       {"truncated header", Cat({ClassTag("CDbCurve"), Le32(1)})},
   };
   for (const Case& c : cases) EXPECT_NE(LoadCause(c.bytes), CArchiveException::none) << c.name;
+}
+
+TEST_F(EntityTest, NoEntityIsStoredInFewerBytesThanAListCountsOn) {
+  // Entity lists refuse counts that the rest of the stream cannot hold at this many bytes an
+  // entity, so no kind may be smaller: each stored bare, after one of its class (the short tag).
+  int kinds = 0;
+  for (const CRuntimeClass* rc : AfxGetRegisteredClasses()) {
+    if (!rc->IsDerivedFrom(RUNTIME_CLASS(CDbEntity)) || !rc->m_pfnCreateObject) continue;
+    SCOPED_TRACE(rc->m_lpszClassName);
+    std::unique_ptr<CObject> first(rc->CreateObject()), second(rc->CreateObject());
+    const size_t one = Stored(first.get()).size();
+    const size_t two = Store([&](CArchive& ar) { ar << first.get() << second.get(); }).size();
+    EXPECT_GE(two - one, DB_ENTITY_MIN_STORED_BYTES);
+    ++kinds;
+  }
+  EXPECT_GE(kinds, 7);
 }
 
 TEST_F(EntityTest, RubberBandsFollowTheirPoints) {

@@ -384,7 +384,7 @@ BOOL CDraftonDoc::LoadClipboardPayload(const BYTE* data, size_t size, double cen
     ar >> centre[0] >> centre[1];
     // Only drawing entities, each read anew: a reference back to an object read before (an
     // entity twice, or an entity's own curve) would be owned twice and is refused.
-    AfxReadOwnedObjects<CDbEntity>(ar, loaded);  // nothing is kept from a refused list
+    dbReadEntityList(ar, loaded);  // nothing is kept from a refused list
   } catch (const CException&) {
     return FALSE;
   }

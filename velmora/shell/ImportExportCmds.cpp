@@ -312,7 +312,7 @@ void CImportCmd::ReadDocument(CArchive& ar, CString& notes, CDbEntityList& entit
   // Each entity becomes the drawing's: a reference back to an object read before (an entity
   // twice, or an entity's own curve) would be owned twice and is refused with the whole list.
   CDbEntityList loaded;
-  AfxReadOwnedObjects<CDbEntity>(ar, loaded);
+  dbReadEntityList(ar, loaded);
   entities.AddTail(&loaded);
 }
 

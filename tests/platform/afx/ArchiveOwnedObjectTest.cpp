@@ -107,13 +107,12 @@ TEST(AfxReadOwnedObjects, AppendsOnlyAWholeListAndFreesAFailedOne) {
   CTypedPtrList<CObList, CTestValue*> list;
   CTestValue kept(7);
   list.AddTail(&kept);
+  // The null entry is left out: the list gets the objects it owns.
   Load(good, [&](CArchive& ar) { AfxReadOwnedObjects<CTestValue>(ar, list); });
-  ASSERT_EQ(list.GetCount(), 4);
+  ASSERT_EQ(list.GetCount(), 3);
   EXPECT_EQ(list.GetAt(list.FindIndex(1))->m_v, 1);
-  EXPECT_EQ(list.GetAt(list.FindIndex(2)), nullptr);
   EXPECT_EQ(list.GetTail()->m_v, 2);
   delete list.RemoveTail();
-  list.RemoveTail();
   delete list.RemoveTail();
 
   const int live = CTestValue::s_live;
@@ -129,6 +128,50 @@ TEST(AfxReadOwnedObjects, AppendsOnlyAWholeListAndFreesAFailedOne) {
         << n;
     ASSERT_EQ(list.GetCount(), 1);
     ASSERT_EQ(CTestValue::s_live, live) << n;
+  }
+}
+
+TEST(AfxReadOwnedObjects, RefusesNullsWhereNoneBelongAndCountsTheBytesCannotHold) {
+  CTestValue a(1), b(2);
+  // A list as stored: its count (as given, whatever the entries), then the entries.
+  auto list = [&](DWORD count, const std::vector<CObject*>& entries, size_t padding = 0) {
+    return Store([&](CArchive& ar) {
+      ar.WriteCount(count);
+      for (CObject* e : entries) ar << e;
+      for (size_t i = 0; i < padding; ++i) ar << BYTE(0);
+    });
+  };
+  CObject* none = nullptr;
+  // The smallest stored value: the tag of a class read before, and its int.
+  constexpr UINT kSmallest = 2 + 4;
+  const struct Case {
+    const char* name;
+    Bytes bytes;
+    AfxNullEntry nulls;
+    UINT minBytes;
+    int cause;
+    int count;  // entries appended when read
+  } cases[] = {
+      {"null skipped", list(3, {&a, none, &b}), AfxNullEntry::skip, 2, CArchiveException::none, 2},
+      {"null refused", list(3, {&a, none, &b}), AfxNullEntry::refuse, kSmallest, CArchiveException::badIndex, 0},
+      {"nulls only, skipped", list(4, {none, none, none, none}), AfxNullEntry::skip, 2, CArchiveException::none, 0},
+      {"values, nulls refused", list(2, {&a, &b}), AfxNullEntry::refuse, kSmallest, CArchiveException::none, 2},
+      // Five nulls' worth of bytes, but no room for five entries of the smallest value.
+      {"count past the smallest entries", list(5, {none, none, none, none, none}), AfxNullEntry::refuse, kSmallest,
+       CArchiveException::endOfFile, 0},
+      {"count past two bytes an entry", list(5, {none, none}, 5), AfxNullEntry::skip, 2, CArchiveException::endOfFile, 0},
+      {"count past the bytes", list(0x7FFFFFFF, {&a}), AfxNullEntry::skip, 2, CArchiveException::endOfFile, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTypedPtrList<CObList, CTestValue*> loaded;
+    const int live = CTestValue::s_live;
+    EXPECT_EQ(CauseOf(c.bytes, [&](CArchive& ar) { AfxReadOwnedObjects<CTestValue>(ar, loaded, c.nulls, c.minBytes); }),
+              c.cause);
+    EXPECT_EQ(loaded.GetCount(), c.count);
+    for (POSITION pos = loaded.GetHeadPosition(); pos;) EXPECT_NE(loaded.GetNext(pos), nullptr);
+    while (!loaded.IsEmpty()) delete loaded.RemoveHead();
+    EXPECT_EQ(CTestValue::s_live, live);
   }
 }
 
