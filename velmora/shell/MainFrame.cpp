@@ -25,12 +25,14 @@
 #include "velmora/ordvale/Ordvale.h"
 #include "velmora/ordvale/QMessage.h"
 #include "velmora/shell/BarResources.h"
+#include "velmora/shell/CommandConfig.h"
 #include "velmora/shell/DraftonDoc.h"
 #include "velmora/shell/Resources.h"
 #include "velmora/shell/ViewMenu.h"
 #include "velmora/shell/ViewServices.h"
 
 #include <string>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CMainFrame, CPISMainFrame)
 
@@ -293,20 +295,30 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
 
 BOOL CMainFrame::ReadCommandConfig() {
   const CString path = CommandConfigPath();
-  CFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::shareExclusive)) return TRUE;
-  if (file.GetLength() == 0) return TRUE;
-  COrdvale* hub = gGetOrdvale();
-  try {
-    CArchive ar(&file, CArchive::load, 512);
-    m_wndSplitter.Serialize(ar);
-    if (hub) hub->Serialize(ar);
-  } catch (const CException&) {
-    // A damaged file must not keep the program from starting: the defaults stay, and the file
-    // is written anew at exit.
-    AfxMessageBox(L"The command configuration \"Command.cfg\" is damaged; the default settings are used.");
+  // A damaged file must not keep the program from starting: it is reported, the defaults
+  // stay, and the file is written anew at exit.
+  auto damaged = [](const CString& why) {
+    CString text = L"The command configuration \"Command.cfg\" is damaged; the default settings are used.";
+    if (!why.IsEmpty()) text += L"\n" + why;
+    AfxMessageBox(text);
     return FALSE;
+  };
+  CFile file;
+  CFileException fe;
+  if (!file.Open(path, CFile::modeRead | CFile::shareExclusive, &fe))
+    return fe.m_cause == CFileException::fileNotFound ? TRUE : damaged(CDocument::DescribeFailure(&fe));
+  std::vector<BYTE> bytes;
+  try {
+    const ULONGLONG length = file.GetLength();
+    if (length > kMaxCommandConfigBytes) return damaged(L"The file is too large.");
+    bytes.resize(static_cast<size_t>(length));
+    if (!bytes.empty() && file.Read(bytes.data(), static_cast<UINT>(bytes.size())) != bytes.size())
+      return damaged(L"The file is truncated.");
+  } catch (const CException& e) {
+    return damaged(CDocument::DescribeFailure(&e));
   }
+  CString why;
+  if (!KxLoadCommandConfig(bytes.data(), bytes.size(), m_wndSplitter, gGetOrdvale(), why)) return damaged(why);
   return TRUE;
 }
 
@@ -316,10 +328,8 @@ BOOL CMainFrame::WriteCommandConfig() {
   CSafeFile file;
   if (!file.Open(path)) return FALSE;
   try {
-    CArchive ar(&file, CArchive::store, 512);
-    m_wndSplitter.Serialize(ar);
-    if (COrdvale* hub = gGetOrdvale()) hub->Serialize(ar);
-    ar.Close();
+    const std::vector<BYTE> bytes = KxStoreCommandConfig(m_wndSplitter, gGetOrdvale());
+    file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
     file.Close();
   } catch (const CException&) {
     file.Abort();

@@ -73,8 +73,9 @@ class CMainFrame : public CPISMainFrame, public CToolBarSetHost {
 
   // "Command.cfg" in the application folder.
   static CString CommandConfigPath();
-  // Reads the configuration: a missing or empty file leaves the defaults; a damaged one is
-  // reported once, the defaults are kept and the file is rewritten at exit. FALSE when damaged.
+  // Reads the configuration: a missing file leaves the defaults; one that is damaged (empty,
+  // failing its check, not a regular file) is reported once with the reason, the defaults are
+  // kept and the file is rewritten at exit. FALSE when damaged.
   BOOL ReadCommandConfig();
   // Writes it; FALSE (reported) when the file cannot be written.
   BOOL WriteCommandConfig();
