@@ -10,7 +10,7 @@ PACKAGES=(
   libpng-dev libjpeg-dev
   qt6-base-dev libqt6opengl6-dev qt6-svg-dev qt6-image-formats-plugins xvfb xauth libxtst-dev
   libsane-dev
-  poppler-utils
+  poppler-utils shared-mime-info
   clang libclang-rt-dev llvm python3
 )
 

@@ -42,6 +42,11 @@ BOOL CView::OnPreparePrinting(CPrintInfo* pInfo) { return DoPreparePrinting(pInf
 
 BOOL CView::DoPreparePrinting(CPrintInfo* pInfo) {
   if (!pInfo || !pInfo->m_pPD) return FALSE;
+  // Printing from the command line goes to the printer it names, else the default printer.
+  if (const CWinApp* app = AfxGetApp(); pInfo->m_bDirect && app && app->m_pCmdInfo) {
+    pInfo->m_pPD->m_pd.printerName = app->m_pCmdInfo->m_strPrinterName;
+    pInfo->m_pPD->m_pd.outputFile.Empty();
+  }
   // A preview and a direct print take the printer defaults without asking.
   if (pInfo->m_bPreview || pInfo->m_bDirect) return TRUE;
   return pInfo->m_pPD->DoModal() == IDOK;

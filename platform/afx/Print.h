@@ -107,6 +107,12 @@ class CPrintBackend {
   // Runs the printer dialog (calling the dialog's OnInitDialog, then OnOK or OnCancel); returns
   // the dialog's end result.
   virtual INT_PTR RunPrintDialog(CPrintDialog& dlg) { (void)dlg; return IDCANCEL; }
+  // Whether runs can go to the printer of that name; an empty name asks for the default
+  // printer.
+  virtual BOOL HasPrinter(const CString& printerName) {
+    (void)printerName;
+    return FALSE;
+  }
   // A run on the printer or file the dialog data names; null when it cannot start.
   virtual std::unique_ptr<CPrintJob> StartJob(const AFX_PRINTDLG& pd, LPCWSTR docName) {
     (void)pd;

@@ -1,14 +1,17 @@
 #include "platform/afx/WinApp.h"
 
+#include "platform/afx/DesktopTypes.h"
 #include "platform/afx/DocView.h"
 #include "platform/afx/FileDialog.h"
 #include "platform/afx/Menu.h"
+#include "platform/afx/Print.h"
 #include "platform/afx/Wnd.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Profile.h"
 
 #include <algorithm>
 #include <cwchar>
+#include <filesystem>
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
@@ -22,12 +25,17 @@ CWinApp* g_app = nullptr;
 void CCommandLineInfo::ParseParam(LPCWSTR pszParam, BOOL bFlag, BOOL) {
   if (!pszParam) return;
   if (bFlag) {
-    if (CString(pszParam).CompareNoCase(L"nologo") == 0) m_bShowSplash = FALSE;
+    const CString flag(pszParam);
+    if (flag.CompareNoCase(L"nologo") == 0) m_bShowSplash = FALSE;
+    else if (flag.CompareNoCase(L"p") == 0) m_nShellCommand = FilePrint;
+    else if (flag.CompareNoCase(L"pt") == 0) m_nShellCommand = FilePrintTo;
     return;
   }
   if (m_strFileName.IsEmpty()) {
     m_strFileName = pszParam;
-    m_nShellCommand = FileOpen;
+    if (m_nShellCommand == FileNew) m_nShellCommand = FileOpen;
+  } else if (m_strPrinterName.IsEmpty()) {
+    m_strPrinterName = pszParam;
   }
 }
 
@@ -237,9 +245,13 @@ void CWinApp::SetCommandLine(int argc, const char* const* argv) {
 void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
   for (size_t i = 0; i < m_args.size(); ++i) {
     const CString& a = m_args[i];
-    const BOOL flag = a.GetLength() > 1 && a[0] == L'-';
+    BOOL flag = a.GetLength() > 1 && a[0] == L'-';
+    if (!flag && a.GetLength() > 1 && a[0] == L'/')
+      for (const wchar_t* name : {L"p", L"pt", L"nologo"}) flag = flag || a.Mid(1).CompareNoCase(name) == 0;
     rCmdInfo.ParseParam(flag ? a.Mid(1).GetString() : a.GetString(), flag, i + 1 == m_args.size());
   }
+  // Only the printing run reads the printer.
+  if (rCmdInfo.m_nShellCommand != CCommandLineInfo::FilePrintTo) rCmdInfo.m_strPrinterName.Empty();
 }
 
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
@@ -248,9 +260,45 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
       if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr)) OnFileNew();
       return m_pMainWnd ? TRUE : FALSE;
     case CCommandLineInfo::FileOpen: return OpenDocumentFile(rCmdInfo.m_strFileName) ? TRUE : FALSE;
+    case CCommandLineInfo::FilePrint:
+    case CCommandLineInfo::FilePrintTo: PrintFromShell(rCmdInfo); return FALSE;
     case CCommandLineInfo::FileNothing: return TRUE;
   }
   return FALSE;
+}
+
+void CWinApp::PrintFromShell(CCommandLineInfo& rCmdInfo) {
+  m_bShellPrintDone = FALSE;
+  const CString& file = rCmdInfo.m_strFileName;
+  const CString& printer = rCmdInfo.m_strPrinterName;
+  if (file.IsEmpty() || m_templates.empty()) return;
+  if (!AfxGetPrintBackend().HasPrinter(printer)) {
+    const CString who = printer.IsEmpty() ? CString(L"No printer is configured") : L"The printer \"" + printer + L"\" is not configured";
+    AfxMessageBox(who + L", so \"" + file + L"\" cannot be printed.", MB_OK | MB_ICONSTOP);
+    return;
+  }
+  // The window stays hidden: the program only prints.
+  if (!m_templates.front()->OpenDocumentFile(file, FALSE) || !m_pMainWnd) return;
+  m_pCmdInfo = &rCmdInfo;
+  m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
+  m_pCmdInfo = nullptr;
+  m_bShellPrintDone = TRUE;
+}
+
+void CWinApp::RegisterShellFileTypes(BOOL bCompat) {
+  std::vector<AfxDocumentType> types;
+  for (CDocTemplate* t : m_templates) {
+    AfxDocumentType type;
+    if (!t->GetDocString(type.id, CDocTemplate::regFileTypeId) || !t->GetDocString(type.extension, CDocTemplate::filterExt))
+      continue;
+    if (type.extension[0] != L'.') type.extension = L"." + type.extension;
+    t->GetDocString(type.name, CDocTemplate::regFileTypeName);
+    types.push_back(type);
+  }
+  std::error_code ec;
+  const std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  if (types.empty() || ec) return;
+  AfxRegisterDesktopTypes(m_strAppName, program, types, bCompat != FALSE, CString(velmora::win::DataHome().c_str()).ToUtf8());
 }
 
 void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {
@@ -327,7 +375,7 @@ int AfxWinMain(int argc, char** argv) {
     // Initialisation failed: whatever window it made goes, and the exit code says so.
     if (app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
     app->ExitInstance();
-    return -1;
+    return app->IsShellPrintDone() ? 0 : -1;
   }
   return app->Run();
 }

@@ -15,16 +15,20 @@ class CDocTemplate;
 class CDocument;
 class CWnd;
 
-// The shell command a command line asks for: a new document, a file to open, or nothing.
+// The shell command a command line asks for: a new document, a file to open, a file to print
+// on the default printer ("-p" or "/p") or on a named one ("-pt" or "/pt", the printer after
+// the file), or nothing.
 class CCommandLineInfo {
  public:
   virtual ~CCommandLineInfo() = default;
-  // One argument: a flag (it began with '-', which is stripped) or a parameter. The first
-  // parameter is the file to open; "-nologo" hides the splash window; other flags are ignored.
+  // One argument: a flag (its '-' or '/' stripped) or a parameter. The first parameter is the
+  // file to open or print, the second the printer of "pt"; "nologo" hides the splash window;
+  // other flags and parameters are ignored. Flags are not case-sensitive.
   virtual void ParseParam(LPCWSTR pszParam, BOOL bFlag, BOOL bLast);
 
-  enum { FileNew, FileOpen, FileNothing = -1 } m_nShellCommand = FileNew;
+  enum { FileNew, FileOpen, FilePrint, FilePrintTo, FileNothing = -1 } m_nShellCommand = FileNew;
   CString m_strFileName;
+  CString m_strPrinterName;
   BOOL m_bShowSplash = TRUE;
 };
 
@@ -102,10 +106,21 @@ class CWinApp : public CCmdTarget {
 
   // The command line given to AfxWinMain (or set by a test), arguments after the program name.
   void SetCommandLine(int argc, const char* const* argv);
+  // An argument is a flag when it starts with '-', or when it is one of the shell's own
+  // switches written with '/' ("/p", "/pt", "/nologo"): any other '/' begins a path.
   void ParseCommandLine(CCommandLineInfo& rCmdInfo);
-  // New document, open the named file, or nothing; FALSE when that fails (or a new document left
-  // no main window).
+  // New document, open the named file, print it, or nothing; FALSE when that fails (or a new
+  // document left no main window). Printing opens the file without showing its window, prints
+  // it directly (the command line stands in m_pCmdInfo meanwhile, so the run takes its printer)
+  // and returns FALSE, so that the program ends once it is done; a printer that is not set up
+  // is reported first and nothing is opened.
   BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+  // Whether the last ProcessShellCommand printed its file (the program then ends without fault).
+  BOOL IsShellPrintDone() const { return m_bShellPrintDone; }
+  // Tells the desktop about the templates' document types: a desktop entry for the program that
+  // opens them (and, with bCompat, prints them) and a MIME type per file extension, written
+  // into the user's data folder where they are missing. See AfxRegisterDesktopTypes.
+  void RegisterShellFileTypes(BOOL bCompat = FALSE);
 
   // The application owns its templates.
   void AddDocTemplate(CDocTemplate* pTemplate);
@@ -126,6 +141,8 @@ class CWinApp : public CCmdTarget {
   void EndWaitCursor();
 
   CWnd* m_pMainWnd = nullptr;
+  // The command line while ProcessShellCommand prints from it, else null.
+  CCommandLineInfo* m_pCmdInfo = nullptr;
   CString m_strAppName;
   CString m_strRegistryKey;
   std::unique_ptr<CRecentFileList> m_pRecentFileList;
@@ -137,14 +154,19 @@ class CWinApp : public CCmdTarget {
  private:
   std::vector<CDocTemplate*> m_templates;
   std::vector<CString> m_args;
+  // The printing shell commands: open the file unseen and print it directly.
+  void PrintFromShell(CCommandLineInfo& rCmdInfo);
+
   std::vector<HCURSOR> m_waitRestore;
+  BOOL m_bShellPrintDone = FALSE;
 };
 
 // The running application object, or null.
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 // The program's entry: the command line to the application, InitInstance, then Run (or
-// ExitInstance when initialisation fails). Returns the exit code.
+// ExitInstance when initialisation fails). Returns the exit code: -1 when initialisation
+// failed, 0 when it ended after printing from the command line.
 int AfxWinMain(int argc, char** argv);
 
 // The wait cursor while the object lives.

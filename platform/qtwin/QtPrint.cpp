@@ -11,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -115,6 +116,15 @@ INT_PTR CQtPrintBackend::RunPrintDialog(CPrintDialog& dlg) {
   m_layout = std::make_unique<QPageLayout>(printer.pageLayout());
   dlg.OnOK();
   return dlg.GetEndResult();
+}
+
+BOOL CQtPrintBackend::HasPrinter(const CString& printerName) {
+  if (printerName.IsEmpty()) {
+    // Unattended runs without a chosen printer go to their PDF file.
+    if (m_unattended.enabled && !m_unattended.pdfPath.empty()) return TRUE;
+    return !QPrinterInfo::defaultPrinterName().isEmpty();
+  }
+  return QPrinterInfo::availablePrinterNames().contains(ToQ(printerName));
 }
 
 std::unique_ptr<CPrintJob> CQtPrintBackend::StartJob(const AFX_PRINTDLG& pd, LPCWSTR docName) {

@@ -34,6 +34,8 @@ class CQtPrintBackend : public CPrintBackend {
   void SetOptionsPage(std::function<QWidget*(CPrintDialog&)> make) { m_optionsPage = std::move(make); }
 
   INT_PTR RunPrintDialog(CPrintDialog& dlg) override;
+  // The printers CUPS knows; unattended, the PDF file stands in for the default printer.
+  BOOL HasPrinter(const CString& printerName) override;
   std::unique_ptr<CPrintJob> StartJob(const AFX_PRINTDLG& pd, LPCWSTR docName) override;
   BOOL RunPreview(CPreviewView& preview) override;
   void ClosePreview(CPreviewView& preview) override;

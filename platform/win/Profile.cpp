@@ -90,13 +90,19 @@ const std::wstring* Lookup(const Ini& ini, LPCWSTR app, LPCWSTR key) {
 }
 }  // namespace
 
-std::wstring velmora::win::ConfigHome() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && xdg[0] == '/') return FromUtf8(xdg);
+namespace {
+// An XDG base folder: the variable when it holds an absolute path, else the folder under $HOME.
+std::wstring XdgHome(const char* variable, const wchar_t* underHome) {
+  const char* xdg = std::getenv(variable);
+  if (xdg && xdg[0] == '/') return velmora::win::FromUtf8(xdg);
   const char* home = std::getenv("HOME");
-  if (home && home[0]) return FromUtf8(home) + L"/.config";
+  if (home && home[0]) return velmora::win::FromUtf8(home) + underHome;
   return std::wstring();
 }
+}  // namespace
+
+std::wstring velmora::win::ConfigHome() { return XdgHome("XDG_CONFIG_HOME", L"/.config"); }
+std::wstring velmora::win::DataHome() { return XdgHome("XDG_DATA_HOME", L"/.local/share"); }
 
 UINT GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, int nDefault, LPCWSTR lpFileName) {
   if (!lpFileName) return static_cast<UINT>(nDefault);

@@ -11,6 +11,9 @@ namespace velmora::win {
 // The per-user configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else
 // $HOME/.config; empty when neither is known.
 std::wstring ConfigHome();
+// The per-user data folder: $XDG_DATA_HOME when it is an absolute path, else
+// $HOME/.local/share; empty when neither is known.
+std::wstring DataHome();
 }  // namespace velmora::win
 
 // The value, or nDefault when the key is absent or not a number.

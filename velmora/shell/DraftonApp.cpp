@@ -54,6 +54,8 @@ BOOL CDraftonApp::InitInstance() {
   ReplaceDocManager();
   AddDocTemplate(new CMySingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CDraftonDoc), RUNTIME_CLASS(CMainFrame),
                                           RUNTIME_CLASS(CDraftonView)));
+  // The desktop learns the drawing type, with Open and Print, where it does not know it yet.
+  RegisterShellFileTypes(TRUE);
   CCommandLineInfo cmdInfo;
   ParseCommandLine(cmdInfo);
   if (!ProcessShellCommand(cmdInfo)) return FALSE;

@@ -1,7 +1,8 @@
 // CDraftonApp: the program's application object. Start-up makes the settings object and the
-// command hub, registers the document type, processes the command line (which makes the
-// document, the main frame with its plug-ins, and the view), then merges the plug-ins' menus
-// and accelerators, shows the main window and puts the design-centre panel beside it.
+// command hub, registers the document type (with the desktop too), processes the command line
+// (which makes the document, the main frame with its plug-ins, and the view, or prints a drawing
+// and ends), then merges the plug-ins' menus and accelerators, shows the main window and puts
+// the design-centre panel beside it.
 #pragma once
 
 #include "sockwell/PlugInApp.h"

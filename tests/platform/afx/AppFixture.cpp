@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include "platform/afx/Print.h"
 #include "platform/win/Utf8.h"
 
 #include <cstdlib>
@@ -20,6 +21,7 @@ END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CAppTestView, CView)
 ON_COMMAND(kViewCmd, OnViewCmd)
+ON_COMMAND(ID_FILE_PRINT_DIRECT, OnFilePrintDirect)
 ON_COMMAND(kCheckedCmd, OnCheckedCmd)
 ON_UPDATE_COMMAND_UI(kCheckedCmd, OnUpdateChecked)
 ON_WM_TIMER()
@@ -63,6 +65,11 @@ void CAppTestDoc::DeleteContents() {
   m_values.clear();
   m_note.Empty();
   ++m_deleteCount;
+}
+
+BOOL CAppTestView::OnPreparePrinting(CPrintInfo* pInfo) {
+  pInfo->SetMaxPage(1);
+  return DoPreparePrinting(pInfo);
 }
 
 void CAppTestView::OnDraw(CDC* pDC) {

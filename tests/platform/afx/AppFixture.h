@@ -56,6 +56,8 @@ class CAppTestView : public CView {
  public:
   // Draws one line from (0, 0) to the number of values, so tests see the document in the paint.
   void OnDraw(CDC* pDC) override;
+  // One page: the document fits on it.
+  BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
   int m_draws = 0;
   int m_timerTicks = 0;
 

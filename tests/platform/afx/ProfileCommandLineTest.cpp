@@ -2,8 +2,11 @@
 // the command line.
 #include "AppFixture.h"
 
+#include "platform/afx/Print.h"
+
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace apptest;
@@ -143,6 +146,7 @@ TEST_F(CommandLine, ParsesTheFileToOpenAndFlags) {
     int command;
     const wchar_t* file;
     BOOL splash;
+    const wchar_t* printer = L"";
   };
   const Case cases[] = {
       {{"velmora"}, CCommandLineInfo::FileNew, L"", TRUE},
@@ -150,14 +154,129 @@ TEST_F(CommandLine, ParsesTheFileToOpenAndFlags) {
       {{"velmora", "-nologo", "rel.vlm", "second.vlm"}, CCommandLineInfo::FileOpen, L"rel.vlm", FALSE},
       {{"velmora", "-unknown"}, CCommandLineInfo::FileNew, L"", TRUE},
       {{"velmora", "\xc3\xa9t\xc3\xa9.vlm"}, CCommandLineInfo::FileOpen, L"\u00e9t\u00e9.vlm", TRUE},
+      // The shell's print commands, with '/' or '-', before or after the file.
+      {{"velmora", "/p", "part.vlm"}, CCommandLineInfo::FilePrint, L"part.vlm", TRUE},
+      {{"velmora", "part.vlm", "-P"}, CCommandLineInfo::FilePrint, L"part.vlm", TRUE},
+      {{"velmora", "/pt", "/home/u/part.vlm", "Office Laser"}, CCommandLineInfo::FilePrintTo, L"/home/u/part.vlm",
+       TRUE, L"Office Laser"},
+      {{"velmora", "-pt", "part.vlm"}, CCommandLineInfo::FilePrintTo, L"part.vlm", TRUE},
+      // Only the print-to command has a printer; any other '/' begins a path.
+      {{"velmora", "/p", "part.vlm", "Office Laser"}, CCommandLineInfo::FilePrint, L"part.vlm", TRUE},
+      {{"velmora", "/nologo", "/pt2"}, CCommandLineInfo::FileOpen, L"/pt2", FALSE},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.argv.back());
     app->SetCommandLine(static_cast<int>(c.argv.size()), c.argv.data());
     CCommandLineInfo info;
     app->ParseCommandLine(info);
     EXPECT_EQ(info.m_nShellCommand, c.command);
     EXPECT_EQ(info.m_strFileName, CString(c.file));
     EXPECT_EQ(info.m_bShowSplash, c.splash);
+    EXPECT_EQ(info.m_strPrinterName, CString(c.printer));
+  }
+}
+
+namespace {
+// Printers by name ("" the default one); each run's target and pages are kept.
+class ListedPrinters : public CPrintBackend {
+ public:
+  std::vector<CString> printers;
+  std::vector<CString> runTargets;
+  std::vector<std::unique_ptr<CRecordingDC>> pages;
+
+  BOOL HasPrinter(const CString& name) override {
+    return std::find(printers.begin(), printers.end(), name) != printers.end();
+  }
+  std::unique_ptr<CPrintJob> StartJob(const AFX_PRINTDLG& pd, LPCWSTR) override {
+    runTargets.push_back(pd.printerName + pd.outputFile);
+    return std::make_unique<Job>(pages);
+  }
+
+ private:
+  class Job : public CPrintJob {
+   public:
+    explicit Job(std::vector<std::unique_ptr<CRecordingDC>>& pages) : m_pages(pages) {}
+    CDC* GetAttribDC() override { return &m_attrib; }
+    CDC* StartPage() override { return m_pages.emplace_back(std::make_unique<CRecordingDC>(800, 600, 100, 100)).get(); }
+    BOOL EndPage() override { return TRUE; }
+    BOOL EndDoc() override { return TRUE; }
+    void AbortDoc() override {}
+
+   private:
+    CRecordingDC m_attrib{800, 600, 100, 100};
+    std::vector<std::unique_ptr<CRecordingDC>>& m_pages;
+  };
+};
+
+struct PrintingCommandLine : AppTest {
+  PrintingCommandLine() { AfxSetPrintBackend(&printers); }
+  ~PrintingCommandLine() override { AfxSetPrintBackend(nullptr); }
+  // The command line as given, parsed and processed.
+  BOOL Run(std::vector<const char*> argv) {
+    argv.insert(argv.begin(), "velmora");
+    app->SetCommandLine(static_cast<int>(argv.size()), argv.data());
+    CCommandLineInfo info;
+    app->ParseCommandLine(info);
+    return app->ProcessShellCommand(info);
+  }
+  ListedPrinters printers;
+};
+}  // namespace
+
+TEST_F(PrintingCommandLine, PrintsTheFileOnTheDefaultOrNamedPrinterUnseenAndEnds) {
+  const std::string file = CString(WriteDocFile("print.tst", {2, 7}).c_str()).ToUtf8();
+  printers.printers = {L"", L"Office Laser"};
+  const struct {
+    std::vector<const char*> argv;
+    const wchar_t* target;
+  } cases[] = {
+      {{"/p", file.c_str()}, L""},
+      {{"-p", file.c_str()}, L""},
+      {{"/pt", file.c_str(), "Office Laser"}, L"Office Laser"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argv.front());
+    printers.runTargets.clear();
+    printers.pages.clear();
+    // Done once printed: the program ends instead of showing its window.
+    EXPECT_FALSE(Run(c.argv));
+    EXPECT_TRUE(app->IsShellPrintDone());
+    EXPECT_EQ(printers.runTargets, std::vector<CString>{c.target});
+    ASSERT_EQ(printers.pages.size(), 1u);
+    EXPECT_FALSE(printers.pages[0]->GetCalls().empty());  // the view drew the document
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_FALSE(Frame()->IsWindowVisible());
+    EXPECT_EQ(Doc()->m_values, (std::vector<int>{2, 7}));
+    EXPECT_EQ(app->m_pCmdInfo, nullptr);
+  }
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(PrintingCommandLine, APrinterThatIsNotSetUpIsNamedAndNothingOpens) {
+  const std::wstring path = WriteDocFile("print.tst", {2, 7});
+  const std::string file = CString(path.c_str()).ToUtf8();
+  const struct {
+    std::vector<const char*> argv;
+    std::vector<CString> printers;
+    const char* text;
+  } cases[] = {
+      {{"/p", file.c_str()}, {L"Office Laser"}, "No printer is configured, so \""},
+      {{"/pt", file.c_str(), "Plotter"}, {L"", L"Office Laser"}, "The printer \"Plotter\" is not configured, so \""},
+  };
+  for (const auto& c : cases) {
+    printers.printers = c.printers;
+    backend.boxAnswers.push_back(IDOK);
+    EXPECT_FALSE(Run(c.argv));
+    EXPECT_FALSE(app->IsShellPrintDone());
+    EXPECT_TRUE(printers.runTargets.empty());
+    EXPECT_EQ(Doc(), nullptr);
+    EXPECT_EQ(app->m_pMainWnd, nullptr);
+  }
+  const std::vector<std::wstring> boxes = BoxTexts();
+  ASSERT_EQ(boxes.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_THAT(CString(boxes[i].c_str()).ToUtf8(), HasSubstr(cases[i].text));
+    EXPECT_THAT(boxes[i], HasSubstr(path + L"\" cannot be printed."));
   }
 }
 

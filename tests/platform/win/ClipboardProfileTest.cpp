@@ -175,19 +175,28 @@ TEST(Profile, AnOversizedFileIsNeitherReadNorOverwritten) {
   EXPECT_EQ(fs::file_size(dir.path / "big.ini"), before);
 }
 
-TEST(Profile, ConfigHomeFollowsXdgThenHome) {
-  const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
-  const std::string savedXdg = oldXdg ? oldXdg : "";
-  ::setenv("XDG_CONFIG_HOME", "/tmp/xdg-here", 1);
-  EXPECT_EQ(velmora::win::ConfigHome(), L"/tmp/xdg-here");
-  ::setenv("XDG_CONFIG_HOME", "relative/is/ignored", 1);
-  const char* home = std::getenv("HOME");
-  if (home) {
-    EXPECT_EQ(velmora::win::ConfigHome(), velmora::win::FromUtf8(home) + L"/.config");
-  }
-  if (oldXdg) {
-    ::setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
-  } else {
-    ::unsetenv("XDG_CONFIG_HOME");
+TEST(Profile, ConfigAndDataHomesFollowXdgThenHome) {
+  const struct {
+    const char* variable;
+    std::wstring (*home)();
+    const wchar_t* underHome;
+  } cases[] = {{"XDG_CONFIG_HOME", &velmora::win::ConfigHome, L"/.config"},
+               {"XDG_DATA_HOME", &velmora::win::DataHome, L"/.local/share"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.variable);
+    const char* oldXdg = std::getenv(c.variable);
+    const std::string savedXdg = oldXdg ? oldXdg : "";
+    ::setenv(c.variable, "/tmp/xdg-here", 1);
+    EXPECT_EQ(c.home(), L"/tmp/xdg-here");
+    ::setenv(c.variable, "relative/is/ignored", 1);
+    const char* home = std::getenv("HOME");
+    if (home) {
+      EXPECT_EQ(c.home(), velmora::win::FromUtf8(home) + c.underHome);
+    }
+    if (oldXdg) {
+      ::setenv(c.variable, savedXdg.c_str(), 1);
+    } else {
+      ::unsetenv(c.variable);
+    }
   }
 }
