@@ -32,6 +32,7 @@ class ProgramFixture : public ::testing::Test {
     m_dir = std::filesystem::temp_directory_path() / ("velmora-user-" + std::to_string(::getpid()));
     std::filesystem::create_directories(m_dir / "config");
     ::setenv("XDG_CONFIG_HOME", (m_dir / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);  // where start-up registers the drawing type
     gNewKXGlobal();
     gGetKXGlobal()->SetShowTips(FALSE);
     gSetApplicationPath(CString::FromUtf8(m_dir.string()));

@@ -214,6 +214,7 @@ TEST_F(DocumentSafetyTest, AFailedOpenKeepsTheDrawingAndSaysWhy) {
   std::ofstream(m_dir / "cut.vlm", std::ios::binary) << good.substr(0, good.size() - 20);
   std::ofstream(m_dir / "notes.vlm", std::ios::binary) << "These are my notes, not a drawing.\n";
   fs::create_directory(m_dir / "folder.vlm");
+  ASSERT_EQ(::mkfifo((m_dir / "pipe.vlm").c_str(), 0600), 0);  // opening would wait for a writer
   std::ofstream(m_dir / "locked.vlm", std::ios::binary) << good;
   fs::permissions(m_dir / "locked.vlm", fs::perms::none);
   struct Case {
@@ -225,6 +226,7 @@ TEST_F(DocumentSafetyTest, AFailedOpenKeepsTheDrawingAndSaysWhy) {
       {"cut.vlm", L"The file is truncated."},
       {"notes.vlm", L"The file is not a Velmora drawing."},
       {"folder.vlm", L"It is a folder, not a file."},
+      {"pipe.vlm", L"It is not a regular file (a pipe, a device or a socket)."},
       {"absent.vlm", L"The file or its folder does not exist."},
   };
   // An administrator reads any file: permissions are only tested for an ordinary user.

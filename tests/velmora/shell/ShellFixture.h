@@ -88,6 +88,7 @@ class ShellTest : public ::testing::Test {
     m_dir = fs::temp_directory_path() / ("velmora-shell-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::create_directories(m_dir / "config");
     ::setenv("XDG_CONFIG_HOME", (m_dir / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);  // where start-up registers the drawing type
     gNewKXGlobal();
     gSetApplicationPath(CString::FromUtf8(m_dir.string()));
     m_prevBackend = velmora::win::SetWindowBackend(&backend);

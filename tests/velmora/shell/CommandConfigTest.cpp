@@ -1,0 +1,138 @@
+// "Command.cfg": the check that closes it finds any flipped byte before a setting changes; a
+// damaged, empty, oversized or non-regular file is reported once with its reason, the defaults
+// are used, and a sound file takes its place at exit; a file from before the check still loads.
+#include "ShellFixture.h"
+
+#include "velmora/commands/CommandTable.h"
+#include "velmora/shell/CommandConfig.h"
+#include "velmora/shell/KxTabWnd.h"
+#include "velmora/shell/ShellCommands.h"
+
+#include <gmock/gmock.h>
+
+#include <sys/stat.h>
+
+using testing::HasSubstr;
+
+namespace {
+
+// The hub with every command of the program, and a tab strip, as the frame has them.
+struct Settings {
+  COrdvale hub;
+  CKxTabWnd tabs;
+  Settings() {
+    gSetOrdvale(&hub);
+    cmdSetShellCommandMaker(&shellMakeCommand);
+    cmdRegisterAppCommands();
+    cmdRegisterMainCommands();
+  }
+  ~Settings() {
+    cmdSetShellCommandMaker(nullptr);
+    gSetOrdvale(nullptr);
+  }
+  std::vector<BYTE> Stored() { return KxStoreCommandConfig(tabs, &hub); }
+};
+
+}  // namespace
+
+TEST(CommandConfig, EveryFlippedByteIsFoundAndChangesNothing) {
+  Settings s;
+  const std::vector<BYTE> defaults = s.Stored();
+  s.hub.m_nShowCoord = 0;
+  s.tabs.SetStripHidden(TRUE);
+  const std::vector<BYTE> changed = s.Stored();
+  CString why;
+  // What the frame wrote loads back.
+  Settings fresh;
+  ASSERT_TRUE(KxLoadCommandConfig(changed.data(), changed.size(), fresh.tabs, &fresh.hub, why));
+  EXPECT_EQ(fresh.Stored(), changed);
+  // Each byte flipped in turn: refused, and the settings are the defaults they were.
+  Settings target;
+  for (size_t i = 0; i < changed.size(); ++i) {
+    for (BYTE mask : {BYTE(0x01), BYTE(0xFF)}) {
+      std::vector<BYTE> damaged = changed;
+      damaged[i] ^= mask;
+      ASSERT_FALSE(KxLoadCommandConfig(damaged.data(), damaged.size(), target.tabs, &target.hub, why)) << i;
+      EXPECT_FALSE(why.IsEmpty());
+      ASSERT_EQ(target.Stored(), defaults) << i;
+    }
+  }
+}
+
+TEST(CommandConfig, FilesWithoutTheCheckLoadWhenTheyEndWithTheHub) {
+  Settings s;
+  s.hub.m_nShowCoord = 0;
+  std::vector<BYTE> legacy = s.Stored();
+  legacy.resize(legacy.size() - 8);  // as written before the check
+  Settings target;
+  const std::vector<BYTE> defaults = target.Stored();
+  CString why;
+  const struct {
+    const char* name;
+    std::vector<BYTE> bytes;
+    bool loads;
+    const wchar_t* why;
+  } cases[] = {
+      {"without the check", legacy, true, L""},
+      {"a byte too many", [&] { auto b = legacy; b.push_back(0); return b; }(), false, L"The file is damaged."},
+      {"cut short", {legacy.begin(), legacy.end() - 3}, false, L"The file is truncated."},
+      {"empty", {}, false, L"The file is empty."},
+      {"too large", std::vector<BYTE>(kMaxCommandConfigBytes + 1, 0), false, L"The file is too large."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(bool(KxLoadCommandConfig(c.bytes.data(), c.bytes.size(), target.tabs, &target.hub, why)), c.loads);
+    EXPECT_EQ(why, CString(c.why));
+    EXPECT_EQ(target.hub.m_nShowCoord, c.loads ? 0 : 1);
+    target.hub.m_nShowCoord = 1;
+    EXPECT_EQ(target.Stored(), defaults);
+  }
+}
+
+TEST_F(ShellTest, ADamagedCommandConfigurationIsReportedOnceAndTheDefaultsAreUsed) {
+  // A configuration that differs from the defaults, as the program wrote it.
+  Start();
+  gGetOrdvale()->m_nShowCoord = 0;
+  Command(ID_VIEW_LAYER_BAR);
+  ASSERT_TRUE(frame->GetKxTabWnd()->IsStripHidden());
+  Stop();
+  const fs::path cfg = m_dir / "Command.cfg";
+  const std::string written = Bytes(cfg);
+  auto put = [&](const std::string& bytes) {
+    fs::remove_all(cfg);
+    std::ofstream(cfg, std::ios::binary) << bytes;
+  };
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    const wchar_t* why;
+  } cases[] = {
+      {"a flipped bit", [&] { put(written.substr(0, 9) + char(written[9] ^ 4) + written.substr(10)); }, L"The file is damaged."},
+      {"empty", [&] { put(""); }, L"The file is empty."},
+      {"a folder", [&] { fs::remove(cfg); fs::create_directory(cfg); }, L"It is a folder, not a file."},
+      {"a pipe", [&] { fs::remove_all(cfg); ::mkfifo(cfg.c_str(), 0600); },
+       L"It is not a regular file (a pipe, a device or a socket)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    backend.boxes.clear();
+    Start();
+    ASSERT_TRUE(started);
+    ASSERT_EQ(backend.boxes.size(), 1u);
+    EXPECT_EQ(backend.boxes[0],
+              L"The command configuration \"Command.cfg\" is damaged; the default settings are used.\n" +
+                  std::wstring(c.why));
+    EXPECT_EQ(gGetOrdvale()->m_nShowCoord, 1);
+    EXPECT_FALSE(frame->GetKxTabWnd()->IsStripHidden());
+    Stop();
+    // A sound file takes its place at exit, but a folder stays what it is.
+    if (fs::is_directory(cfg)) continue;
+    EXPECT_TRUE(fs::is_regular_file(cfg));
+    backend.boxes.clear();
+    Start();
+    EXPECT_TRUE(backend.boxes.empty());
+    Stop();
+  }
+  fs::remove_all(cfg);
+}
