@@ -107,7 +107,7 @@ void CDbCurveList::Serialize(CArchive& ar) {
   } else {
     geDelCurveList(&m_CurveList);
     // The list holds curves only: null entries a file may carry are left out.
-    AfxReadOwnedObjects<CGeCurve>(ar, m_CurveList);
+    AfxReadOwnedObjects<CGeCurve>(ar, m_CurveList, AfxNullEntry::skip);
   }
 }
 

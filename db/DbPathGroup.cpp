@@ -47,7 +47,7 @@ void CDbPathGroup::Serialize(CArchive& ar) {
   } else {
     while (!m_UnitList.IsEmpty()) delete m_UnitList.RemoveHead();
     // A group owns real units only: null entries a file may carry are left out.
-    AfxReadOwnedObjects<CDbPathUnit>(ar, m_UnitList);
+    AfxReadOwnedObjects<CDbPathUnit>(ar, m_UnitList, AfxNullEntry::skip);
   }
 }
 

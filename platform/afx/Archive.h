@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 class CDocument;
@@ -160,6 +161,7 @@ T* AfxReadOwnedObject(CArchive& ar) {
 
 // What a counted list of owned objects does with a null entry.
 enum class AfxNullEntry {
+  keep,    // part of what the list says: kept in its place
   skip,    // tolerated and left out: the list gets only the objects it owns
   refuse,  // the format never writes one: it refuses the whole list (badIndex)
 };
@@ -168,23 +170,33 @@ enum class AfxNullEntry {
 // AfxReadOwnedObject reads it. Nothing is appended before the whole list is read; a failure
 // frees what was read. The count is refused (endOfFile) before anything is read when the bytes
 // left cannot hold that many entries of the smallest size one can have: a null's two bytes, or
-// with nulls refused nMinObjectBytes (the class tag and the smallest stored object). So a list
-// costs memory only for the objects it really holds, and time in proportion to its bytes.
+// with nulls refused nMinObjectBytes (the class tag and the smallest stored object). While the
+// list is read a null costs no memory, so a list takes memory for the objects it holds and, when
+// it keeps its nulls, a list node for each; its time goes with its bytes.
 template <class T, class LIST>
-void AfxReadOwnedObjects(CArchive& ar, LIST& list, AfxNullEntry nulls = AfxNullEntry::skip,
+void AfxReadOwnedObjects(CArchive& ar, LIST& list, AfxNullEntry nulls = AfxNullEntry::keep,
                          UINT nMinObjectBytes = 2) {
   const DWORD_PTR n = ar.ReadCount();
   ar.CheckCount(n, nulls == AfxNullEntry::refuse && nMinObjectBytes > 2 ? nMinObjectBytes : 2);
-  std::vector<std::unique_ptr<T>> loaded;
+  // Each object read, with the number of nulls just before it.
+  std::vector<std::pair<DWORD_PTR, std::unique_ptr<T>>> loaded;
+  DWORD_PTR nullsBefore = 0;
   for (DWORD_PTR i = 0; i < n; ++i) {
     std::unique_ptr<T> pOb(AfxReadOwnedObject<T>(ar));
-    if (pOb)
-      loaded.push_back(std::move(pOb));
-    else if (nulls == AfxNullEntry::refuse)
+    if (pOb) {
+      loaded.emplace_back(nullsBefore, std::move(pOb));
+      nullsBefore = 0;
+    } else if (nulls == AfxNullEntry::refuse) {
       AfxThrowArchiveException(CArchiveException::badIndex);
+    } else {
+      ++nullsBefore;
+    }
   }
-  for (std::unique_ptr<T>& pOb : loaded) {
+  const bool keep = nulls == AfxNullEntry::keep;
+  for (auto& [before, pOb] : loaded) {
+    for (; keep && before > 0; --before) list.AddTail(static_cast<T*>(nullptr));
     list.AddTail(pOb.get());
     pOb.release();
   }
+  for (; keep && nullsBefore > 0; --nullsBefore) list.AddTail(static_cast<T*>(nullptr));
 }

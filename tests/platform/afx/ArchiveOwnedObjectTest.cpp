@@ -107,12 +107,13 @@ TEST(AfxReadOwnedObjects, AppendsOnlyAWholeListAndFreesAFailedOne) {
   CTypedPtrList<CObList, CTestValue*> list;
   CTestValue kept(7);
   list.AddTail(&kept);
-  // The null entry is left out: the list gets the objects it owns.
   Load(good, [&](CArchive& ar) { AfxReadOwnedObjects<CTestValue>(ar, list); });
-  ASSERT_EQ(list.GetCount(), 3);
+  ASSERT_EQ(list.GetCount(), 4);
   EXPECT_EQ(list.GetAt(list.FindIndex(1))->m_v, 1);
+  EXPECT_EQ(list.GetAt(list.FindIndex(2)), nullptr);
   EXPECT_EQ(list.GetTail()->m_v, 2);
   delete list.RemoveTail();
+  list.RemoveTail();
   delete list.RemoveTail();
 
   const int live = CTestValue::s_live;
@@ -131,7 +132,7 @@ TEST(AfxReadOwnedObjects, AppendsOnlyAWholeListAndFreesAFailedOne) {
   }
 }
 
-TEST(AfxReadOwnedObjects, RefusesNullsWhereNoneBelongAndCountsTheBytesCannotHold) {
+TEST(AfxReadOwnedObjects, KeepsSkipsOrRefusesNullsAndCountsTheBytesCannotHold) {
   CTestValue a(1), b(2);
   // A list as stored: its count (as given, whatever the entries), then the entries.
   auto list = [&](DWORD count, const std::vector<CObject*>& entries, size_t padding = 0) {
@@ -150,17 +151,20 @@ TEST(AfxReadOwnedObjects, RefusesNullsWhereNoneBelongAndCountsTheBytesCannotHold
     AfxNullEntry nulls;
     UINT minBytes;
     int cause;
-    int count;  // entries appended when read
+    std::vector<int> read;  // the entries appended: values, 0 for a null
   } cases[] = {
-      {"null skipped", list(3, {&a, none, &b}), AfxNullEntry::skip, 2, CArchiveException::none, 2},
-      {"null refused", list(3, {&a, none, &b}), AfxNullEntry::refuse, kSmallest, CArchiveException::badIndex, 0},
-      {"nulls only, skipped", list(4, {none, none, none, none}), AfxNullEntry::skip, 2, CArchiveException::none, 0},
-      {"values, nulls refused", list(2, {&a, &b}), AfxNullEntry::refuse, kSmallest, CArchiveException::none, 2},
+      {"nulls kept in their places", list(5, {none, &a, none, none, &b}), AfxNullEntry::keep, 2, CArchiveException::none,
+       {0, 1, 0, 0, 2}},
+      {"trailing nulls kept", list(3, {&a, none, none}), AfxNullEntry::keep, 2, CArchiveException::none, {1, 0, 0}},
+      {"null skipped", list(3, {&a, none, &b}), AfxNullEntry::skip, 2, CArchiveException::none, {1, 2}},
+      {"null refused", list(3, {&a, none, &b}), AfxNullEntry::refuse, kSmallest, CArchiveException::badIndex, {}},
+      {"nulls only, skipped", list(4, {none, none, none, none}), AfxNullEntry::skip, 2, CArchiveException::none, {}},
+      {"values, nulls refused", list(2, {&a, &b}), AfxNullEntry::refuse, kSmallest, CArchiveException::none, {1, 2}},
       // Five nulls' worth of bytes, but no room for five entries of the smallest value.
       {"count past the smallest entries", list(5, {none, none, none, none, none}), AfxNullEntry::refuse, kSmallest,
-       CArchiveException::endOfFile, 0},
-      {"count past two bytes an entry", list(5, {none, none}, 5), AfxNullEntry::skip, 2, CArchiveException::endOfFile, 0},
-      {"count past the bytes", list(0x7FFFFFFF, {&a}), AfxNullEntry::skip, 2, CArchiveException::endOfFile, 0},
+       CArchiveException::endOfFile, {}},
+      {"count past two bytes an entry", list(5, {none, none}, 5), AfxNullEntry::keep, 2, CArchiveException::endOfFile, {}},
+      {"count past the bytes", list(0x7FFFFFFF, {&a}), AfxNullEntry::skip, 2, CArchiveException::endOfFile, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,9 +172,12 @@ TEST(AfxReadOwnedObjects, RefusesNullsWhereNoneBelongAndCountsTheBytesCannotHold
     const int live = CTestValue::s_live;
     EXPECT_EQ(CauseOf(c.bytes, [&](CArchive& ar) { AfxReadOwnedObjects<CTestValue>(ar, loaded, c.nulls, c.minBytes); }),
               c.cause);
-    EXPECT_EQ(loaded.GetCount(), c.count);
-    for (POSITION pos = loaded.GetHeadPosition(); pos;) EXPECT_NE(loaded.GetNext(pos), nullptr);
-    while (!loaded.IsEmpty()) delete loaded.RemoveHead();
+    std::vector<int> read;
+    while (!loaded.IsEmpty()) {
+      std::unique_ptr<CTestValue> v(loaded.RemoveHead());
+      read.push_back(v ? v->m_v : 0);
+    }
+    EXPECT_EQ(read, c.read);
     EXPECT_EQ(CTestValue::s_live, live);
   }
 }
