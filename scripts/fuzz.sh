@@ -20,12 +20,17 @@ if [[ ${1:-} == --corpus ]]; then
 fi
 
 # Runs per target, about half a minute each on an idle machine: the text reader and the document
-# open go through real files and the archive loaders rebuild geometry, so they get fewer.
-declare -A runs=([archive]=10000 [picture]=20000 [text]=4000 [database]=10000 [document]=50000 [import]=100000
-  [clipboard]=100000 [command_cfg]=20000)
+# open go through real files and the archive loaders rebuild geometry, so they get fewer; the
+# drawing readers start from whole drawings, and the list loader builds lists of up to 128 KB
+# from each input, so they get fewer still.
+declare -A runs=([archive]=10000 [picture]=20000 [text]=4000 [database]=10000 [document]=10000 [import]=10000
+  [clipboard]=8000 [command_cfg]=20000 [lists]=600)
 if [[ -n ${1:-} ]]; then
   for t in "${!runs[@]}"; do runs[$t]=$1; done
 fi
+# Longest input per target where the default (the largest seed, at least 4 KB) is not enough:
+# the drawing readers take whole drawings (the sample drawing among their seeds is 48 KB).
+declare -A max_len=([document]=65536 [import]=65536 [clipboard]=65536)
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -39,13 +44,14 @@ run_target() {
   mkdir -p "$work"
   local seeds=("tests/fuzz/corpus/$t")
   if [[ -d tests/fuzz/regressions/$t ]]; then seeds+=("tests/fuzz/regressions/$t"); fi
-  "$bin/fuzz_$t" -seed=1 -runs="${runs[$t]}" -rss_limit_mb=2048 -timeout=5 \
-    -artifact_prefix="$artifacts/$t-" "$work" "${seeds[@]}" >"build/fuzz/$t.log" 2>&1
+  local options=(-seed=1 -runs="${runs[$t]}" -rss_limit_mb=2048 -timeout=5)
+  if [[ -n ${max_len[$t]:-} ]]; then options+=(-max_len="${max_len[$t]}"); fi
+  "$bin/fuzz_$t" "${options[@]}" -artifact_prefix="$artifacts/$t-" "$work" "${seeds[@]}" >"build/fuzz/$t.log" 2>&1
 }
 
 # The targets are independent and each runs on one core, so as many run at once as there are
 # cores; every target still sees the same seed and count, so each run is the same as before.
-targets=(archive picture text database document import clipboard command_cfg)
+targets=(archive picture text database document import clipboard command_cfg lists)
 failed=()
 slots=$(nproc)
 for t in "${targets[@]}"; do

@@ -1,12 +1,13 @@
-// Reads "Command.cfg" as the main frame does at start-up: the layer tab strip's words, then the
-// command hub's settings and each registered command's record. A refused file must leave every
-// command's settings as they were.
+// Reads "Command.cfg" as the main frame does at start-up: the check that closes it, the layer
+// tab strip's words, then the command hub's settings and each registered command's record. A
+// refused file must leave every command's settings as they were, and say why.
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exception.h"
 #include "platform/afx/MemFile.h"
 #include "platform/vurode/Accessors.h"
 #include "velmora/commands/CommandTable.h"
 #include "velmora/ordvale/Ordvale.h"
+#include "velmora/shell/CommandConfig.h"
 #include "velmora/shell/KxTabWnd.h"
 #include "velmora/shell/ShellCommands.h"
 
@@ -46,19 +47,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1u << 20)) return 0;
-  std::vector<BYTE> bytes(data, data + size);
-  CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
   CKxTabWnd tabs;
-  bool loaded = true;
-  try {
-    CArchive ar(&file, CArchive::load, 512);
-    tabs.Serialize(ar);
-    gHub->Serialize(ar);
-  } catch (const CException&) {
-    loaded = false;
-  }
-  if (!loaded && StoredHub(*gHub) != *gBaseline) std::abort();  // a refused file changed a setting
+  CString why;
+  const bool loaded = KxLoadCommandConfig(data, size, tabs, gHub, why);
+  if (!loaded && (why.IsEmpty() || StoredHub(*gHub) != *gBaseline)) std::abort();  // refused, yet changed or unexplained
   if (loaded) {
     // Back to the start for the next input.
     CMemFile base(gBaseline->data(), static_cast<UINT>(gBaseline->size()));

@@ -1,6 +1,8 @@
 // Writes the fuzz targets' seed corpus: real objects stored by the classes themselves (one of
-// each serial class, plain and with content), small pictures written by the PNG and JPEG
-// libraries and by hand for BMP, and text files in the encodings the text readers tell apart.
+// each serial class, plain and with content), real drawings (the sample drawing, and one of
+// each entity kind) as files and clipboard payloads, shapes of stored lists, small pictures
+// written by the PNG and JPEG libraries and by hand for BMP, and text files in the encodings the
+// text readers tell apart.
 // Usage: fuzz_corpus <corpus folder>; files are named after what they hold and are rewritten
 // byte for byte the same on every run.
 #include "db/DBase.h"
@@ -35,6 +37,7 @@
 #include "velmora/ordvale/Ordvale.h"
 #include "velmora/shell/KxTabWnd.h"
 #include "velmora/printing/PreviewDlg.h"
+#include "velmora/shell/CommandConfig.h"
 #include "velmora/shell/ShellCommands.h"
 
 #include "SerialClasses.h"
@@ -42,8 +45,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,66 +82,125 @@ void SaveObject(const std::string& name, const CObject* ob) {
   Save("archive", name, bytes);
 }
 
+// One of each 2D curve class, as a drawing holds them.
+std::vector<std::pair<std::string, std::function<CGeCurve*()>>> Curves2d() {
+  static const double a[2] = {0, 0}, b[2] = {10, 0}, c[2] = {10, 5}, d[2] = {2, 7};
+  auto arc = [] {
+    auto* r = new CGeArc;
+    r->CreateCSEAngle(c, 3, 0.2, 1.7);
+    return r;
+  };
+  return {
+      {"CGeLine", [] { return new CGeLine(a, b); }},
+      {"CGeArc", arc},
+      {"CGeCircle", [] { return new CGeCircle(c, 4, 1); }},
+      {"CGeEllipse", [] { return new CGeEllipse(c, 4, 2, 0.3, -1); }},
+      {"CGePolyline",
+       [] {
+         auto* poly = new CGePolyline(4);
+         for (int i = 0; const double* p : {a, b, c, d}) poly->SetPoint(i++, p);
+         return poly;
+       }},
+      {"CGeBezier",
+       [] {
+         const double pts[4][2] = {{0, 0}, {3, 4}, {6, 1}, {9, 5}};
+         auto* bez = new CGeBezier;
+         bez->Create(4, pts);
+         return bez;
+       }},
+      {"CGeCombCurve",
+       [arc] {
+         auto* comb = new CGeCombCurve;
+         comb->AddTail(new CGeLine(a, b), 1);
+         comb->AddTail(new CGeLine(b, c), 1);
+         comb->AddTail(arc(), 1);
+         return comb;
+       }},
+      {"CGeLoop",
+       [] {
+         auto* loop = new CGeLoop;
+         loop->AddTail(new CGeLine(a, b), 1);
+         loop->AddTail(new CGeLine(b, c), 1);
+         loop->AddTail(new CGeLine(c, a), 1);
+         return loop;
+       }},
+  };
+}
+
+// One of each 3D curve class that a drawing's 3D curves are.
+std::vector<std::pair<std::string, std::function<CGeCurve3d*()>>> Curves3d() {
+  static const double p[3] = {0, 0, 0}, q[3] = {5, 1, 2}, r[3] = {7, 6, 3};
+  return {
+      {"CGeLine3d", [] { return new CGeLine3d(p, q); }},
+      {"CGePolyline3d",
+       [] {
+         const double pts[3][3] = {{0, 0, 0}, {5, 1, 2}, {7, 6, 3}};
+         auto* poly = new CGePolyline3d;
+         poly->Create(3, pts);
+         return poly;
+       }},
+      {"CGeCombCurve3d",
+       [] {
+         auto* comb = new CGeCombCurve3d;
+         comb->AddTail(new CGeLine3d(p, q));
+         comb->AddTail(new CGeLine3d(q, r));
+         return comb;
+       }},
+      {"CGeNrbCrv3d", [] { return new CGeNrbCrv3d(BCRV_CreConic(p, q, r, 0.7)); }},
+  };
+}
+
+CDbImage* Image(int w, int h) {
+  auto* dib = new CDib;
+  dib->Create(w, h);
+  dib->SetPixel(1, 1, 0x00336699);
+  dib->AddRef();
+  const double at[2] = {0, 0};
+  return new CDbImage(dib, at);
+}
+
+CDbPathGroup* PathGroup() {
+  const double p[3] = {0, 0, 0}, q[3] = {5, 1, 2}, r[3] = {7, 6, 3};
+  auto* group = new CDbPathGroup;
+  auto* unit = new CDbPathUnit;
+  unit->m_pCurve = new CGeCombCurve3d;
+  unit->m_pCurve->AddTail(new CGeLine3d(p, q));
+  unit->m_pCurve->AddTail(new CGeLine3d(q, r));
+  group->m_UnitList.AddTail(unit);
+  return group;
+}
+
+// One entity of every kind a drawing holds, each curve class of a curve entity apart.
+std::vector<std::pair<std::string, std::function<CDbEntity*()>>> EntityKinds() {
+  std::vector<std::pair<std::string, std::function<CDbEntity*()>>> kinds;
+  for (auto& [name, make] : Curves2d()) kinds.emplace_back("curve-" + name, [make = make] { return new CDbCurve(make()); });
+  kinds.emplace_back("curvelist", [] {
+    auto* list = new CDbCurveList;
+    for (auto& [name, make] : Curves2d()) list->AddCurve(make());
+    return list;
+  });
+  for (auto& [name, make] : Curves3d()) kinds.emplace_back("curve3d-" + name, [make = make] { return new CDbCurve3d(make()); });
+  kinds.emplace_back("image", [] { return Image(3, 2); });
+  kinds.emplace_back("aidline", [] { return new CDbAidLine(12.5, CDbAidLine::VERTICAL, 1); });
+  kinds.emplace_back("pathgroup", [] { return PathGroup(); });
+  return kinds;
+}
+
 void Archives() {
   for (const char* name : kSerialClasses) {
     if (std::strcmp(name, "CObList") == 0) continue;  // never loaded as a whole stream
     std::unique_ptr<CObject> ob(CRuntimeClass::FromName(name)->CreateObject());
     SaveObject(std::string(name) + "-empty", ob.get());
   }
-
-  const double a[2] = {0, 0}, b[2] = {10, 0}, c[2] = {10, 5}, d[2] = {2, 7};
-  auto arc = [&] {
-    auto* r = new CGeArc;
-    r->CreateCSEAngle(c, 3, 0.2, 1.7);
-    return r;
-  };
-  SaveObject("CGeLine", std::make_unique<CGeLine>(a, b).get());
-  SaveObject("CGeArc", std::unique_ptr<CGeArc>(arc()).get());
-  SaveObject("CGeCircle", std::make_unique<CGeCircle>(c, 4, 1).get());
-  SaveObject("CGeEllipse", std::make_unique<CGeEllipse>(c, 4, 2, 0.3, -1).get());
-  {
-    CGePolyline poly(4);
-    for (int i = 0; const double* p : {a, b, c, d}) poly.SetPoint(i++, p);
-    SaveObject("CGePolyline", &poly);
-  }
-  {
-    const double pts[4][2] = {{0, 0}, {3, 4}, {6, 1}, {9, 5}};
-    CGeBezier bez;
-    bez.Create(4, pts);
-    SaveObject("CGeBezier", &bez);
-  }
-  {
-    CGeCombCurve comb;
-    comb.AddTail(new CGeLine(a, b), 1);
-    comb.AddTail(new CGeLine(b, c), 1);
-    comb.AddTail(arc(), 1);
-    SaveObject("CGeCombCurve", &comb);
-    CGeLoop loop;
-    loop.AddTail(new CGeLine(a, b), 1);
-    loop.AddTail(new CGeLine(b, c), 1);
-    loop.AddTail(new CGeLine(c, a), 1);
-    SaveObject("CGeLoop", &loop);
-  }
+  for (auto& [name, make] : Curves2d()) SaveObject(name, std::unique_ptr<CGeCurve>(make()).get());
   {
     CLayer layer(CString(L"Contours"));
     layer.SetColor(0x00FF8000);
     layer.SetID(3);
     SaveObject("CLayer", &layer);
   }
-  const double p[3] = {0, 0, 0}, q[3] = {5, 1, 2}, r[3] = {7, 6, 3};
   SaveObject("CGePoint3d", std::make_unique<CGePoint3d>(1.0, 2.0, 3.0).get());
-  SaveObject("CGeLine3d", std::make_unique<CGeLine3d>(p, q).get());
-  {
-    const double pts[3][3] = {{0, 0, 0}, {5, 1, 2}, {7, 6, 3}};
-    CGePolyline3d poly;
-    poly.Create(3, pts);
-    SaveObject("CGePolyline3d", &poly);
-    CGeCombCurve3d comb;
-    comb.AddTail(new CGeLine3d(p, q));
-    comb.AddTail(new CGeLine3d(q, r));
-    SaveObject("CGeCombCurve3d", &comb);
-  }
-  SaveObject("CGeNrbCrv3d", std::make_unique<CGeNrbCrv3d>(BCRV_CreConic(p, q, r, 0.7)).get());
+  for (auto& [name, make] : Curves3d()) SaveObject(name, std::unique_ptr<CGeCurve3d>(make()).get());
   {
     CGeMesh mesh;
     const int n = 3;
@@ -159,27 +223,19 @@ void Archives() {
     SaveObject("CGeGrid", &grid);
   }
   {
+    const double a[2] = {0, 0}, c[2] = {10, 5}, p[3] = {0, 0, 0}, q[3] = {5, 1, 2};
     std::unique_ptr<CDbCurve> rect(dbGenRect(a, c));
     rect->SetLayerID(2);
     SaveObject("CDbCurve", rect.get());
     CDbCurveList list;
-    list.AddCurve(new CGeLine(a, b));
-    list.AddCurve(arc());
+    list.AddCurve(Curves2d()[0].second());
+    list.AddCurve(Curves2d()[1].second());
     SaveObject("CDbCurveList", &list);
     SaveObject("CDbCurve3d", std::make_unique<CDbCurve3d>(new CGeLine3d(p, q)).get());
-    auto* dib = new CDib;
-    dib->Create(3, 2);
-    dib->SetPixel(1, 1, 0x00336699);
-    dib->AddRef();
-    SaveObject("CDbImage", std::make_unique<CDbImage>(dib, a).get());
-    CDbPathGroup group;
-    auto* unit = new CDbPathUnit;
-    unit->m_pCurve = new CGeCombCurve3d;
-    unit->m_pCurve->AddTail(new CGeLine3d(p, q));
-    unit->m_pCurve->AddTail(new CGeLine3d(q, r));
-    group.m_UnitList.AddTail(unit);
-    SaveObject("CDbPathUnit", unit);
-    SaveObject("CDbPathGroup", &group);
+    SaveObject("CDbImage", std::unique_ptr<CDbImage>(Image(3, 2)).get());
+    std::unique_ptr<CDbPathGroup> group(PathGroup());
+    SaveObject("CDbPathUnit", group->m_UnitList.GetHead());
+    SaveObject("CDbPathGroup", group.get());
   }
   SaveObject("CDbAidLine", std::make_unique<CDbAidLine>(12.5, CDbAidLine::VERTICAL, 1).get());
   SaveObject("CTCylindrical", std::make_unique<CTCylindrical>(6.0).get());
@@ -250,6 +306,63 @@ std::vector<uint8_t> Stream(F&& write) {
   return bytes;
 }
 
+// A drawing file as the program saves one: the thumbnail drawn from the drawing, then the
+// database.
+std::vector<uint8_t> DrawingFile(CDBase& db) {
+  CDBase* before = gGetDBase();
+  gSetDBase(&db);
+  std::vector<uint8_t> bytes = Stream([&](CArchive& ar) {
+    CPreviewDlg preview;
+    preview.GenBitmap(1);
+    preview.BitmapSerialize(ar);
+    db.Serialize(ar);
+  });
+  gSetDBase(before);
+  return bytes;
+}
+
+// A clipboard payload of the drawing's entities, as Copy writes one.
+std::vector<uint8_t> Payload(CDBase& db) {
+  _tagBox2D box{};
+  db.GetBox(&box);
+  return Stream([&](CArchive& ar) {
+    ar << (box.min[0] + box.max[0]) / 2 << (box.min[1] + box.max[1]) / 2;
+    const_cast<CDbEntityList&>(db.GetEntityList()).Serialize(ar);
+  });
+}
+
+// Real drawings for the readers of files and payloads: the sample drawing the program comes
+// with, and a drawing of each entity kind.
+void RealDrawings() {
+  std::ifstream in(VELMORA_SAMPLE, std::ios::binary);
+  const std::vector<uint8_t> sample((std::istreambuf_iterator<char>(in)), {});
+  if (sample.empty()) {
+    std::fprintf(stderr, "fuzz_corpus: cannot read %s\n", VELMORA_SAMPLE);
+    std::exit(1);
+  }
+  Save("document", "sample.vlm", sample);
+  Save("import", "sample.vlm", sample);
+  {
+    CDBase db;
+    CMemFile file(const_cast<uint8_t*>(sample.data()), UINT(sample.size()));
+    CArchive ar(&file, CArchive::load);
+    CPreviewDlg preview;
+    preview.BitmapSerialize(ar);
+    db.Serialize(ar);
+    Save("clipboard", "sample", Payload(db));
+  }
+  for (auto& [name, make] : EntityKinds()) {
+    CDBase db;
+    db.SetNotes(CString(L"one ") + CString::FromUtf8(name));
+    db.InitLayer();
+    db.AddTail(make());
+    const std::vector<uint8_t> drawing = DrawingFile(db);
+    Save("document", "kind-" + name + ".vlm", drawing);
+    Save("import", "kind-" + name + ".vlm", drawing);
+    Save("clipboard", "kind-" + name, Payload(db));
+  }
+}
+
 // What the program's readers take: drawing files (open and import), clipboard payloads, and
 // the command configuration. The lists that refer back to an object already read (an entity's
 // own curve, one entity twice) are seeds too: they once freed a curve that was still in use.
@@ -296,6 +409,8 @@ void ShellInputs() {
          }));
   }
 
+  RealDrawings();
+
   // The command configuration of a hub with every command registered, as the frame writes it.
   COrdvale hub;
   gSetOrdvale(&hub);
@@ -303,7 +418,9 @@ void ShellInputs() {
   cmdRegisterAppCommands();
   cmdRegisterMainCommands();
   CKxTabWnd tabs;
-  Save("command_cfg", "Command.cfg", Stream([&](CArchive& ar) {
+  Save("command_cfg", "Command.cfg", KxStoreCommandConfig(tabs, &hub));
+  // As written before the file had its check.
+  Save("command_cfg", "Command-unchecked.cfg", Stream([&](CArchive& ar) {
          tabs.Serialize(ar);
          hub.Serialize(ar);
        }));
@@ -475,6 +592,28 @@ void Texts() {
   Text<CStdioFileEx>("ansi-latin.txt", CFile::typeText, {L"caf\u00e9\r\n", L"na\u00efve\n"});
 }
 
+// Shapes for the list loader (FuzzLists.cpp) in each of its places: real entries, a long run
+// of nulls, a mix with a reference back and a wrong class, and a count far past the bytes.
+void ListShapes() {
+  const char* places[] = {"entities", "layers", "curvelist", "pathunits", "composite", "composite3d", "clipboard",
+                          "import"};
+  auto shape = [](int where, int flags, uint32_t claimed, uint32_t repeat, const std::vector<uint8_t>& pattern) {
+    std::vector<uint8_t> b = {uint8_t(where), uint8_t(flags)};
+    Put(b, claimed, 4);
+    Put(b, repeat, 2);
+    b.push_back(uint8_t(pattern.size() - 1));
+    b.insert(b.end(), pattern.begin(), pattern.end());
+    return b;
+  };
+  for (int where = 0; where < 8; ++where) {
+    const std::string place = places[where];
+    Save("lists", place + "-real", shape(where, 3, 0, 3, {1}));
+    Save("lists", place + "-nulls", shape(where, 3, 0, 20000, {0}));
+    Save("lists", place + "-mixed", shape(where, 3, 0, 2, {1, 0, 2, 3}));
+    Save("lists", place + "-count-past", shape(where, 2, 0x7FFFFFFF, 4, {0}));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -489,5 +628,6 @@ int main(int argc, char** argv) {
   ShellInputs();
   Pictures();
   Texts();
+  ListShapes();
   return 0;
 }
