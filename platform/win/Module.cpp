@@ -25,6 +25,11 @@ HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
     return nullptr;
   }
   const std::string path = velmora::win::ToUtf8(lpLibFileName, true);
+  // A pipe or device under a module's name would hold the loader in open for ever.
+  if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    velmora::win::SetLastErrorDetail(ERROR_BAD_EXE_FORMAT, (velmora::win::FromUtf8(path.c_str()) + L": not a regular file").c_str());
+    return nullptr;
+  }
   void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!h) {
     const char* why = ::dlerror();

@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 TEST(Module, LoadsBindsByNameAndUnloads) {
   HMODULE h = LoadLibraryW(L"libm.so.6");
@@ -28,6 +29,10 @@ TEST(Module, FailuresSetCodesWithReadableTexts) {
   const auto dir = std::filesystem::temp_directory_path();
   const auto junk = dir / "velmora-not-a-module.so";
   std::ofstream(junk) << "text";
+  // Opening a pipe would wait for a writer.
+  const auto pipe = dir / "velmora-pipe.vpf";
+  std::filesystem::remove(pipe);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   struct Case {
     std::wstring path;
     DWORD code;
@@ -35,6 +40,8 @@ TEST(Module, FailuresSetCodesWithReadableTexts) {
   const Case cases[] = {
       {L"/nonexistent/folder/none.so", ERROR_MOD_NOT_FOUND},
       {junk.wstring(), ERROR_BAD_EXE_FORMAT},
+      {pipe.wstring(), ERROR_BAD_EXE_FORMAT},
+      {dir.wstring(), ERROR_BAD_EXE_FORMAT},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LoadLibraryW(c.path.c_str()), nullptr);
@@ -50,6 +57,7 @@ TEST(Module, FailuresSetCodesWithReadableTexts) {
     LocalFree(text);
   }
   std::filesystem::remove(junk);
+  std::filesystem::remove(pipe);
   EXPECT_EQ(LoadLibraryW(nullptr), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
