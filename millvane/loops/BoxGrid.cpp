@@ -44,20 +44,27 @@ CBoxGrid::CBoxGrid(const std::vector<std::array<double, 4>>& boxes) {
     dim_[a] = static_cast<int>(std::clamp(std::ceil(span), 1.0, 4.0 * double(filed)));
     origin_[a] = lo[a];
   }
-  cells_.assign(size_t(dim_[0]) * size_t(dim_[1]), {});
-  for (size_t i = 0; i < boxes.size(); ++i) {
-    const double* b = boxes[i].data();
-    if (!Finite(b)) {
-      aside_.push_back(static_cast<int>(i));
-      continue;
+  cells_.Reset(size_t(dim_[0]) * size_t(dim_[1]));
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      const double* b = boxes[i].data();
+      if (!Finite(b)) {
+        if (pass == 0) aside_.push_back(static_cast<int>(i));
+        continue;
+      }
+      const int x0 = Coord(b[0], 0), x1 = Coord(b[2], 0), y0 = Coord(b[1], 1), y1 = Coord(b[3], 1);
+      if (int64_t(x1 - x0 + 1) * int64_t(y1 - y0 + 1) > kMaxCellsPerBox) {
+        if (pass == 0) aside_.push_back(static_cast<int>(i));
+        continue;
+      }
+      for (int x = x0; x <= x1; ++x)
+        for (int y = y0; y <= y1; ++y) {
+          const size_t c = size_t(x) * dim_[1] + y;
+          if (pass == 0) cells_.Count(c);
+          else cells_.Place(c, static_cast<int>(i));
+        }
     }
-    const int x0 = Coord(b[0], 0), x1 = Coord(b[2], 0), y0 = Coord(b[1], 1), y1 = Coord(b[3], 1);
-    if (int64_t(x1 - x0 + 1) * int64_t(y1 - y0 + 1) > kMaxCellsPerBox) {
-      aside_.push_back(static_cast<int>(i));
-      continue;
-    }
-    for (int x = x0; x <= x1; ++x)
-      for (int y = y0; y <= y1; ++y) cells_[size_t(x) * dim_[1] + y].push_back(static_cast<int>(i));
+    if (pass == 0) cells_.Finish();
   }
 }
 
@@ -78,17 +85,18 @@ void CBoxGrid::Query(const double box[4], double margin, std::vector<int>& out) 
     out.push_back(i);
   };
   for (int i : aside_) take(i);
-  if (!cells_.empty()) {
+  if (!cells_.Empty()) {
     const double q[4] = {box[0] - margin, box[1] - margin, box[2] + margin, box[3] + margin};
     if (!Finite(q) || !(q[0] <= q[2]) || !(q[1] <= q[3])) {
       // A query that cannot be placed reads every cell.
-      for (const auto& c : cells_)
-        for (int i : c) take(i);
+      for (size_t c = 0; c < cells_.Cells(); ++c)
+        for (const int* i = cells_.begin(c); i != cells_.end(c); ++i) take(*i);
     } else {
       const int x0 = Coord(q[0], 0), x1 = Coord(q[2], 0), y0 = Coord(q[1], 1), y1 = Coord(q[3], 1);
       for (int x = x0; x <= x1; ++x)
         for (int y = y0; y <= y1; ++y)
-          for (int i : cells_[size_t(x) * dim_[1] + y]) take(i);
+          for (const int* i = cells_.begin(size_t(x) * dim_[1] + y); i != cells_.end(size_t(x) * dim_[1] + y); ++i)
+            take(*i);
     }
   }
   std::sort(out.begin(), out.end());

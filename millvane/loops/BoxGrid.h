@@ -8,6 +8,32 @@
 #include <cstdint>
 #include <vector>
 
+// Indices listed by cell, stored flat: every index is counted into its cells first, then placed
+// (in the order placed), so that a grid of many cells costs two arrays instead of a list each.
+class CCellLists {
+ public:
+  void Reset(size_t cells) {
+    start_.assign(cells + 1, 0);
+    items_.clear();
+  }
+  void Count(size_t cell) { ++start_[cell + 1]; }
+  // After the counting, before the placing.
+  void Finish() {
+    for (size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
+    items_.resize(start_.back());
+    fill_.assign(start_.begin(), start_.end() - 1);
+  }
+  void Place(size_t cell, int item) { items_[fill_[cell]++] = item; }
+  const int* begin(size_t cell) const { return items_.data() + start_[cell]; }
+  const int* end(size_t cell) const { return items_.data() + start_[cell + 1]; }
+  bool Empty() const { return start_.size() <= 1; }
+  size_t Cells() const { return start_.empty() ? 0 : start_.size() - 1; }
+
+ private:
+  std::vector<size_t> start_, fill_;
+  std::vector<int> items_;
+};
+
 class CBoxGrid {
  public:
   // Boxes are min x, min y, max x, max y. A box that is not finite, or that would cover many
@@ -20,7 +46,7 @@ class CBoxGrid {
  private:
   int Coord(double v, int axis) const;
 
-  std::vector<std::vector<int>> cells_;
+  CCellLists cells_;
   std::vector<int> aside_;
   std::vector<uint32_t> seen_;
   uint32_t stamp_ = 0;

@@ -288,17 +288,24 @@ class SourceGrid {
     origin_[0] = lo[0];
     origin_[1] = lo[1];
     cell_ = std::max({(hi[0] - lo[0]) / dim_, (hi[1] - lo[1]) / dim_, 1e-9});
-    cells_.assign(size_t(dim_) * dim_, {});
-    for (int i = 0; i < static_cast<int>(sects_.size()); ++i) {
-      const double* b = sects_[i].box;
-      if (!std::isfinite(b[0] + b[1] + b[2] + b[3])) continue;
-      const int x0 = Coord(b[0], 0), x1 = Coord(b[2], 0), y0 = Coord(b[1], 1), y1 = Coord(b[3], 1);
-      if (size_t(x1 - x0 + 1) * size_t(y1 - y0 + 1) > 64) {
-        aside_.push_back(i);
-        continue;
+    cells_.Reset(size_t(dim_) * dim_);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int i = 0; i < static_cast<int>(sects_.size()); ++i) {
+        const double* b = sects_[i].box;
+        if (!std::isfinite(b[0] + b[1] + b[2] + b[3])) continue;
+        const int x0 = Coord(b[0], 0), x1 = Coord(b[2], 0), y0 = Coord(b[1], 1), y1 = Coord(b[3], 1);
+        if (size_t(x1 - x0 + 1) * size_t(y1 - y0 + 1) > 64) {
+          if (pass == 0) aside_.push_back(i);
+          continue;
+        }
+        for (int x = x0; x <= x1; ++x)
+          for (int y = y0; y <= y1; ++y) {
+            const size_t c = size_t(x) * dim_ + y;
+            if (pass == 0) cells_.Count(c);
+            else cells_.Place(c, i);
+          }
       }
-      for (int x = x0; x <= x1; ++x)
-        for (int y = y0; y <= y1; ++y) cells_[size_t(x) * dim_ + y].push_back(i);
+      if (pass == 0) cells_.Finish();
     }
   }
 
@@ -344,7 +351,7 @@ class SourceGrid {
     };
     for (int i : aside_)
       if (test(i)) return true;
-    if (cells_.empty()) return false;
+    if (cells_.Empty()) return false;
     const double r = reach + slack;
     if (!std::isfinite(p[0] + p[1] + r)) {
       for (int i = 0; i < static_cast<int>(sects_.size()); ++i)
@@ -365,8 +372,8 @@ class SourceGrid {
       const double dx = std::max({box[0] - p[0], 0.0, p[0] - box[2]});
       const double dy = std::max({box[1] - p[1], 0.0, p[1] - box[3]});
       if (dx * dx + dy * dy > r * r) return false;
-      for (int i : cells_[size_t(x) * dim_ + y])
-        if (test(i)) return true;
+      for (const int* i = cells_.begin(size_t(x) * dim_ + y); i != cells_.end(size_t(x) * dim_ + y); ++i)
+        if (test(*i)) return true;
       return false;
     };
     if (cell(cx, cy)) return true;
@@ -391,7 +398,7 @@ class SourceGrid {
     const double scale = std::fabs(s->box[0]) + std::fabs(s->box[1]) + std::fabs(s->box[2]) +
                          std::fabs(s->box[3]) + std::fabs(d);
     const double reach = d - 0.001 - 1e-9 * scale - 1e-12;
-    if (!(reach > 0.0) || cells_.empty() || !std::isfinite(scale)) return 0;
+    if (!(reach > 0.0) || cells_.Empty() || !std::isfinite(scale)) return 0;
     double sag;
     if (!ChordsOf(s, 0.05 * reach, probes_, sag)) return 0;
     const double r = reach - sag;
@@ -484,8 +491,8 @@ class SourceGrid {
     auto cell = [&](int x, int y) {
       // Cells beyond the reach of the chord hold nothing that covers any of it.
       if (!CellNearChord(x, y, p0, p1, r)) return false;
-      for (int i : cells_[size_t(x) * dim_ + y])
-        if (test(i)) return true;
+      for (const int* i = cells_.begin(size_t(x) * dim_ + y); i != cells_.end(size_t(x) * dim_ + y); ++i)
+        if (test(*i)) return true;
       return false;
     };
     for (int ring = 0;; ++ring) {
@@ -506,7 +513,7 @@ class SourceGrid {
 
   std::vector<Boxed> sects_;
   std::vector<int> aside_;
-  std::vector<std::vector<int>> cells_;
+  CCellLists cells_;
   std::vector<uint32_t> seen_;
   uint32_t stamp_ = 0;
   int dim_ = 0;
