@@ -4,8 +4,7 @@
 // refused with its reason instead of holding the program in open.
 #include "ShellFixture.h"
 
-#include "platform/afx/Archive.h"
-#include "platform/afx/MemFile.h"
+#include "support/ArchiveBytes.h"
 
 #include <gmock/gmock.h>
 
@@ -17,7 +16,7 @@ using testing::HasSubstr;
 
 namespace {
 
-using Buffer = std::vector<BYTE>;
+using Buffer = archive_bytes::Bytes;
 
 // Peak resident memory of this process so far.
 int64_t PeakBytes() {
@@ -26,26 +25,13 @@ int64_t PeakBytes() {
   return int64_t(use.ru_maxrss) * 1024;
 }
 
-template <class F>
-Buffer Stored(F&& write) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    write(ar);
-    ar.Close();
-  }
-  Buffer bytes(static_cast<size_t>(file.GetLength()));
-  file.SeekToBegin();
-  file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-  return bytes;
-}
-
-Buffer Count32(uint32_t n) { return {0xFF, 0xFF, BYTE(n), BYTE(n >> 8), BYTE(n >> 16), BYTE(n >> 24)}; }
+// A count as a list stores one past 0xFFFE entries.
+Buffer Count32(uint32_t n) { return archive_bytes::Cat({Buffer{0xFF, 0xFF}, archive_bytes::Le32(n)}); }
 
 // A drawing file as the program writes one up to its entity list (thumbnail, notes, version),
 // then the list's bytes as given, then `zeros` zero bytes: two of them are a null entry.
 void WriteDrawing(const fs::path& path, const Buffer& list, size_t zeros) {
-  const Buffer head = Stored([](CArchive& ar) {
+  const Buffer head = archive_bytes::Store([](CArchive& ar) {
     CPreviewDlg preview;
     preview.BitmapSerialize(ar);
     ar << CString(L"") << int(DB_STREAM_VERSION);
@@ -82,7 +68,7 @@ TEST_F(HostileDrawingTest, ListsOfMillionsOfNullsAreRefusedInBoundedTimeAndMemor
   // An entity list of one curve-list entity whose curves are all nulls: a list where nulls are
   // tolerated, and left out as they are read.
   CDbCurveList empty;
-  Buffer nullCurves = Stored([&](CArchive& ar) {
+  Buffer nullCurves = archive_bytes::Store([&](CArchive& ar) {
     ar.WriteCount(1);
     ar << static_cast<const CObject*>(&empty);
   });
