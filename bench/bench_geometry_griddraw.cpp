@@ -56,11 +56,11 @@ void BM_GridAllStrip(benchmark::State& state) {
 }
 BENCHMARK(BM_GridAllStrip)->Unit(benchmark::kMillisecond);
 
-// Whole grid; scale 1 px per unit draws the fine strip, 0.4 the rough one.
+// Whole grid; 1 px per unit draws the fine strip, 0.4 px per unit (scale 2.5) the rough one.
 void BM_GridDrawWhole(benchmark::State& state) {
   Scene s;
   if (!s.Init(state)) return;
-  s.view.SetScale(state.range(0) ? 1.0 : 0.4);
+  s.view.SetScale(state.range(0) ? 1.0 : 2.5);
   for (auto _ : state) {
     s.dc.Ready();
     s.grid.DrawGL(&s.dc, 0);

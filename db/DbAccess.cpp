@@ -73,12 +73,8 @@ void dbSetViewRange(const _tagBox2D& box) {
   if (rect.Width() <= 0 || rect.Height() <= 0) return;
   const double w = box.max[0] - box.min[0], h = box.max[1] - box.min[1];
   constexpr double kFill = 0.9;  // 5% margin each side
-  double scale = 0.0;
-  if (w > 0.0) scale = rect.Width() * kFill / w;
-  if (h > 0.0) {
-    const double sy = rect.Height() * kFill / h;
-    scale = scale > 0.0 ? std::min(scale, sy) : sy;
-  }
+  // World units per pixel: the box's tighter direction fills the view.
+  const double scale = std::max(w / (rect.Width() * kFill), h / (rect.Height() * kFill));
   if (scale > 0.0 && std::isfinite(scale)) view->SetScale(scale);
   view->SetOrigin((box.min[0] + box.max[0]) / 2, (box.min[1] + box.max[1]) / 2);
 }

@@ -23,11 +23,12 @@ const GCamera* ViewCamera() {
   return dc ? &dc->GetCamera() : nullptr;
 }
 
-// Liang-Barsky: the part of a-b inside [x0, x1] x [y0, y1] as parameters t0 <= t1.
-bool ClipSegment(double ax, double ay, double bx, double by, double x0, double y0, double x1,
-                 double y1, double& t0, double& t1) {
-  if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by))
-    return false;
+
+}  // namespace
+
+BOOL ClipSegmentToBox(double ax, double ay, double bx, double by, double x0, double y0, double x1, double y1,
+                      double& t0, double& t1) {
+  if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return FALSE;
   const double dx = bx - ax, dy = by - ay;
   const double p[4] = {-dx, dx, -dy, dy};
   const double q[4] = {ax - x0, x1 - ax, ay - y0, y1 - ay};
@@ -35,22 +36,20 @@ bool ClipSegment(double ax, double ay, double bx, double by, double x0, double y
   t1 = 1.0;
   for (int i = 0; i < 4; ++i) {
     if (p[i] == 0.0) {
-      if (q[i] < 0.0) return false;  // parallel to this edge and outside it
+      if (q[i] < 0.0) return FALSE;  // parallel to this edge and outside it
       continue;
     }
     const double r = q[i] / p[i];
     if (p[i] < 0.0) {
-      if (r > t1) return false;
+      if (r > t1) return FALSE;
       t0 = std::max(t0, r);
     } else {
-      if (r < t0) return false;
+      if (r < t0) return FALSE;
       t1 = std::min(t1, r);
     }
   }
   return t0 <= t1;
 }
-
-}  // namespace
 
 CVurode::CVurode()
     : m_is3D(FALSE),
@@ -151,8 +150,8 @@ void CVurode::Project(double x, double y, double z, double& sx, double& sy) cons
       }
     }
   }
-  sx = (m_viewRect.left + m_viewRect.right) / 2.0 + (x - m_origin[0]) * m_scale;
-  sy = (m_viewRect.top + m_viewRect.bottom) / 2.0 - (y - m_origin[1]) * m_scale;
+  sx = (m_viewRect.left + m_viewRect.right) / 2.0 + (x - m_origin[0]) / m_scale;
+  sy = (m_viewRect.top + m_viewRect.bottom) / 2.0 - (y - m_origin[1]) / m_scale;
 }
 
 void CVurode::Unproject(double sx, double sy, double p[3]) const {
@@ -161,8 +160,8 @@ void CVurode::Unproject(double sx, double sy, double p[3]) const {
       if (cam->screen_to_world(sx - m_viewRect.left, sy - m_viewRect.top, p)) return;
     }
   }
-  p[0] = m_origin[0] + (sx - (m_viewRect.left + m_viewRect.right) / 2.0) / m_scale;
-  p[1] = m_origin[1] - (sy - (m_viewRect.top + m_viewRect.bottom) / 2.0) / m_scale;
+  p[0] = m_origin[0] + (sx - (m_viewRect.left + m_viewRect.right) / 2.0) * m_scale;
+  p[1] = m_origin[1] - (sy - (m_viewRect.top + m_viewRect.bottom) / 2.0) * m_scale;
   p[2] = 0.0;
 }
 
@@ -214,7 +213,7 @@ double CVurode::WorldtoScreen(double length) const {
       if (w > 1e-12) return length * sw / w;
     }
   }
-  return length * m_scale;
+  return length / m_scale;
 }
 
 void CVurode::WorldtoScreen3D(double x, double y, double z, int& sx, int& sy) const {
@@ -289,7 +288,7 @@ void CVurode::ClipDrawPolyLine(const double (*pts)[2], int count, CDC* dc) const
     double bx, by;
     Project(pts[i][0], pts[i][1], 0.0, bx, by);
     double t0, t1;
-    if (!ClipSegment(ax, ay, bx, by, x0, y0, x1, y1, t0, t1)) {
+    if (!ClipSegmentToBox(ax, ay, bx, by, x0, y0, x1, y1, t0, t1)) {
       flush();
     } else {
       // A segment entering from outside starts a new run.

@@ -1,8 +1,9 @@
 // CVurode, the view state: whether the view is 2D or 3D, the view rectangle on the screen, and
 // the one mapping between world and screen that drawing, picking and screen boxes share.
 //
-// 2D view: the world point `origin` shows at the centre of the view rectangle, `scale` pixels
-// per world unit, world y upwards, screen y downwards. 3D view: the camera of the OpenGL
+// 2D view: the world point `origin` shows at the centre of the view rectangle, one pixel spans
+// `scale` world units (a smaller scale shows the drawing larger), world y upwards, screen y
+// downwards. 3D view: the camera of the OpenGL
 // drawing context (gGetOpenGLDC) projects, placed at the view rectangle's top-left corner;
 // without a drawing context the 2D mapping of x and y stands in.
 #pragma once
@@ -20,7 +21,7 @@ class CWnd;
 // The 2D view parameters as one value (six 32-bit words): what the view stack saves and the
 // animated view changes interpolate.
 struct tagViewPara {
-  double scale;      // pixels per world unit
+  double scale;      // world units per pixel
   double origin[2];  // world point at the centre of the view rectangle
 };
 static_assert(sizeof(tagViewPara) == 24);
@@ -52,7 +53,8 @@ class CVurode {
   // Fits the projection to the view rectangle: in 3D the drawing context's camera takes the
   // rectangle's size (the 2D mapping follows the rectangle by itself).
   void UpdateViewBox();
-  // Pixels per world unit (2D view). Refuses values that are not finite and positive.
+  // World units per pixel (2D view): dividing it zooms in. Refuses values that are not finite
+  // and positive.
   double GetScale() const { return m_scale; }
   BOOL SetScale(double scale);
   // World point at the centre of the view rectangle (2D view).
@@ -126,3 +128,8 @@ class CVurode {
   unsigned m_srfShowMode;
   std::vector<tagViewPara> m_viewStack;
 };
+
+// Liang-Barsky: the part of the segment a-b inside the box [x0, x1] x [y0, y1] as parameters
+// 0 <= t0 <= t1 <= 1 along it; FALSE when none of it is inside or an end is not finite.
+BOOL ClipSegmentToBox(double ax, double ay, double bx, double by, double x0, double y0, double x1, double y1,
+                      double& t0, double& t1);

@@ -25,7 +25,7 @@ class DbTest : public VurodeTest {
     ResetGlobals();
     // 400 x 400 pixels, 10 pixels per unit, origin in the middle: world -20..20 both ways.
     m_view.SetViewRect(CRect(0, 0, 400, 400));
-    m_view.SetScale(10.0);
+    m_view.SetScale(0.1);
     m_view.SetOrigin(0.0, 0.0);
     gSetVurode(&m_view);
   }

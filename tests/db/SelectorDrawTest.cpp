@@ -217,14 +217,15 @@ TEST_F(DrawTest, ViewRangeCentresTheBoxAndFitsItWithAMargin) {
   };
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {"wide", {{0, 0}, {100, 50}}, 3.6, {50, 25}},
-      {"tall", {{-10, -40}, {10, 40}}, 4.5, {0, 0}},
-      {"a point keeps the scale", {{3, 4}, {3, 4}}, 10.0, {3, 4}},
-      {"empty box: nothing", {{1, 1}, {0, 0}}, 10.0, {0, 0}},
-      {"infinite box: nothing", {{0, 0}, {inf, 1}}, 10.0, {0, 0}},
+      // World units per pixel: the box's wider extent over 90 % of the 400-pixel view.
+      {"wide", {{0, 0}, {100, 50}}, 100 / 360.0, {50, 25}},
+      {"tall", {{-10, -40}, {10, 40}}, 80 / 360.0, {0, 0}},
+      {"a point keeps the scale", {{3, 4}, {3, 4}}, 0.1, {3, 4}},
+      {"empty box: nothing", {{1, 1}, {0, 0}}, 0.1, {0, 0}},
+      {"infinite box: nothing", {{0, 0}, {inf, 1}}, 0.1, {0, 0}},
   };
   for (const Case& c : cases) {
-    m_view.SetScale(10.0);
+    m_view.SetScale(0.1);
     m_view.SetOrigin(0, 0);
     dbSetViewRange(c.box);
     double o[2];

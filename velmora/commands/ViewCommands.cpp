@@ -92,7 +92,8 @@ int CViewZoomDynCmd::OnMouseMove(UINT, Position& pos) {
   gSetDetectProc(gIsMouseMoving);
   const int d = m_last.sy - pos.sy;
   if (std::abs(d) <= kDynSlop) return 1;
-  // Moving down (d < 0) zooms in.
+  // Moving down (d < 0) grows the scale (world units per pixel) and the 3D view's size: the
+  // drawing gets smaller; moving up shows it larger.
   const double factor = d < 0 ? kDynStep : 2 - kDynStep;
   if (Is2D()) {
     m_pVurode->SetScale(m_pVurode->GetScale() * factor);

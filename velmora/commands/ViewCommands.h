@@ -38,7 +38,10 @@ class CViewCmd : public CCommand {
 };
 
 // One zoom step by a fixed factor (2D scale; 3D through the view's Zoom), ended inside the
-// start-up: zoom in x 1.2, zoom out / 1.2 (0.9 in 3D).
+// start-up. The scale is world units per pixel and Zoom scales the world size shown, so the
+// class registered as "Zoom In" (x 1.2, under the menu item that reads Zoom Out) shows the
+// drawing smaller, and "Zoom Out" (/ 1.2, 0.9 in 3D; the Zoom In menu item and PageUp's twin)
+// shows it larger.
 class CViewZoomStepCmd : public CViewCmd {
  public:
   int StartUp(int sub) override;
@@ -62,7 +65,8 @@ class CViewZoomOutCmd : public CViewZoomStepCmd {
   CViewZoomOutCmd(int flag, const wchar_t* name) : CViewZoomStepCmd(flag, name, 1 / 1.2, 0.9) {}
 };
 
-// Dynamic zoom: dragging down zooms in, up zooms out, 2 % per move of more than 3 pixels.
+// Dynamic zoom: dragging up shows the drawing larger, down smaller, 2 % per move of more than
+// 3 pixels.
 class CViewZoomDynCmd : public CViewCmd {
  public:
   static constexpr UINT kCursor = 417;

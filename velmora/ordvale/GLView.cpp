@@ -116,10 +116,8 @@ BOOL CGLView::SetViewRange2D(const _tagBox2D& box) {
   const double bw = box.max[0] - box.min[0], bh = box.max[1] - box.min[1];
   v->SetOrigin((box.min[0] + box.max[0]) / 2, (box.min[1] + box.max[1]) / 2);
   // A box without extent (a point) only centres.
-  if (bw > 0 || bh > 0) {
-    const double sx = bw > 0 ? r.Width() / bw : HUGE_VAL, sy = bh > 0 ? r.Height() / bh : HUGE_VAL;
-    v->SetScale(std::min(sx, sy) / kFitMargin);
-  }
+  if ((bw > 0 || bh > 0) && r.Width() > 0 && r.Height() > 0)
+    v->SetScale(std::max(bw / r.Width(), bh / r.Height()) * kFitMargin);
   return TRUE;
 }
 
@@ -133,7 +131,7 @@ BOOL CGLView::Zoom(double factor) {
   GCamera& cam = dc->GetCamera();
   double w, h;
   cam.GetViewSize(w, h);
-  const double nw = w / factor, nh = h / factor;
+  const double nw = w * factor, nh = h * factor;
   if (!std::isfinite(nw) || !std::isfinite(nh) || !(nw > 0.0) || !(nh > 0.0)) return FALSE;
   cam.set_view_rect(nw, nh);
   RequestRedraw();

@@ -36,8 +36,9 @@ class CGLView : public CPIView {
   // 3D: renders a frame (Ready, DrawGL with mode 0, Finish) when there is a drawing context.
   void OnDraw(CDC* pDC) override;
 
-  // Zooms by a factor about the screen centre: above 1 shows things larger. A factor that is
-  // not finite and positive, or zooming switched off, changes nothing (FALSE).
+  // Zooms by a factor about the screen centre: the world size the screen shows is multiplied
+  // by it, so a factor below 1 shows things larger (as dividing the 2D view's scale does). A
+  // factor that is not finite and positive, or zooming switched off, changes nothing (FALSE).
   BOOL Zoom(double factor);
   // Fits a world box into the view: the reference point moves to its centre and the view
   // grows or shrinks until the box's outline on the screen fills 1 / kFitMargin of the view in

@@ -362,6 +362,9 @@ BOOL CDraftonView::OnMouseWheel(UINT flags, short delta, CPoint pt) {
     if (COrdvale* h = Hub()) h->OnMouseWheel(flags, delta, pos);
     return TRUE;
   }
+  // Both views zoom about the view's centre: rolling the wheel away from the user (a positive
+  // delta) shows more of the drawing, towards the user shows it larger. Previous View undoes
+  // each step.
   if (vurode->IsView2D()) {
     COrdvale* h = Hub();
     CCommand* cur = h ? h->GetCurCmd() : nullptr;
@@ -371,6 +374,7 @@ BOOL CDraftonView::OnMouseWheel(UINT flags, short delta, CPoint pt) {
     RequestRedraw();
     if (cur) cur->WakeUp();
   } else {
+    if (COpenGLDC* dc = gGetOpenGLDC()) dc->PushViewPara();
     Zoom(delta > 0 ? 1.1 : 0.9);
   }
   return TRUE;
@@ -378,6 +382,7 @@ BOOL CDraftonView::OnMouseWheel(UINT flags, short delta, CPoint pt) {
 
 void CDraftonView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
   if (vurode && (key == kPageUp || key == kPageDown)) {
+    // PageUp zooms in (the view's scale is world units per pixel), PageDown out.
     if (vurode->IsView2D()) {
       double scale = vurode->GetScale();
       if (key == kPageUp) {

@@ -46,7 +46,7 @@ void DrawView(CDBase& db, CVurode& vs, KxPrintState& st, CDC* dc, const CRect& r
   st.printing = TRUE;
   vs.SetView2D();
   vs.SetViewRect(rect);
-  vs.SetViewPara(tagViewPara{sheet.pixelsPerUnit, {sheet.origin[0], sheet.origin[1]}});
+  vs.SetViewPara(tagViewPara{1.0 / sheet.pixelsPerUnit, {sheet.origin[0], sheet.origin[1]}});
   db.DrawAll(dc, 0);
   vs.SetViewRect(savedRect);
   vs.SetViewPara(saved);

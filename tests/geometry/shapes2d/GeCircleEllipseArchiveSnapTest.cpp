@@ -156,7 +156,7 @@ class CircleEllipseSnapTest : public VurodeTest {
   void SetUp() override {
     VurodeTest::SetUp();
     m_view.SetViewRect(CRect(0, 0, 400, 400));
-    m_view.SetScale(20.0);
+    m_view.SetScale(0.05);
     m_view.SetOrigin(0.0, 0.0);
     m_snap.m_pVurode = &m_view;
     m_snap.m_pKXGlobal = &m_kx;

@@ -50,7 +50,7 @@ class SnapTest : public VurodeTest {
   void SetUp() override {
     VurodeTest::SetUp();
     m_view.SetViewRect(CRect(0, 0, 400, 400));
-    m_view.SetScale(20.0);  // 20 world units across the view, centred at the origin
+    m_view.SetScale(0.05);  // 20 world units across the view, centred at the origin
     m_view.SetOrigin(0.0, 0.0);
     m_snap.m_pVurode = &m_view;
     m_snap.m_pKXGlobal = &m_kx;

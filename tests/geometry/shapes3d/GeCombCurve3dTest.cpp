@@ -365,7 +365,7 @@ TEST_F(CombCurve3dTest, TransformsMoveSubCurvesCacheAndBox) {
 TEST_F(CombCurve3dTest, PickSnapAndNodesGoThroughTheSubCurves) {
   CVurode view;
   view.SetViewRect(CRect(0, 0, 400, 400));
-  view.SetScale(20.0);
+  view.SetScale(0.05);
   view.SetOrigin(1.0, 1.0);
   gSetVurode(&view);
   auto sq = Square();

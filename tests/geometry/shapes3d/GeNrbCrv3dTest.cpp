@@ -454,7 +454,7 @@ TEST_F(NrbCrv3dTest, WithoutARecordEverythingIsNeutral) {
 TEST_F(NrbCrv3dTest, ControlPointSnapsAndControlPolygon) {
   CVurode view;
   view.SetViewRect(CRect(0, 0, 800, 600));
-  view.SetScale(10.0);
+  view.SetScale(0.1);
   view.SetOrigin(0.0, 0.0);
   gSetVurode(&view);
   const double pts[4][3] = {{0, 0, 0}, {1, 3, 0}, {4, 3, 0}, {5, 0, 0}};

@@ -16,7 +16,7 @@ class Snap3d : public VurodeTest {
   void SetUp() override {
     VurodeTest::SetUp();
     m_view.SetViewRect(CRect(0, 0, 200, 200));
-    m_view.SetScale(10.0);
+    m_view.SetScale(0.1);
     m_view.SetOrigin(0.0, 0.0);
     gSetVurode(&m_view);
     m_snap.m_pVurode = &m_view;

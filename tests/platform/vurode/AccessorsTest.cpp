@@ -146,9 +146,9 @@ TEST_F(AccessorsTest, SettingsDefaultsAndWorldPickRadius) {
   EXPECT_DOUBLE_EQ(g.GetWorldPickRad(), 8.0);  // no view
   CVurode view;
   gSetVurode(&view);
-  for (double scale : {0.5, 1.0, 4.0, 250.0}) {
-    view.SetScale(scale);
-    EXPECT_DOUBLE_EQ(g.GetWorldPickRad(), 8.0 / scale) << scale;
+  for (double scale : {2.0, 1.0, 0.25, 0.004}) {
+    view.SetScale(scale);  // world units per pixel
+    EXPECT_DOUBLE_EQ(g.GetWorldPickRad(), 8.0 * scale) << scale;
   }
   g.SetPickRad(0);
   EXPECT_EQ(g.GetPickRad(), 1);

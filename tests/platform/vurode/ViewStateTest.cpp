@@ -12,7 +12,7 @@ namespace {
 class ViewStateTest : public VurodeTest {};
 
 struct ViewCase {
-  double scale;
+  double scale;  // pixels per world unit; the view state's scale is its inverse
   double ox, oy;
   CRect rect;
 };
@@ -28,7 +28,7 @@ const ViewCase kViews[] = {
 CVurode MakeView(const ViewCase& c) {
   CVurode v;
   v.SetViewRect(c.rect);
-  EXPECT_TRUE(v.SetScale(c.scale));
+  EXPECT_TRUE(v.SetScale(1.0 / c.scale));
   v.SetOrigin(c.ox, c.oy);
   return v;
 }
@@ -82,9 +82,24 @@ TEST_F(ViewStateTest, MappingIsAnchoredAtTheCentreWithYUp) {
     v.GetViewBox(box);
     EXPECT_NEAR((box.max[0] - box.min[0]) * c.scale, c.rect.Width(), 1e-6);
     EXPECT_NEAR((box.max[1] - box.min[1]) * c.scale, c.rect.Height(), 1e-6);
-    EXPECT_DOUBLE_EQ(v.WorldtoScreen(2.5), 2.5 * c.scale);
+    EXPECT_NEAR(v.WorldtoScreen(2.5), 2.5 * c.scale, 1e-12 * c.scale);
     EXPECT_NEAR(v.ScreentoWorld(v.WorldtoScreen(2.5)), 2.5, 1e-12);
   }
+}
+
+// The scale is world units per pixel: dividing it shows the drawing larger about the centre.
+TEST_F(ViewStateTest, SmallerScaleShowsTheDrawingLarger) {
+  CVurode v;
+  v.SetViewRect(CRect(0, 0, 400, 300));
+  ASSERT_TRUE(v.SetScale(0.5));
+  EXPECT_DOUBLE_EQ(v.WorldtoScreen(10.0), 20.0);
+  EXPECT_DOUBLE_EQ(v.ScreentoWorld(20.0), 10.0);
+  const int before = v.WorldtoScreen(40.0, 0.0).x - v.WorldtoScreen(0.0, 0.0).x;
+  ASSERT_TRUE(v.SetScale(v.GetScale() / 1.2));
+  const int after = v.WorldtoScreen(40.0, 0.0).x - v.WorldtoScreen(0.0, 0.0).x;
+  EXPECT_EQ(before, 80);
+  EXPECT_EQ(after, 96);
+  EXPECT_EQ(v.WorldtoScreen(0.0, 0.0), CPoint(200, 150)) << "the origin stays at the centre";
 }
 
 TEST_F(ViewStateTest, PointInViewHonoursThePixelTolerance) {

@@ -427,7 +427,7 @@ TEST_F(FindingCommandsTest, RulersAreNumberedAndTheTitleNamesTheDrawing) {
   const double before = ruler->GetValuePerPixel();
   EXPECT_GT(before, 0.0);
   // Zoomed in: the same pixels span less of the drawing.
-  frame->PostMessage(WM_COMMAND, ID_VIEW_ZOOM_OUT_MENU, 0);
+  frame->PostMessage(WM_COMMAND, ID_VIEW_ZOOM_IN_MENU, 0);
   Pump();
   frame->OnIdleUpdateCmdUI();
   EXPECT_LT(ruler->GetValuePerPixel(), before);

@@ -99,7 +99,9 @@ TEST_F(ViewCommandsTest, FactorZoomsActOnceAndEnd) {
     UINT id;
     bool in3D;
     double expect;  // 2D scale or 3D view width after the run
-  } cases[] = {{32808, false, 1.2}, {32809, false, 1 / 1.2}, {32808, true, 100 / 1.2}, {32809, true, 100 / 0.9}};
+    bool larger;    // the drawing shows larger afterwards
+  } cases[] = {{32808, false, 1.2, false}, {32809, false, 1 / 1.2, true},
+               {32808, true, 100 * 1.2, false}, {32809, true, 100 * 0.9, true}};
   for (const auto& c : cases) {
     vurode.SetScale(1.0);
     vurode.ClearViewStack();
@@ -107,7 +109,10 @@ TEST_F(ViewCommandsTest, FactorZoomsActOnceAndEnd) {
     while (dc.PopViewPara()) {
     }
     c.in3D ? vurode.SetView3D() : vurode.SetView2D();
+    const double before = vurode.WorldtoScreen(10.0);
     EXPECT_EQ(hub.RunAppCmd(c.id, 0), 1) << c.id;
+    // 32809 is the menu's "Zoom In": it enlarges in both views.
+    EXPECT_EQ(vurode.WorldtoScreen(10.0) > before, c.larger) << c.id << (c.in3D ? " 3D" : " 2D");
     EXPECT_EQ(hub.GetCurCmd(), nullptr) << "ended inside its start-up";
     if (c.in3D) {
       EXPECT_NEAR(Width3D(), c.expect, 1e-9) << c.id;
@@ -241,8 +246,9 @@ TEST_F(ViewCommandsTest, FitToAllAnimatesOverEightTicks) {
   const tagViewPara start = vurode.GetViewPara();
   ASSERT_EQ(hub.RunAppCmd(32810u, 0), 1);
   EXPECT_EQ(view.GetTimerElapse(CViewAnimCmd::kTimer), CViewAnimCmd::kTick);
-  // The box 400 x 100 in a 200 x 100 view: its width decides, scale 0.5 / margin, centre (200, 50).
-  const tagViewPara end{0.5 / CGLView::kFitMargin, {200, 50}};
+  // The box 400 x 100 in a 200 x 100 view: its width decides, 2 units a pixel with the margin,
+  // centre (200, 50).
+  const tagViewPara end{2.0 * CGLView::kFitMargin, {200, 50}};
   EXPECT_EQ(all->OnTimer(11), 1) << "other timers are not the command's";
   EXPECT_EQ(all->GetStep(), 0);
   for (int k = 1; k <= 8; ++k) {
@@ -276,7 +282,7 @@ TEST_F(ViewCommandsTest, AnimationJumpsToTheEndWhenAskedTo) {
     vurode.SetScale(1.0);
     ASSERT_EQ(hub.RunAppCmd(32812u, 0), 1);
     EXPECT_EQ(Ticks(page), c.ticks);
-    EXPECT_NEAR(vurode.GetScale(), 100 / 297.0 / CGLView::kFitMargin, 1e-12) << "the page's height decides";
+    EXPECT_NEAR(vurode.GetScale(), 297.0 / 100 * CGLView::kFitMargin, 1e-12) << "the page's height decides";
     EXPECT_EQ(gIsAnimateView(), 0);
     EXPECT_EQ(hub.GetCurCmd(), nullptr);
   }
@@ -348,7 +354,7 @@ TEST_F(ViewCommandsTest, ZoomWindowNeedsMoreThanAClick) {
   EXPECT_EQ(view.GetRubberDrawCount() % 2, 0) << "every rectangle drawn was erased";
   Ticks(region);
   // 100 x 50 pixels at scale 1 in a 200 x 100 view: twice as large, less the margin.
-  EXPECT_NEAR(vurode.GetScale(), 2.0 / CGLView::kFitMargin, 1e-12);
+  EXPECT_NEAR(vurode.GetScale(), 0.5 * CGLView::kFitMargin, 1e-12);
   double o[2];
   vurode.GetOrigin(o);
   EXPECT_NEAR(o[0], (a.x + b.x) / 2, 1e-9);

@@ -36,7 +36,7 @@ TEST_F(GLViewDrawTest, FrameDrawsTheSceneThroughTheCamera) {
   EXPECT_EQ(gl().PixelAt(24, 40), RGB(0, 0, 0));
 
   // Zoomed in twice, the square covers four times the pixels.
-  ASSERT_TRUE(view.Zoom(2.0));
+  ASSERT_TRUE(view.Zoom(0.5));
   view.OnDraw(nullptr);
   EXPECT_NEAR(gl().CountPixels(RGB(255, 0, 0)), 32 * 32, 32);
   EXPECT_FALSE(view.IsRedrawPending()) << "the frame was drawn";

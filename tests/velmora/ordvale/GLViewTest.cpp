@@ -60,20 +60,21 @@ TEST_F(GLViewTest, ZoomScalesAboutTheCentre) {
     double factor;
     BOOL ok;
     double width;
-  } cases[] = {{2.0, TRUE, 50}, {0.5, TRUE, 100}, {1.2, TRUE, 100 / 1.2}, {0.0, FALSE, 100 / 1.2},
+  } cases[] = {{0.5, TRUE, 50}, {2.0, TRUE, 100}, {1 / 1.2, TRUE, 100 / 1.2}, {0.0, FALSE, 100 / 1.2},
                {-1.0, FALSE, 100 / 1.2}, {NAN, FALSE, 100 / 1.2}, {INFINITY, FALSE, 100 / 1.2}};
   for (const auto& c : cases) {
     EXPECT_EQ(view.Zoom(c.factor), c.ok) << c.factor;
     EXPECT_NEAR(Width(), c.width, 1e-12) << c.factor;
   }
-  // A point 10 units right of the centre shows 1.2 times as far from the screen centre.
+  // The factor scales the world size shown: below 1, a point 10 units right of the centre
+  // shows 1.2 times as far from the screen centre.
   double sx, sy;
   Screen(20, 20, 0, sx, sy);
   EXPECT_NEAR(sx - 100, 10 * 2 * 1.2, 1e-9);
   EXPECT_NEAR(sy, 50, 1e-9);
 
   view.SetZoomEnable(FALSE);
-  EXPECT_FALSE(view.Zoom(2.0));
+  EXPECT_FALSE(view.Zoom(0.5));
   EXPECT_NEAR(Width(), 100 / 1.2, 1e-12);
 }
 

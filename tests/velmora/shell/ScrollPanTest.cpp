@@ -22,7 +22,7 @@ TEST_F(ShellTest, ScrollBarRequestsPanTheViewByTheViewBoxSteps) {
   CVurode* vs = gGetVurode();
   // 400 x 200 pixels at 10 pixels a unit: a 40 x 20 box, so line 5 and page 10 units.
   vs->SetViewRect(CRect(0, 0, 400, 200));
-  vs->SetScale(10.0);
+  vs->SetScale(0.1);  // 10 pixels a unit
   _tagBox2D box;
   vs->GetViewBox(box);
   ASSERT_NEAR(box.max[0] - box.min[0], 40.0, 1e-9);

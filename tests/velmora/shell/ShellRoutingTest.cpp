@@ -304,7 +304,7 @@ TEST_F(ShellTest, ViewHandsInputToTheHubAndShowsTheCursorInTheUnit) {
   hub->SetCurMainCmd(rec);
   CVurode* vs = gGetVurode();
   vs->SetViewRect(CRect(0, 0, 400, 400));
-  vs->SetScale(10.0);
+  vs->SetScale(0.1);  // 10 pixels a unit
   vs->SetOrigin(0.0, 0.0);
   view->SendMessage(WM_LBUTTONDOWN, 1, LPARAM(MAKELONG(300, 100)));
   EXPECT_DOUBLE_EQ(rec->lastX, 10.0);
@@ -326,16 +326,17 @@ TEST_F(ShellTest, ViewHandsInputToTheHubAndShowsTheCursorInTheUnit) {
   frame->SendMessage(WM_TIMER, 12);
   EXPECT_THAT(rec->log, ElementsAre("ldown:1", "move:0", "move:0", "move:0", "key:65", "char:122", "timer:12"));
 
-  // Page keys zoom the 2D view and never reach the hub.
+  // Page keys zoom the 2D view and never reach the hub: PageDown shows more of the drawing
+  // (the scale is world units per pixel), PageUp shows it larger again.
   rec->log.clear();
   view->SendMessage(WM_KEYDOWN, 0x22, 0);
-  EXPECT_NEAR(vs->GetScale(), 10.0 / 0.618, 1e-9);
+  EXPECT_NEAR(vs->GetScale(), 0.1 / 0.618, 1e-11);
   view->SendMessage(WM_KEYDOWN, 0x21, 0);
-  EXPECT_NEAR(vs->GetScale(), 10.0, 1e-5);
+  EXPECT_NEAR(vs->GetScale(), 0.1, 1e-7);
   EXPECT_TRUE(rec->log.empty());
-  // The wheel without Shift or Ctrl zooms too.
+  // The wheel without Shift or Ctrl zooms too: a turn away from the user shows more.
   view->SendMessage(WM_MOUSEWHEEL, WPARAM(MAKELONG(0, 120)), LPARAM(MAKELONG(200, 200)));
-  EXPECT_NEAR(vs->GetScale(), 12.0, 1e-5);
+  EXPECT_NEAR(vs->GetScale(), 0.12, 1e-7);
 }
 
 TEST_F(ShellTest, ViewCommandsRunFromMenuIdsAcceleratorsAndTheMiddleButton) {
@@ -343,13 +344,15 @@ TEST_F(ShellTest, ViewCommandsRunFromMenuIdsAcceleratorsAndTheMiddleButton) {
   ASSERT_TRUE(started);
   CVurode* vs = gGetVurode();
   vs->SetViewRect(CRect(0, 0, 400, 400));
-  vs->SetScale(10.0);
+  vs->SetScale(0.1);
   vs->SetOrigin(0.0, 0.0);
-  // The "Zoom In" item (PageUp) shrinks the scale as the PageUp key does; "Zoom Out" grows it.
+  // The "Zoom In" item (PageUp) shrinks the scale (world units per pixel) as the PageUp key
+  // does: the drawing shows larger. "Zoom Out" grows it.
   EXPECT_TRUE(Command(ID_VIEW_ZOOM_IN_MENU));
-  EXPECT_NEAR(vs->GetScale(), 10.0 / 1.2, 1e-9);
+  EXPECT_NEAR(vs->GetScale(), 0.1 / 1.2, 1e-11);
+  EXPECT_GT(vs->WorldtoScreen(10.0), 100.0);
   EXPECT_TRUE(Command(ID_VIEW_ZOOM_OUT_MENU));
-  EXPECT_NEAR(vs->GetScale(), 10.0, 1e-9);
+  EXPECT_NEAR(vs->GetScale(), 0.1, 1e-11);
   TestLogTake();
 
   // F8 through the frame's accelerators: fit to all, past the frame's plug-in maps.

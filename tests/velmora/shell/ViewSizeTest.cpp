@@ -39,7 +39,7 @@ TEST_F(ShellTest, ResizingTheViewFitsScrollBarsToPageAndViewAndTellsTheHub) {
   hub->SetCurMainCmd(rec);
   CVurode* vs = gGetVurode();
   vs->SetView2D();
-  vs->SetScale(10.0);
+  vs->SetScale(0.1);  // 10 pixels a unit
   struct Case {
     double ox, oy;            // view centre
     int hMin, hMax, hPos;     // horizontal bar

@@ -180,7 +180,7 @@ TEST_F(GridDraw, SolidGridShowsNodeColoursOnlyInsideItsExtent) {
 
 TEST_F(GridDraw, SmallCellsOnScreenDrawTheRoughStrip) {
   Make(5, 5);
-  ASSERT_TRUE(view.SetScale(0.1));  // two cells 0.8 px
+  ASSERT_TRUE(view.SetScale(10.0));  // two cells 0.8 px
   Frame();
   g.DrawGL(&dc(), 0);
   dc().Finish();
