@@ -17,6 +17,7 @@
 #include "platform/win/MessageBox.h"
 #include "velmora/ordvale/Command.h"
 #include "velmora/ordvale/Ordvale.h"
+#include "velmora/bramcourt/DesignCentral.h"
 #include "velmora/dialogs/DlgNotes.h"
 #include "velmora/ordvale/QMessage.h"
 #include "velmora/printing/PreviewDlg.h"
@@ -121,6 +122,8 @@ void CDraftonDoc::Serialize(CArchive& ar) {
   db->InitLayer();
   // The tabs show the loaded drawing's layers, also when it holds no entity yet.
   SendHub(QMessage::kRebuildLayers);
+  // The loaded drawing brought its own page and grid.
+  if (CDesignCentral* panel = gGetDlgDesignCenter()) panel->UpdateWorkareaDlg();
 }
 
 BOOL CDraftonDoc::OnNewDocument() {
@@ -443,6 +446,8 @@ void CDraftonDoc::OnUpdatePaste(CCmdUI* ui) {
 void CDraftonDoc::DrawGL(COpenGLDC* dc, int mode) {
   CDBase* db = gGetDBase();
   if (!db || !dc) return;
+  // The page and the grid lie under everything else.
+  db->GetWorkArea().DrawGL(dc, gGetVurode(), db->GetGridKind(), db->GetGridFlag());
   db->DrawAll(dc, mode);
   if (CSelector* sel = gGetSelector(); sel && !sel->IsEmpty())
     for (POSITION pos = sel->GetList().GetHeadPosition(); pos;)
@@ -454,6 +459,7 @@ void CDraftonDoc::Draw(CDC* dc) {
   CDBase* db = gGetDBase();
   if (!db || !dc) return;
   const int animating = gIsAnimateView();
+  db->GetWorkArea().Draw(dc, gGetVurode(), db->GetGridKind(), db->GetGridFlag());
   db->DrawAll(dc, animating ? 7 : 0);
   if (CSelector* sel = gGetSelector(); sel && !sel->IsEmpty())
     for (POSITION pos = sel->GetList().GetHeadPosition(); pos;)

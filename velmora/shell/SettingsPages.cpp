@@ -1,6 +1,7 @@
 #include "velmora/shell/SettingsPages.h"
 
 #include "db/DBase.h"
+#include "db/DbAccess.h"
 #include "platform/afx/Control.h"
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/DialogTemplate.h"
@@ -476,6 +477,19 @@ int CGridSetDlg::Ok() {
   const wchar_t* caption = L"System Prompt";
   const UINT type = MB_OK | MB_ICONINFORMATION;
   CWorkArea& wa = db->GetWorkArea();
+  // The grid is the drawing's: a changed one is a change the document must offer to save.
+  struct Changed {
+    CDBase& db;
+    const CWorkArea before;
+    const int kind, shown;
+    ~Changed() {
+      const CWorkArea& now = db.GetWorkArea();
+      if (now.GetSpaceDx() != before.GetSpaceDx() || now.GetSpaceDy() != before.GetSpaceDy() ||
+          now.GetSpaceAngle() != before.GetSpaceAngle() || now.GetRadSpace() != before.GetRadSpace() ||
+          db.GetGridKind() != kind || db.GetGridFlag() != shown)
+        dbNotifyChange();
+    }
+  } changed{*db, wa, db->GetGridKind(), db->GetGridFlag()};
   if (m_nKind == 0) {
     // Negated so that a value that is not a number is refused as well.
     if (!(m_dSpaceX > 1.0) || !std::isfinite(m_dSpaceX)) {

@@ -2,6 +2,7 @@
 // self-erasing modes leave the frame exactly as it was when drawn twice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "db/DbCurve.h"
 #include "db/DbImage.h"
 #include "platform/vurode/Dib.h"
+#include "platform/vurode/ViewState.h"
 #include "support/GLContext.h"
 
 namespace {
@@ -111,4 +113,49 @@ TEST_F(DbDrawGL, PictureShowsItsPixels) {
   dc().Finish();
   EXPECT_EQ(gl().CountPixels(RGB(255, 0, 0), 2), 0);
   EXPECT_GT(gl().CountPixels(DB_SELECTED_COLOR, 2), 20);
+}
+
+// The work area drawn first: the page outline and the grid dots in their colours, and an entity
+// drawn afterwards over them at the same depth still shows.
+TEST_F(DbDrawGL, WorkAreaLiesUnderTheDrawing) {
+  CVurode view;  // one unit a pixel, as the plan view below
+  view.SetViewRect(CRect(0, 0, 64, 64));
+  view.SetOrigin(0, 0);
+  CDBase db;
+  CWorkArea& wa = db.GetWorkArea();
+  ASSERT_TRUE(wa.SetPageSize(_tagBox2D{{-20, -20}, {20, 20}}));
+  ASSERT_TRUE(wa.SetSpaceDx(8));
+  ASSERT_TRUE(wa.SetSpaceDy(8));
+  // Whether the colour shows at the world point or a pixel beside it (a line or a dot on a pixel
+  // border may fall on either side).
+  auto near = [&](double x, double y, COLORREF want) {
+    const CPoint p = view.WorldtoScreen(x, y);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (gl().PixelAt(std::clamp(int(p.x) + dx, 0, 63), std::clamp(int(p.y) + dy, 0, 63)) == want) return true;
+    return false;
+  };
+  auto pixelOf = [&](double x, double y) {
+    const CPoint p = view.WorldtoScreen(x, y);
+    return gl().PixelAt(p.x, p.y);
+  };
+  Frame();
+  wa.DrawGL(&dc(), &view, WA_GRID_RECT, FALSE);
+  dc().Finish();
+  EXPECT_TRUE(near(0, -20, CWorkArea::kPageColor)) << "bottom edge";
+  EXPECT_TRUE(near(20, 4, CWorkArea::kPageColor)) << "right edge";
+  EXPECT_EQ(gl().CountPixels(CWorkArea::kGridColor), 0) << "no grid while it is off";
+  EXPECT_EQ(pixelOf(-4, 4), kWhite);
+
+  Frame();
+  wa.DrawGL(&dc(), &view, WA_GRID_RECT, TRUE);
+  db.AddTail(Line(-30, -4, 30, -4));  // through the nodes of the row at y = -4
+  db.DrawAll(&dc(), DB_DRAW_NORMAL);
+  dc().Finish();
+  // Nodes at -20 + 8 k: a dot (two pixels wide) at each, paper between.
+  for (double x : {-12.0, -4.0, 4.0, 12.0})
+    for (double y : {-12.0, 4.0, 12.0}) EXPECT_TRUE(near(x, y, CWorkArea::kGridColor)) << x << "," << y;
+  EXPECT_EQ(pixelOf(0, 0), kWhite);
+  EXPECT_TRUE(near(-4, -4, kColor)) << "the line drawn later shows over the dot";
+  EXPECT_GT(gl().CountPixels(CWorkArea::kGridColor), 4 * 4 * 2);
 }

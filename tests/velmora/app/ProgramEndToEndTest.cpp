@@ -277,9 +277,10 @@ TEST_P(ProgramTest, ClickingALayerTabShowsOnlyThatLayersDrawing) {
   // Whether some pixel near the middle of the line at y differs from the paper colour.
   auto inked = [&](double y) {
     const QImage img = Grab();
-    const CPoint mid = vs->WorldtoScreen(0.0, 0.0);
+    // The paper beside the lines, off the page whose corner lies at the origin.
+    const CPoint mid = vs->WorldtoScreen(-30.0, 0.0);
     const QRgb paper = img.pixel(std::clamp(int(mid.x), 0, img.width() - 1), std::clamp(int(mid.y), 0, img.height() - 1));
-    for (double x : {-20.0, 0.0, 20.0}) {
+    for (double x : {-20.0, -10.0, 20.0}) {  // clear of the page's left edge at x = 0
       const CPoint p = vs->WorldtoScreen(x, y);
       for (int dy = -1; dy <= 1; ++dy) {
         const int px = p.x, py = p.y + dy;

@@ -6,6 +6,7 @@
 #include "PumpProgram.h"
 #include "RealInput.h"
 
+#include "db/WorkArea.h"
 #include "platform/vurode/Accessors.h"
 #include "platform/vurode/KXGlobal.h"
 #include "platform/win/MessageBox.h"
@@ -93,12 +94,17 @@ class ProgramOnScreenTest : public ::testing::TestWithParam<bool> {
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
   }
-  // Pixels that are not the white paper.
+  // Pixels of the drawing: neither the white paper nor the page's outline and the grid under
+  // the drawing.
   static int Ink(const QImage& img) {
+    auto rgb = [](COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)) & 0xFFFFFF; };
+    const QRgb page = rgb(CWorkArea::kPageColor), grid = rgb(CWorkArea::kGridColor);
     int n = 0;
     for (int y = 0; y < img.height(); ++y)
-      for (int x = 0; x < img.width(); ++x)
-        if ((img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) ++n;
+      for (int x = 0; x < img.width(); ++x) {
+        const QRgb p = img.pixel(x, y) & 0xFFFFFF;
+        if (p != 0xFFFFFF && p != page && p != grid) ++n;
+      }
     return n;
   }
   static bool Differs(const QImage& a, const QImage& b) { return a.size() != b.size() || a != b; }

@@ -76,4 +76,24 @@ TEST_F(ShellTest, DesignCentreComesUpBesideTheFrameAndHearsTheView) {
   EXPECT_EQ(gGetDlgDesignCenter(), nullptr);
 }
 
+// A loaded drawing brings its own page and grid: the panel's pages hear of it after the load,
+// and not when a drawing is saved.
+TEST_F(ShellTest, LoadingADrawingRefreshesTheWorkAreaPage) {
+  Start();
+  ASSERT_TRUE(started);
+  CDesignCentral* panel = gGetDlgDesignCenter();
+  ASSERT_NE(panel, nullptr);
+  HeardPage page;
+  ASSERT_TRUE(page.Create(nullptr, L"page", WS_CHILD, RECT{0, 0, 10, 10}, panel, 0));
+  panel->AddPage(L"Work Area", &page);
+  Draw({{0, 0, 10, 0}});
+  backend.files = {Path("w.vlm")};
+  ASSERT_TRUE(doc->FileSaveAs());
+  EXPECT_TRUE(page.heard.empty());
+  backend.files = {Path("w.vlm")};
+  ASSERT_TRUE(doc->FileOpen());
+  EXPECT_EQ(page.heard, (std::vector<int>{N::kNotifyWorkArea}));
+  page.DestroyWindow();
+}
+
 }  // namespace

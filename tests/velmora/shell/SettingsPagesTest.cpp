@@ -284,6 +284,26 @@ TEST_F(SettingsPagesTest, GridPageChecksItsKindAndStoresTheWorkArea) {
   EXPECT_EQ(CGridSetDlg::ControlsOf(1), (std::vector<UINT>{332, 1332, 356, 1356}));
 }
 
+// The grid belongs to the drawing: a changed grid marks the document modified, the same one not.
+TEST_F(SettingsPagesTest, ChangedGridMarksTheDocumentModified) {
+  CGridSetDlg page;
+  page.FillFromDrawing();
+  doc->SetModifiedFlag(FALSE);
+  ASSERT_EQ(page.Ok(), 0);
+  EXPECT_FALSE(doc->IsModified()) << "nothing changed";
+  page.m_dSpaceX += 2.5;
+  ASSERT_EQ(page.Ok(), 0);
+  EXPECT_TRUE(doc->IsModified());
+  doc->SetModifiedFlag(FALSE);
+  page.m_dSpaceX = 0.5;  // refused: nothing stored
+  EXPECT_EQ(page.Ok(), -1);
+  EXPECT_FALSE(doc->IsModified());
+  page.m_dSpaceX = 12;
+  page.m_bShowGrid = !page.m_bShowGrid;
+  ASSERT_EQ(page.Ok(), 0);
+  EXPECT_TRUE(doc->IsModified());
+}
+
 TEST_F(SettingsPagesTest, GuideLinesPageEditsAreKeptOnOkAndTakenBackOnCancel) {
   CDBase* db = gGetDBase();
   db->AddTail(new CDbAidLine(10.0, 0, 1));
