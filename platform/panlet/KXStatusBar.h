@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/afx/ControlBar.h"
+#include "platform/afx/Edit.h"
 #include "platform/panlet/ColorButton.h"
 
 class CKXStatusBar : public CStatusBar {
@@ -17,7 +18,10 @@ class CKXStatusBar : public CStatusBar {
   // On the frame, with its panes, key-in window and colour button; FALSE when any fails.
   BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
               UINT nID = AFX_IDW_STATUS_BAR) override;
-  CWnd* GetKeyInWnd() { return m_keyIn.GetSafeHwnd() ? &m_keyIn : nullptr; }
+  // The key-in window: an edit at the right end of the prompt pane. Whoever takes it over
+  // (subclassing it) is the object answered here from then on.
+  static constexpr int kKeyInWidth = 200;
+  CWnd* GetKeyInWnd() { return m_hKeyIn ? CWnd::FromHandle(m_hKeyIn) : nullptr; }
   CKxColorButton* GetColorButton() { return m_color.GetSafeHwnd() ? &m_color : nullptr; }
 
  protected:
@@ -25,6 +29,7 @@ class CKXStatusBar : public CStatusBar {
   DECLARE_MESSAGE_MAP()
 
  private:
-  CWnd m_keyIn;
+  CEdit m_keyIn;
+  HWND m_hKeyIn = nullptr;
   CKxColorButton m_color;
 };

@@ -33,8 +33,13 @@ int CPointsDrawCmd::StartUp(int sub) {
   return r;
 }
 
+const wchar_t* CPointsDrawCmd::StepPrompt() const {
+  return m_pts.empty() ? L"First point: click, or type x,y and Enter" : L"Next point: click, or type x,y and Enter";
+}
+
 void CPointsDrawCmd::PromptNext() {
-  Prompt(m_pts.empty() ? L"Click the first point" : L"Click the next point");
+  Prompt(StepPrompt());
+  AskForKeyIn(StepKinds());
 }
 
 void CPointsDrawCmd::Drop() {
@@ -52,17 +57,16 @@ BOOL CPointsDrawCmd::Finish() {
   return Commit(action.release());
 }
 
-int CPointsDrawCmd::OnLButtonDown(UINT, Position& pos) {
-  if (!Finite(pos)) return 0;
-  const Point p{pos.x, pos.y};
-  if (!m_pts.empty() && Same(m_pts.back(), p)) return 1;
+int CPointsDrawCmd::AddPoint(const Point& p) {
+  if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return 0;
+  if (!m_pts.empty() && Same(m_pts.back(), p)) return 0;
   m_pts.push_back(p);
   if (Needed() > 0 && int(m_pts.size()) == Needed()) {
-    // A click that gives no curve (collinear arc points, an empty rectangle) is taken back.
+    // A point that gives no curve (collinear arc points, an empty rectangle) is taken back.
     std::unique_ptr<CGeCurve> test(Build(m_pts));
     if (!test) {
       m_pts.pop_back();
-      return 1;
+      return 0;
     }
     Finish();
   }
@@ -71,8 +75,19 @@ int CPointsDrawCmd::OnLButtonDown(UINT, Position& pos) {
   return 1;
 }
 
+int CPointsDrawCmd::OnLButtonDown(UINT, Position& pos) {
+  if (!Finite(pos)) return 0;
+  if (IsSnapEnabled()) cmdSnapToGrid(pos);
+  // A click that cannot be taken is ignored; the command waits for another.
+  AddPoint({pos.x, pos.y});
+  return 1;
+}
+
+int CPointsDrawCmd::OnKeyInP2D(const double p[2]) { return p ? AddPoint({p[0], p[1]}) : 0; }
+
 int CPointsDrawCmd::OnMouseMove(UINT, Position& pos) {
   if (m_pts.empty() || !Finite(pos)) return 0;
+  if (IsSnapEnabled()) cmdSnapToGrid(pos);
   std::vector<Point> pts = m_pts;
   pts.push_back({pos.x, pos.y});
   CGeCurve* curve = Preview(pts);
@@ -151,6 +166,41 @@ CGeCurve* CGenArcCmd::Build(const std::vector<Point>& pts) const {
 CGeCurve* CGenArcCmd::Preview(const std::vector<Point>& pts) const {
   if (pts.size() == 2) return Same(pts[0], pts[1]) ? nullptr : new CGeLine(pts[0].data(), pts[1].data());
   return Build(pts);
+}
+
+int CGenCircleCmd::OnKeyInDouble(double radius) {
+  if (m_pts.size() != 1 || !(radius > kSamePoint) || !std::isfinite(radius)) return 0;
+  return AddPoint({m_pts[0][0] + radius, m_pts[0][1]});
+}
+
+// ---- prompts ----
+
+const wchar_t* CGenLineCmd::StepPrompt() const {
+  return m_pts.empty() ? L"Start point of the line: click, or type x,y and Enter"
+                       : L"End point of the line: click, or type x,y and Enter";
+}
+
+const wchar_t* CGenPLineCmd::StepPrompt() const {
+  return m_pts.empty() ? L"First point of the polyline: click, or type x,y and Enter"
+                       : L"Next point: click, or type x,y and Enter (Enter alone or a right click ends the polyline)";
+}
+
+const wchar_t* CGenRectCmd::StepPrompt() const {
+  return m_pts.empty() ? L"First corner: click, or type x,y and Enter"
+                       : L"Opposite corner: click, or type x,y and Enter";
+}
+
+const wchar_t* CGenArcCmd::StepPrompt() const {
+  switch (m_pts.size()) {
+    case 0: return L"Start point of the arc: click, or type x,y and Enter";
+    case 1: return L"A point on the arc: click, or type x,y and Enter";
+    default: return L"End point of the arc: click, or type x,y and Enter";
+  }
+}
+
+const wchar_t* CGenCircleCmd::StepPrompt() const {
+  return m_pts.empty() ? L"Centre of the circle: click, or type x,y and Enter"
+                       : L"A point on the circle: click, or type x,y or the radius and Enter";
 }
 
 CGeCurve* CGenCircleCmd::Build(const std::vector<Point>& pts) const {

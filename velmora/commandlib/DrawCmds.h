@@ -1,5 +1,6 @@
 // The commands that draw new curves by clicking points: line, polyline, rectangle, three-point
-// arc and circle. Each follows the pointer with a rubber band, adds every finished curve to the
+// arc and circle. Each point may also be typed ("x,y" in the key-in window, the circle's radius
+// as a number). Each follows the pointer with a rubber band, adds every finished curve to the
 // drawing as one undoable action and stays for the next curve until Esc (or a right click with
 // nothing pending) ends it.
 #pragma once
@@ -26,6 +27,9 @@ class CPointsDrawCmd : public CEditCmd {
   int OnKeyDown(UINT key, UINT repeat, UINT flags) override;
   int OnReturn() override;
   int Cancel() override;
+  // A typed point counts as a click there; one that cannot be taken (the same point again, or a
+  // point that gives no curve) is refused (0).
+  int OnKeyInP2D(const double p[2]) override;
 
   // Points clicked for the curve under way.
   const std::vector<Point>& Pending() const { return m_pts; }
@@ -38,11 +42,17 @@ class CPointsDrawCmd : public CEditCmd {
   virtual CGeCurve* Build(const std::vector<Point>& pts) const = 0;
   // What the band shows for the points and the cursor; Build by default.
   virtual CGeCurve* Preview(const std::vector<Point>& pts) const { return Build(pts); }
-  // Prompts for the next click.
-  virtual void PromptNext();
+  // Prompts for the next point and asks for it typed too.
+  void PromptNext();
+  // What the prompt line says for the next point, and the kinds of typed value it takes.
+  virtual const wchar_t* StepPrompt() const;
+  virtual int StepKinds() const { return kKeyInP2D; }
   // The undo name of the curves added.
   virtual const wchar_t* ActionName() const = 0;
 
+  // Takes the next point, clicked or typed: 1 when taken, 0 when refused, FALSE for a point
+  // that would give no curve or repeats the last one.
+  int AddPoint(const Point& p);
   // Adds the curve of the pending points; drops them either way.
   BOOL Finish();
   void Drop();
@@ -57,6 +67,7 @@ class CGenLineCmd : public CPointsDrawCmd {
  protected:
   int Needed() const override { return 2; }
   CGeCurve* Build(const std::vector<Point>& pts) const override;
+  const wchar_t* StepPrompt() const override;
   const wchar_t* ActionName() const override { return L"Line"; }
 };
 
@@ -68,6 +79,7 @@ class CGenPLineCmd : public CPointsDrawCmd {
  protected:
   int Needed() const override { return 0; }
   CGeCurve* Build(const std::vector<Point>& pts) const override;
+  const wchar_t* StepPrompt() const override;
   const wchar_t* ActionName() const override { return L"Polyline"; }
 };
 
@@ -80,6 +92,7 @@ class CGenRectCmd : public CPointsDrawCmd {
  protected:
   int Needed() const override { return 2; }
   CGeCurve* Build(const std::vector<Point>& pts) const override;
+  const wchar_t* StepPrompt() const override;
   const wchar_t* ActionName() const override { return L"Rectangle"; }
 };
 
@@ -93,16 +106,22 @@ class CGenArcCmd : public CPointsDrawCmd {
   CGeCurve* Build(const std::vector<Point>& pts) const override;
   // Before the second click the band is the chord.
   CGeCurve* Preview(const std::vector<Point>& pts) const override;
+  const wchar_t* StepPrompt() const override;
   const wchar_t* ActionName() const override { return L"Arc"; }
 };
 
-// Circle from its centre and a point on it (counter-clockwise).
+// Circle from its centre and a point on it (counter-clockwise), or its centre and a typed
+// radius.
 class CGenCircleCmd : public CPointsDrawCmd {
  public:
   CGenCircleCmd(int flag, const wchar_t* name) : CPointsDrawCmd(flag, name, 0) {}
+  // The radius, once the centre is given; a radius that is not positive is refused.
+  int OnKeyInDouble(double radius) override;
 
  protected:
   int Needed() const override { return 2; }
   CGeCurve* Build(const std::vector<Point>& pts) const override;
+  const wchar_t* StepPrompt() const override;
+  int StepKinds() const override { return m_pts.empty() ? kKeyInP2D : kKeyInP2D | kKeyInDouble; }
   const wchar_t* ActionName() const override { return L"Circle"; }
 };

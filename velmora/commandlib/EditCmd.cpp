@@ -11,6 +11,7 @@
 #include "platform/numora/Box.h"
 #include "platform/vurode/Accessors.h"
 #include "platform/vurode/KXGlobal.h"
+#include "platform/vurode/ViewState.h"
 #include "velmora/ordvale/GLView.h"
 
 #include <algorithm>
@@ -93,6 +94,21 @@ CDbEntity* CEditCmd::NewCurveEntity(CGeCurve* curve) {
   return entity;
 }
 
+// ---- snapping ----
+
+BOOL cmdSnapToGrid(Position& pos) {
+  const CKXGlobal* settings = gGetKXGlobal();
+  CDBase* db = gGetDBase();
+  if (!settings || !db || !(settings->GetSnapFlag() & CMD_SNAP_GRID)) return FALSE;
+  const double p[2] = {pos.x, pos.y};
+  double node[2];
+  if (!db->GetWorkArea().GetNearestNode(db->GetGridKind(), p, node)) return FALSE;
+  if (std::hypot(node[0] - p[0], node[1] - p[1]) > settings->GetWorldPickRad()) return FALSE;
+  pos.x = node[0];
+  pos.y = node[1];
+  return TRUE;
+}
+
 // ---- selection helpers ----
 
 BOOL cmdIsSelectable(CDBase* db, CDbEntity* entity) {
@@ -129,23 +145,10 @@ CDbEntity* cmdPickEntity(CDBase* db, const Position& pos) {
 
 namespace {
 
-// Whether the segment a-b meets the box (Liang-Barsky clipping).
+// Whether the segment a-b meets the box.
 bool SegmentMeetsBox(const double a[2], const double b[2], const _tagBox2D& box) {
-  double t0 = 0.0, t1 = 1.0;
-  const double d[2] = {b[0] - a[0], b[1] - a[1]};
-  for (int k = 0; k < 2; ++k) {
-    const double lo = box.min[k] - a[k], hi = box.max[k] - a[k];
-    if (d[k] == 0.0) {
-      if (lo > 0.0 || hi < 0.0) return false;
-      continue;
-    }
-    double u0 = lo / d[k], u1 = hi / d[k];
-    if (u0 > u1) std::swap(u0, u1);
-    t0 = std::max(t0, u0);
-    t1 = std::min(t1, u1);
-    if (t0 > t1) return false;
-  }
-  return true;
+  double t0, t1;
+  return ClipSegmentToBox(a[0], a[1], b[0], b[1], box.min[0], box.min[1], box.max[0], box.max[1], t0, t1) != FALSE;
 }
 
 bool CurveMeetsBox(CGeCurve* curve, const _tagBox2D& box) {

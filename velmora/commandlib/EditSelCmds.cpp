@@ -33,16 +33,33 @@ int CSelectionEditCmd::StartUp(int sub) {
     Cancel();
     return 0;
   }
-  Prompt(L"Click the base point");
+  AskForKeyIn(kKeyInP2D, L"Base point: click, or type x,y and Enter");
+  return 1;
+}
+
+void CSelectionEditCmd::TakeBase(const double p[2]) {
+  m_base[0] = p[0];
+  m_base[1] = p[1];
+  m_nState = 1;
+  AskForKeyIn(SecondKinds(), SecondPrompt());
+}
+
+int CSelectionEditCmd::OnKeyInP2D(const double p[2]) {
+  if (!p || !std::isfinite(p[0]) || !std::isfinite(p[1])) return 0;
+  if (m_nState == 0) {
+    TakeBase(p);
+    return 1;
+  }
+  Apply(p, m_nOption & kOptCopy);
   return 1;
 }
 
 int CSelectionEditCmd::OnLButtonDown(UINT flags, Position& pos) {
   if (!std::isfinite(pos.x) || !std::isfinite(pos.y)) return 0;
+  if (IsSnapEnabled()) cmdSnapToGrid(pos);
   if (m_nState == 0) {
-    Pt(pos, m_base);
-    m_nState = 1;
-    Prompt(SecondPrompt());
+    const double p[2] = {pos.x, pos.y};
+    TakeBase(p);
     return 1;
   }
   double to[2];
@@ -53,6 +70,7 @@ int CSelectionEditCmd::OnLButtonDown(UINT flags, Position& pos) {
 
 int CSelectionEditCmd::OnMouseMove(UINT, Position& pos) {
   if (m_nState != 1 || !std::isfinite(pos.x) || !std::isfinite(pos.y)) return 0;
+  if (IsSnapEnabled()) cmdSnapToGrid(pos);
   double to[2];
   Pt(pos, to);
   std::vector<std::unique_ptr<CDbEntity>> band;
@@ -112,6 +130,11 @@ int CRotateCmd::OnKeyInDouble(double degrees) {
   const double to[2] = {m_base[0] + std::cos(a), m_base[1] + std::sin(a)};
   Apply(to, m_nOption & kOptCopy);
   return 1;
+}
+
+int CRotateCmd::OnKeyInP2D(const double p[2]) {
+  if (p && m_nState == 1 && p[0] == m_base[0] && p[1] == m_base[1]) return 0;
+  return CSelectionEditCmd::OnKeyInP2D(p);
 }
 
 int CDelCmd::StartUp(int sub) {

@@ -17,6 +17,9 @@ class CSelectionEditCmd : public CEditCmd {
   int OnMouseMove(UINT flags, Position& pos) override;
   int OnRButtonDown(UINT flags, Position& pos) override;
   int OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+  // A typed point: the base point, then the point the second click would give (copying with
+  // option bit 0, as typed values come without Ctrl).
+  int OnKeyInP2D(const double p[2]) override;
 
   // Option bit 0: copy instead of moving the originals.
   static constexpr int kOptCopy = 0x1;
@@ -27,6 +30,10 @@ class CSelectionEditCmd : public CEditCmd {
   virtual CDbEntity* Changed(CDbEntity* entity, const double to[2]) const = 0;
   virtual const wchar_t* ActionName(BOOL copying) const = 0;
   virtual const wchar_t* SecondPrompt() const = 0;
+  // The kinds of typed value the second step takes.
+  virtual int SecondKinds() const { return kKeyInP2D; }
+  // Takes the base point and asks for the second one.
+  void TakeBase(const double p[2]);
   // Applies the change for the cursor at `to` as one action and ends the command.
   BOOL Apply(const double to[2], BOOL copying);
   // The selected entities that are not locked.
@@ -42,7 +49,7 @@ class CMoveCmd : public CSelectionEditCmd {
  protected:
   CDbEntity* Changed(CDbEntity* entity, const double to[2]) const override;
   const wchar_t* ActionName(BOOL copying) const override { return copying ? L"Copy" : L"Move"; }
-  const wchar_t* SecondPrompt() const override { return L"Click the destination point"; }
+  const wchar_t* SecondPrompt() const override { return L"Destination point: click, or type x,y and Enter"; }
 };
 
 // Rotation about the base point; the second click gives the angle as the direction from the
@@ -51,11 +58,16 @@ class CRotateCmd : public CSelectionEditCmd {
  public:
   CRotateCmd(int flag, const wchar_t* name) : CSelectionEditCmd(flag, name, 0) {}
   int OnKeyInDouble(double degrees) override;
+  // The base point itself gives no direction and is refused as the second point.
+  int OnKeyInP2D(const double p[2]) override;
 
  protected:
   CDbEntity* Changed(CDbEntity* entity, const double to[2]) const override;
   const wchar_t* ActionName(BOOL copying) const override { return copying ? L"Copy" : L"Rotate"; }
-  const wchar_t* SecondPrompt() const override { return L"Click the direction of the angle"; }
+  const wchar_t* SecondPrompt() const override {
+    return L"Angle: click its direction, or type degrees (or a point x,y on it) and Enter";
+  }
+  int SecondKinds() const override { return kKeyInP2D | kKeyInDouble; }
 };
 
 // Deletes the selection (as the Delete key of the selection tool does) and ends.

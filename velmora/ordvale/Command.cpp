@@ -74,7 +74,13 @@ void CCommand::Serialize(CArchive& ar) {
   m_strShortCut = key;
 }
 
-int CCommand::AskForKeyIn(int) { return 0; }
+int CCommand::AskForKeyIn(int kinds, const wchar_t* prompt) {
+  COrdvale* hub = gGetOrdvale();
+  if (!hub) return 0;
+  if (prompt) hub->Prompt(prompt);
+  return hub->AskForKeyIn(this, kinds);
+}
+
 int CCommand::AskForPick() { return 0; }
 int CCommand::OnKeyInP2D(const double*) { return 0; }
 int CCommand::OnKeyInP3D(const double*) { return 0; }

@@ -29,6 +29,15 @@ class CCommand {
     kFlagUndo = 0x10,     // undo may run while this command runs
     kFlagRedo = 0x20,     // redo may run while this command runs
   };
+  // Kinds of typed value a command asks for (AskForKeyIn), as a mask; the value typed arrives
+  // through the OnKeyIn operation of its kind.
+  enum KeyInKind : int {
+    kKeyInP2D = 0x1,     // "x,y" or "x y": OnKeyInP2D
+    kKeyInP3D = 0x2,     // "x,y,z": OnKeyInP3D
+    kKeyInInt = 0x4,     // a whole number: OnKeyInInt
+    kKeyInDouble = 0x8,  // a number: OnKeyInDouble
+    kKeyInBool = 0x10,   // yes or no: OnKeyInBool
+  };
 
   // flag: the construction flags; name: the display name (copied; null is empty); the third
   // argument is unused and kept for the constructor's shape.
@@ -98,8 +107,11 @@ class CCommand {
   // keyboard shortcut.
   virtual void Serialize(CArchive& ar);
   // Typed input: the command asks for a value (AskForKeyIn) or a pick (AskForPick); the typed
-  // value arrives through the matching OnKeyIn operation. Nonzero when taken.
-  virtual int AskForKeyIn(int kind);
+  // value arrives through the matching OnKeyIn operation, which answers nonzero when it took
+  // it. AskForKeyIn takes a mask of KeyInKind (0 asks for a 2D point) and, when given, the
+  // prompt to show; the hub's key-in window shows until the command ends or asks again.
+  // Nonzero when the hub can take typed values.
+  virtual int AskForKeyIn(int kinds, const wchar_t* prompt = nullptr);
   virtual int AskForPick();
   virtual int OnKeyInP2D(const double p[2]);
   virtual int OnKeyInP3D(const double p[3]);

@@ -5,8 +5,10 @@
 #include "platform/afx/Exception.h"
 #include "platform/afx/MemFile.h"
 #include "platform/vurode/Accessors.h"
+#include "platform/win/Messages.h"
 #include "velmora/ordvale/Command.h"
 #include "velmora/ordvale/CommandOps.h"
+#include "velmora/ordvale/KeyIn.h"
 #include "velmora/ordvale/QMessage.h"
 
 #include <algorithm>
@@ -47,6 +49,9 @@ COrdvale::COrdvale() = default;
 COrdvale::~COrdvale() {
   // Commands deleted below must not call back into a hub being destroyed.
   if (gGetOrdvale() == this) gSetOrdvale(nullptr);
+  // The key-in window goes back to whoever made it.
+  if (m_pKeyIn && m_pKeyIn->GetSafeHwnd()) m_pKeyIn->UnsubclassWindow();
+  m_pKeyInCmd = nullptr;
   m_pCur = m_pCurMain = m_pPrev = m_pPrevPrev = m_pSuspended = nullptr;
   std::vector<CCommand*> all;
   all.swap(m_appCmds);
@@ -84,6 +89,7 @@ int COrdvale::OnKeyDown(UINT key, UINT repeat, UINT flags) { return Send(&CComma
 int COrdvale::OnKeyUp(UINT key, UINT repeat, UINT flags) { return Send(&CCommand::OnKeyUp, key, repeat, flags); }
 
 int COrdvale::OnChar(UINT ch, UINT repeat, UINT flags) {
+  if (KeyInTakesChar(ch)) return 1;
   if (!m_pCur && ch > 0x20 && ch < 0x110000) {
     const wchar_t key = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(ch)));
     for (CCommand* cmd : m_appCmds) {
@@ -100,7 +106,11 @@ int COrdvale::OnChar(UINT ch, UINT repeat, UINT flags) {
   return Send(&CCommand::OnChar, ch, repeat, flags);
 }
 
-int COrdvale::OnReturn() { return Send(&CCommand::OnReturn); }
+int COrdvale::OnReturn() {
+  // Enter in the view while a typed value waits in the key-in window reads it.
+  if (m_pKeyInCmd && m_pKeyInCmd == Target() && !KeyInText().IsEmpty()) return KeyIn(KeyInText());
+  return Send(&CCommand::OnReturn);
+}
 int COrdvale::OnTimer(UINT_PTR id) { return Send(&CCommand::OnTimer, id); }
 int COrdvale::OnSize(UINT type, int cx, int cy) { return Send(&CCommand::OnSize, type, cx, cy); }
 
@@ -234,6 +244,7 @@ void COrdvale::CancelCurCmd() {
 
 void COrdvale::CmdEnded(CCommand* cmd) {
   if (!cmd) return;
+  if (cmd == m_pKeyInCmd) EndKeyIn();
   if (m_pSuspended == cmd) m_pSuspended = nullptr;
   if (m_pCur != cmd) return;
   m_pCur = nullptr;
@@ -250,6 +261,7 @@ void COrdvale::CmdEnded(CCommand* cmd) {
 
 void COrdvale::Forget(CCommand* cmd) {
   if (!cmd) return;
+  if (cmd == m_pKeyInCmd) EndKeyIn();
   std::erase(m_appCmds, cmd);
   std::erase(m_mainCmds, cmd);
   for (CCommand** p : {&m_pCur, &m_pCurMain, &m_pPrev, &m_pPrevPrev, &m_pSuspended, &m_pStarting})
@@ -282,6 +294,137 @@ void COrdvale::CloseViewDC(CDC* dc) {
 void COrdvale::Prompt(const wchar_t* text) { m_strPrompt = text ? text : L""; }
 
 void COrdvale::ShowIdlePrompt() { m_strPrompt = m_pCurMain ? m_pCurMain->GetIdlePrompt() : CString(); }
+
+// ---- typed values ----
+
+void COrdvale::SetKeyInWnd(CWnd* wnd) {
+  EndKeyIn();
+  if (m_pKeyIn && m_pKeyIn->GetSafeHwnd()) m_pKeyIn->UnsubclassWindow();
+  m_pKeyIn.reset();
+  if (!wnd || !wnd->GetSafeHwnd()) return;
+  auto edit = std::make_unique<CKeyInEdit>();
+  if (!edit->SubclassWindow(wnd->GetSafeHwnd())) return;
+  m_pKeyIn = std::move(edit);
+  m_pKeyIn->SetLimitText(CKeyInEdit::kMaxChars);
+  m_pKeyIn->SetWindowText(L"");
+  m_pKeyIn->EnableWindow(FALSE);
+  m_pKeyIn->ShowWindow(SW_HIDE);
+}
+
+CWnd* COrdvale::GetKeyInWnd() const { return m_pKeyIn && m_pKeyIn->GetSafeHwnd() ? m_pKeyIn.get() : nullptr; }
+
+CString COrdvale::KeyInText() const {
+  CString text;
+  if (CWnd* w = GetKeyInWnd()) w->GetWindowText(text);
+  return text;
+}
+
+void COrdvale::SetKeyInText(const wchar_t* text) {
+  if (!GetKeyInWnd()) return;
+  // The caret first to where any text has room, then after the new text.
+  m_pKeyIn->SetSel(0, 0);
+  m_pKeyIn->SetWindowText(text ? text : L"");
+  m_pKeyIn->SetSel(-1, -1);
+}
+
+BOOL COrdvale::KeyInHasFocus() const {
+  const CWnd* w = GetKeyInWnd();
+  return w && CWnd::GetFocus() == w;
+}
+
+void COrdvale::FocusView() {
+  if (CWnd* view = gGetView(); view && view->GetSafeHwnd()) view->SetFocus();
+}
+
+int COrdvale::AskForKeyIn(CCommand* cmd, int kinds) {
+  if (!cmd || !Owns(cmd)) return 0;
+  m_pKeyInCmd = cmd;
+  m_nKeyInKinds = kinds ? kinds : CCommand::kKeyInP2D;
+  if (CWnd* w = GetKeyInWnd()) {
+    SetKeyInText(L"");
+    w->EnableWindow(TRUE);
+    w->ShowWindow(SW_SHOW);
+  }
+  return 1;
+}
+
+void COrdvale::EndKeyIn() {
+  const BOOL focused = KeyInHasFocus();
+  m_pKeyInCmd = nullptr;
+  m_nKeyInKinds = 0;
+  if (CWnd* w = GetKeyInWnd()) {
+    SetKeyInText(L"");
+    w->EnableWindow(FALSE);
+    w->ShowWindow(SW_HIDE);
+  }
+  if (focused) FocusView();
+}
+
+BOOL COrdvale::KeyInTakesChar(UINT ch) {
+  CWnd* w = GetKeyInWnd();
+  if (!w || !m_pKeyInCmd || m_pKeyInCmd != Target() || ch < 0x20 || ch == 0x7F || ch > 0x10FFFF) return FALSE;
+  // The character starts (or, typed before the window had the keyboard, goes on with) the
+  // value; from here on the window takes the keys itself.
+  const CString text = KeyInText() + CString(std::wstring(1, static_cast<wchar_t>(ch)).c_str());
+  if (static_cast<UINT>(text.GetLength()) > CKeyInEdit::kMaxChars) return TRUE;
+  SetKeyInText(text);
+  if (!KeyInHasFocus()) w->SetFocus();
+  return TRUE;
+}
+
+int COrdvale::KeyIn(const wchar_t* text) {
+  CCommand* cmd = m_pKeyInCmd;
+  if (!cmd) return 0;
+  if (cmd != Target()) {
+    Prompt(L"Finish the view command first, then type the value");
+    return 0;
+  }
+  const CString typed(text ? text : L"");
+  if (CString(typed).Trim().IsEmpty()) {
+    // Nothing typed: Enter is the command's own (it finishes a polyline).
+    SetKeyInText(L"");
+    const int r = cmd->OnReturn();
+    if (!m_pKeyInCmd && KeyInHasFocus()) FocusView();
+    return r;
+  }
+  KeyInValue value;
+  CString error;
+  if (!KeyInParse(typed, m_nKeyInKinds, value, &error)) {
+    Prompt(error);
+    return 0;
+  }
+  int taken = 0;
+  switch (value.kind) {
+    case CCommand::kKeyInP2D: taken = cmd->OnKeyInP2D(value.p); break;
+    case CCommand::kKeyInP3D: taken = cmd->OnKeyInP3D(value.p); break;
+    case CCommand::kKeyInInt: taken = cmd->OnKeyInInt(value.i); break;
+    case CCommand::kKeyInDouble: taken = cmd->OnKeyInDouble(value.p[0]); break;
+    case CCommand::kKeyInBool: taken = cmd->OnKeyInBool(value.b); break;
+    default: break;
+  }
+  if (!taken) {
+    // The command may have said why (its prompt); otherwise the hub does.
+    Prompt((L"The value " + std::wstring(typed.GetString()) + L" cannot be used here. Type " +
+            KeyInWhat(m_nKeyInKinds).GetString())
+               .c_str());
+    return 0;
+  }
+  // Taken: the window keeps the keyboard for the next value the command asks for.
+  if (m_pKeyInCmd) {
+    SetKeyInText(L"");
+  } else if (KeyInHasFocus()) {
+    FocusView();
+  }
+  return taken;
+}
+
+void COrdvale::KeyInEscape() {
+  const CString typed = KeyInText();
+  SetKeyInText(L"");
+  FocusView();
+  // Nothing typed: Esc ends the command, as it does in the view.
+  if (typed.IsEmpty() && m_pKeyInCmd && m_pKeyInCmd == m_pCur) CancelCurCmd();
+}
 
 void COrdvale::SetPaperSize(double width, double height) {
   if (!std::isfinite(width) || !std::isfinite(height) || width < 0 || height < 0) return;

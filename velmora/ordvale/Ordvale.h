@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CArchive;
@@ -20,6 +21,7 @@ class CCmdUI;
 class CCommand;
 class CDC;
 class CFrameWnd;
+class CKeyInEdit;
 class COpenGLDC;
 class CSelector;
 class CWnd;
@@ -109,7 +111,7 @@ class COrdvale {
   void OnDraw(CDC* dc, int mode);
   void OnDraw(COpenGLDC* dc, int mode);
 
-  // The prompt line: the text is kept (GetPrompt) for the frame's key-in window to show. When
+  // The prompt line: the text is kept (GetPrompt) for the frame's status line to show. When
   // a command ends (unless it ends during its own start-up, whose last word explains why) and
   // when the main command changes, the line returns to the current main command's idle
   // prompt; a command sleeping under a view command gets its prompt back when it wakes.
@@ -119,8 +121,31 @@ class COrdvale {
   // Nonzero while a command draws its own cursor, so the view leaves the cursor alone.
   int GetDynCursor() const { return m_nDynCursor; }
   void SetDynCursor(int on) { m_nDynCursor = on ? 1 : 0; }
-  void SetKeyInWnd(CWnd* wnd) { m_pKeyInWnd = wnd; }
-  CWnd* GetKeyInWnd() const { return m_pKeyInWnd; }
+
+  // Typed values. The frame hands the hub an edit window (the key-in window); the hub takes it
+  // over, disabled and hidden, until it is handed back (null). GetKeyInWnd is the window while
+  // the hub has it.
+  void SetKeyInWnd(CWnd* wnd);
+  CWnd* GetKeyInWnd() const;
+  // A command asks for a typed value (CCommand::AskForKeyIn): the key-in window shows, enabled
+  // and empty; what the user types in the view goes into it from the first character on, and
+  // Enter there reads it. It stays for that command until the command ends or another one asks.
+  // 1 when the hub took the request (0 for a command it does not run).
+  int AskForKeyIn(CCommand* cmd, int kinds);
+  // Reads typed text as what the asking command wants and hands it to the command's OnKeyIn
+  // operation of its kind: 1 when the command took it (the window empties; it keeps the
+  // keyboard when the command asks again, else the view gets it back). Text that is not such a
+  // value, or a value the command refuses, says so on the prompt line and stays in the window
+  // (0). Empty text is the command's Enter.
+  int KeyIn(const wchar_t* text);
+  // Esc in the key-in window: typed text is dropped and the view gets the keyboard back; with
+  // nothing typed, Esc ends the running command as the view's Esc does.
+  void KeyInEscape();
+  // Stops taking typed values: the window empties and hides; the view gets the keyboard back.
+  void EndKeyIn();
+  BOOL IsKeyInActive() const { return m_pKeyInCmd != nullptr; }
+  CCommand* GetKeyInCmd() const { return m_pKeyInCmd; }
+  int GetKeyInKinds() const { return m_nKeyInKinds; }
   CFrameWnd* GetFrame() const { return m_pFrame; }
   // The view's drawing context that commands use for rubber bands (not owned; null while the
   // view has none), and the selection set they work on.
@@ -158,6 +183,14 @@ class COrdvale {
   template <class... Params, class... Args>
   int Send(int (CCommand::*op)(Params...), Args&&... args) const;
   BOOL Owns(CCommand* cmd) const;
+  // A character typed in the view while a value is asked for: it starts the typed value (the
+  // key-in window takes the keyboard). FALSE when it is the command's input as usual.
+  BOOL KeyInTakesChar(UINT ch);
+  // The typed text in the key-in window ("" without one).
+  CString KeyInText() const;
+  void SetKeyInText(const wchar_t* text);
+  BOOL KeyInHasFocus() const;
+  static void FocusView();
 
   std::vector<CCommand*> m_appCmds;
   std::vector<CCommand*> m_mainCmds;
@@ -167,7 +200,9 @@ class COrdvale {
   CCommand* m_pPrevPrev = nullptr;
   CCommand* m_pSuspended = nullptr;
   CFrameWnd* m_pFrame = nullptr;
-  CWnd* m_pKeyInWnd = nullptr;
+  std::unique_ptr<CKeyInEdit> m_pKeyIn;  // over the window the frame handed over
+  CCommand* m_pKeyInCmd = nullptr;       // the command a typed value goes to
+  int m_nKeyInKinds = 0;
   CDC* m_pViewDC = nullptr;
   std::function<CDC*()> m_openDC;
   std::function<void(CDC*)> m_closeDC;

@@ -257,3 +257,127 @@ TEST_F(DrawCommandsTest, WithoutAContextTheBandRepaints) {
   Key(VK_ESCAPE);
   EXPECT_EQ(db.GetCount(), 0);
 }
+
+// Every point may be typed instead of clicked, the circle's radius as a number; values that give
+// no curve are refused and the command waits at the same step.
+TEST_F(DrawCommandsTest, TypedValuesDrawToSize) {
+  const double pi = std::numbers::pi;
+  struct TypedCase {
+    const char* name;
+    UINT id;
+    std::vector<const wchar_t*> typed;  // "" is Enter alone
+    std::function<void(CGeCurve*)> check;
+  };
+  const TypedCase cases[] = {
+      {"line of length 50", 32774, {L"0,0", L"30 40"},
+       [](CGeCurve* c) {
+         auto* l = dynamic_cast<CGeLine*>(c);
+         ASSERT_NE(l, nullptr);
+         EXPECT_EQ(l->m_ptStart[0], 0);
+         EXPECT_EQ(l->m_ptEnd[0], 30);
+         EXPECT_EQ(l->m_ptEnd[1], 40);
+         EXPECT_NEAR(l->EvTotalArcLength(), 50, 1e-12);
+       }},
+      {"rectangle 40 x 25", 32777, {L"10,10", L"50,35"},
+       [](CGeCurve* c) { EXPECT_EQ(Vertices(c), (Pts{{10, 10}, {50, 10}, {50, 35}, {10, 35}, {10, 10}})); }},
+      {"circle by centre and radius", 32775, {L"5,5", L"12.5"},
+       [pi](CGeCurve* c) {
+         auto* k = dynamic_cast<CGeCircle*>(c);
+         ASSERT_NE(k, nullptr);
+         EXPECT_EQ(k->m_ptCenter[0], 5);
+         EXPECT_EQ(k->m_ptCenter[1], 5);
+         EXPECT_EQ(k->m_dRadius, 12.5);
+         EXPECT_NEAR(k->EvTotalArcLength(), 25 * pi, 1e-6);
+       }},
+      {"circle by centre and a point", 32775, {L"-1,-1", L"-1,3"},
+       [](CGeCurve* c) { EXPECT_EQ(dynamic_cast<CGeCircle*>(c)->m_dRadius, 4); }},
+      {"arc through three typed points", 32786, {L"10,0", L"0,10", L"-10,0"},
+       [pi](CGeCurve* c) {
+         auto* a = dynamic_cast<CGeArc*>(c);
+         ASSERT_NE(a, nullptr);
+         EXPECT_NEAR(a->m_dRadius, 10, 1e-9);
+         EXPECT_NEAR(a->m_dSweep, pi, 1e-9);
+       }},
+      {"polyline ended by Enter alone", 32903, {L"0,0", L"20,0", L"20,5", L""},
+       [](CGeCurve* c) { EXPECT_EQ(Vertices(c), (Pts{{0, 0}, {20, 0}, {20, 5}})); }},
+  };
+  for (const TypedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    db.DeleteAllEntity();
+    ASSERT_EQ(hub.RunAppCmd(c.id, 0), 1);
+    for (const wchar_t* text : c.typed) {
+      ASSERT_TRUE(hub.IsKeyInActive()) << "each step asks for a typed value";
+      EXPECT_EQ(hub.GetKeyInCmd(), hub.GetCmd(c.id));
+      EXPECT_EQ(hub.KeyIn(text), 1) << CString(text).ToUtf8();
+    }
+    ASSERT_EQ(db.GetCount(), 1);
+    c.check(CurveOf(Entities()[0]));
+    EXPECT_TRUE(hub.IsKeyInActive()) << "ready for the next curve";
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(hub.IsKeyInActive());
+  }
+
+  // Refused: a radius of 0, the same point twice, a rectangle without height, a number where
+  // only a point is taken. The step stays and the prompt says why.
+  db.DeleteAllEntity();
+  ASSERT_EQ(hub.RunAppCmd(32775u, 0), 1);
+  EXPECT_EQ(hub.GetKeyInKinds(), CCommand::kKeyInP2D) << "a centre is a point";
+  EXPECT_EQ(hub.KeyIn(L"7"), 0);
+  EXPECT_NE(hub.GetPrompt().Find(L"Not understood"), -1);
+  ASSERT_EQ(hub.KeyIn(L"0,0"), 1);
+  EXPECT_EQ(hub.GetKeyInKinds(), CCommand::kKeyInP2D | CCommand::kKeyInDouble);
+  EXPECT_NE(hub.GetPrompt().Find(L"radius"), -1);
+  EXPECT_EQ(hub.KeyIn(L"0"), 0);
+  EXPECT_EQ(hub.KeyIn(L"-3"), 0);
+  EXPECT_EQ(hub.KeyIn(L"0,0"), 0);
+  EXPECT_NE(hub.GetPrompt().Find(L"cannot be used here"), -1);
+  EXPECT_EQ(static_cast<CPointsDrawCmd*>(hub.GetCurCmd())->Pending().size(), 1u);
+  Key(VK_ESCAPE);
+  ASSERT_EQ(hub.RunAppCmd(32777u, 0), 1);
+  ASSERT_EQ(hub.KeyIn(L"3,3"), 1);
+  EXPECT_EQ(hub.KeyIn(L"3,9"), 0);
+  // A click may follow a typed point and the other way round.
+  Click(8, 9);
+  ASSERT_EQ(db.GetCount(), 1);
+  EXPECT_EQ(Vertices(CurveOf(Entities()[0])), (Pts{{3, 3}, {8, 3}, {8, 9}, {3, 9}, {3, 3}}));
+  Key(VK_ESCAPE);
+}
+
+// With the Grid snap on, a click near a grid node lands on it; further away, or with the snap
+// off, the click stays where it was.
+TEST_F(DrawCommandsTest, GridSnapPutsClicksOnNodes) {
+  ASSERT_TRUE(db.GetWorkArea().SetPageSize(_tagBox2D{{0, 0}, {200, 100}}));
+  db.GetWorkArea().SetSpaceDx(10);
+  db.GetWorkArea().SetSpaceDy(10);
+  settings.SetPickRad(5);  // pixels: 5 world units at one unit a pixel
+  struct Case {
+    UINT snap;
+    int kind;
+    double x, y, wx, wy;
+  } cases[] = {
+      {CMD_SNAP_GRID, WA_GRID_RECT, 21, 38, 20, 40},
+      {CMD_SNAP_GRID, WA_GRID_RECT, 27, 38, 30, 40},  // 3.6 from the node
+      {CMD_SNAP_GRID, WA_GRID_RECT, 25, 35, 25, 35},  // 7 from every node: too far
+      {0, WA_GRID_RECT, 21, 38, 21, 38},
+      {CMD_SNAP_GRID, WA_GRID_RADIAL, 111, 50.2, 110, 50},  // radial: centre (100, 50), ring 1, ray 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " snap " << c.snap << " kind " << c.kind);
+    settings.SetSnapFlag(c.snap);
+    db.SetGridKind(c.kind);
+    db.DeleteAllEntity();
+    ASSERT_EQ(hub.RunAppCmd(32774u, 0), 1);
+    Click(c.x, c.y);
+    Click(150, 90);
+    ASSERT_EQ(db.GetCount(), 1);
+    auto* l = dynamic_cast<CGeLine*>(CurveOf(Entities()[0]));
+    ASSERT_NE(l, nullptr);
+    EXPECT_NEAR(l->m_ptStart[0], c.wx, 1e-9);
+    EXPECT_NEAR(l->m_ptStart[1], c.wy, 1e-9);
+    if (c.kind == WA_GRID_RECT) {
+      EXPECT_EQ(l->m_ptEnd[0], 150) << "a node itself stays";
+    }
+    Key(VK_ESCAPE);
+  }
+  settings.SetSnapFlag(0);
+}

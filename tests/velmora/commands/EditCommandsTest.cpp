@@ -216,6 +216,49 @@ TEST_F(EditCommandsTest, RotateAboutTheBasePoint) {
 }
 
 // A scanned picture handed over as a packed bitmap becomes an image entity.
+// Base point, destination and angle typed instead of clicked; copying where the option says so.
+TEST_F(EditCommandsTest, TypedBasePointDestinationAndAngle) {
+  struct Case {
+    const char* name;
+    UINT id;
+    int option;
+    std::vector<const wchar_t*> typed;
+    double sx, sy, ex, ey;  // the changed copy of line a (0,0)-(10,0)
+  } cases[] = {
+      {"move", 32795, 0, {L"0,0", L"5 7"}, 5, 7, 15, 7},
+      {"copy", 32795, CSelectionEditCmd::kOptCopy, {L"10,0", L"10,-4"}, 0, -4, 10, -4},
+      {"rotate by degrees", 32933, 0, {L"0,0", L"90"}, 0, 0, 0, 10},
+      {"rotate towards a point", 32933, 0, {L"10,0", L"10,5"}, 10, -10, 10, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Click(5, 0);
+    ASSERT_EQ(SelSet(), (std::set<CDbEntity*>{a}));
+    CCommand* cmd = hub.GetCmd(c.id);
+    cmd->SetOption(c.option);
+    ASSERT_EQ(hub.RunAppCmd(cmd, 0), 1);
+    EXPECT_EQ(hub.GetKeyInKinds(), CCommand::kKeyInP2D) << "the base point";
+    ASSERT_EQ(hub.KeyIn(c.typed[0]), 1);
+    if (c.id == 32933u) {
+      EXPECT_EQ(hub.GetKeyInKinds(), CCommand::kKeyInP2D | CCommand::kKeyInDouble);
+      EXPECT_EQ(hub.KeyIn(c.typed[0]), 0) << "the base point gives no direction";
+    }
+    ASSERT_EQ(hub.KeyIn(c.typed[1]), 1);
+    EXPECT_EQ(hub.GetCurCmd(), nullptr);
+    EXPECT_FALSE(hub.IsKeyInActive());
+    CGeLine* l = LineOf(Entities().back());
+    ASSERT_NE(l, nullptr);
+    EXPECT_NEAR(l->m_ptStart[0], c.sx, 1e-9);
+    EXPECT_NEAR(l->m_ptStart[1], c.sy, 1e-9);
+    EXPECT_NEAR(l->m_ptEnd[0], c.ex, 1e-9);
+    EXPECT_NEAR(l->m_ptEnd[1], c.ey, 1e-9);
+    EXPECT_EQ(db.Contains(a), c.option != 0);
+    ASSERT_TRUE(gGetActManager()->Undo());
+    cmd->SetOption(0);
+    sel.RemoveAll(1);
+  }
+}
+
 TEST_F(EditCommandsTest, ScannedPictureIsAdded) {
   auto* scan = dynamic_cast<CImageScanCmd*>(hub.GetCmd(32839u));
   ASSERT_NE(scan, nullptr);
