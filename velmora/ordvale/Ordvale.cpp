@@ -324,7 +324,17 @@ void COrdvale::SetKeyInText(const wchar_t* text) {
   // The caret first to where any text has room, then after the new text.
   m_pKeyIn->SetSel(0, 0);
   m_pKeyIn->SetWindowText(text ? text : L"");
-  m_pKeyIn->SetSel(-1, -1);
+  const int end = m_pKeyIn->GetWindowTextLength();
+  m_pKeyIn->SetSel(end, end);
+}
+
+void COrdvale::KeyInKeep() {
+  // The text stays for correcting, the caret after it.
+  if (CWnd* w = GetKeyInWnd()) {
+    const int end = w->GetWindowTextLength();
+    m_pKeyIn->SetSel(end, end);
+    if (!KeyInHasFocus()) w->SetFocus();
+  }
 }
 
 BOOL COrdvale::KeyInHasFocus() const {
@@ -391,6 +401,7 @@ int COrdvale::KeyIn(const wchar_t* text) {
   CString error;
   if (!KeyInParse(typed, m_nKeyInKinds, value, &error)) {
     Prompt(error);
+    KeyInKeep();
     return 0;
   }
   int taken = 0;
@@ -407,6 +418,7 @@ int COrdvale::KeyIn(const wchar_t* text) {
     Prompt((L"The value " + std::wstring(typed.GetString()) + L" cannot be used here. Type " +
             KeyInWhat(m_nKeyInKinds).GetString())
                .c_str());
+    KeyInKeep();
     return 0;
   }
   // Taken: the window keeps the keyboard for the next value the command asks for.

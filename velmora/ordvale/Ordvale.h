@@ -189,6 +189,8 @@ class COrdvale {
   // The typed text in the key-in window ("" without one).
   CString KeyInText() const;
   void SetKeyInText(const wchar_t* text);
+  // A refused value: the window keeps its text, with the keyboard and the caret at its end.
+  void KeyInKeep();
   BOOL KeyInHasFocus() const;
   static void FocusView();
 

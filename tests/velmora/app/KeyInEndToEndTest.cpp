@@ -1,0 +1,220 @@
+// Typed values through the real keyboard: a drawing command shows the status bar's key-in field
+// with its prompt, the first character typed in the view goes there and the field keeps the
+// keyboard; Enter hands the value over. A line, a rectangle and a circle drawn to typed sizes land
+// in the drawing and on the screen where typed; a value that is no value stays with a message;
+// Esc drops the typed text, then ends the command; Paste takes its base point typed.
+#include "ProgramOnScreen.h"
+
+#include "db/DBase.h"
+#include "db/DbCurve.h"
+#include "db/Selector.h"
+#include "geometry/shapes2d/GeCircle.h"
+#include "geometry/shapes2d/GeLine.h"
+#include "geometry/shapes2d/GePolyline.h"
+#include "platform/vurode/ViewState.h"
+#include "velmora/commandlib/DrawCmds.h"
+#include "velmora/commands/CommandIds.h"
+#include "velmora/ordvale/Ordvale.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace screen_test {
+namespace {
+
+class KeyInTest : public ProgramOnScreenTest {
+ protected:
+  COrdvale* Hub() { return gGetOrdvale(); }
+  QWidget* Field() {
+    CWnd* w = Hub() ? Hub()->GetKeyInWnd() : nullptr;
+    return w ? session->Backend().Peer(w->GetSafeHwnd()) : nullptr;
+  }
+  std::wstring FieldText() {
+    CString t;
+    if (CWnd* w = Hub()->GetKeyInWnd()) w->GetWindowText(t);
+    return t.GetString();
+  }
+  // The status line's prompt pane after the frame's idle pass (which the message loop runs).
+  std::wstring StatusLine() {
+    frame->OnIdleUpdateCmdUI();
+    return frame->GetPaneText(0).GetString();
+  }
+  // Shows world x 0..120 across the view, the origin a little in from the lower left.
+  void ShowWorld() {
+    CVurode* vs = gGetVurode();
+    ASSERT_TRUE(vs->SetScale(140.0 / peer->width()));
+    vs->SetOrigin(50.0, 50.0 * peer->height() / peer->width());
+    view->Invalidate();
+    Settle();
+  }
+  // Whether the drawing's black shows at the world point or a pixel beside it.
+  bool InkAt(const QImage& img, double x, double y) {
+    const CPoint p = gGetVurode()->WorldtoScreen(x, y);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int px = p.x + dx, py = p.y + dy;
+        if (px >= 0 && py >= 0 && px < img.width() && py < img.height() && (img.pixel(px, py) & 0xFFFFFF) == 0)
+          return true;
+      }
+    return false;
+  }
+  CGeCurve* LastCurve() {
+    CDBase* db = gGetDBase();
+    auto* c = db->IsEmpty() ? nullptr : dynamic_cast<CDbCurve*>(db->GetEntityList().GetTail());
+    return c ? c->GetCurve() : nullptr;
+  }
+  // Gives the view the keyboard as a user does: a click on an empty place of it.
+  void FocusView() {
+    RealClick(QPoint(peer->width() - 60, 30));
+    ASSERT_TRUE(peer->hasFocus());
+  }
+};
+
+TEST_P(KeyInTest, ShapesDrawnToTypedSizesLandWhereTyped) {
+  if (!real_input::Available()) GTEST_SKIP() << "no XTEST on this display";
+  ASSERT_TRUE(Start({}));
+  ShowWorld();
+  FocusView();
+  QWidget* field = Field();
+  ASSERT_NE(field, nullptr);
+  EXPECT_FALSE(field->isVisible()) << "no command asks for a value yet";
+
+  // The line tool by its letter: the field shows beside the prompt.
+  RealKey('l');
+  ASSERT_NE(Hub()->GetCurCmd(), nullptr);
+  EXPECT_TRUE(field->isVisible());
+  EXPECT_TRUE(field->isEnabled());
+  EXPECT_NE(StatusLine().find(L"Start point of the line"), std::wstring::npos);
+  RealType("10,20");
+  EXPECT_TRUE(field->hasFocus()) << "the field took the keyboard at the first character";
+  EXPECT_EQ(FieldText(), L"10,20");
+  RealKey(XK_Return);
+  EXPECT_EQ(FieldText(), L"");
+  EXPECT_NE(StatusLine().find(L"End point"), std::wstring::npos);
+  // A line of length 50 from there; "x y" is a point as well.
+  RealType("40 60\n");
+  ASSERT_EQ(gGetDBase()->GetCount(), 1);
+  auto* line = dynamic_cast<CGeLine*>(LastCurve());
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->m_ptStart[0], 10);
+  EXPECT_EQ(line->m_ptStart[1], 20);
+  EXPECT_EQ(line->m_ptEnd[0], 40);
+  EXPECT_EQ(line->m_ptEnd[1], 60);
+  EXPECT_NEAR(line->EvTotalArcLength(), 50, 1e-12);
+  // Esc in the empty field ends the command and gives the view its keyboard back.
+  RealKey(XK_Escape);
+  EXPECT_EQ(Hub()->GetCurCmd(), nullptr);
+  EXPECT_FALSE(field->isVisible());
+
+  // A rectangle 40 x 25 and a circle of radius 12.5.
+  FocusView();
+  RealKey('r');
+  RealType("60,10\n100,35\n");
+  RealKey(XK_Escape);
+  ASSERT_EQ(gGetDBase()->GetCount(), 2);
+  auto* rect = dynamic_cast<CGePolyline*>(LastCurve());
+  ASSERT_NE(rect, nullptr);
+  _tagBox2D box;
+  rect->GetBox2d(&box);
+  EXPECT_EQ(box.min[0], 60);
+  EXPECT_EQ(box.min[1], 10);
+  EXPECT_EQ(box.max[0] - box.min[0], 40);
+  EXPECT_EQ(box.max[1] - box.min[1], 25);
+  FocusView();
+  RealKey('c');
+  RealType("30,50\n");
+  EXPECT_NE(StatusLine().find(L"radius"), std::wstring::npos);
+  RealType("12.5\n");
+  RealKey(XK_Escape);
+  ASSERT_EQ(gGetDBase()->GetCount(), 3);
+  auto* circle = dynamic_cast<CGeCircle*>(LastCurve());
+  ASSERT_NE(circle, nullptr);
+  EXPECT_EQ(circle->m_ptCenter[0], 30);
+  EXPECT_EQ(circle->m_ptCenter[1], 50);
+  EXPECT_EQ(circle->m_dRadius, 12.5);
+
+  // On the screen, each where it was typed; nothing between them.
+  const QImage img = Screen();
+  for (double t : {0.2, 0.5, 0.8}) EXPECT_TRUE(InkAt(img, 10 + 30 * t, 20 + 40 * t)) << "line at " << t;
+  for (double t : {0.25, 0.5, 0.75}) {
+    EXPECT_TRUE(InkAt(img, 60 + 40 * t, 10)) << "rectangle's bottom at " << t;
+    EXPECT_TRUE(InkAt(img, 100, 10 + 25 * t)) << "rectangle's right side at " << t;
+  }
+  for (double a : {0.3, 1.9, 3.5, 5.1})
+    EXPECT_TRUE(InkAt(img, 30 + 12.5 * std::cos(a), 50 + 12.5 * std::sin(a))) << "circle at angle " << a;
+  EXPECT_FALSE(InkAt(img, 30, 50)) << "the circle's centre is empty";
+  EXPECT_FALSE(InkAt(img, 80, 22)) << "inside the rectangle";
+}
+
+TEST_P(KeyInTest, BadValueStaysWithAMessageAndEscCancels) {
+  if (!real_input::Available()) GTEST_SKIP() << "no XTEST on this display";
+  ASSERT_TRUE(Start({}));
+  ShowWorld();
+  FocusView();
+  RealKey('c');
+  QWidget* field = Field();
+  ASSERT_NE(field, nullptr);
+  RealType("12,a\n");
+  EXPECT_EQ(FieldText(), L"12,a") << "the field keeps what was typed";
+  EXPECT_NE(StatusLine().find(L"Not understood: \"12,a\""), std::wstring::npos) << CString(StatusLine().c_str()).ToUtf8();
+  EXPECT_TRUE(field->hasFocus());
+  EXPECT_EQ(gGetDBase()->GetCount(), 0);
+  // Corrected in place: the value goes through.
+  RealKey(XK_BackSpace);
+  RealType("8\n");
+  EXPECT_EQ(FieldText(), L"");
+  auto* circle = dynamic_cast<CPointsDrawCmd*>(Hub()->GetCurCmd());
+  ASSERT_NE(circle, nullptr);
+  ASSERT_EQ(circle->Pending().size(), 1u);
+  EXPECT_EQ(circle->Pending()[0][0], 12);
+  EXPECT_EQ(circle->Pending()[0][1], 8);
+  // A radius of 0 is no circle: refused with the reason, the command waits.
+  RealType("0\n");
+  EXPECT_EQ(FieldText(), L"0");
+  EXPECT_NE(StatusLine().find(L"cannot be used here"), std::wstring::npos);
+  // Esc drops the typed text and hands the keyboard back; the command stays.
+  RealKey(XK_Escape);
+  EXPECT_EQ(FieldText(), L"");
+  EXPECT_TRUE(peer->hasFocus());
+  ASSERT_NE(Hub()->GetCurCmd(), nullptr);
+  EXPECT_TRUE(field->isVisible());
+  // Esc again, now in the view, ends the circle: nothing was added.
+  RealKey(XK_Escape);
+  EXPECT_EQ(Hub()->GetCurCmd(), nullptr);
+  EXPECT_FALSE(field->isVisible());
+  EXPECT_EQ(gGetDBase()->GetCount(), 0);
+}
+
+TEST_P(KeyInTest, PasteTakesItsTypedBasePoint) {
+  if (!real_input::Available()) GTEST_SKIP() << "no XTEST on this display";
+  ASSERT_TRUE(Start({}));
+  ShowWorld();
+  const double a[2] = {0, 0}, b[2] = {20, 0};
+  gGetDBase()->AddTail(dbGenLine(a, b));
+  gGetSelector()->Add(gGetDBase()->GetEntityList().GetHead());
+  ASSERT_TRUE(doc->Copy());
+  gGetSelector()->RemoveAll(1);
+  FocusView();
+  frame->PostMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+  Settle();
+  ASSERT_NE(Hub()->GetCurCmd(), nullptr);
+  EXPECT_TRUE(Field()->isVisible());
+  EXPECT_NE(StatusLine().find(L"Please input base point:"), std::wstring::npos);
+  // The copied line's centre (10, 0) lands on the typed point.
+  RealType("70,40\n");
+  EXPECT_EQ(Hub()->GetCurCmd(), nullptr);
+  ASSERT_EQ(gGetDBase()->GetCount(), 2);
+  auto* pasted = dynamic_cast<CGeLine*>(LastCurve());
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_EQ(pasted->m_ptStart[0], 60);
+  EXPECT_EQ(pasted->m_ptStart[1], 40);
+  EXPECT_EQ(pasted->m_ptEnd[0], 80);
+  EXPECT_TRUE(InkAt(Screen(), 70, 40));
+}
+
+INSTANTIATE_TEST_SUITE_P(View, KeyInTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "OpenGL" : "TwoD"; });
+
+}  // namespace
+}  // namespace screen_test
