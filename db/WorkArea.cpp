@@ -16,7 +16,8 @@ namespace {
 bool Positive(double d) { return std::isfinite(d) && d > 0.0; }
 
 bool FiniteBox(const _tagBox2D& b) {
-  return std::isfinite(b.min[0]) && std::isfinite(b.min[1]) && std::isfinite(b.max[0]) && std::isfinite(b.max[1]);
+  return std::isfinite(b.min[0]) && std::isfinite(b.min[1]) && std::isfinite(b.max[0]) &&
+         std::isfinite(b.max[1]);
 }
 
 // The common part of two boxes; false when they do not meet.
@@ -30,9 +31,11 @@ bool MeetBoxes(const _tagBox2D& a, const _tagBox2D& b, _tagBox2D& out) {
 }
 
 // The part of the segment a-b inside the box, when there is one.
-void AddCut(std::vector<std::array<double, 4>>& out, double ax, double ay, double bx, double by, const _tagBox2D& box) {
+void AddCut(std::vector<std::array<double, 4>>& out, double ax, double ay, double bx, double by,
+            const _tagBox2D& box) {
   double t0, t1;
-  if (!ClipSegmentToBox(ax, ay, bx, by, box.min[0], box.min[1], box.max[0], box.max[1], t0, t1)) return;
+  if (!ClipSegmentToBox(ax, ay, bx, by, box.min[0], box.min[1], box.max[0], box.max[1], t0, t1))
+    return;
   const double dx = bx - ax, dy = by - ay;
   out.push_back({ax + dx * t0, ay + dy * t0, ax + dx * t1, ay + dy * t1});
 }
@@ -143,7 +146,8 @@ BOOL CWorkArea::GetNearestNode(int kind, const double p[2], double node[2]) cons
     for (double k = std::max(1.0, ring - 1); k <= ring + 1; ++k)
       for (int m : {ray, ray + 1}) {
         const double t = (m >= rays ? 0 : m) * m_angle * std::numbers::pi / 180.0;
-        const double q[2] = {c[0] + k * m_radSpace * std::cos(t), c[1] + k * m_radSpace * std::sin(t)};
+        const double q[2] = {c[0] + k * m_radSpace * std::cos(t),
+                             c[1] + k * m_radSpace * std::sin(t)};
         const double d = std::hypot(p[0] - q[0], p[1] - q[1]);
         if (d < bestDist) {
           bestDist = d;
@@ -184,7 +188,8 @@ void CWorkArea::BuildPicture(int kind, BOOL grid, const _tagBox2D& visible, doub
     }
     out.dots.reserve(size_t((i1 - i0 + 1) * (j1 - j0 + 1)));
     for (double i = i0; i <= i1; ++i)
-      for (double j = j0; j <= j1; ++j) out.dots.push_back({x0 + i * sx * m_dx, y0 + j * sy * m_dy});
+      for (double j = j0; j <= j1; ++j)
+        out.dots.push_back({x0 + i * sx * m_dx, y0 + j * sy * m_dy});
     return;
   }
 
@@ -205,22 +210,25 @@ void CWorkArea::BuildPicture(int kind, BOOL grid, const _tagBox2D& visible, doub
     const double dy = std::max({area.min[1] - c[1], 0.0, c[1] - area.max[1]});
     nearest = std::hypot(dx, dy);
     for (double x : {area.min[0], area.max[0]})
-      for (double y : {area.min[1], area.max[1]}) farthest = std::max(farthest, std::hypot(x - c[0], y - c[1]));
+      for (double y : {area.min[1], area.max[1]})
+        farthest = std::max(farthest, std::hypot(x - c[0], y - c[1]));
   }
   const double stride = Stride(m_radSpace, pixelsPerUnit);
   const double first = std::max(stride, std::ceil(nearest / (m_radSpace * stride)) * stride);
-  for (double k = first, rings = 0; k * m_radSpace <= farthest && out.lines.size() < kMaxGridMarks && rings < kMaxGridMarks;
+  for (double k = first, rings = 0;
+       k * m_radSpace <= farthest && out.lines.size() < kMaxGridMarks && rings < kMaxGridMarks;
        k += stride, ++rings) {
     const double r = k * m_radSpace;
     const _tagBox2D ring{{c[0] - r, c[1] - r}, {c[0] + r, c[1] + r}};
     _tagBox2D seen;
     if (!MeetBoxes(ring, area, seen)) continue;
     // Pieces about six pixels long: the circle looks round at any zoom.
-    const int n = std::clamp(static_cast<int>(std::ceil(2 * std::numbers::pi * r * pixelsPerUnit / 6.0)), 24, 720);
+    const int n = std::clamp(
+        static_cast<int>(std::ceil(2 * std::numbers::pi * r * pixelsPerUnit / 6.0)), 24, 720);
     for (int s = 0; s < n; ++s) {
       const double a = 2 * std::numbers::pi * s / n, b = 2 * std::numbers::pi * (s + 1) / n;
-      AddCut(out.lines, c[0] + r * std::cos(a), c[1] + r * std::sin(a), c[0] + r * std::cos(b), c[1] + r * std::sin(b),
-             area);
+      AddCut(out.lines, c[0] + r * std::cos(a), c[1] + r * std::sin(a), c[0] + r * std::cos(b),
+             c[1] + r * std::sin(b), area);
     }
   }
 }

@@ -60,7 +60,8 @@ class CWorkArea {
   // The picture for a view showing `visible` (world box) at pixelsPerUnit: the page outline,
   // and with `grid` the grid of the kind, both cut to the visible box (the grid also to the
   // page). Nothing for a visible box or a pixel size that is not finite and positive.
-  void BuildPicture(int kind, BOOL grid, const _tagBox2D& visible, double pixelsPerUnit, WorkAreaPicture& out) const;
+  void BuildPicture(int kind, BOOL grid, const _tagBox2D& visible, double pixelsPerUnit,
+                    WorkAreaPicture& out) const;
   // Draws the picture of the view state's view: in the 2D view through the device context, in
   // either view through OpenGL (with depth writes off, so the drawing is never hidden by it).
   void Draw(CDC* dc, const CVurode* view, int kind, BOOL grid) const;

@@ -16,7 +16,8 @@ BOOL CKXStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
   if (!CStatusBar::Create(pParentWnd, dwStyle, nID)) return FALSE;
   const UINT panes[kPanes] = {ID_SEPARATOR, ID_SEPARATOR, ID_SEPARATOR, ID_SEPARATOR};
   if (!SetIndicators(panes, kPanes)) return FALSE;
-  if (!m_keyIn.Create(WS_CHILD | WS_BORDER, RECT{0, 2, kKeyInWidth, kHeight - 2}, this, kKeyInID)) return FALSE;
+  if (!m_keyIn.Create(WS_CHILD | WS_BORDER, RECT{0, 2, kKeyInWidth, kHeight - 2}, this, kKeyInID))
+    return FALSE;
   m_hKeyIn = m_keyIn.GetSafeHwnd();
   if (!m_color.Create(this, kColorButtonID, RECT{0, 2, kColorWidth, kHeight - 2})) return FALSE;
   return TRUE;
@@ -28,6 +29,7 @@ void CKXStatusBar::OnSize(UINT, int cx, int) {
   // The key-in window ends where the prompt pane does, the prompt's text before it.
   if (CWnd* keyIn = GetKeyInWnd()) {
     const CRect prompt = GetPaneRect(0);
-    keyIn->MoveWindow(std::max(0, int(prompt.right) - kKeyInWidth - 4), 2, kKeyInWidth, kHeight - 4);
+    keyIn->MoveWindow(std::max(0, int(prompt.right) - kKeyInWidth - 4), 2, kKeyInWidth,
+                      kHeight - 4);
   }
 }

@@ -23,12 +23,12 @@ const GCamera* ViewCamera() {
   return dc ? &dc->GetCamera() : nullptr;
 }
 
-
 }  // namespace
 
-BOOL ClipSegmentToBox(double ax, double ay, double bx, double by, double x0, double y0, double x1, double y1,
-                      double& t0, double& t1) {
-  if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return FALSE;
+BOOL ClipSegmentToBox(double ax, double ay, double bx, double by, double x0, double y0, double x1,
+                      double y1, double& t0, double& t1) {
+  if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by))
+    return FALSE;
   const double dx = bx - ax, dy = by - ay;
   const double p[4] = {-dx, dx, -dy, dy};
   const double q[4] = {ax - x0, x1 - ax, ay - y0, y1 - ay};

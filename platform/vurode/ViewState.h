@@ -131,5 +131,5 @@ class CVurode {
 
 // Liang-Barsky: the part of the segment a-b inside the box [x0, x1] x [y0, y1] as parameters
 // 0 <= t0 <= t1 <= 1 along it; FALSE when none of it is inside or an end is not finite.
-BOOL ClipSegmentToBox(double ax, double ay, double bx, double by, double x0, double y0, double x1, double y1,
-                      double& t0, double& t1);
+BOOL ClipSegmentToBox(double ax, double ay, double bx, double by, double x0, double y0, double x1,
+                      double y1, double& t0, double& t1);

@@ -97,7 +97,7 @@ TEST_F(WorkAreaTest, GridTooFineForTheZoomShowsFewerOfItsOwnNodes) {
   const _tagBox2D everything{{-1000, -1000}, {1000, 1000}};
   const struct {
     double pixelsPerUnit;
-    size_t dots;  // 11 x 13 nodes at full density
+    size_t dots;                // 11 x 13 nodes at full density
   } cases[] = {{1.2, 11 * 13},  // 12 and 6 pixels apart: all
                {0.5, 6 * 5},    // every second across (20), every third up (15)
                {0.25, 4 * 3},   // every third across (30), every fifth up (25)

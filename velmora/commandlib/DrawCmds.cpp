@@ -34,7 +34,8 @@ int CPointsDrawCmd::StartUp(int sub) {
 }
 
 const wchar_t* CPointsDrawCmd::StepPrompt() const {
-  return m_pts.empty() ? L"First point: click, or type x,y and Enter" : L"Next point: click, or type x,y and Enter";
+  return m_pts.empty() ? L"First point: click, or type x,y and Enter"
+                       : L"Next point: click, or type x,y and Enter";
 }
 
 void CPointsDrawCmd::PromptNext() {
@@ -182,7 +183,8 @@ const wchar_t* CGenLineCmd::StepPrompt() const {
 
 const wchar_t* CGenPLineCmd::StepPrompt() const {
   return m_pts.empty() ? L"First point of the polyline: click, or type x,y and Enter"
-                       : L"Next point: click, or type x,y and Enter (Enter alone or a right click ends the polyline)";
+                       : L"Next point: click, or type x,y and Enter (Enter alone or a right click "
+                         L"ends the polyline)";
 }
 
 const wchar_t* CGenRectCmd::StepPrompt() const {
@@ -192,9 +194,12 @@ const wchar_t* CGenRectCmd::StepPrompt() const {
 
 const wchar_t* CGenArcCmd::StepPrompt() const {
   switch (m_pts.size()) {
-    case 0: return L"Start point of the arc: click, or type x,y and Enter";
-    case 1: return L"A point on the arc: click, or type x,y and Enter";
-    default: return L"End point of the arc: click, or type x,y and Enter";
+    case 0:
+      return L"Start point of the arc: click, or type x,y and Enter";
+    case 1:
+      return L"A point on the arc: click, or type x,y and Enter";
+    default:
+      return L"End point of the arc: click, or type x,y and Enter";
   }
 }
 

@@ -148,7 +148,8 @@ namespace {
 // Whether the segment a-b meets the box.
 bool SegmentMeetsBox(const double a[2], const double b[2], const _tagBox2D& box) {
   double t0, t1;
-  return ClipSegmentToBox(a[0], a[1], b[0], b[1], box.min[0], box.min[1], box.max[0], box.max[1], t0, t1) != FALSE;
+  return ClipSegmentToBox(a[0], a[1], b[0], b[1], box.min[0], box.min[1], box.max[0], box.max[1],
+                          t0, t1) != FALSE;
 }
 
 bool CurveMeetsBox(CGeCurve* curve, const _tagBox2D& box) {

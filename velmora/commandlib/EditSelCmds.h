@@ -49,7 +49,9 @@ class CMoveCmd : public CSelectionEditCmd {
  protected:
   CDbEntity* Changed(CDbEntity* entity, const double to[2]) const override;
   const wchar_t* ActionName(BOOL copying) const override { return copying ? L"Copy" : L"Move"; }
-  const wchar_t* SecondPrompt() const override { return L"Destination point: click, or type x,y and Enter"; }
+  const wchar_t* SecondPrompt() const override {
+    return L"Destination point: click, or type x,y and Enter";
+  }
 };
 
 // Rotation about the base point; the second click gives the angle as the direction from the

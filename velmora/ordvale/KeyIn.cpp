@@ -26,7 +26,8 @@ bool KeyInNumber(const std::wstring& part, double& out) {
   if (part.empty() || part.size() > 40) return false;
   std::string ascii;
   for (wchar_t c : part) {
-    if (!(std::iswdigit(static_cast<wint_t>(c)) || c == L'.' || c == L'+' || c == L'-' || c == L'e' || c == L'E'))
+    if (!(std::iswdigit(static_cast<wint_t>(c)) || c == L'.' || c == L'+' || c == L'-' ||
+          c == L'e' || c == L'E'))
       return false;
     ascii += static_cast<char>(c);
   }
@@ -54,10 +55,8 @@ std::vector<std::wstring> KeyInParts(const std::wstring& text) {
     cur.clear();
   };
   for (wchar_t c : text) {
-    if (commas ? c == L',' : KeyInBlank(c))
-      flush(commas);
-    else
-      cur += c;
+    if (commas ? c == L',' : KeyInBlank(c)) flush(commas);
+    else cur += c;
   }
   flush(commas);
   return parts;
@@ -70,10 +69,8 @@ CString KeyInWhat(int kinds) {
   std::vector<std::wstring> what;
   if (kinds & CCommand::kKeyInP2D) what.push_back(L"a point x,y");
   if (kinds & CCommand::kKeyInP3D) what.push_back(L"a point x,y,z");
-  if (kinds & CCommand::kKeyInDouble)
-    what.push_back(L"a number");
-  else if (kinds & CCommand::kKeyInInt)
-    what.push_back(L"a whole number");
+  if (kinds & CCommand::kKeyInDouble) what.push_back(L"a number");
+  else if (kinds & CCommand::kKeyInInt) what.push_back(L"a whole number");
   if (kinds & CCommand::kKeyInBool) what.push_back(L"yes or no");
   std::wstring s;
   for (size_t i = 0; i < what.size(); ++i) {
@@ -90,7 +87,8 @@ BOOL KeyInParse(const wchar_t* text, int kinds, KeyInValue& value, CString* erro
     if (error) {
       std::wstring shown = typed;
       if (shown.size() > 24) shown = shown.substr(0, 24) + L"...";
-      *error = CString((L"Not understood: \"" + shown + L"\". Type " + KeyInWhat(kinds).GetString()).c_str());
+      *error = CString(
+          (L"Not understood: \"" + shown + L"\". Type " + KeyInWhat(kinds).GetString()).c_str());
     }
     return FALSE;
   };
@@ -100,7 +98,8 @@ BOOL KeyInParse(const wchar_t* text, int kinds, KeyInValue& value, CString* erro
   KeyInValue v;
   if (parts.size() == 1 && (kinds & CCommand::kKeyInBool)) {
     const std::wstring word = KeyInLower(parts[0]);
-    if (word == L"y" || word == L"yes" || word == L"true" || word == L"n" || word == L"no" || word == L"false") {
+    if (word == L"y" || word == L"yes" || word == L"true" || word == L"n" || word == L"no" ||
+        word == L"false") {
       v.kind = CCommand::kKeyInBool;
       v.b = word[0] == L'y' || word[0] == L't';
       value = v;
@@ -160,7 +159,8 @@ BOOL CKeyInEdit::TakeKey(UINT key) {
 }
 
 BOOL CKeyInEdit::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg && pMsg->hwnd == m_hWnd && pMsg->message == WM_KEYDOWN && TakeKey(UINT(pMsg->wParam))) return TRUE;
+  if (pMsg && pMsg->hwnd == m_hWnd && pMsg->message == WM_KEYDOWN && TakeKey(UINT(pMsg->wParam)))
+    return TRUE;
   return CEdit::PreTranslateMessage(pMsg);
 }
 

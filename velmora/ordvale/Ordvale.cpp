@@ -311,7 +311,9 @@ void COrdvale::SetKeyInWnd(CWnd* wnd) {
   m_pKeyIn->ShowWindow(SW_HIDE);
 }
 
-CWnd* COrdvale::GetKeyInWnd() const { return m_pKeyIn && m_pKeyIn->GetSafeHwnd() ? m_pKeyIn.get() : nullptr; }
+CWnd* COrdvale::GetKeyInWnd() const {
+  return m_pKeyIn && m_pKeyIn->GetSafeHwnd() ? m_pKeyIn.get() : nullptr;
+}
 
 CString COrdvale::KeyInText() const {
   CString text;
@@ -372,7 +374,8 @@ void COrdvale::EndKeyIn() {
 
 BOOL COrdvale::KeyInTakesChar(UINT ch) {
   CWnd* w = GetKeyInWnd();
-  if (!w || !m_pKeyInCmd || m_pKeyInCmd != Target() || ch < 0x20 || ch == 0x7F || ch > 0x10FFFF) return FALSE;
+  if (!w || !m_pKeyInCmd || m_pKeyInCmd != Target() || ch < 0x20 || ch == 0x7F || ch > 0x10FFFF)
+    return FALSE;
   // The character starts (or, typed before the window had the keyboard, goes on with) the
   // value; from here on the window takes the keys itself.
   const CString text = KeyInText() + CString(std::wstring(1, static_cast<wchar_t>(ch)).c_str());
@@ -406,12 +409,23 @@ int COrdvale::KeyIn(const wchar_t* text) {
   }
   int taken = 0;
   switch (value.kind) {
-    case CCommand::kKeyInP2D: taken = cmd->OnKeyInP2D(value.p); break;
-    case CCommand::kKeyInP3D: taken = cmd->OnKeyInP3D(value.p); break;
-    case CCommand::kKeyInInt: taken = cmd->OnKeyInInt(value.i); break;
-    case CCommand::kKeyInDouble: taken = cmd->OnKeyInDouble(value.p[0]); break;
-    case CCommand::kKeyInBool: taken = cmd->OnKeyInBool(value.b); break;
-    default: break;
+    case CCommand::kKeyInP2D:
+      taken = cmd->OnKeyInP2D(value.p);
+      break;
+    case CCommand::kKeyInP3D:
+      taken = cmd->OnKeyInP3D(value.p);
+      break;
+    case CCommand::kKeyInInt:
+      taken = cmd->OnKeyInInt(value.i);
+      break;
+    case CCommand::kKeyInDouble:
+      taken = cmd->OnKeyInDouble(value.p[0]);
+      break;
+    case CCommand::kKeyInBool:
+      taken = cmd->OnKeyInBool(value.b);
+      break;
+    default:
+      break;
   }
   if (!taken) {
     // The command may have said why (its prompt); otherwise the hub does.

@@ -485,8 +485,9 @@ int CGridSetDlg::Ok() {
     ~Changed() {
       const CWorkArea& now = db.GetWorkArea();
       if (now.GetSpaceDx() != before.GetSpaceDx() || now.GetSpaceDy() != before.GetSpaceDy() ||
-          now.GetSpaceAngle() != before.GetSpaceAngle() || now.GetRadSpace() != before.GetRadSpace() ||
-          db.GetGridKind() != kind || db.GetGridFlag() != shown)
+          now.GetSpaceAngle() != before.GetSpaceAngle() ||
+          now.GetRadSpace() != before.GetRadSpace() || db.GetGridKind() != kind ||
+          db.GetGridFlag() != shown)
         dbNotifyChange();
     }
   } changed{*db, wa, db->GetGridKind(), db->GetGridFlag()};

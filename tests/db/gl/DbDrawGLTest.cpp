@@ -132,7 +132,9 @@ TEST_F(DbDrawGL, WorkAreaLiesUnderTheDrawing) {
     const CPoint p = view.WorldtoScreen(x, y);
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx)
-        if (gl().PixelAt(std::clamp(int(p.x) + dx, 0, 63), std::clamp(int(p.y) + dy, 0, 63)) == want) return true;
+        if (gl().PixelAt(std::clamp(int(p.x) + dx, 0, 63), std::clamp(int(p.y) + dy, 0, 63)) ==
+            want)
+          return true;
     return false;
   };
   auto pixelOf = [&](double x, double y) {
@@ -154,7 +156,8 @@ TEST_F(DbDrawGL, WorkAreaLiesUnderTheDrawing) {
   dc().Finish();
   // Nodes at -20 + 8 k: a dot (two pixels wide) at each, paper between.
   for (double x : {-12.0, -4.0, 4.0, 12.0})
-    for (double y : {-12.0, 4.0, 12.0}) EXPECT_TRUE(near(x, y, CWorkArea::kGridColor)) << x << "," << y;
+    for (double y : {-12.0, 4.0, 12.0})
+      EXPECT_TRUE(near(x, y, CWorkArea::kGridColor)) << x << "," << y;
   EXPECT_EQ(pixelOf(0, 0), kWhite);
   EXPECT_TRUE(near(-4, -4, kColor)) << "the line drawn later shows over the dot";
   EXPECT_GT(gl().CountPixels(CWorkArea::kGridColor), 4 * 4 * 2);

@@ -61,7 +61,8 @@ class GridTest : public ProgramOnScreenTest {
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx) {
         const int px = p.x + dx, py = p.y + dy;
-        if (px >= 0 && py >= 0 && px < img.width() && py < img.height() && (img.pixel(px, py) & 0xFFFFFF) == want)
+        if (px >= 0 && py >= 0 && px < img.width() && py < img.height() &&
+            (img.pixel(px, py) & 0xFFFFFF) == want)
           return true;
       }
     return false;
@@ -103,7 +104,8 @@ TEST_P(GridTest, GridsShowsAndHidesTheGridAtOnce) {
   Settle();
   img = Screen();
   for (double x : {20.0, 50.0, 90.0})
-    for (double y : {10.0, 30.0, 60.0}) EXPECT_TRUE(ColourAt(img, x, y, CWorkArea::kGridColor)) << x << "," << y;
+    for (double y : {10.0, 30.0, 60.0})
+      EXPECT_TRUE(ColourAt(img, x, y, CWorkArea::kGridColor)) << x << "," << y;
   EXPECT_FALSE(ColourAt(img, 25, 35, CWorkArea::kGridColor)) << "paper between the nodes";
   EXPECT_FALSE(ColourAt(img, -5, 30, CWorkArea::kGridColor)) << "none off the page";
   EXPECT_TRUE(grids()->isChecked());
@@ -131,11 +133,15 @@ TEST_P(GridTest, GridsShowsAndHidesTheGridAtOnce) {
   const double pi = std::numbers::pi;
   for (double r : {20.0, 30.0})
     for (double t : {0.3, 2.0, 4.0})
-      EXPECT_TRUE(ColourAt(img, 105 + r * std::cos(t), 148.5 + r * std::sin(t), CWorkArea::kGridColor)) << r << " at " << t;
+      EXPECT_TRUE(
+          ColourAt(img, 105 + r * std::cos(t), 148.5 + r * std::sin(t), CWorkArea::kGridColor))
+          << r << " at " << t;
   for (double r : {5.0, 15.0, 35.0})
-    EXPECT_TRUE(ColourAt(img, 105 + r * std::cos(pi / 4), 148.5 + r * std::sin(pi / 4), CWorkArea::kGridColor))
+    EXPECT_TRUE(ColourAt(img, 105 + r * std::cos(pi / 4), 148.5 + r * std::sin(pi / 4),
+                         CWorkArea::kGridColor))
         << "the 45 degree ray at " << r;
-  EXPECT_FALSE(ColourAt(img, 105 + 15 * std::cos(0.4), 148.5 + 15 * std::sin(0.4), CWorkArea::kGridColor))
+  EXPECT_FALSE(
+      ColourAt(img, 105 + 15 * std::cos(0.4), 148.5 + 15 * std::sin(0.4), CWorkArea::kGridColor))
       << "between rings and rays";
 }
 

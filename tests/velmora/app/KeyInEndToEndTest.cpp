@@ -54,7 +54,8 @@ class KeyInTest : public ProgramOnScreenTest {
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx) {
         const int px = p.x + dx, py = p.y + dy;
-        if (px >= 0 && py >= 0 && px < img.width() && py < img.height() && (img.pixel(px, py) & 0xFFFFFF) == 0)
+        if (px >= 0 && py >= 0 && px < img.width() && py < img.height() &&
+            (img.pixel(px, py) & 0xFFFFFF) == 0)
           return true;
       }
     return false;
@@ -136,13 +137,15 @@ TEST_P(KeyInTest, ShapesDrawnToTypedSizesLandWhereTyped) {
 
   // On the screen, each where it was typed; nothing between them.
   const QImage img = Screen();
-  for (double t : {0.2, 0.5, 0.8}) EXPECT_TRUE(InkAt(img, 10 + 30 * t, 20 + 40 * t)) << "line at " << t;
+  for (double t : {0.2, 0.5, 0.8})
+    EXPECT_TRUE(InkAt(img, 10 + 30 * t, 20 + 40 * t)) << "line at " << t;
   for (double t : {0.25, 0.5, 0.75}) {
     EXPECT_TRUE(InkAt(img, 60 + 40 * t, 10)) << "rectangle's bottom at " << t;
     EXPECT_TRUE(InkAt(img, 100, 10 + 25 * t)) << "rectangle's right side at " << t;
   }
   for (double a : {0.3, 1.9, 3.5, 5.1})
-    EXPECT_TRUE(InkAt(img, 30 + 12.5 * std::cos(a), 50 + 12.5 * std::sin(a))) << "circle at angle " << a;
+    EXPECT_TRUE(InkAt(img, 30 + 12.5 * std::cos(a), 50 + 12.5 * std::sin(a)))
+        << "circle at angle " << a;
   EXPECT_FALSE(InkAt(img, 30, 50)) << "the circle's centre is empty";
   EXPECT_FALSE(InkAt(img, 80, 22)) << "inside the rectangle";
 }
@@ -157,7 +160,8 @@ TEST_P(KeyInTest, BadValueStaysWithAMessageAndEscCancels) {
   ASSERT_NE(field, nullptr);
   RealType("12,a\n");
   EXPECT_EQ(FieldText(), L"12,a") << "the field keeps what was typed";
-  EXPECT_NE(StatusLine().find(L"Not understood: \"12,a\""), std::wstring::npos) << CString(StatusLine().c_str()).ToUtf8();
+  EXPECT_NE(StatusLine().find(L"Not understood: \"12,a\""), std::wstring::npos)
+      << CString(StatusLine().c_str()).ToUtf8();
   EXPECT_TRUE(field->hasFocus());
   EXPECT_EQ(gGetDBase()->GetCount(), 0);
   // Corrected in place: the value goes through.

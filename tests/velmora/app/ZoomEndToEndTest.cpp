@@ -148,10 +148,8 @@ TEST_P(ZoomTest, ZoomInEnlargesAndZoomOutShrinksOnEveryRoad) {
       r.act();
       Settle();
       const int after = SquareWidth();
-      if (r.larger)
-        EXPECT_GT(after, before * 1.05);
-      else
-        EXPECT_LT(after, before / 1.05);
+      if (r.larger) EXPECT_GT(after, before * 1.05);
+      else EXPECT_LT(after, before / 1.05);
       if (!r.saved) continue;
       // Previous View takes the step back, in eight ticks of its animation.
       choose(ID_VIEW_PREV);

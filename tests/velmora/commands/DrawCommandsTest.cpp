@@ -269,7 +269,9 @@ TEST_F(DrawCommandsTest, TypedValuesDrawToSize) {
     std::function<void(CGeCurve*)> check;
   };
   const TypedCase cases[] = {
-      {"line of length 50", 32774, {L"0,0", L"30 40"},
+      {"line of length 50",
+       32774,
+       {L"0,0", L"30 40"},
        [](CGeCurve* c) {
          auto* l = dynamic_cast<CGeLine*>(c);
          ASSERT_NE(l, nullptr);
@@ -278,9 +280,15 @@ TEST_F(DrawCommandsTest, TypedValuesDrawToSize) {
          EXPECT_EQ(l->m_ptEnd[1], 40);
          EXPECT_NEAR(l->EvTotalArcLength(), 50, 1e-12);
        }},
-      {"rectangle 40 x 25", 32777, {L"10,10", L"50,35"},
-       [](CGeCurve* c) { EXPECT_EQ(Vertices(c), (Pts{{10, 10}, {50, 10}, {50, 35}, {10, 35}, {10, 10}})); }},
-      {"circle by centre and radius", 32775, {L"5,5", L"12.5"},
+      {"rectangle 40 x 25",
+       32777,
+       {L"10,10", L"50,35"},
+       [](CGeCurve* c) {
+         EXPECT_EQ(Vertices(c), (Pts{{10, 10}, {50, 10}, {50, 35}, {10, 35}, {10, 10}}));
+       }},
+      {"circle by centre and radius",
+       32775,
+       {L"5,5", L"12.5"},
        [pi](CGeCurve* c) {
          auto* k = dynamic_cast<CGeCircle*>(c);
          ASSERT_NE(k, nullptr);
@@ -289,17 +297,25 @@ TEST_F(DrawCommandsTest, TypedValuesDrawToSize) {
          EXPECT_EQ(k->m_dRadius, 12.5);
          EXPECT_NEAR(k->EvTotalArcLength(), 25 * pi, 1e-6);
        }},
-      {"circle by centre and a point", 32775, {L"-1,-1", L"-1,3"},
+      {"circle by centre and a point",
+       32775,
+       {L"-1,-1", L"-1,3"},
        [](CGeCurve* c) { EXPECT_EQ(dynamic_cast<CGeCircle*>(c)->m_dRadius, 4); }},
-      {"arc through three typed points", 32786, {L"10,0", L"0,10", L"-10,0"},
+      {"arc through three typed points",
+       32786,
+       {L"10,0", L"0,10", L"-10,0"},
        [pi](CGeCurve* c) {
          auto* a = dynamic_cast<CGeArc*>(c);
          ASSERT_NE(a, nullptr);
          EXPECT_NEAR(a->m_dRadius, 10, 1e-9);
          EXPECT_NEAR(a->m_dSweep, pi, 1e-9);
        }},
-      {"polyline ended by Enter alone", 32903, {L"0,0", L"20,0", L"20,5", L""},
-       [](CGeCurve* c) { EXPECT_EQ(Vertices(c), (Pts{{0, 0}, {20, 0}, {20, 5}})); }},
+      {"polyline ended by Enter alone",
+       32903,
+       {L"0,0", L"20,0", L"20,5", L""},
+       [](CGeCurve* c) {
+         EXPECT_EQ(Vertices(c), (Pts{{0, 0}, {20, 0}, {20, 5}}));
+       }},
   };
   for (const TypedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -359,10 +375,12 @@ TEST_F(DrawCommandsTest, GridSnapPutsClicksOnNodes) {
       {CMD_SNAP_GRID, WA_GRID_RECT, 27, 38, 30, 40},  // 3.6 from the node
       {CMD_SNAP_GRID, WA_GRID_RECT, 25, 35, 25, 35},  // 7 from every node: too far
       {0, WA_GRID_RECT, 21, 38, 21, 38},
-      {CMD_SNAP_GRID, WA_GRID_RADIAL, 111, 50.2, 110, 50},  // radial: centre (100, 50), ring 1, ray 0
+      {CMD_SNAP_GRID, WA_GRID_RADIAL, 111, 50.2, 110,
+       50},  // radial: centre (100, 50), ring 1, ray 0
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " snap " << c.snap << " kind " << c.kind);
+    SCOPED_TRACE(testing::Message()
+                 << c.x << "," << c.y << " snap " << c.snap << " kind " << c.kind);
     settings.SetSnapFlag(c.snap);
     db.SetGridKind(c.kind);
     db.DeleteAllEntity();

@@ -100,8 +100,10 @@ TEST_F(ViewCommandsTest, FactorZoomsActOnceAndEnd) {
     bool in3D;
     double expect;  // 2D scale or 3D view width after the run
     bool larger;    // the drawing shows larger afterwards
-  } cases[] = {{32808, false, 1.2, false}, {32809, false, 1 / 1.2, true},
-               {32808, true, 100 * 1.2, false}, {32809, true, 100 * 0.9, true}};
+  } cases[] = {{32808, false, 1.2, false},
+               {32809, false, 1 / 1.2, true},
+               {32808, true, 100 * 1.2, false},
+               {32809, true, 100 * 0.9, true}};
   for (const auto& c : cases) {
     vurode.SetScale(1.0);
     vurode.ClearViewStack();
@@ -282,7 +284,8 @@ TEST_F(ViewCommandsTest, AnimationJumpsToTheEndWhenAskedTo) {
     vurode.SetScale(1.0);
     ASSERT_EQ(hub.RunAppCmd(32812u, 0), 1);
     EXPECT_EQ(Ticks(page), c.ticks);
-    EXPECT_NEAR(vurode.GetScale(), 297.0 / 100 * CGLView::kFitMargin, 1e-12) << "the page's height decides";
+    EXPECT_NEAR(vurode.GetScale(), 297.0 / 100 * CGLView::kFitMargin, 1e-12)
+        << "the page's height decides";
     EXPECT_EQ(gIsAnimateView(), 0);
     EXPECT_EQ(hub.GetCurCmd(), nullptr);
   }

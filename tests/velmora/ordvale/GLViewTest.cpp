@@ -60,8 +60,13 @@ TEST_F(GLViewTest, ZoomScalesAboutTheCentre) {
     double factor;
     BOOL ok;
     double width;
-  } cases[] = {{0.5, TRUE, 50}, {2.0, TRUE, 100}, {1 / 1.2, TRUE, 100 / 1.2}, {0.0, FALSE, 100 / 1.2},
-               {-1.0, FALSE, 100 / 1.2}, {NAN, FALSE, 100 / 1.2}, {INFINITY, FALSE, 100 / 1.2}};
+  } cases[] = {{0.5, TRUE, 50},
+               {2.0, TRUE, 100},
+               {1 / 1.2, TRUE, 100 / 1.2},
+               {0.0, FALSE, 100 / 1.2},
+               {-1.0, FALSE, 100 / 1.2},
+               {NAN, FALSE, 100 / 1.2},
+               {INFINITY, FALSE, 100 / 1.2}};
   for (const auto& c : cases) {
     EXPECT_EQ(view.Zoom(c.factor), c.ok) << c.factor;
     EXPECT_NEAR(Width(), c.width, 1e-12) << c.factor;

@@ -109,7 +109,10 @@ TEST(KeyInParse, MessagesSayWhatIsAskedFor) {
 // A command that asks for the kinds it is told and records every typed value it gets.
 class AskingCmd : public CCommand {
  public:
-  AskingCmd(const wchar_t* name, UINT id, int host = kHostDraw) : CCommand(1, name, 0), m_host(host) { SetID(id); }
+  AskingCmd(const wchar_t* name, UINT id, int host = kHostDraw)
+      : CCommand(1, name, 0), m_host(host) {
+    SetID(id);
+  }
   int HostType() const override { return m_host; }
   int StartUp(int sub) override {
     CCommand::StartUp(sub);
@@ -117,7 +120,9 @@ class AskingCmd : public CCommand {
     return 1;
   }
   int OnKeyInP2D(const double p[2]) override { return Got("P2D " + Num(p[0]) + "," + Num(p[1])); }
-  int OnKeyInP3D(const double p[3]) override { return Got("P3D " + Num(p[0]) + "," + Num(p[1]) + "," + Num(p[2])); }
+  int OnKeyInP3D(const double p[3]) override {
+    return Got("P3D " + Num(p[0]) + "," + Num(p[1]) + "," + Num(p[2]));
+  }
   int OnKeyInInt(int v) override { return Got("Int " + std::to_string(v)); }
   int OnKeyInDouble(double v) override { return Got("Double " + Num(v)); }
   int OnKeyInBool(BOOL v) override { return Got(v ? "Bool yes" : "Bool no"); }
@@ -131,9 +136,9 @@ class AskingCmd : public CCommand {
     return CCommand::Cancel();
   }
 
-  int m_kinds = P2;        // what StartUp asks for (-1: nothing)
-  int m_take = 1;          // what the OnKeyIn operations answer
-  int m_askAgain = 1;      // ask again after a value is taken
+  int m_kinds = P2;    // what StartUp asks for (-1: nothing)
+  int m_take = 1;      // what the OnKeyIn operations answer
+  int m_askAgain = 1;  // ask again after a value is taken
   std::vector<std::string> got;
 
  private:
@@ -256,7 +261,8 @@ TEST_F(HubKeyInTest, EachKindReachesItsOperation) {
     Type(text);
     Enter();
   }
-  EXPECT_EQ(ask->got, (std::vector<std::string>{"P2D 1,2", "P3D 1,2,3", "Int 4", "Double 4.5", "Bool no"}));
+  EXPECT_EQ(ask->got,
+            (std::vector<std::string>{"P2D 1,2", "P3D 1,2,3", "Int 4", "Double 4.5", "Bool no"}));
 }
 
 TEST_F(HubKeyInTest, TextThatIsNoValueStaysWithAMessage) {
