@@ -22,6 +22,8 @@ const UnitInfo& Current() {
 
 double MM2CUR(double mm) { return mm / Current().mmPerUnit; }
 
+double CUR2MM(double value) { return value * Current().mmPerUnit; }
+
 const wchar_t* gUnitName() { return Current().name; }
 
 CString gUnitFormat(const wchar_t* format) {

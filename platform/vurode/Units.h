@@ -7,6 +7,8 @@
 // Millimetres in the current unit; without a settings object (or with an unknown unit) the
 // value stays in millimetres.
 double MM2CUR(double mm);
+// The inverse: a value typed or shown in the current unit, in millimetres.
+double CUR2MM(double value);
 // The current unit's short name: "mm", "cm", "in", "ft" or "m".
 const wchar_t* gUnitName();
 // The format followed by a blank and the current unit's short name, for a value already in

@@ -6,6 +6,7 @@
 #include "geometry/shapes2d/GeLine.h"
 #include "geometry/shapes2d/GePolyline.h"
 #include "platform/vurode/Accessors.h"
+#include "platform/vurode/Units.h"
 #include "platform/win/Messages.h"
 
 #include <cmath>
@@ -169,7 +170,9 @@ CGeCurve* CGenArcCmd::Preview(const std::vector<Point>& pts) const {
   return Build(pts);
 }
 
-int CGenCircleCmd::OnKeyInDouble(double radius) {
+int CGenCircleCmd::OnKeyInDouble(double typed) {
+  // Typed in the unit lengths are shown in.
+  const double radius = CUR2MM(typed);
   if (m_pts.size() != 1 || !(radius > kSamePoint) || !std::isfinite(radius)) return 0;
   return AddPoint({m_pts[0][0] + radius, m_pts[0][1]});
 }

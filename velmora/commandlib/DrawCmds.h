@@ -42,8 +42,9 @@ class CPointsDrawCmd : public CEditCmd {
   virtual CGeCurve* Build(const std::vector<Point>& pts) const = 0;
   // What the band shows for the points and the cursor; Build by default.
   virtual CGeCurve* Preview(const std::vector<Point>& pts) const { return Build(pts); }
-  // Prompts for the next point and asks for it typed too.
-  void PromptNext();
+  // Prompts for the next step and asks for its value typed too (StepKinds); a command that
+  // words its own prompts overrides this and asks the same way.
+  virtual void PromptNext();
   // What the prompt line says for the next point, and the kinds of typed value it takes.
   virtual const wchar_t* StepPrompt() const;
   virtual int StepKinds() const { return kKeyInP2D; }
@@ -115,8 +116,9 @@ class CGenArcCmd : public CPointsDrawCmd {
 class CGenCircleCmd : public CPointsDrawCmd {
  public:
   CGenCircleCmd(int flag, const wchar_t* name) : CPointsDrawCmd(flag, name, 0) {}
-  // The radius, once the centre is given; a radius that is not positive is refused.
-  int OnKeyInDouble(double radius) override;
+  // The radius (in the unit lengths are shown in), once the centre is given; a radius that is
+  // not positive is refused.
+  int OnKeyInDouble(double typed) override;
 
  protected:
   int Needed() const override { return 2; }

@@ -22,8 +22,7 @@ double Dist(const double a[2], const double b[2]) { return std::hypot(b[0] - a[0
 
 // A typed length in the unit shown, in millimetres; 0 for anything that is no finite length.
 double TypedLength(double value) {
-  const double perMM = MM2CUR(1.0);
-  const double mm = perMM > 0.0 ? value / perMM : value;
+  const double mm = CUR2MM(value);
   return std::isfinite(mm) ? mm : 0.0;
 }
 
@@ -199,8 +198,9 @@ void CGenArcVariantCmd::PromptNext() {
     case kTangent:
       Prompt(n == 0 ? L"Click a line or curve near the end the arc continues from" : L"Click the end point");
       break;
-    default: CGenArcCmd::PromptNext(); break;
+    default: CGenArcCmd::PromptNext(); return;
   }
+  AskForKeyIn(StepKinds());
 }
 
 int CGenArcVariantCmd::OnLButtonDown(UINT flags, Position& pos) {
@@ -281,6 +281,7 @@ void CGenRectVariantCmd::PromptNext() {
     Prompt(n == 0 ? L"Click the first corner" : L"Click the opposite corner");
   else
     Prompt(Variant() == kFillet ? L"Type the corner radius and press Enter" : L"Type the chamfer size and press Enter");
+  AskForKeyIn(StepKinds());
 }
 
 int CGenRectVariantCmd::OnLButtonDown(UINT flags, Position& pos) {

@@ -23,6 +23,7 @@ class CGenArcVariantCmd : public CGenArcCmd {
   CGeCurve* Build(const std::vector<Point>& pts) const override;
   CGeCurve* Preview(const std::vector<Point>& pts) const override;
   void PromptNext() override;
+  int StepKinds() const override { return WaitsForRadius() ? kKeyInDouble : kKeyInP2D; }
 
  private:
   int Variant() const { return m_nSubCmd >= kStartEndDirection && m_nSubCmd <= kTangent ? m_nSubCmd : kThreePoints; }
@@ -48,6 +49,7 @@ class CGenRectVariantCmd : public CGenRectCmd {
   CGeCurve* Build(const std::vector<Point>& pts) const override;
   CGeCurve* Preview(const std::vector<Point>& pts) const override;
   void PromptNext() override;
+  int StepKinds() const override { return WaitsForSize() ? kKeyInDouble : kKeyInP2D; }
 
  private:
   int Variant() const { return m_nSubCmd == kFillet || m_nSubCmd == kChamfer ? m_nSubCmd : kPlain; }

@@ -5,6 +5,7 @@
 #include "platform/afx/Exception.h"
 #include "platform/afx/MemFile.h"
 #include "platform/vurode/Accessors.h"
+#include "platform/vurode/Units.h"
 #include "platform/win/Messages.h"
 #include "velmora/ordvale/Command.h"
 #include "velmora/ordvale/CommandOps.h"
@@ -407,6 +408,10 @@ int COrdvale::KeyIn(const wchar_t* text) {
     KeyInKeep();
     return 0;
   }
+  // Points are typed in the unit the status bar shows the cursor in; the drawing is kept in
+  // millimetres.
+  if (value.kind == CCommand::kKeyInP2D || value.kind == CCommand::kKeyInP3D)
+    for (double& c : value.p) c = CUR2MM(c);
   int taken = 0;
   switch (value.kind) {
     case CCommand::kKeyInP2D:

@@ -133,7 +133,8 @@ class COrdvale {
   // 1 when the hub took the request (0 for a command it does not run).
   int AskForKeyIn(CCommand* cmd, int kinds);
   // Reads typed text as what the asking command wants and hands it to the command's OnKeyIn
-  // operation of its kind: 1 when the command took it (the window empties; it keeps the
+  // operation of its kind (a point converted from the unit the cursor is shown in to the
+  // drawing's millimetres; numbers as typed): 1 when the command took it (the window empties; it keeps the
   // keyboard when the command asks again, else the view gets it back). Text that is not such a
   // value, or a value the command refuses, says so on the prompt line and stays in the window
   // (0). Empty text is the command's Enter.

@@ -3,6 +3,7 @@
 // value to the command's OnKeyIn operation, keeping what it cannot read).
 #include "platform/afx/DocView.h"
 #include "platform/vurode/Accessors.h"
+#include "platform/vurode/KXGlobal.h"
 #include "platform/win/Messages.h"
 #include "support/VurodeFixture.h"
 #include "velmora/ordvale/KeyIn.h"
@@ -263,6 +264,20 @@ TEST_F(HubKeyInTest, EachKindReachesItsOperation) {
   }
   EXPECT_EQ(ask->got,
             (std::vector<std::string>{"P2D 1,2", "P3D 1,2,3", "Int 4", "Double 4.5", "Bool no"}));
+}
+
+// Points are typed in the unit the cursor is shown in and reach the command in millimetres;
+// numbers reach it as typed (the command knows whether they are lengths).
+TEST_F(HubKeyInTest, TypedPointsAreInTheShownUnit) {
+  CKXGlobal settings;
+  ASSERT_TRUE(settings.SetUnit(2));  // inches
+  gSetKXGlobal(&settings);
+  ask->m_kinds = P2 | P3 | D;
+  hub->RunAppCmd(ask, 0);
+  for (const wchar_t* text : {L"1,2", L"0.5 1 -2", L"3"}) EXPECT_EQ(hub->KeyIn(text), 1);
+  EXPECT_EQ(ask->got, (std::vector<std::string>{"P2D 25.4,50.8", "P3D 12.7,25.4,-50.8", "Double 3"}));
+  hub->CancelCurCmd();
+  gSetKXGlobal(nullptr);
 }
 
 TEST_F(HubKeyInTest, TextThatIsNoValueStaysWithAMessage) {
