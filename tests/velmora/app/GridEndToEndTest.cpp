@@ -16,7 +16,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace screen_test {
@@ -157,12 +159,22 @@ TEST_P(GridTest, GridSnapPutsTheClickOnTheNode) {
     return QPoint(p.x, p.y);
   };
   // A line from a click two pixels off the node (20, 30) to a typed end point.
+  // Input hands out until the condition holds: typed keys may take a while on a loaded machine.
+  auto until = [&](const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!done() && std::chrono::steady_clock::now() < end) Settle(20);
+    return done();
+  };
   auto draw = [&] {
+    const int before = db->GetCount();
     RealClick(QPoint(peer->width() - 60, 30));
     RealKey('l');
+    until([&] { return gGetOrdvale()->GetCurCmd() != nullptr; });
     RealClick(pixel(20, 30) + QPoint(2, -2));
     RealType("60,60\n");
+    until([&] { return db->GetCount() == before + 1; });
     RealKey(XK_Escape);
+    until([&] { return gGetOrdvale()->GetCurCmd() == nullptr; });
     auto* c = db->IsEmpty() ? nullptr : dynamic_cast<CDbCurve*>(db->GetEntityList().GetTail());
     return c ? dynamic_cast<CGeLine*>(c->GetCurve()) : nullptr;
   };

@@ -16,7 +16,9 @@
 #include "velmora/commands/CommandIds.h"
 #include "velmora/ordvale/Ordvale.h"
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 
@@ -65,6 +67,15 @@ class KeyInTest : public ProgramOnScreenTest {
     auto* c = db->IsEmpty() ? nullptr : dynamic_cast<CDbCurve*>(db->GetEntityList().GetTail());
     return c ? c->GetCurve() : nullptr;
   }
+  // Hands out input until the condition holds or three seconds pass: on a loaded machine the
+  // typed keys may take longer than one settling pause to arrive.
+  bool Until(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!done() && std::chrono::steady_clock::now() < end) Settle(20);
+    return done();
+  }
+  size_t Count() { return size_t(gGetDBase()->GetCount()); }
+  bool Running() { return Hub()->GetCurCmd() != nullptr; }
   // Gives the view the keyboard as a user does: a click on an empty place of it.
   void FocusView() {
     RealClick(QPoint(peer->width() - 60, 30));
@@ -83,19 +94,21 @@ TEST_P(KeyInTest, ShapesDrawnToTypedSizesLandWhereTyped) {
 
   // The line tool by its letter: the field shows beside the prompt.
   RealKey('l');
-  ASSERT_NE(Hub()->GetCurCmd(), nullptr);
+  ASSERT_TRUE(Until([&] { return Running(); }));
   EXPECT_TRUE(field->isVisible());
   EXPECT_TRUE(field->isEnabled());
   EXPECT_NE(StatusLine().find(L"Start point of the line"), std::wstring::npos);
   RealType("10,20");
+  Until([&] { return FieldText() == L"10,20"; });
   EXPECT_TRUE(field->hasFocus()) << "the field took the keyboard at the first character";
   EXPECT_EQ(FieldText(), L"10,20");
   RealKey(XK_Return);
+  Until([&] { return FieldText().empty(); });
   EXPECT_EQ(FieldText(), L"");
   EXPECT_NE(StatusLine().find(L"End point"), std::wstring::npos);
   // A line of length 50 from there; "x y" is a point as well.
   RealType("40 60\n");
-  ASSERT_EQ(gGetDBase()->GetCount(), 1);
+  ASSERT_TRUE(Until([&] { return Count() == 1; }));
   auto* line = dynamic_cast<CGeLine*>(LastCurve());
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->m_ptStart[0], 10);
@@ -105,15 +118,17 @@ TEST_P(KeyInTest, ShapesDrawnToTypedSizesLandWhereTyped) {
   EXPECT_NEAR(line->EvTotalArcLength(), 50, 1e-12);
   // Esc in the empty field ends the command and gives the view its keyboard back.
   RealKey(XK_Escape);
-  EXPECT_EQ(Hub()->GetCurCmd(), nullptr);
+  EXPECT_TRUE(Until([&] { return !Running(); }));
   EXPECT_FALSE(field->isVisible());
 
   // A rectangle 40 x 25 and a circle of radius 12.5.
   FocusView();
   RealKey('r');
+  ASSERT_TRUE(Until([&] { return Running(); }));
   RealType("60,10\n100,35\n");
+  ASSERT_TRUE(Until([&] { return Count() == 2; }));
   RealKey(XK_Escape);
-  ASSERT_EQ(gGetDBase()->GetCount(), 2);
+  ASSERT_TRUE(Until([&] { return !Running(); }));
   auto* rect = dynamic_cast<CGePolyline*>(LastCurve());
   ASSERT_NE(rect, nullptr);
   _tagBox2D box;
@@ -124,11 +139,13 @@ TEST_P(KeyInTest, ShapesDrawnToTypedSizesLandWhereTyped) {
   EXPECT_EQ(box.max[1] - box.min[1], 25);
   FocusView();
   RealKey('c');
+  ASSERT_TRUE(Until([&] { return Running(); }));
   RealType("30,50\n");
-  EXPECT_NE(StatusLine().find(L"radius"), std::wstring::npos);
+  EXPECT_TRUE(Until([&] { return StatusLine().find(L"radius") != std::wstring::npos; }));
   RealType("12.5\n");
+  ASSERT_TRUE(Until([&] { return Count() == 3; }));
   RealKey(XK_Escape);
-  ASSERT_EQ(gGetDBase()->GetCount(), 3);
+  ASSERT_TRUE(Until([&] { return !Running(); }));
   auto* circle = dynamic_cast<CGeCircle*>(LastCurve());
   ASSERT_NE(circle, nullptr);
   EXPECT_EQ(circle->m_ptCenter[0], 30);
@@ -156,9 +173,11 @@ TEST_P(KeyInTest, BadValueStaysWithAMessageAndEscCancels) {
   ShowWorld();
   FocusView();
   RealKey('c');
+  ASSERT_TRUE(Until([&] { return Running(); }));
   QWidget* field = Field();
   ASSERT_NE(field, nullptr);
   RealType("12,a\n");
+  Until([&] { return StatusLine().find(L"Not understood") != std::wstring::npos; });
   EXPECT_EQ(FieldText(), L"12,a") << "the field keeps what was typed";
   EXPECT_NE(StatusLine().find(L"Not understood: \"12,a\""), std::wstring::npos)
       << CString(StatusLine().c_str()).ToUtf8();
@@ -167,6 +186,7 @@ TEST_P(KeyInTest, BadValueStaysWithAMessageAndEscCancels) {
   // Corrected in place: the value goes through.
   RealKey(XK_BackSpace);
   RealType("8\n");
+  Until([&] { return FieldText().empty(); });
   EXPECT_EQ(FieldText(), L"");
   auto* circle = dynamic_cast<CPointsDrawCmd*>(Hub()->GetCurCmd());
   ASSERT_NE(circle, nullptr);
@@ -175,17 +195,19 @@ TEST_P(KeyInTest, BadValueStaysWithAMessageAndEscCancels) {
   EXPECT_EQ(circle->Pending()[0][1], 8);
   // A radius of 0 is no circle: refused with the reason, the command waits.
   RealType("0\n");
+  Until([&] { return StatusLine().find(L"cannot be used here") != std::wstring::npos; });
   EXPECT_EQ(FieldText(), L"0");
   EXPECT_NE(StatusLine().find(L"cannot be used here"), std::wstring::npos);
   // Esc drops the typed text and hands the keyboard back; the command stays.
   RealKey(XK_Escape);
+  Until([&] { return FieldText().empty(); });
   EXPECT_EQ(FieldText(), L"");
   EXPECT_TRUE(peer->hasFocus());
   ASSERT_NE(Hub()->GetCurCmd(), nullptr);
   EXPECT_TRUE(field->isVisible());
   // Esc again, now in the view, ends the circle: nothing was added.
   RealKey(XK_Escape);
-  EXPECT_EQ(Hub()->GetCurCmd(), nullptr);
+  EXPECT_TRUE(Until([&] { return !Running(); }));
   EXPECT_FALSE(field->isVisible());
   EXPECT_EQ(gGetDBase()->GetCount(), 0);
 }
@@ -207,8 +229,8 @@ TEST_P(KeyInTest, PasteTakesItsTypedBasePoint) {
   EXPECT_NE(StatusLine().find(L"Please input base point:"), std::wstring::npos);
   // The copied line's centre (10, 0) lands on the typed point.
   RealType("70,40\n");
-  EXPECT_EQ(Hub()->GetCurCmd(), nullptr);
-  ASSERT_EQ(gGetDBase()->GetCount(), 2);
+  ASSERT_TRUE(Until([&] { return Count() == 2; }));
+  EXPECT_FALSE(Running());
   auto* pasted = dynamic_cast<CGeLine*>(LastCurve());
   ASSERT_NE(pasted, nullptr);
   EXPECT_EQ(pasted->m_ptStart[0], 60);

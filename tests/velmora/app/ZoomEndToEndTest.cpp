@@ -18,6 +18,8 @@
 #include <QMenuBar>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -146,17 +148,24 @@ TEST_P(ZoomTest, ZoomInEnlargesAndZoomOutShrinksOnEveryRoad) {
       ASSERT_GT(before, 20);
       ASSERT_LT(before, peer->width() / 2);
       r.act();
-      Settle();
-      const int after = SquareWidth();
+      // The picture changes once the input arrived (a loaded machine may take a while).
+      int after = SquareWidth();
+      for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+           std::abs(after - before) <= 2 && std::chrono::steady_clock::now() < end;
+           after = SquareWidth())
+        Settle(20);
       if (r.larger) EXPECT_GT(after, before * 1.05);
       else EXPECT_LT(after, before / 1.05);
       if (!r.saved) continue;
       // Previous View takes the step back, in eight ticks of its animation.
       choose(ID_VIEW_PREV);
-      Settle();
-      for (int i = 0; i < 60 && gGetOrdvale()->GetCurCmd(); ++i) Settle(50);
-      Settle();
-      EXPECT_NEAR(SquareWidth(), before, 2);
+      int back = SquareWidth();
+      for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+           (std::abs(back - before) > 2 || gGetOrdvale()->GetCurCmd()) &&
+           std::chrono::steady_clock::now() < end;
+           back = SquareWidth())
+        Settle(20);
+      EXPECT_NEAR(back, before, 2);
     }
   }
 }
