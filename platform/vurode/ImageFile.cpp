@@ -1,12 +1,16 @@
 #include "platform/vurode/ImageFile.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -260,15 +264,26 @@ bool DecodeImageBytes(const uint8_t* data, size_t size, DecodedImage& out) {
 }
 
 bool DecodeImageFile(const std::string& path, DecodedImage& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff len = in.tellg();
+  // Only a regular file is read: opened without waiting, so a pipe or a device named as a picture
+  // is refused at once instead of holding the program in the open or the read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const off_t len = st.st_size;
   // A picture larger than the biggest one we decode, uncompressed, is not read at all.
   if (len <= 0 || len > kMaxImagePixels * 4 + (1 << 20)) return false;
-  in.seekg(0);
   std::vector<uint8_t> bytes(static_cast<size_t>(len));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), len)) return false;
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
   if (DecodeImageBytes(bytes.data(), bytes.size(), out)) return true;
   const ImageFileDecoder extra = g_extraDecoder.load();
   if (!extra) return false;

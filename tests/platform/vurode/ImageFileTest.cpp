@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -135,6 +139,28 @@ TEST(ImageFile, FlatJpegDecodesToMidGrey) {
     ASSERT_EQ(img.rgba[i + 2], 128) << i;
     ASSERT_EQ(img.rgba[i + 3], 255) << i;
   }
+}
+
+// Only regular files are read: a pipe named as a picture is refused at once (nobody writes to it,
+// so a plain open would wait for ever), a folder too, and a file on disk still decodes.
+TEST(ImageFile, OnlyRegularFilesAreRead) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("velmora-imagefile-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::vector<uint8_t> jpeg = GreyJpeg(16, 8, {0x0F}, true);
+  {
+    std::ofstream out(dir / "grey.jpg", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+  }
+  ASSERT_EQ(::mkfifo((dir / "pipe.jpg").c_str(), 0600), 0);
+  DecodedImage img;
+  EXPECT_FALSE(DecodeImageFile((dir / "pipe.jpg").string(), img));
+  EXPECT_FALSE(DecodeImageFile(dir.string(), img));
+  EXPECT_FALSE(DecodeImageFile((dir / "missing.jpg").string(), img));
+  EXPECT_EQ(img.width, 0);
+  EXPECT_TRUE(DecodeImageFile((dir / "grey.jpg").string(), img));
+  EXPECT_EQ(img.width, 16);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
