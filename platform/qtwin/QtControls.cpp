@@ -29,10 +29,13 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <deque>
+#include <memory>
 #include <vector>
 
 namespace velmora::qtwin {
@@ -210,6 +213,19 @@ class LineEditPeer : public Peer<QLineEdit> {
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
+    // Keys typed after an Enter or Esc the model has not read yet wait for it, in order: typed
+    // straight on, they would change the text under the Enter that takes it as it stood ("60,10",
+    // Enter, "100,35", Enter typed in one breath are two values, not one run-on text).
+    if (!m_waiting.empty() || KeyPending()) {
+      m_waiting.emplace_back(static_cast<QKeyEvent*>(e->clone()));
+      ScheduleTyping();
+      return;
+    }
+    Type(e);
+  }
+
+ private:
+  void Type(QKeyEvent* e) {
     // Escape and Tab are the dialog's.
     if (e->key() == Qt::Key_Escape) {
       ::PostMessageW(m_h, WM_KEYDOWN, VK_ESCAPE, 1);
@@ -217,9 +233,31 @@ class LineEditPeer : public Peer<QLineEdit> {
     }
     QLineEdit::keyPressEvent(e);
   }
+  // Whether an Enter or Esc posted to the model still waits in its queue.
+  bool KeyPending() const {
+    MSG msg;
+    return ::PeekMessageW(&msg, m_h, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) != 0;
+  }
+  void ScheduleTyping() {
+    if (m_typingQueued) return;
+    m_typingQueued = true;
+    QTimer::singleShot(2, this, [this] { TypeWaiting(); });
+  }
+  void TypeWaiting() {
+    m_typingQueued = false;
+    const HWND h = m_h;
+    while (!m_waiting.empty() && !KeyPending()) {
+      std::unique_ptr<QKeyEvent> e = std::move(m_waiting.front());
+      m_waiting.pop_front();
+      Type(e.get());
+      if (!::IsWindow(h)) return;
+    }
+    if (!m_waiting.empty()) ScheduleTyping();
+  }
 
- private:
   bool m_typing = false;  // the user's edit is on its way to the model
+  std::deque<std::unique_ptr<QKeyEvent>> m_waiting;  // keys typed behind an unread Enter or Esc
+  bool m_typingQueued = false;
 };
 
 template <typename Widget>

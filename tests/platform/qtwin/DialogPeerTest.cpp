@@ -34,6 +34,7 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -468,6 +469,59 @@ TEST_F(DialogPeerTest, ListLabelEditedInItsWidgetEndsWithEnterOrEscape) {
   EXPECT_NE(dlg.GetSafeHwnd(), nullptr);
   EXPECT_TRUE(dlg.IsWindowVisible());
   dlg.DestroyWindow();
+  Pump();
+}
+}  // namespace
+
+namespace {
+// An edit that takes its text at Enter, as the view's typed-value field does.
+class CEnterEdit : public CEdit {
+ public:
+  std::vector<std::wstring> values;
+
+ protected:
+  void OnKeyDown(UINT key, UINT, UINT) {
+    if (key != VK_RETURN) return;
+    CString text;
+    GetWindowText(text);
+    values.push_back(text.GetString());
+    SetWindowText(L"");
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CEnterEdit, CEdit)
+ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
+
+TEST_F(DialogPeerTest, KeysTypedBehindAnUnreadEnterWaitForIt) {
+  // Two values typed in one breath reach the widget before the model has read the first Enter:
+  // each Enter still takes the text as it stood when it was pressed.
+  CEnterEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 200, 32), frame, 4711));
+  Pump();
+  auto* line = PeerAs<QLineEdit>(backend, &edit);
+  ASSERT_NE(line, nullptr);
+  line->setFocus();
+  const auto enter = [&] {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(line, &key);
+  };
+  Type(line, "60,10");
+  enter();
+  Type(line, "100,35");
+  enter();
+  Type(line, "7");
+  EXPECT_EQ(line->text(), "60,10") << "nothing is typed over an Enter the model has not read";
+  for (int i = 0; i < 200 && (edit.values.size() < 2 || line->text() != "7"); ++i) {
+    Pump();
+    QThread::msleep(2);
+  }
+  EXPECT_EQ(edit.values, (std::vector<std::wstring>{L"60,10", L"100,35"}));
+  EXPECT_EQ(line->text(), "7");
+  CString model;
+  edit.GetWindowText(model);
+  EXPECT_EQ(model, CString(L"7"));
+  edit.DestroyWindow();
   Pump();
 }
 }  // namespace
