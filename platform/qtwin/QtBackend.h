@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 
+class QDialog;
 class QWidget;
 class QMenu;
 class QAction;
@@ -105,6 +106,12 @@ class CQtWindowBackend : public win::WindowBackend {
  private:
   std::unique_ptr<Impl> m_impl;
 };
+
+// Runs a toolkit dialog application-modal as the class library's modal loops run theirs: the
+// program's own message queue goes on being served meanwhile, so the windows under the dialog
+// keep painting and their timers keep running. A quit asked for meanwhile closes the dialog
+// (rejected) and is handed on to the loop outside. The dialog's result, as exec() gives it.
+int RunModal(QDialog& dialog);
 
 // Adds a model menu's items to a QMenu (the command id in each action's data); onSub hears of
 // each sub-menu before its items are added, onCommand of each command item.

@@ -3,9 +3,12 @@
 #include "platform/qtwin/QtBackendImpl.h"
 
 #include "platform/win/MessageBox.h"
+#include "platform/win/Window.h"
 
 #include <QColor>
 #include <QColorDialog>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
@@ -18,7 +21,9 @@ namespace velmora::qtwin {
 
 bool CQtWindowBackend::ColorDialog(HWND hWnd, COLORREF& color) {
   const QColor initial(GetRValue(color), GetGValue(color), GetBValue(color));
-  const QColor chosen = QColorDialog::getColor(initial, m_impl->Get(hWnd));
+  QColorDialog dlg(initial, m_impl->Get(hWnd));
+  if (RunModal(dlg) != QDialog::Accepted) return false;
+  const QColor chosen = dlg.selectedColor();
   if (!chosen.isValid()) return false;
   color = RGB(chosen.red(), chosen.green(), chosen.blue());
   return true;
@@ -43,7 +48,7 @@ int CQtWindowBackend::MessageBox(HWND hWnd, LPCWSTR text, LPCWSTR caption, UINT 
   QWidget* owner = m_impl->Get(hWnd);
   QMessageBox box(icon, QString::fromWCharArray(caption ? caption : L""), QString::fromWCharArray(text ? text : L""),
                   buttons, owner ? owner->window() : nullptr);
-  switch (box.exec()) {
+  switch (RunModal(box)) {
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
     case QMessageBox::Cancel: return IDCANCEL;
@@ -51,6 +56,33 @@ int CQtWindowBackend::MessageBox(HWND hWnd, LPCWSTR text, LPCWSTR caption, UINT 
     // Closed without a button: cancel when offered, else the box's only answer.
     default: return (type & 0xF) == MB_YESNO ? IDNO : (type & 0xF) == MB_OK ? IDOK : IDCANCEL;
   }
+}
+
+int RunModal(QDialog& dialog) {
+  dialog.setWindowModality(Qt::ApplicationModal);
+  // Ending the dialog wakes the loop, which may be waiting for the model's next message.
+  const QMetaObject::Connection wake =
+      QObject::connect(&dialog, &QDialog::finished, &dialog, [] { ::PostMessageW(nullptr, WM_NULL, 0, 0); });
+  dialog.show();
+  while (dialog.isVisible()) {
+    MSG msg;
+    const BOOL r = ::GetMessageW(&msg, nullptr, 0, 0);
+    if (r == 0) {
+      // The quit belongs to the loop outside.
+      ::PostQuitMessage(static_cast<int>(msg.wParam));
+      QObject::disconnect(wake);
+      dialog.reject();
+      break;
+    }
+    if (r == -1) {
+      // No window of the model to wait on (a box before the frame shows): wait on the toolkit.
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      continue;
+    }
+    ::DispatchMessageW(&msg);
+  }
+  QObject::disconnect(wake);
+  return dialog.result();
 }
 
 std::vector<std::wstring> CQtWindowBackend::NameFilters(const std::wstring& filter) {
@@ -87,7 +119,7 @@ bool CQtWindowBackend::FileDialog(win::FileDialogRequest& request) {
   }
   if (!request.defaultExt.empty()) dlg.setDefaultSuffix(QString::fromStdWString(request.defaultExt));
   if (!request.initialPath.empty()) dlg.selectFile(QString::fromStdWString(request.initialPath));
-  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+  if (RunModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
   request.chosenPath = dlg.selectedFiles().front().toStdWString();
   request.filterIndex = filters.isEmpty() ? 1 : static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
   if (request.filterIndex < 1) request.filterIndex = 1;

@@ -1,5 +1,6 @@
 #include "platform/qtwin/QtPrint.h"
 
+#include "platform/qtwin/QtBackend.h"
 #include "platform/qtwin/QtDC.h"
 
 #include <QDialog>
@@ -102,7 +103,7 @@ INT_PTR CQtPrintBackend::RunPrintDialog(CPrintDialog& dlg) {
       qdlg.setOptionTabs({page});
       // A control of the page may end the dialog (Preview): close the platform dialog with it.
     }
-  const int rc = qdlg.exec();
+  const int rc = RunModal(qdlg);
   if (dlg.GetEndResult()) return dlg.GetEndResult();
   if (rc != QDialog::Accepted) {
     dlg.OnCancel();
@@ -209,7 +210,7 @@ BOOL CQtPrintBackend::RunPreview(CPreviewView& preview) {
   widget->setCurrentPage(1);
   showWhere();
   m_previewDialog = &dialog;
-  dialog.exec();
+  RunModal(dialog);
   m_previewDialog = nullptr;
   // Closed by the window manager rather than a button: end the preview all the same.
   if (!preview.IsClosed()) preview.ClosePreview();

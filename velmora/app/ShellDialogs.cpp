@@ -1,5 +1,7 @@
 #include "velmora/app/ShellDialogs.h"
 
+#include "platform/afx/WinApp.h"
+#include "platform/qtwin/QtBackend.h"
 #include "velmora/dialogs/AboutBox.h"
 #include "velmora/dialogs/AboutboxHelpPrompt.h"
 
@@ -38,6 +40,9 @@ class ClickFilter : public QObject {
 };
 
 INT_PTR RunTips(CAboutboxHelpPrompt& prompt) {
+  // At start-up the tip comes before the loop's first idle pass, in which the bars, rulers and
+  // status line take their state: the window under the tip shows complete from the start.
+  if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd) app->OnIdle(0);
   QDialog dlg;
   dlg.setWindowTitle(QStringLiteral("Tip of the Day"));
   auto* layout = new QVBoxLayout(&dlg);
@@ -95,7 +100,7 @@ INT_PTR RunTips(CAboutboxHelpPrompt& prompt) {
   frames.start(40);
   show();
   paint();
-  const int rc = dlg.exec();
+  const int rc = velmora::qtwin::RunModal(dlg);
   if (!prompt.IsClosed()) {
     // Closed by the window manager: the check box counts as with Close.
     prompt.m_bStartup = check->isChecked();
@@ -137,7 +142,7 @@ INT_PTR RunAbout(CKxAboutBox& box) {
   auto* ok = new QPushButton(QStringLiteral("OK"), &dlg);
   QObject::connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
   layout->addWidget(ok);
-  dlg.exec();
+  velmora::qtwin::RunModal(dlg);
   return 1;
 }
 

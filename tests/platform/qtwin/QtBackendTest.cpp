@@ -533,6 +533,32 @@ TEST_F(QtWinTest, MessageBoxesAnswerTheButtonPressed) {
   }
 }
 
+// While a toolkit dialog is up the windows under it go on painting and their timers run, as under
+// the class library's modal loops: a window invalidated before the box shows draws meanwhile.
+TEST_F(QtWinTest, WindowsUnderAToolkitDialogKeepPaintingAndTicking) {
+  ASSERT_NE(view.SetTimer(7, 10, nullptr), 0u);
+  view.Invalidate();
+  const int paints = view.paints;
+  const int ticks = view.timerTicks;
+  int paintsMeanwhile = -1, ticksMeanwhile = -1;
+  QTimer::singleShot(300, [&] {
+    paintsMeanwhile = view.paints - paints;
+    ticksMeanwhile = view.timerTicks - ticks;
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->button(QMessageBox::Ok)->click();
+  });
+  EXPECT_EQ(::MessageBoxW(frame->GetSafeHwnd(), L"Saved.", L"Velmora", MB_OK), IDOK);
+  view.KillTimer(7);
+  EXPECT_GE(paintsMeanwhile, 1);
+  EXPECT_GE(ticksMeanwhile, 5);
+  // A quit asked for while the box is up closes it and is left for the loop outside.
+  QTimer::singleShot(50, [] { ::PostQuitMessage(3); });
+  EXPECT_EQ(::MessageBoxW(frame->GetSafeHwnd(), L"Save changes?", L"Velmora", MB_YESNO), IDNO);
+  MSG msg;
+  ASSERT_TRUE(::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(msg.wParam, 3u);
+}
+
 TEST_F(QtWinTest, FileDialogReturnsThePathAndFilterChosen) {
   velmora::win::FileDialogRequest req;
   req.open = false;
