@@ -186,8 +186,7 @@ const wchar_t* CGenLineCmd::StepPrompt() const {
 
 const wchar_t* CGenPLineCmd::StepPrompt() const {
   return m_pts.empty() ? L"First point of the polyline: click, or type x,y and Enter"
-                       : L"Next point: click, or type x,y and Enter (Enter alone or a right click "
-                         L"ends the polyline)";
+                       : L"Next point: click, or type x,y; Enter alone ends";
 }
 
 const wchar_t* CGenRectCmd::StepPrompt() const {
@@ -208,7 +207,7 @@ const wchar_t* CGenArcCmd::StepPrompt() const {
 
 const wchar_t* CGenCircleCmd::StepPrompt() const {
   return m_pts.empty() ? L"Centre of the circle: click, or type x,y and Enter"
-                       : L"A point on the circle: click, or type x,y or the radius and Enter";
+                       : L"Point on the circle: click, or type x,y or the radius";
 }
 
 CGeCurve* CGenCircleCmd::Build(const std::vector<Point>& pts) const {

@@ -67,7 +67,7 @@ class CRotateCmd : public CSelectionEditCmd {
   CDbEntity* Changed(CDbEntity* entity, const double to[2]) const override;
   const wchar_t* ActionName(BOOL copying) const override { return copying ? L"Copy" : L"Rotate"; }
   const wchar_t* SecondPrompt() const override {
-    return L"Angle: click its direction, or type degrees (or a point x,y on it) and Enter";
+    return L"Angle: click, or type degrees or a point x,y and Enter";
   }
   int SecondKinds() const override { return kKeyInP2D | kKeyInDouble; }
 };

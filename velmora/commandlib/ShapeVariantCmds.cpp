@@ -190,13 +190,13 @@ void CGenArcVariantCmd::PromptNext() {
     case kStartEndRadius:
       Prompt(n == 0   ? L"Click the start point"
              : n == 1 ? L"Click the end point"
-                      : L"Type the radius and press Enter (negative for the larger arc)");
+                      : L"Type the radius (negative: the larger arc) and Enter");
       break;
     case kCentreStartEnd:
       Prompt(n == 0 ? L"Click the centre" : n == 1 ? L"Click the start point" : L"Click the end point");
       break;
     case kTangent:
-      Prompt(n == 0 ? L"Click a line or curve near the end the arc continues from" : L"Click the end point");
+      Prompt(n == 0 ? L"Click a curve near the end the arc goes on from" : L"Click the end point");
       break;
     default: CGenArcCmd::PromptNext(); return;
   }
@@ -243,7 +243,7 @@ int CGenArcVariantCmd::OnKeyInDouble(double value) {
   if (!test) {
     m_radius = 0.0;
     CString text;
-    text.Format(L"The radius must be at least %0.3f %s, half the distance between the points",
+    text.Format(L"The radius must be at least %0.3f %s, half the chord",
                 MM2CUR(0.5 * Dist(m_pts[0].data(), m_pts[1].data())), gUnitName());
     Prompt(text.GetString());
     return 1;
@@ -298,8 +298,7 @@ int CGenRectVariantCmd::OnKeyInDouble(double value) {
   if (!CornerFits(m_pts[0].data(), m_pts[1].data(), size)) {
     const double half = 0.5 * std::min(std::fabs(m_pts[1][0] - m_pts[0][0]), std::fabs(m_pts[1][1] - m_pts[0][1]));
     CString text;
-    text.Format(L"The corner size must be more than 0 and at most %0.3f %s, half the shorter side", MM2CUR(half),
-                gUnitName());
+    text.Format(L"The corner size must be over 0 and at most %0.3f %s", MM2CUR(half), gUnitName());
     Prompt(text.GetString());
     return 1;
   }

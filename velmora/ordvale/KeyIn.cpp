@@ -13,6 +13,9 @@
 
 namespace {
 
+// Typed text up to this long is named in the message that refuses it.
+constexpr size_t kNamedChars = 8;
+
 std::wstring KeyInLower(std::wstring s) {
   for (wchar_t& c : s) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
   return s;
@@ -85,10 +88,10 @@ BOOL KeyInParse(const wchar_t* text, int kinds, KeyInValue& value, CString* erro
   const std::wstring typed = text ? text : L"";
   auto refuse = [&]() {
     if (error) {
-      std::wstring shown = typed;
-      if (shown.size() > 24) shown = shown.substr(0, 24) + L"...";
-      *error = CString(
-          (L"Not understood: \"" + shown + L"\". Type " + KeyInWhat(kinds).GetString()).c_str());
+      // The text stays in the window beside the message; only a short one is named again, so
+      // that the message fits beside the window.
+      const std::wstring named = typed.size() <= kNamedChars ? L": \"" + typed + L"\"" : L"";
+      *error = CString((L"Not understood" + named + L". Type ").c_str()) + KeyInWhat(kinds);
     }
     return FALSE;
   };

@@ -433,10 +433,8 @@ int COrdvale::KeyIn(const wchar_t* text) {
       break;
   }
   if (!taken) {
-    // The command may have said why (its prompt); otherwise the hub does.
-    Prompt((L"The value " + std::wstring(typed.GetString()) + L" cannot be used here. Type " +
-            KeyInWhat(m_nKeyInKinds).GetString())
-               .c_str());
+    // The value stays in the window beside the message, which need not repeat it.
+    Prompt((CString(L"Not accepted here: type ") + KeyInWhat(m_nKeyInKinds)).GetString());
     KeyInKeep();
     return 0;
   }

@@ -2,7 +2,8 @@
 // with its prompt, the first character typed in the view goes there and the field keeps the
 // keyboard; Enter hands the value over. A line, a rectangle and a circle drawn to typed sizes land
 // in the drawing and on the screen where typed; a value that is no value stays with a message;
-// Esc drops the typed text, then ends the command; Paste takes its base point typed.
+// Esc drops the typed text, then ends the command; Paste takes its base point typed. What a
+// command says while the field is up reads whole beside it.
 #include "ProgramOnScreen.h"
 
 #include "db/DBase.h"
@@ -16,11 +17,14 @@
 #include "velmora/commands/CommandIds.h"
 #include "velmora/ordvale/Ordvale.h"
 
+#include <QFontMetrics>
+
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace screen_test {
 namespace {
@@ -195,9 +199,9 @@ TEST_P(KeyInTest, BadValueStaysWithAMessageAndEscCancels) {
   EXPECT_EQ(circle->Pending()[0][1], 8);
   // A radius of 0 is no circle: refused with the reason, the command waits.
   RealType("0\n");
-  Until([&] { return StatusLine().find(L"cannot be used here") != std::wstring::npos; });
+  Until([&] { return StatusLine().find(L"Not accepted here") != std::wstring::npos; });
   EXPECT_EQ(FieldText(), L"0");
-  EXPECT_NE(StatusLine().find(L"cannot be used here"), std::wstring::npos);
+  EXPECT_NE(StatusLine().find(L"Not accepted here"), std::wstring::npos);
   // Esc drops the typed text and hands the keyboard back; the command stays.
   RealKey(XK_Escape);
   Until([&] { return FieldText().empty(); });
@@ -237,6 +241,67 @@ TEST_P(KeyInTest, PasteTakesItsTypedBasePoint) {
   EXPECT_EQ(pasted->m_ptStart[1], 40);
   EXPECT_EQ(pasted->m_ptEnd[0], 80);
   EXPECT_TRUE(InkAt(Screen(), 70, 40));
+}
+
+// What a drawing or editing command says while the key-in field is up reads whole to the left
+// of the field at the frame's first size, each step's prompt and each refusal alike: a prompt
+// running under the field hides how to go on.
+TEST_P(KeyInTest, PromptsReadWholeBesideTheField) {
+  if (!GetParam()) GTEST_SKIP() << "the status bar is the same beside either view";
+  ASSERT_TRUE(Start({}));
+  ShowWorld();
+  QWidget* field = Field();
+  CKXStatusBar* bar = frame->GetStatusBar();
+  ASSERT_NE(field, nullptr);
+  ASSERT_NE(bar, nullptr);
+  QWidget* status = session->Backend().Peer(bar->GetSafeHwnd());
+  ASSERT_NE(status, nullptr);
+  const QFontMetrics metrics(status->font());
+  struct Case {
+    UINT id;
+    bool selected;                      // works on a selection
+    std::vector<const wchar_t*> typed;  // each value is typed after the prompt before it
+  };
+  // Some values are refused on purpose, for the reason shown: a corner too large, a radius too
+  // small, texts that are no value (short and long), a circle of radius 0, a point in 3D.
+  const Case cases[] = {
+      {ID_DRAW_LINE, false, {L"0,0", L"10,0"}},
+      {ID_DRAW_POLYLINE, false, {L"0,0", L"10,0", L"10,10"}},
+      {ID_DRAW_RECT, false, {L"0,0", L"10,10"}},
+      {ID_DRAW_FILLET_RECT, false, {L"0,0", L"20,10", L"50", L"2"}},
+      {ID_DRAW_CHAMFER_RECT, false, {L"0,0", L"20,10", L"50", L"2"}},
+      {ID_DRAW_ARC_3P, false, {L"0,0", L"5,5", L"10,0"}},
+      {ID_DRAW_ARC_SED, false, {L"0,0", L"10,0", L"0,5"}},
+      {ID_DRAW_ARC_SER, false, {L"0,0", L"10,0", L"1", L"8"}},
+      {ID_DRAW_ARC_CSE, false, {L"0,0", L"5,0", L"0,5"}},
+      {ID_DRAW_ARC_TANGENT, false, {}},
+      {ID_DRAW_CIRCLE, false, {L"0,0", L"12,a", L"twelve and a half", L"0", L"5"}},
+      {ID_XFORM_MOVE, true, {L"0,0", L"1,2,3", L"5,5"}},
+      {ID_XFORM_ROTATE, true, {L"0,0", L"30"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    if (c.selected) gGetSelector()->Add(gGetDBase()->GetEntityList().GetTail());
+    frame->PostMessage(WM_COMMAND, c.id, 0);
+    Settle();
+    ASSERT_TRUE(Running());
+    for (size_t i = 0;; ++i) {
+      // Move and rotate end with their last value.
+      if (!Running()) break;
+      ASSERT_TRUE(field->isVisible());
+      const std::wstring said = StatusLine();
+      // The pane's text starts 4 pixels in and keeps 4 pixels off the field.
+      const int right = 4 + metrics.horizontalAdvance(QString::fromStdWString(said));
+      EXPECT_LE(right, field->mapTo(status, QPoint(0, 0)).x() - 4)
+          << CString(said.c_str()).ToUtf8();
+      if (i == c.typed.size()) break;
+      Hub()->KeyIn(c.typed[i]);
+      Settle();
+    }
+    Hub()->CancelCurCmd();
+    Settle();
+    gGetSelector()->RemoveAll(1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(View, KeyInTest, ::testing::Values(false, true),

@@ -346,7 +346,7 @@ TEST_F(DrawCommandsTest, TypedValuesDrawToSize) {
   EXPECT_EQ(hub.KeyIn(L"0"), 0);
   EXPECT_EQ(hub.KeyIn(L"-3"), 0);
   EXPECT_EQ(hub.KeyIn(L"0,0"), 0);
-  EXPECT_NE(hub.GetPrompt().Find(L"cannot be used here"), -1);
+  EXPECT_NE(hub.GetPrompt().Find(L"Not accepted here"), -1);
   EXPECT_EQ(static_cast<CPointsDrawCmd*>(hub.GetCurCmd())->Pending().size(), 1u);
   Key(VK_ESCAPE);
   ASSERT_EQ(hub.RunAppCmd(32777u, 0), 1);

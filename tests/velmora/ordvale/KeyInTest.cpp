@@ -105,6 +105,9 @@ TEST(KeyInParse, MessagesSayWhatIsAskedFor) {
   CString error;
   EXPECT_FALSE(KeyInParse(L"12,a", P2 | D, v, &error));
   EXPECT_EQ(error, CString(L"Not understood: \"12,a\". Type a point x,y or a number"));
+  // A longer text is not repeated: it stays in the window beside the message.
+  EXPECT_FALSE(KeyInParse(L"twelve and a half", D, v, &error));
+  EXPECT_EQ(error, CString(L"Not understood. Type a number"));
 }
 
 // A command that asks for the kinds it is told and records every typed value it gets.
@@ -295,7 +298,7 @@ TEST_F(HubKeyInTest, TextThatIsNoValueStaysWithAMessage) {
   Enter();
   EXPECT_EQ(ask->got, std::vector<std::string>{"Double 0"});
   EXPECT_EQ(Text(), CString(L"0"));
-  EXPECT_NE(hub->GetPrompt().Find(L"cannot be used here"), -1);
+  EXPECT_NE(hub->GetPrompt().Find(L"Not accepted here"), -1);
   EXPECT_EQ(hub->GetCurCmd(), ask);
 }
 
