@@ -206,8 +206,10 @@ int COrdvale::RunAppCmd(CCommand* cmd, int sub) {
   }
   CCommand* const outer = m_pStarting;
   m_pStarting = cmd;
+  const unsigned prompts = m_nPrompts;
   const int r = cmd->StartUp(sub);
   m_pStarting = outer;
+  if (m_pCur == cmd && m_nPrompts == prompts) m_strPrompt = cmd->GetCmdName();
   // A command may also end inside its start-up (the one-shot zooms do); that is not a failure.
   if (!r && m_pCur == cmd) CmdEnded(cmd);
   return r;
@@ -292,7 +294,10 @@ void COrdvale::CloseViewDC(CDC* dc) {
   if (dc && m_openDC && m_closeDC) m_closeDC(dc);
 }
 
-void COrdvale::Prompt(const wchar_t* text) { m_strPrompt = text ? text : L""; }
+void COrdvale::Prompt(const wchar_t* text) {
+  m_strPrompt = text ? text : L"";
+  ++m_nPrompts;
+}
 
 void COrdvale::ShowIdlePrompt() { m_strPrompt = m_pCurMain ? m_pCurMain->GetIdlePrompt() : CString(); }
 

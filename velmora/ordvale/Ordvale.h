@@ -114,7 +114,9 @@ class COrdvale {
   // The prompt line: the text is kept (GetPrompt) for the frame's status line to show. When
   // a command ends (unless it ends during its own start-up, whose last word explains why) and
   // when the main command changes, the line returns to the current main command's idle
-  // prompt; a command sleeping under a view command gets its prompt back when it wakes.
+  // prompt; a command sleeping under a view command gets its prompt back when it wakes. A
+  // command that starts without a word of its own (the measuring picks, the view commands)
+  // has its name on the line while it runs, not the idle prompt of the mode.
   void Prompt(const wchar_t* text);
   CString GetPrompt() const { return m_strPrompt; }
   void ShowIdlePrompt();
@@ -211,6 +213,7 @@ class COrdvale {
   std::function<void(CDC*)> m_closeDC;
   CSelector* m_pSelector = nullptr;
   CString m_strPrompt;
+  unsigned m_nPrompts = 0;             // counts Prompt calls: did a starting command say a word?
   CString m_strSuspendedPrompt;        // the prompt of the command sleeping under a view command
   CCommand* m_pStarting = nullptr;     // the command inside its StartUp
   int m_nDynCursor = 0;

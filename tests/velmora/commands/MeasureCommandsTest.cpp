@@ -412,9 +412,9 @@ TEST_F(MeasureTest, OpenOutlinesAreRefused) {
   const Pts zig = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   Add(new CDbCurve(Poly(zig, false)));
   EXPECT_EQ(MeasureAt(area, 10, 5), CString(L"Please select closed curves!"));
-  // The radius answers with a message box, not on the prompt line (which went back to the idle
-  // prompt, here none, when the area command ended).
-  EXPECT_EQ(MeasureAt(radius, 10, 5), CString());
+  // The radius answers with a message box, not on the prompt line, which names the running
+  // command (it has no prompt of its own).
+  EXPECT_EQ(MeasureAt(radius, 10, 5), radius->GetCmdName());
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(g_boxes[0], L"This draft is not closed, then can not calculate the radius!");
   // A line and an arc are never closed.

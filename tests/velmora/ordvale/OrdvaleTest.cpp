@@ -267,13 +267,15 @@ TEST_F(OrdvaleTest, ShortcutOfADisabledCommandSaysSoAndStartsNothing) {
 
 // The prompt line follows what runs: a command's prompt while it runs, the mode's idle prompt
 // once it ends (by Esc or its own end) or the mode changes; the last word of a command that
-// could not start stays; a command asleep under a view command gets its prompt back.
+// could not start stays; a command asleep under a view command gets its prompt back. A command
+// that starts without a word of its own is named on the line while it runs.
 TEST_F(OrdvaleTest, PromptLineReturnsToTheIdlePrompt) {
   select->SetIdlePrompt(L"Select objects");
   node->SetIdlePrompt(L"Nodes");
   hub->SetCurMainCmd(select);
   EXPECT_EQ(hub->GetPrompt(), CString(L"Select objects"));
   hub->RunAppCmd(line, 0);
+  EXPECT_EQ(hub->GetPrompt(), CString(L"Line")) << "not the mode's idle prompt";
   line->Prompt(L"Click the first point");
   hub->CancelCurCmd();
   EXPECT_EQ(hub->GetPrompt(), CString(L"Select objects"));
@@ -301,6 +303,7 @@ TEST_F(OrdvaleTest, PromptLineReturnsToTheIdlePrompt) {
   hub->RunAppCmd(line, 0);
   line->Prompt(L"Click the next point");
   hub->RunAppCmd(zoom, 0);
+  EXPECT_EQ(hub->GetPrompt(), CString(L"Zoom In"));
   zoom->Prompt(L"Drag to zoom");
   hub->CancelCurCmd();
   EXPECT_EQ(hub->GetCurCmd(), line);
