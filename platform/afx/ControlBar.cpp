@@ -404,6 +404,28 @@ CRect CStatusBar::GetPaneRect(int nIndex) const {
   return CRect(left, 0, left + kPaneWidth, rc.bottom);
 }
 
+CRect CStatusBar::GetPaneTextRect(int nIndex) const {
+  CRect r = GetPaneRect(nIndex);
+  if (r.IsRectEmpty()) return r;
+  r.left += 4;
+  r.right = std::max(r.left, r.right - 4);
+  return r;
+}
+
+CString CStatusBar::FitText(const CDC& dc, const CString& text, int width) {
+  const std::wstring full = text.GetString();
+  if (dc.GetTextExtent(full.c_str(), int(full.size())).cx <= width) return text;
+  // The longest start that fits with the ellipsis after it.
+  size_t lo = 0, hi = full.size();
+  while (lo < hi) {
+    const size_t mid = (lo + hi + 1) / 2;
+    const std::wstring cut = full.substr(0, mid) + L"\u2026";
+    if (dc.GetTextExtent(cut.c_str(), int(cut.size())).cx <= width) lo = mid;
+    else hi = mid - 1;
+  }
+  return lo == 0 ? CString() : CString((full.substr(0, lo) + L"\u2026").c_str());
+}
+
 void CStatusBar::OnPaint() {
   CPaintDC dc(this);
   RECT rc;
@@ -416,7 +438,9 @@ void CStatusBar::OnPaint() {
       dc.MoveTo(r.left, 2);
       dc.LineTo(r.left, r.bottom - 2);
     }
-    dc.TextOut(r.left + 4, 3, m_panes[size_t(i)].text.GetString());
+    const CRect room = GetPaneTextRect(i);
+    const CString text = FitText(dc, m_panes[size_t(i)].text, room.Width());
+    if (!text.IsEmpty()) dc.TextOut(room.left, 3, text.GetString());
   }
 }
 

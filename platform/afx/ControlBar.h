@@ -202,6 +202,11 @@ class CStatusBar : public CControlBar {
   // The first pane stretches; the others are kPaneWidth wide at the right.
   static constexpr int kPaneWidth = 160;
   CRect GetPaneRect(int nIndex) const;
+  // Where a pane's text may go: the pane less a margin, less what a bar lays over it. A text
+  // longer than that ends in an ellipsis instead of running into the next pane.
+  virtual CRect GetPaneTextRect(int nIndex) const;
+  // The longest start of text that fits `width` pixels on the device, with "…" when cut.
+  static CString FitText(const CDC& dc, const CString& text, int width);
 
  protected:
   void OnPaint();

@@ -33,3 +33,16 @@ void CKXStatusBar::OnSize(UINT, int cx, int) {
                       kHeight - 4);
   }
 }
+
+CRect CKXStatusBar::GetPaneTextRect(int nIndex) const {
+  CRect r = CStatusBar::GetPaneTextRect(nIndex);
+  const HWND cover = nIndex == 0                ? m_hKeyIn
+                     : nIndex == GetCount() - 1 ? m_color.GetSafeHwnd()
+                                                : nullptr;
+  if (!cover || !::IsWindowVisible(cover) || r.IsRectEmpty()) return r;
+  CRect at;
+  ::GetWindowRect(cover, &at);
+  ScreenToClient(&at);
+  r.right = std::max(r.left, std::min(int(r.right), int(at.left) - 4));
+  return r;
+}

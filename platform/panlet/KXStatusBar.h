@@ -23,6 +23,9 @@ class CKXStatusBar : public CStatusBar {
   static constexpr int kKeyInWidth = 200;
   CWnd* GetKeyInWnd() { return m_hKeyIn ? CWnd::FromHandle(m_hKeyIn) : nullptr; }
   CKxColorButton* GetColorButton() { return m_color.GetSafeHwnd() ? &m_color : nullptr; }
+  // The prompt's text ends before the key-in window while that shows, the last pane's before
+  // the colour button.
+  CRect GetPaneTextRect(int nIndex) const override;
 
  protected:
   void OnSize(UINT nType, int cx, int cy);

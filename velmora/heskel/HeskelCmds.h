@@ -12,7 +12,7 @@
 class CToolNodeCmd : public CEditCmd, public CCommandWhyNot {
  public:
   CToolNodeCmd(int flag, const wchar_t* name) : CEditCmd(flag, name, 0) {
-    SetIdlePrompt(L"Node Tools: editing nodes is not part of this version; Esc returns to the Selection Tools");
+    SetIdlePrompt(L"Node Tools: not part of this version; Esc returns to the Selection Tools");
   }
   int HostType() const override { return 2; }
   int OnUpdateMessage(QMessage* msg, CCmdUI* ui) override;
@@ -29,7 +29,7 @@ class CTextMainCmd : public CEditCmd, public CTextMainOps, public CCommandWhyNot
   };
 
   CTextMainCmd(int flag, const wchar_t* name) : CEditCmd(flag, name, 0) {
-    SetIdlePrompt(L"Text Tools: editing text is not part of this version; Esc returns to the Selection Tools");
+    SetIdlePrompt(L"Text Tools: not part of this version; Esc returns to the Selection Tools");
   }
   int HostType() const override { return kHostText; }
   EditState* GetEditState() const { return nullptr; }
@@ -55,8 +55,7 @@ class CTextMainCmd : public CEditCmd, public CTextMainOps, public CCommandWhyNot
 class CGraphLibCmd : public CEditCmd {
  public:
   CGraphLibCmd(int flag, const wchar_t* name) : CEditCmd(flag, name, 0) {
-    SetIdlePrompt(
-        L"Symbol Library: the symbol library is not part of this version; Esc returns to the Selection Tools");
+    SetIdlePrompt(L"Symbol Library: not part of this version; Esc returns to the Selection Tools");
   }
 };
 

@@ -266,6 +266,37 @@ TEST_F(BarsTest, StatusBarHasItsPanesKeyInWindowAndColourButton) {
   gSetCurColor(0);
 }
 
+// A pane's text stays in its pane: the prompt's ends before the key-in window while that shows,
+// and a text too long for its room ends in an ellipsis instead of running on.
+TEST_F(BarsTest, StatusTextKeepsToItsPane) {
+  auto* status = Keep(std::make_unique<CKXStatusBar>());
+  ASSERT_TRUE(status->Create(frame));
+  status->MoveWindow(0, 0, 900, CStatusBar::kHeight);
+  const CRect pane = status->GetPaneRect(0);
+  ASSERT_GT(pane.Width(), CKXStatusBar::kKeyInWidth + 100);
+  EXPECT_EQ(status->GetPaneTextRect(0),
+            CRect(pane.left + 4, pane.top, pane.right - 4, pane.bottom));
+  CWnd* keyIn = status->GetKeyInWnd();
+  keyIn->ShowWindow(SW_SHOW);
+  CRect field;
+  keyIn->GetWindowRect(&field);
+  status->ScreenToClient(&field);
+  EXPECT_EQ(status->GetPaneTextRect(0).right, field.left - 4);
+  keyIn->ShowWindow(SW_HIDE);
+  EXPECT_EQ(status->GetPaneTextRect(0).right, pane.right - 4);
+  EXPECT_LE(status->GetPaneTextRect(1).right, status->GetPaneRect(1).right);
+
+  CRecordingDC dc(20, 900);
+  const CString longText(
+      L"Symbol Library: the symbol library is not part of this version; Esc returns");
+  const int width = 20 * int(dc.GetTextExtent(L"x").cx);
+  const CString fitted = CStatusBar::FitText(dc, longText, width);
+  EXPECT_LE(dc.GetTextExtent(fitted.GetString()).cx, width);
+  EXPECT_EQ(fitted, CString(L"Symbol Library: the\u2026"));
+  EXPECT_EQ(CStatusBar::FitText(dc, L"Ready", width), CString(L"Ready"));
+  EXPECT_EQ(CStatusBar::FitText(dc, longText, 0), CString());
+}
+
 TEST_F(BarsTest, TipWindowShowsItsTextAtTheOffsetFromThePoint) {
   CWindowTip tip;
   EXPECT_FALSE(tip.CreateTipWnd(nullptr));
