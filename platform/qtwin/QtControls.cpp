@@ -536,8 +536,10 @@ class ReportPeer : public Peer<QTreeWidget> {
     QStringList heads;
     for (const AfxControlColumn& c : s->columns) heads << QString::fromWCharArray(c.text.GetString());
     setHeaderLabels(heads);
-    for (int c = 0; c < static_cast<int>(s->columns.size()); ++c)
+    for (int c = 0; c < static_cast<int>(s->columns.size()); ++c) {
       if (columnWidth(c) != s->columns[c].width) setColumnWidth(c, s->columns[c].width);
+      headerItem()->setToolTip(c, Cut(heads[c], c) ? heads[c] : QString());
+    }
     while (topLevelItemCount() > static_cast<int>(s->items.size())) delete takeTopLevelItem(topLevelItemCount() - 1);
     while (topLevelItemCount() < static_cast<int>(s->items.size())) addTopLevelItem(new QTreeWidgetItem);
     for (int r = 0; r < topLevelItemCount(); ++r) {
@@ -547,6 +549,9 @@ class ReportPeer : public Peer<QTreeWidget> {
         const CString& t = c == 0 ? row.text : (static_cast<size_t>(c - 1) < row.sub.size() ? row.sub[c - 1] : CString());
         const QString q = QString::fromWCharArray(t.GetString());
         if (it->text(c) != q) it->setText(c, q);
+        // A text its column cuts reads whole in the cell's tip.
+        const QString tip = Cut(q, c) ? q : QString();
+        if (it->toolTip(c) != tip) it->setToolTip(c, tip);
         const int fmt = c < static_cast<int>(s->columns.size()) ? s->columns[c].fmt & LVCFMT_JUSTIFYMASK : 0;
         it->setTextAlignment(c, (fmt == LVCFMT_RIGHT ? Qt::AlignRight : fmt == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft) |
                                     Qt::AlignVCenter);
@@ -556,6 +561,12 @@ class ReportPeer : public Peer<QTreeWidget> {
     }
     if (verticalScrollBar()->value() != s->top) verticalScrollBar()->setValue(s->top);
     viewport()->update();
+  }
+
+ private:
+  // Whether column c shows less than the whole text (with the cell's margins).
+  bool Cut(const QString& text, int c) const {
+    return !text.isEmpty() && fontMetrics().horizontalAdvance(text) + 8 > columnWidth(c);
   }
 
  protected:

@@ -4,6 +4,7 @@
 #include "platform/afx/ColorDialog.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/GdiObject.h"
+#include "platform/afx/PaintDC.h"
 #include "platform/vurode/Accessors.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Messages.h"
@@ -25,6 +26,8 @@ END_MESSAGE_MAP()
 namespace {
 constexpr int kIconSize = 16;
 constexpr int kScrollBarRoom = 18;
+constexpr int kFrameRoom = 4;
+constexpr int kNameWidth = 42, kCountWidth = 36;
 
 // The five markers as 16 x 16 pictures: a green dot (current), a closed and an open padlock,
 // an open and a crossed-out eye.
@@ -84,16 +87,27 @@ void CKxLayerList::Setup(CImageList* pSmallImages) {
   const struct {
     const wchar_t* text;
     int width;
-  } columns[] = {{L"", 0}, {L"Current Layer", 19}, {L"Name", 42}, {L"", 17}, {L"", 17}, {L"", 17}, {L"Count", 36}};
+  } columns[] = {{L"", 0},  {L"Current Layer", 19}, {L"Name", kNameWidth}, {L"", 17}, {L"", 17},
+                 {L"", 17}, {L"Count", kCountWidth}};
   for (int i = 0; i < 7; ++i) InsertColumn(i, columns[i].text, LVCFMT_LEFT, columns[i].width);
-  // The names take the room the other columns leave (and a scroll bar would), so that they read
-  // whole where they can.
+  FitColumns();
+}
+
+void CKxLayerList::FitColumns() {
+  if (!m_hWnd) return;
+  // The count's header reads whole; the names take the room the other columns leave (less the
+  // list's frame, and a scroll bar's width once the rows need one), so that they read whole
+  // where they can.
+  {
+    CClientDC dc(this);
+    SetColumnWidth(kColCount, std::max(kCountWidth, int(dc.GetTextExtent(L"Count").cx) + 12));
+  }
   CRect client;
   GetClientRect(&client);
-  int others = kScrollBarRoom;
+  int others = kFrameRoom + (GetItemCount() > GetCountPerPage() ? kScrollBarRoom : 0);
   for (int i = 0; i < 7; ++i)
-    if (i != kColName) others += columns[i].width;
-  SetColumnWidth(kColName, std::max(columns[kColName].width, client.Width() - others));
+    if (i != kColName) others += GetColumnWidth(i);
+  SetColumnWidth(kColName, std::max(kNameWidth, client.Width() - others));
 }
 
 CKxLayerList::Row* CKxLayerList::RowAt(int index) const {
@@ -115,6 +129,8 @@ int CKxLayerList::AddRow(const CString& name, int current, int locked, int visib
   n.Format(L"%d", count);
   SetItemText(row, kColCount, n);
   if (current) m_nCurRow = row;
+  // The row that brings a scroll bar narrows the names.
+  FitColumns();
   return row;
 }
 
@@ -133,6 +149,7 @@ BOOL CKxLayerList::DeleteRow(int index) {
   } else if (m_nCurRow > index) {
     --m_nCurRow;
   }
+  FitColumns();
   return TRUE;
 }
 

@@ -34,6 +34,8 @@ class CKxLayerList : public CListCtrl {
 
   // Grid lines and full-row select, the small image list, the seven columns.
   void Setup(CImageList* pSmallImages);
+  // The count column as wide as its header, the names as wide as the rest of the list allows.
+  void FitColumns();
   // The new row's index, -1 when it cannot be added.
   int AddRow(const CString& name, int current, int locked, int visible, COLORREF colour, int count);
   // Refused (FALSE) for the only row or an index outside; when the current row goes and rows

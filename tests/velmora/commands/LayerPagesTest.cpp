@@ -2,6 +2,7 @@
 // the editing page's list edits the layers cell by cell, and the selection page moves the
 // selected entities. The drawing's layer ids differ from the tab indexes throughout.
 #include "platform/afx/Control.h"
+#include "platform/afx/PaintDC.h"
 #include "platform/afx/RecordingDC.h"
 #include "platform/win/Messages.h"
 #include "velmora/bramcourt/DesignCentral.h"
@@ -67,14 +68,21 @@ TEST_F(LayerPagesTest, EditPageComesUpInThePanelWithOneRowPerLayer) {
   CKxLayerList& list = dlg->GetList();
   EXPECT_EQ(list.GetExtendedStyle() & 0x21u, 0x21u);
   ASSERT_EQ(list.GetColumnCount(), 7);
-  const int widths[] = {0, 19, 42, 17, 17, 17, 36};
-  for (int c = 0; c < 7; ++c)
+  const int widths[] = {0, 19, 42, 17, 17, 17};
+  for (int c = 0; c < 6; ++c)
     if (c != CKxLayerList::kColName) EXPECT_EQ(list.GetColumnWidth(c), widths[c]) << c;
-  // The names take the list's room the others leave, short of a scroll bar, and never less
-  // than their own 42 pixels.
+  // The count column is its 36 pixels or as wide as its header needs.
+  {
+    CClientDC dc(&list);
+    EXPECT_EQ(list.GetColumnWidth(CKxLayerList::kColCount),
+              std::max(36, int(dc.GetTextExtent(L"Count").cx) + 12));
+  }
+  // The names take the list's room the others leave (short of its frame, and of a scroll bar
+  // once the rows need one), and never less than their own 42 pixels.
   CRect client;
   list.GetClientRect(&client);
-  EXPECT_EQ(list.GetColumnWidth(CKxLayerList::kColName), std::max(42, client.Width() - 106 - 18));
+  const int others = 4 + 19 + 3 * 17 + list.GetColumnWidth(CKxLayerList::kColCount);
+  EXPECT_EQ(list.GetColumnWidth(CKxLayerList::kColName), std::max(42, client.Width() - others));
   EXPECT_GT(list.GetColumnWidth(CKxLayerList::kColName), 42);
   EXPECT_EQ(Names(list), (std::vector<CString>{L"Page1", L"Page3", L"Page4"}));
   const int counts[] = {0, 1, 2};
@@ -90,6 +98,13 @@ TEST_F(LayerPagesTest, EditPageComesUpInThePanelWithOneRowPerLayer) {
   EXPECT_EQ(list.GetRow(2)->colour, RGB(10, 20, 30));
   EXPECT_EQ(list.GetRow(2)->locked, 1);
   EXPECT_EQ(list.GetCurrentRow(), 1);
+  // Rows past the page bring a scroll bar, which the names give their room to; it goes again
+  // with them.
+  const int wide = list.GetColumnWidth(CKxLayerList::kColName);
+  while (list.GetItemCount() <= list.GetCountPerPage()) list.AddRow(L"More", 0, 0, 1, 0, 0);
+  EXPECT_EQ(list.GetColumnWidth(CKxLayerList::kColName), std::max(42, wide - 18));
+  while (list.GetItemCount() > 3) list.DeleteRow(list.GetItemCount() - 1);
+  EXPECT_EQ(list.GetColumnWidth(CKxLayerList::kColName), wide);
 
   // Ending the command gives the panel back as it was.
   cmd->Cancel();
