@@ -2,7 +2,10 @@
 // line's prompt, the rulers' scale and the window title.
 #include "velmora/shell/MainFrame.h"
 
+#include "db/Action.h"
 #include "db/DBase.h"
+#include "db/DbAccess.h"
+#include "db/Selector.h"
 #include "platform/vurode/Accessors.h"
 #include "platform/vurode/Units.h"
 #include "platform/vurode/ViewState.h"
@@ -61,6 +64,62 @@ bool Is3D() {
   const CVurode* vs = gGetVurode();
   return vs && vs->IsView3D();
 }
+
+bool NothingSelected() {
+  const CSelector* sel = gGetSelector();
+  return !sel || sel->IsEmpty();
+}
+
+CCommand* Running() {
+  const COrdvale* hub = gGetOrdvale();
+  return hub ? hub->GetCurCmd() : nullptr;
+}
+
+// Why an item that acts on the drawing's state is greyed now; empty when the state allows it.
+CString StateWhyNot(UINT nID) {
+  switch (nID) {
+    case ID_EDIT_UNDO:
+    case ID_EDIT_REDO: {
+      if (CCommand* cur = Running(); cur && !cur->HasFlag(nID == ID_EDIT_UNDO ? 0x10 : 0x20))
+        return L"not while " + cur->GetCmdName() + L" runs";
+      const CActManager* m = gGetActManager();
+      if (m && m->IsReady() && (nID == ID_EDIT_UNDO ? m->CanUndo() : m->CanRedo()))
+        return CString();
+      return nID == ID_EDIT_UNDO ? L"nothing to undo" : L"nothing to redo";
+    }
+    case ID_EDIT_CUT:
+    case ID_EDIT_COPY:
+    case ID_EDIT_INVERSE_SELECTION:
+    case ID_EDIT_HIDE_OBJECT:
+    case ID_VIEW_FILL:
+    case ID_FILE_EXPORT:
+    case ID_FILE_EXPORT_SELECTED:
+      return NothingSelected() ? CString(L"select the objects first") : CString();
+    case ID_EDIT_PASTE:
+      return L"the clipboard holds no drawing";
+    case ID_EDIT_SHOW_OBJECT:
+      return L"no object is hidden";
+    case ID_EDIT_REPEAT:
+    case ID_EDIT_REPEAT_BEFORE: {
+      const COrdvale* hub = gGetOrdvale();
+      const CCommand* c = !hub                    ? nullptr
+                          : nID == ID_EDIT_REPEAT ? hub->GetPrevCmd()
+                                                  : hub->GetPrevPrevCmd();
+      return c ? CString() : CString(L"no command has run yet");
+    }
+    case ID_VIEW_SETTINGS:
+    case ID_SCAN_SELECT:
+      if (CCommand* cur = Running()) return L"not while " + cur->GetCmdName() + L" runs";
+      return CString();
+    case ID_SCAN_ACQUIRE:
+      if (CCommand* cur = Running()) return L"not while " + cur->GetCmdName() + L" runs";
+      return L"no scanner is selected (File > Select Scanner...)";
+    case ID_VIEW_3D:
+      return L"only in the Selection Tools";
+    default:
+      return CString();
+  }
+}
 }  // namespace
 
 CString CMainFrame::GetCommandTip(UINT nID) const {
@@ -101,7 +160,7 @@ CString CMainFrame::GetCommandWhyNot(UINT nID) const {
     default: break;
   }
   if (nID >= ID_NEST_CONFIRM_STOCK && nID <= ID_NEST_Y_MIRROR) return L"only while interactive nesting runs";
-  return CString();
+  return StateWhyNot(nID);
 }
 
 void CMainFrame::OnDisabledCommand(UINT nID) {

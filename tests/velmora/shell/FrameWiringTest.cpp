@@ -198,15 +198,29 @@ TEST_F(FrameWiringTest, GreyedItemsSayWhyTheyAreOff) {
                {ID_TEXT_INSERT_SYMBOL, L"editing text is not part of this version"},
                {ID_VIEW_FRONT, L"only in the 3D view"},
                {ID_VIEW_PREV, L"no earlier view to go back to"},
-               {ID_VIEW_PATH, L"the drawing holds no toolpaths"}};
+               {ID_VIEW_PATH, L"the drawing holds no toolpaths"},
+               {ID_EDIT_UNDO, L"nothing to undo"},
+               {ID_EDIT_REDO, L"nothing to redo"},
+               {ID_EDIT_COPY, L"select the objects first"},
+               {ID_FILE_EXPORT, L"select the objects first"},
+               {ID_EDIT_SHOW_OBJECT, L"no object is hidden"},
+               {ID_EDIT_REPEAT, L"no command has run yet"}};
   for (const Case& c : cases) {
     EXPECT_EQ(Enabled(c.id), 0) << c.id;
     EXPECT_EQ(frame->GetCommandWhyNot(c.id), CString(c.why)) << c.id;
   }
-  // The node items are greyed in the node tools too, which can do none of them.
+  // The settings wait for the running command.
+  Command(ID_DRAW_LINE);
+  EXPECT_EQ(Enabled(ID_VIEW_SETTINGS), 0);
+  EXPECT_EQ(frame->GetCommandWhyNot(ID_VIEW_SETTINGS), CString(L"not while Line runs"));
+  gGetOrdvale()->CancelCurCmd();
+  // The node items are greyed in the node tools too, which can do none of them; so is the
+  // 3D view, which only the selection tools switch to.
   Command(ID_MODE_NODE);
   EXPECT_EQ(Enabled(ID_NODE_SMOOTH), 0);
   EXPECT_EQ(frame->GetCommandWhyNot(ID_NODE_SMOOTH), CString(L"editing nodes is not part of this version"));
+  EXPECT_EQ(Enabled(ID_VIEW_3D), 0);
+  EXPECT_EQ(frame->GetCommandWhyNot(ID_VIEW_3D), CString(L"only in the Selection Tools"));
   Command(ID_MODE_SELECTION);
   // The curve bar's own arc and rectangle buttons are named as their commands.
   EXPECT_EQ(frame->GetCommandTip(ID_DRAW_ARC_BUTTON), CString(L"Arc"));
