@@ -141,6 +141,10 @@ void CImportCmd::OnDraw(COpenGLDC* dc, int) {
   if (m_pRect && dc) m_pRect->DrawGL(dc, DB_DRAW_XOR);
 }
 
+void CImportCmd::OnDraw(CDC* dc, int) {
+  if (m_pRect && dc) m_pRect->Draw(dc, DB_DRAW_XOR);
+}
+
 CString CImportCmd::BuildFilter(const CDLLWrapper* table, int count) {
   CString filter = L"Velmora File(*.vlm)|*.vlm";
   filter += L"|";

@@ -24,8 +24,10 @@ class CImportCmd : public CCommand {
   void WakeUp() override;
   int OnMouseMove(UINT flags, Position& pos) override;
   int OnLButtonDown(UINT flags, Position& pos) override;
-  // The placement rectangle, with the scene of a view drawn through OpenGL.
+  // The placement rectangle, with the scene of a view drawn through OpenGL; on a device context
+  // drawn again onto the fresh picture of a repaint, so that the next move still erases it.
   void OnDraw(COpenGLDC* dc, int mode) override;
+  void OnDraw(CDC* dc, int mode) override;
   int Cancel() override;
 
   // The open dialog's filter for a plug-in table: the drawing files, the pictures, then each

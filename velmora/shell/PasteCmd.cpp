@@ -115,6 +115,12 @@ void CPasteCmd::OnDraw(COpenGLDC* dc, int) {
     if (CDbEntity* e = m_preview.GetNext(p)) e->DrawGL(dc, DB_DRAW_PREVIEW);
 }
 
+void CPasteCmd::OnDraw(CDC* dc, int) {
+  if (!dc) return;
+  for (POSITION p = m_preview.GetHeadPosition(); p;)
+    if (CDbEntity* e = m_preview.GetNext(p)) e->Draw(dc, DB_DRAW_PREVIEW);
+}
+
 int CPasteCmd::OnLButtonDown(UINT, Position& pos) {
   Commit(pos.x, pos.y);
   return 1;

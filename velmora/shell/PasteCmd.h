@@ -25,8 +25,11 @@ class CPasteCmd : public CCommand {
   int OnLButtonDown(UINT flags, Position& pos) override;
   int OnRButtonDown(UINT flags, Position& pos) override;
   int OnKeyInP2D(const double p[2]) override;
-  // The copies under the cursor, with the scene of a view drawn through OpenGL.
+  // The copies under the cursor, with the scene of a view drawn through OpenGL; on a device
+  // context drawn again onto the fresh picture of a repaint, so that the next move still
+  // erases them.
   void OnDraw(COpenGLDC* dc, int mode) override;
+  void OnDraw(CDC* dc, int mode) override;
   int Cancel() override;
   BOOL OnSetCursor() override;
 

@@ -34,6 +34,16 @@ class EditOverlaysOnScreenTest : public OverlayOnScreenTest {
     for (int i = 0; i < 4; ++i) least = std::min(least, ChangedAlong(before, after, At(c[i]), At(c[(i + 1) % 4])));
     return least;
   }
+  // The least and the most ink found along a side of the world box a-b.
+  static std::pair<double, double> InkOnBox(const QImage& img, const P& a, const P& b) {
+    const P c[4] = {a, {b[0], a[1]}, b, {a[0], b[1]}};
+    double least = 1.0, most = 0.0;
+    for (int i = 0; i < 4; ++i) {
+      const double ink = InkAlong(img, At(c[i]), At(c[(i + 1) % 4]));
+      least = std::min(least, ink), most = std::max(most, ink);
+    }
+    return {least, most};
+  }
   static _tagBox2D Box(CDbEntity* e) {
     _tagBox2D b{};
     e->GetBox(&b);
@@ -140,8 +150,8 @@ TEST_P(EditOverlaysOnScreenTest, MovedAndTurnedSelectionFollowsThePointer) {
   }
 }
 
-// Ctrl+C, Ctrl+V: the copies follow the pointer by the middle they were copied around, and a
-// click lands them there.
+// Ctrl+C, Ctrl+V: the copies follow the pointer by the middle they were copied around, also
+// after the view was drawn anew under them, and a click lands them there.
 TEST_P(EditOverlaysOnScreenTest, PastedEntitiesFollowThePointer) {
   SelectRect();
   RealChord(XK_Control_L, 'c');
@@ -151,6 +161,12 @@ TEST_P(EditOverlaysOnScreenTest, PastedEntitiesFollowThePointer) {
   ASSERT_NE(gGetOrdvale()->GetCurCmd(), nullptr) << "paste runs";
   RealMove(At({-30, -20}));
   EXPECT_GT(BoxChanged(before, Screen(), {-50, -35}, {-10, -5}), 0.85);
+  // PageDown draws the view anew under the copies; moved on, they leave nothing behind.
+  RealKey(XK_Next);
+  RealMove(At({70, -20}));
+  const QImage moved = Screen();
+  EXPECT_GT(InkOnBox(moved, {50, -35}, {90, -5}).first, 0.85) << "the copies at the pointer";
+  EXPECT_LT(InkOnBox(moved, {-50, -35}, {-10, -5}).second, 0.1) << "nothing where they were";
   RealClick(At({-30, -20}));
   EXPECT_EQ(gGetOrdvale()->GetCurCmd(), nullptr);
   ASSERT_EQ(gGetDBase()->GetCount(), 2);
@@ -159,8 +175,8 @@ TEST_P(EditOverlaysOnScreenTest, PastedEntitiesFollowThePointer) {
   EXPECT_NEAR(got.max[1], -5, 0.5);
 }
 
-// An imported picture's rectangle follows the pointer by its lower left corner, and the click
-// places the picture there.
+// An imported picture's rectangle follows the pointer by its lower left corner, also after the
+// view was drawn anew under it, and the click places the picture there.
 TEST_P(EditOverlaysOnScreenTest, ImportedPictureIsPlacedByItsRectangle) {
   const std::filesystem::path png = m_dir / "part.png";
   QImage picture(40, 20, QImage::Format_RGB32);
@@ -192,6 +208,12 @@ TEST_P(EditOverlaysOnScreenTest, ImportedPictureIsPlacedByItsRectangle) {
   RealMove(At({-50, -40}));
   RealMove(At({-45, -35}));
   EXPECT_GT(BoxChanged(before, Screen(), {-45, -35}, {-45 + w, -35 + h}), 0.85);
+  // PageDown draws the view anew under the rectangle; moved on, it leaves nothing behind.
+  RealKey(XK_Next);
+  RealMove(At({50, -35}));
+  const QImage moved = Screen();
+  EXPECT_GT(InkOnBox(moved, {50, -35}, {50 + w, -35 + h}).first, 0.85) << "at the pointer";
+  EXPECT_LT(InkOnBox(moved, {-45, -35}, {-45 + w, -35 + h}).second, 0.1) << "nothing where it was";
   RealClick(At({-45, -35}));
   EXPECT_EQ(gGetOrdvale()->GetCurCmd(), nullptr);
   ASSERT_EQ(gGetDBase()->GetCount(), 2);
