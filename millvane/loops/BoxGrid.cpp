@@ -73,7 +73,7 @@ int CBoxGrid::Coord(double v, int axis) const {
   return static_cast<int>(std::clamp(c, 0.0, double(dim_[axis] - 1)));
 }
 
-void CBoxGrid::Query(const double box[4], double margin, std::vector<int>& out) {
+void CBoxGrid::Query(const double box[4], double margin, std::vector<int>& out, bool sorted) {
   out.clear();
   if (++stamp_ == 0) {
     std::fill(seen_.begin(), seen_.end(), 0);
@@ -99,5 +99,5 @@ void CBoxGrid::Query(const double box[4], double margin, std::vector<int>& out) 
             take(*i);
     }
   }
-  std::sort(out.begin(), out.end());
+  if (sorted) std::sort(out.begin(), out.end());
 }

@@ -40,8 +40,9 @@ class CBoxGrid {
   // cells, is kept aside and returned by every query.
   explicit CBoxGrid(const std::vector<std::array<double, 4>>& boxes);
 
-  // Indices of the boxes that may meet box grown by margin, ascending, each once.
-  void Query(const double box[4], double margin, std::vector<int>& out);
+  // Indices of the boxes that may meet box grown by margin, ascending (or, unless sorted, in
+  // no particular order), each once.
+  void Query(const double box[4], double margin, std::vector<int>& out, bool sorted = true);
 
  private:
   int Coord(double v, int axis) const;

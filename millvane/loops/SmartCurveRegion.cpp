@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
+#include "millvane/loops/BoxGrid.h"
 #include "millvane/loops/SmartCurve.h"
 #include "millvane/loops/SmartLoop.h"
 #include "platform/numora/Point2d.h"
@@ -19,10 +23,38 @@ struct RegionCut {
   int sect;
   double t, x, y;
   int step;
-  int id;  // the crossing's number
+  uint64_t place;  // the crossing's number, the same from both its sections
 };
 
 double CrossOf(const double a[2], const double b[2]) { return a[0] * b[1] - a[1] * b[0]; }
+
+// A growing row kept in blocks that never move: a row of millions grows without copying what
+// it holds, and without holding two copies of it at once.
+template <class T>
+class BlockRow {
+ public:
+  void push_back(const T& v) {
+    if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<T[]>(kBlock));
+    blocks_[size_ / kBlock][size_ % kBlock] = v;
+    ++size_;
+  }
+  T& operator[](size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+  const T& operator[](size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+  size_t size() const { return size_; }
+  void clear() {
+    blocks_.clear();
+    size_ = 0;
+  }
+
+ private:
+  static constexpr size_t kBlock = 16384;
+  std::vector<std::unique_ptr<T[]>> blocks_;
+  size_t size_ = 0;
+};
+
+bool BoxesMeet(const double a[4], const double b[4], double m) {
+  return a[0] <= b[2] + m && b[0] <= a[2] + m && a[1] <= b[3] + m && b[1] <= a[3] + m;
+}
 
 // The side of c from the line a -> b: 1 left, -1 right, 0 on it, decided exactly (quadruple
 // precision where the double result could have the wrong sign).
@@ -42,15 +74,15 @@ int Orient(const double a[2], const double b[2], const double c[2]) {
 // count once or not at all, the same from every section. On a crossing, the parameters along
 // both and the winding changes on their left sides (+1 where a line runs from the other's right
 // to its left).
-bool LinesCross(const CSmartLine* a, const CSmartLine* b, double& ta, double& tb, int& stepA,
-                int& stepB) {
-  const bool q0 = Orient(a->start, a->end, b->start) > 0, q1 = Orient(a->start, a->end, b->end) > 0;
+// The lines are given by their ends: start x, y, end x, y.
+bool LinesCross(const double* a, const double* b, double& ta, double& tb, int& stepA, int& stepB) {
+  const bool q0 = Orient(a, a + 2, b) > 0, q1 = Orient(a, a + 2, b + 2) > 0;
   if (q0 == q1) return false;
-  const bool p0 = Orient(b->start, b->end, a->start) > 0, p1 = Orient(b->start, b->end, a->end) > 0;
+  const bool p0 = Orient(b, b + 2, a) > 0, p1 = Orient(b, b + 2, a + 2) > 0;
   if (p0 == p1) return false;
-  const double e[2] = {a->end[0] - a->start[0], a->end[1] - a->start[1]};
-  const double f[2] = {b->end[0] - b->start[0], b->end[1] - b->start[1]};
-  const double g[2] = {b->start[0] - a->start[0], b->start[1] - a->start[1]};
+  const double e[2] = {a[2] - a[0], a[3] - a[1]};
+  const double f[2] = {b[2] - b[0], b[3] - b[1]};
+  const double g[2] = {b[0] - a[0], b[1] - a[1]};
   const double den = CrossOf(e, f);
   ta = den != 0.0 ? std::clamp(CrossOf(g, f) / den, 0.0, 1.0) : 0.5;
   tb = den != 0.0 ? std::clamp(CrossOf(g, e) / den, 0.0, 1.0) : 0.5;
@@ -135,63 +167,232 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
   for (CSmartSect* s = head; s; s = s->next) sects.push_back(s);
   const int n = static_cast<int>(sects.size());
 
-  // Every crossing, once from each of its sections, with the change of winding it brings; the
-  // two records of a crossing share its number.
+  // The crossings are found section by section as the walk below reaches it: a dense outline
+  // crosses itself far more often than it has sections, and nothing is kept of a crossing once
+  // the walk has passed both its sections but the pieces it bounds. Boxes and the ends of lines
+  // lie side by side: most pairs read are told apart by these alone.
+  std::vector<std::array<double, 4>> boxes(static_cast<size_t>(n)), ends4(static_cast<size_t>(n));
+  std::vector<char> isLine(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const CSmartSect* sc = sects[size_t(i)];
+    const double* b = sc->box;
+    boxes[size_t(i)] = {b[0], b[1], b[2], b[3]};
+    isLine[size_t(i)] = sc->IsLine() ? 1 : 0;
+    if (sc->IsLine()) {
+      const auto* l = static_cast<const CSmartLine*>(sc);
+      ends4[size_t(i)] = {l->start[0], l->start[1], l->end[0], l->end[1]};
+    }
+  }
+  CBoxGrid grid(boxes);
+  std::vector<int> near;
   std::vector<RegionCut> cuts;
-  cuts.reserve(4 * size_t(n));
-  int crossings = 0;
-  ForEachMeetingPair(nullptr, nullptr, [&](int i, int k, const double* joint) {
-    CSmartSect* a = sects[size_t(i)];
-    CSmartSect* b = sects[size_t(k)];
-    if (a->IsLine() && b->IsLine()) {
-      double ta, tb;
-      int sa, sb;
-      if (LinesCross(static_cast<CSmartLine*>(a), static_cast<CSmartLine*>(b), ta, tb, sa, sb)) {
-        double x[2];
-        a->EvPoint(ta, x);
-        cuts.push_back({i, ta, x[0], x[1], sa, crossings});
-        cuts.push_back({k, tb, x[0], x[1], sb, crossings++});
+  // 1 when b starts where a ends (within 1e-6).
+  auto joined = [](const CSmartSect* a, const CSmartSect* b, double j[2]) {
+    double e[2], st[2];
+    a->EndPoint(e);
+    b->StartPoint(st);
+    j[0] = e[0];
+    j[1] = e[1];
+    return P2D_AbsDist(e, st) < 1e-6;
+  };
+  // Crossings are numbered as the walk finds them (each once); the number is the place where
+  // the pieces on either side of it meet.
+  uint64_t nextPlace = 0;
+  // The crossings on section i, sorted along it. While walking (from the chain position
+  // walkFrom on) each pair is cut once, by the section walked first, which leaves the crossing
+  // for the other one among its pending cuts; a pair is always cut in the order of its chain
+  // positions, so that it crosses or not whichever section asks.
+  struct Pending {
+    RegionCut cut;
+    int next;
+  };
+  std::vector<Pending> pool;
+  std::vector<int> pendingAt(static_cast<size_t>(n), -1);
+  int freeAt = -1;
+  auto pend = [&](const RegionCut& c) {
+    int r = freeAt;
+    if (r >= 0) {
+      freeAt = pool[size_t(r)].next;
+      pool[size_t(r)].cut = c;
+    } else {
+      r = static_cast<int>(pool.size());
+      pool.push_back({c, -1});
+    }
+    pool[size_t(r)].next = pendingAt[size_t(c.sect)];
+    pendingAt[size_t(c.sect)] = r;
+  };
+  auto crossingsOf = [&](int i, const int* walkFrom) {
+    cuts.clear();
+    // Position along the walk that starts at *walkFrom.
+    auto walkAt = [&](int k) { return k >= *walkFrom ? k - *walkFrom : k + n - *walkFrom; };
+    if (walkFrom)
+      for (int r = pendingAt[size_t(i)]; r >= 0;) {
+        cuts.push_back(pool[size_t(r)].cut);
+        const int next = pool[size_t(r)].next;
+        pool[size_t(r)].next = freeAt;
+        freeAt = r;
+        r = next;
       }
-      return false;
+    if (walkFrom) pendingAt[size_t(i)] = -1;
+    const int at = walkFrom ? walkAt(i) : 0;
+    grid.Query(boxes[size_t(i)].data(), 0.0001, near, false);
+    for (int k : near) {
+      if (k == i || (walkFrom && walkAt(k) < at)) continue;
+      const int lo = std::min(i, k), hi = std::max(i, k);
+      if (!BoxesMeet(boxes[size_t(lo)].data(), boxes[size_t(hi)].data(), 0.0001)) continue;
+      const bool lines = isLine[size_t(lo)] && isLine[size_t(hi)];
+      // Lines far from being neighbours need only their ends.
+      if (lines && hi > lo + 1 && !(lo == 0 && hi == n - 1)) {
+        double ta, tb;
+        int sa, sb;
+        if (LinesCross(ends4[size_t(lo)].data(), ends4[size_t(hi)].data(), ta, tb, sa, sb)) {
+          const double* e = ends4[size_t(lo)].data();
+          const double x = e[0] + (e[2] - e[0]) * ta, y = e[1] + (e[3] - e[1]) * ta;
+          const bool onLo = i == lo;
+          const uint64_t place = walkFrom ? nextPlace++ : 0;
+          cuts.push_back({i, onLo ? ta : tb, x, y, onLo ? sa : sb, place});
+          if (walkFrom) pend({k, onLo ? tb : ta, x, y, onLo ? sb : sa, place});
+        }
+        continue;
+      }
+      CSmartSect* a = sects[size_t(lo)];
+      CSmartSect* b = sects[size_t(hi)];
+      // Neighbours: consecutive, or the first and the last.
+      int joints = 0;
+      double joint[2] = {0, 0}, j[2];
+      if (hi == lo + 1 && joined(a, b, j)) {
+        ++joints;
+        joint[0] = j[0];
+        joint[1] = j[1];
+      }
+      if (lo == 0 && hi == n - 1 && joined(b, a, j)) {
+        ++joints;
+        joint[0] = j[0];
+        joint[1] = j[1];
+      }
+      if (joints == 2) continue;  // a closed chain of two sections
+      const bool onLo = i == lo;
+      auto add = [&](double ta, double tb, double x, double y, int sa, int sb) {
+        const uint64_t place = walkFrom ? nextPlace++ : 0;
+        cuts.push_back({i, onLo ? ta : tb, x, y, onLo ? sa : sb, place});
+        if (walkFrom) pend({k, onLo ? tb : ta, x, y, onLo ? sb : sa, place});
+      };
+      if (lines) {
+        if (joints == 1) continue;
+        double ta, tb;
+        int sa, sb;
+        if (LinesCross(ends4[size_t(lo)].data(), ends4[size_t(hi)].data(), ta, tb, sa, sb)) {
+          double x[2];
+          a->EvPoint(ta, x);
+          add(ta, tb, x[0], x[1], sa, sb);
+        }
+        continue;
+      }
+      double pts[2][2];
+      const int m = acSectSectInt(a, b, pts);
+      bool skipped = false;
+      for (int c = 0; c < m; ++c) {
+        if (acSkipJointCrossing(pts[c], joints == 1 ? joint : nullptr, skipped)) continue;
+        const double ta = std::clamp(a->ParamOf(pts[c]), 0.0, 1.0);
+        const double tb = std::clamp(b->ParamOf(pts[c]), 0.0, 1.0);
+        double ua[2], ub[2];
+        a->EvTangent(ta, ua);
+        b->EvTangent(tb, ub);
+        const double side = CrossOf(ub, ua);  // > 0: a runs to b's left
+        const int step = side > 0.0 ? 1 : side < 0.0 ? -1 : 0;
+        add(ta, tb, pts[c][0], pts[c][1], step, -step);
+      }
     }
-    double pts[2][2];
-    const int m = acSectSectInt(a, b, pts);
-    bool skipped = false;
-    for (int j = 0; j < m; ++j) {
-      if (acSkipJointCrossing(pts[j], joint, skipped)) continue;
-      const double ta = std::clamp(a->ParamOf(pts[j]), 0.0, 1.0);
-      const double tb = std::clamp(b->ParamOf(pts[j]), 0.0, 1.0);
-      double ua[2], ub[2];
-      a->EvTangent(ta, ua);
-      b->EvTangent(tb, ub);
-      const double side = CrossOf(ub, ua);  // > 0: a runs to b's left
-      const int step = side > 0.0 ? 1 : side < 0.0 ? -1 : 0;
-      cuts.push_back({i, ta, pts[j][0], pts[j][1], step, crossings});
-      cuts.push_back({k, tb, pts[j][0], pts[j][1], -step, crossings++});
-    }
-    return false;
-  });
-  if (crossed) *crossed = crossings > 0;
-  std::sort(cuts.begin(), cuts.end(), [](const RegionCut& a, const RegionCut& b) {
-    return a.sect < b.sect || (a.sect == b.sect && a.t < b.t);
-  });
-  std::vector<size_t> first(size_t(n) + 1, cuts.size());
-  for (size_t c = cuts.size(); c-- > 0;) first[size_t(cuts[c].sect)] = c;
-  for (int i = n; i-- > 0;) first[size_t(i)] = std::min(first[size_t(i)], first[size_t(i) + 1]);
+    std::sort(cuts.begin(), cuts.end(), [](const RegionCut& x, const RegionCut& y) {
+      return x.t < y.t || (x.t == y.t && x.place < y.place);
+    });
+  };
 
   // The winding on the left of the first piece of a section, as a ray tells it; the first
   // section whose rays agree sets the count, a second one checks it.
   auto firstPiece = [&](int i) {
-    const double t1 = first[size_t(i)] < first[size_t(i) + 1] ? cuts[first[size_t(i)]].t : 1.0;
-    return 0.5 * t1;
+    crossingsOf(i, nullptr);
+    return 0.5 * (cuts.empty() ? 1.0 : cuts.front().t);
   };
   int start = -1, w0 = 0;
   for (int i = 0; i < n && start < 0; ++i)
     if (sects[size_t(i)]->Length() > 1e-9 && LeftWinding(sects, sects[size_t(i)], firstPiece(i), w0))
       start = i;
-  if (crossings == 0 && (w0 == 0 || w0 == 1) && start >= 0) {
+
+  // Walk the chain from there, piece by piece, keeping the pieces with the region on exactly
+  // one side: winding 1 on the left and 0 on the right as they run, 0 on the left reversed.
+  // A piece's ends are places: a crossing, or a joint of the chain (the section after it).
+  struct Kept {
+    int sect;
+    SmartParamPt from, to;
+    uint64_t fromAt, toAt;
+    bool reverse;
+  };
+  const uint64_t jointBit = uint64_t(1) << 63;
+  auto jointAt = [&](int i) { return jointBit | uint64_t(i); };
+  BlockRow<Kept> kept;
+  // Crossings at one point (cuts within 1e-10 along a section) are one place where pieces meet;
+  // they are rare, so their joining is kept by exception.
+  std::unordered_map<uint64_t, uint64_t> joinedTo;
+  auto find = [&](uint64_t c) {
+    for (auto it = joinedTo.find(c); it != joinedTo.end(); it = joinedTo.find(c)) c = it->second;
+    return c;
+  };
+  int leftAtCheck = 0;
+  const int check = start >= 0 ? (start + n / 2) % n : -1;
+  size_t crossings = 0;  // twice the number, each seen from both sections
+  bool sound = start >= 0;
+  if (sound) {
+    int w = w0;
+    for (int step = 0; step < n; ++step) {
+      const int i = (start + step) % n;
+      const CSmartSect* s = sects[size_t(i)];
+      crossingsOf(i, &start);
+      crossings += cuts.size();
+      if (i == check) leftAtCheck = w;
+      double p[2];
+      s->StartPoint(p);
+      SmartParamPt from{p[0], p[1], 0.0};
+      uint64_t fromAt = jointAt(i);
+      auto piece = [&](const SmartParamPt& to, uint64_t toAt) {
+        if ((w == 1 || w == 0) && to.t > from.t)
+          kept.push_back({i, from, to, fromAt, toAt, w == 0});
+      };
+      for (size_t c = 0; c < cuts.size();) {
+        // Crossings at one parameter make one cut.
+        const SmartParamPt at{cuts[c].x, cuts[c].y, cuts[c].t};
+        const uint64_t place = find(cuts[c].place);
+        int change = 0;
+        for (; c < cuts.size() && cuts[c].t - at.t < 1e-10; ++c) {
+          change += cuts[c].step;
+          const uint64_t other = find(cuts[c].place);
+          if (other != place) joinedTo[std::max(other, place)] = std::min(other, place);
+        }
+        piece(at, place);
+        w += change;
+        from = at;
+        fromAt = place;
+      }
+      s->EndPoint(p);
+      piece({p[0], p[1], 1.0}, jointAt((i + 1) % n));
+    }
+    // A second section's rays must tell what the walk found there.
+    if (w != w0) sound = false;
+    int wc = 0;
+    if (sound && check != start && sects[size_t(check)]->Length() > 1e-9 &&
+        LeftWinding(sects, sects[size_t(check)], firstPiece(check), wc) && wc != leftAtCheck)
+      sound = false;
+  }
+  if (start < 0)
+    for (int i = 0; i < n && crossings == 0; ++i) {
+      crossingsOf(i, nullptr);
+      crossings += cuts.size();
+    }
+  if (crossed) *crossed = crossings > 0;
+  if (crossings == 0 && start >= 0 && (w0 == 0 || w0 == 1)) {
     // A chain that does not cross itself bounds its region as it runs (counter-clockwise) or
     // reversed.
+    kept.clear();
     if (w0 == 0) ReverseCurve();
     auto* c = new CSmartCurve;
     c->flags = flags;
@@ -206,67 +407,12 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
     delete loop;
     return nullptr;
   }
-
-  // Crossings at one point (records within 1e-10 along a section) are one place where pieces
-  // meet: their numbers are joined.
-  std::vector<int> joinedTo(static_cast<size_t>(crossings));
-  for (int c = 0; c < crossings; ++c) joinedTo[size_t(c)] = c;
-  auto find = [&](int c) {
-    while (joinedTo[size_t(c)] != c) c = joinedTo[size_t(c)] = joinedTo[size_t(joinedTo[size_t(c)])];
-    return c;
-  };
-  for (size_t c = 1; c < cuts.size(); ++c)
-    if (cuts[c].sect == cuts[c - 1].sect && cuts[c].t - cuts[c - 1].t < 1e-10)
-      joinedTo[size_t(find(cuts[c].id))] = find(cuts[c - 1].id);
-
-  // Walk the chain from there, piece by piece, keeping the pieces with the region on exactly
-  // one side: winding 1 on the left and 0 on the right as they run, 0 on the left reversed.
-  // A piece's ends are places: a crossing (its number, from 0) or a joint of the chain (-1 - the
-  // number of the section after it).
-  struct Kept {
-    int sect;
-    SmartParamPt from, to;
-    int fromAt, toAt;
-    bool reverse;
-  };
-  std::vector<Kept> kept;
-  std::vector<int> leftAt(size_t(n), 0);
-  bool sound = start >= 0;
-  if (sound) {
-    int w = w0;
-    for (int step = 0; step < n; ++step) {
-      const int i = (start + step) % n;
-      const CSmartSect* s = sects[size_t(i)];
-      leftAt[size_t(i)] = w;
-      double p[2];
-      s->StartPoint(p);
-      SmartParamPt from{p[0], p[1], 0.0};
-      int fromAt = -1 - i;
-      auto piece = [&](const SmartParamPt& to, int toAt) {
-        if ((w == 1 || w == 0) && to.t > from.t) kept.push_back({i, from, to, fromAt, toAt, w == 0});
-      };
-      for (size_t c = first[size_t(i)]; c < first[size_t(i) + 1];) {
-        // Crossings at one parameter make one cut.
-        const SmartParamPt at{cuts[c].x, cuts[c].y, cuts[c].t};
-        const int place = find(cuts[c].id);
-        int change = 0;
-        for (; c < first[size_t(i) + 1] && cuts[c].t - at.t < 1e-10; ++c) change += cuts[c].step;
-        piece(at, place);
-        w += change;
-        from = at;
-        fromAt = place;
-      }
-      s->EndPoint(p);
-      piece({p[0], p[1], 1.0}, -1 - (i + 1) % n);
+  // Places joined after a piece was kept take their final number now.
+  if (!joinedTo.empty())
+    for (size_t k = 0; k < kept.size(); ++k) {
+      kept[k].fromAt = find(kept[k].fromAt);
+      kept[k].toAt = find(kept[k].toAt);
     }
-    // A second section's rays must tell what the walk found there.
-    if (w != w0) sound = false;
-    const int check = (start + n / 2) % n;
-    int wc = 0;
-    if (sound && check != start && sects[size_t(check)]->Length() > 1e-9 &&
-        LeftWinding(sects, sects[size_t(check)], firstPiece(check), wc) && wc != leftAt[size_t(check)])
-      sound = false;
-  }
 
   // Each kept piece runs from its tail place to its head place (reversed pieces the other
   // way). At every place as many pieces must arrive as leave; a piece arriving goes on with the
@@ -284,22 +430,40 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
         out[1] = -out[1];
       }
     };
-    // Places in one sorted list: (place, leaving?, piece).
-    std::vector<std::array<int, 3>> ends;
-    ends.reserve(2 * kept.size());
+    // The ends grouped by place (crossings by number, then joints by section), each group in
+    // the order of the pieces.
+    const size_t places = size_t(nextPlace) + size_t(n);
+    auto bucket = [&](uint64_t place) {
+      return (place & jointBit) ? size_t(nextPlace) + size_t(place & ~jointBit) : size_t(place);
+    };
+    std::vector<uint32_t> startOf(places + 1, 0);
     for (size_t k = 0; k < kept.size(); ++k) {
-      ends.push_back({headAt(kept[k]), 0, int(k)});
-      ends.push_back({tail(kept[k]), 1, int(k)});
+      ++startOf[bucket(headAt(kept[k])) + 1];
+      ++startOf[bucket(tail(kept[k])) + 1];
     }
-    std::sort(ends.begin(), ends.end());
+    for (size_t b = 1; b <= places; ++b) startOf[b] += startOf[b - 1];
+    // Each end as piece * 2 + 1 when the piece leaves the place.
+    std::vector<int64_t> ends(2 * kept.size());
+    {
+      std::vector<uint32_t> fill(startOf.begin(), startOf.end() - 1);
+      for (size_t k = 0; k < kept.size(); ++k) {
+        ends[fill[bucket(headAt(kept[k]))]++] = int64_t(2 * k);
+        ends[fill[bucket(tail(kept[k]))]++] = int64_t(2 * k + 1);
+      }
+    }
     std::vector<int> arriving, leaving;
-    for (size_t a = 0; a < ends.size() && sound;) {
-      size_t b = a;
+    for (size_t place = 0; place < places && sound; ++place) {
+      const size_t a = startOf[place], b = startOf[place + 1];
+      if (a == b) continue;
       arriving.clear();
       leaving.clear();
-      for (; b < ends.size() && ends[b][0] == ends[a][0]; ++b)
-        (ends[b][1] ? leaving : arriving).push_back(ends[b][2]);
+      for (size_t e = a; e < b; ++e)
+        (ends[e] & 1 ? leaving : arriving).push_back(int(ends[e] >> 1));
       if (arriving.size() != leaving.size()) sound = false;
+      if (sound && arriving.size() == 1) {
+        nextOf[size_t(arriving[0])] = leaving[0];
+        continue;
+      }
       for (int in : arriving) {
         double u[2];
         direction(kept[size_t(in)], true, u);
@@ -319,7 +483,6 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
         nextOf[size_t(in)] = leaving[size_t(best)];
         leaving[size_t(best)] = -1;
       }
-      a = b;
     }
   }
   if (!sound) {
@@ -340,8 +503,8 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
       const Kept& kp = kept[size_t(k)];
       CSmartSect* p = sects[size_t(kp.sect)]->SubSect(kp.from, kp.to);
       if (!p) continue;  // too short to keep: its neighbours meet across it
-      if (kp.fromAt >= 0) p->flags |= kSectSplitStart;
-      if (kp.toAt >= 0) p->flags |= kSectSplitEnd;
+      if (!(kp.fromAt & jointBit)) p->flags |= kSectSplitStart;
+      if (!(kp.toAt & jointBit)) p->flags |= kSectSplitEnd;
       if (kp.reverse) {
         p->Reverse();
         const uint8_t f = p->flags;

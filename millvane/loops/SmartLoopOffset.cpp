@@ -237,6 +237,177 @@ bool ChordsOf(const CSmartSect* s, double limit, std::vector<std::array<double, 
   return true;
 }
 
+// Points of the source spread over a coarse grid, each cell holding one of them (its site) and
+// the most any point of the cell lies from it: a bound from above on the distance from any point
+// of the cell to the source. Cells that hold no site take the nearer site of their neighbours,
+// sweeping the grid forwards and back, so that the bound reaches across empty cells too; a site
+// that is not the nearest still gives a bound. A section whose box lies in cells all bounded
+// below the reach lies wholly within it, which on a dense outline settles most sections at the
+// cost of reading a cell or two.
+class NearField {
+ public:
+  // Cells of a quarter of the reach (coarser for a sparse source), over the sources' box grown
+  // by the reach; none when the cells would be too coarse to tell anything or too many.
+  NearField(const std::vector<const CSmartSect*>& sects, const double lo[2], const double hi[2],
+            double reach) {
+    if (!(reach > 0.0) || !std::isfinite(lo[0] + lo[1] + hi[0] + hi[1] + reach)) return;
+    origin_[0] = lo[0] - reach;
+    origin_[1] = lo[1] - reach;
+    const double w = hi[0] - lo[0] + 2.0 * reach, h = hi[1] - lo[1] + 2.0 * reach;
+    // No more cells than about two per section: a sparse source gains little from the bounds,
+    // and filling the grid would cost more than it saves.
+    cell_ = std::max(reach / 4.0, std::sqrt(w * h / (2.0 * double(sects.size()) + 16.0)));
+    if (!(cell_ < 0.5 * reach) || !(w / cell_ < 4096.0 && h / cell_ < 4096.0)) return;
+    dim_[0] = std::max(1, static_cast<int>(std::ceil(w / cell_)));
+    dim_[1] = std::max(1, static_cast<int>(std::ceil(h / cell_)));
+    const size_t cells = size_t(dim_[0]) * size_t(dim_[1]);
+    site_.assign(cells, {INFINITY, INFINITY});
+    auto place = [&](const double q[2]) {
+      const int x = Coord(q[0], 0), y = Coord(q[1], 1);
+      if (x < 0 || y < 0) return;
+      auto& st = site_[size_t(y) * size_t(dim_[0]) + size_t(x)];
+      st = {q[0], q[1]};
+    };
+    // Points along every section no farther apart than a cell, so that each cell a section
+    // runs through far enough gets a point of it.
+    for (const CSmartSect* sc : sects) {
+      const double len = sc->Length();
+      if (!std::isfinite(len)) continue;
+      const int m = static_cast<int>(std::min(1024.0, std::ceil(len / cell_)));
+      for (int i = 0; i <= m; ++i) {
+        double q[2];
+        sc->EvPoint(m > 0 ? double(i) / m : 0.0, q);
+        if (std::isfinite(q[0] + q[1])) place(q);
+      }
+    }
+    auto centre = [&](int x, int y, double c[2]) {
+      c[0] = origin_[0] + (x + 0.5) * cell_;
+      c[1] = origin_[1] + (y + 0.5) * cell_;
+    };
+    auto offer = [&](size_t to, size_t from, const double c[2]) {
+      const auto& f = site_[from];
+      if (!std::isfinite(f[0])) return;
+      auto& t = site_[to];
+      const double df = (f[0] - c[0]) * (f[0] - c[0]) + (f[1] - c[1]) * (f[1] - c[1]);
+      const double dt = (t[0] - c[0]) * (t[0] - c[0]) + (t[1] - c[1]) * (t[1] - c[1]);
+      if (!(dt <= df)) t = f;
+    };
+    const size_t W = size_t(dim_[0]);
+    for (int y = 0; y < dim_[1]; ++y)
+      for (int x = 0; x < dim_[0]; ++x) {
+        double c[2];
+        centre(x, y, c);
+        const size_t at = size_t(y) * W + size_t(x);
+        if (x > 0) offer(at, at - 1, c);
+        if (y > 0) {
+          offer(at, at - W, c);
+          if (x > 0) offer(at, at - W - 1, c);
+          if (x + 1 < dim_[0]) offer(at, at - W + 1, c);
+        }
+      }
+    for (int y = dim_[1]; y-- > 0;)
+      for (int x = dim_[0]; x-- > 0;) {
+        double c[2];
+        centre(x, y, c);
+        const size_t at = size_t(y) * W + size_t(x);
+        if (x + 1 < dim_[0]) offer(at, at + 1, c);
+        if (y + 1 < dim_[1]) {
+          offer(at, at + W, c);
+          if (x + 1 < dim_[0]) offer(at, at + W + 1, c);
+          if (x > 0) offer(at, at + W - 1, c);
+        }
+      }
+    // The bound of a cell: its corner farthest from its site.
+    bound_.assign(cells, INFINITY);
+    for (int y = 0; y < dim_[1]; ++y)
+      for (int x = 0; x < dim_[0]; ++x) {
+        const size_t at = size_t(y) * W + size_t(x);
+        const auto& st = site_[at];
+        if (!std::isfinite(st[0])) continue;
+        const double x0 = origin_[0] + x * cell_, y0 = origin_[1] + y * cell_;
+        const double dx = std::max(std::fabs(st[0] - x0), std::fabs(st[0] - x0 - cell_));
+        const double dy = std::max(std::fabs(st[1] - y0), std::fabs(st[1] - y0 - cell_));
+        bound_[at] = std::sqrt(dx * dx + dy * dy);
+      }
+  }
+
+  // Whether every cell the box meets is bounded below r; false when it reaches beyond the grid.
+  bool BoxHolds(const double box[4], double r) const {
+    if (bound_.empty()) return false;
+    const int x0 = Coord(box[0], 0), x1 = Coord(box[2], 0);
+    const int y0 = Coord(box[1], 1), y1 = Coord(box[3], 1);
+    if (x0 < 0 || x1 < 0 || y0 < 0 || y1 < 0) return false;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        if (!(bound_[size_t(y) * size_t(dim_[0]) + size_t(x)] < r)) return false;
+    return true;
+  }
+
+  // The same for the segment pq, read in stretches no longer than a cell.
+  bool LineHolds(const double p[2], const double q[2], double r) const {
+    if (bound_.empty()) return false;
+    const double len = std::hypot(q[0] - p[0], q[1] - p[1]);
+    if (!(len < 64.0 * cell_)) return false;
+    const int m = std::max(1, static_cast<int>(std::ceil(len / cell_)));
+    double a[2] = {p[0], p[1]};
+    for (int i = 1; i <= m; ++i) {
+      const double t = double(i) / m;
+      const double b[2] = {p[0] + (q[0] - p[0]) * t, p[1] + (q[1] - p[1]) * t};
+      const double box[4] = {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[0], b[0]),
+                             std::max(a[1], b[1])};
+      if (!BoxHolds(box, r)) return false;
+      a[0] = b[0];
+      a[1] = b[1];
+    }
+    return true;
+  }
+
+  // Whether every point of the section lies nearer than r to the source, as the cells it runs
+  // through tell: it is read in stretches no longer than a cell, each by the cells its box meets
+  // (an arc's stretches by their chords, with the box grown by how far the arc strays from
+  // them). False when the cells cannot tell, or the section leaves the grid.
+  bool Holds(const CSmartSect* s, double r) const {
+    if (bound_.empty()) return false;
+    if (s->IsLine()) {
+      const auto* l = static_cast<const CSmartLine*>(s);
+      return LineHolds(l->start, l->end, r);
+    }
+    const double len = s->Length();
+    if (!(len < 64.0 * cell_)) return false;
+    const int m = std::max(1, static_cast<int>(std::ceil(len / cell_)));
+    double sag = 0.0;
+    if (s->IsArc()) {
+      const auto* a = static_cast<const CSmartArc*>(s);
+      sag = std::fabs(a->radius) * (1.0 - std::cos(0.5 * std::fabs(a->Sweep()) / m));
+      if (!std::isfinite(sag)) return false;
+    }
+    double p[2], q[2];
+    s->EvPoint(0.0, p);
+    for (int i = 1; i <= m; ++i) {
+      s->EvPoint(double(i) / m, q);
+      const double box[4] = {std::min(p[0], q[0]) - sag, std::min(p[1], q[1]) - sag,
+                             std::max(p[0], q[0]) + sag, std::max(p[1], q[1]) + sag};
+      if (!BoxHolds(box, r)) return false;
+      p[0] = q[0];
+      p[1] = q[1];
+    }
+    return true;
+  }
+
+ private:
+  // Cell index along one axis, or -1 beyond the grid.
+  int Coord(double v, int axis) const {
+    const double c = std::floor((v - origin_[axis]) / cell_);
+    return c >= 0.0 && c < double(dim_[axis]) ? static_cast<int>(c) : -1;
+  }
+
+  std::vector<std::array<double, 2>> site_;
+  std::vector<double> bound_;
+  int dim_[2] = {0, 0};
+  double origin_[2] = {0, 0};
+  double cell_ = 1.0;
+};
+
 // The source loops' sections filed in a grid by a box that holds every point NearestPoint can
 // return for them (a line's end points, an arc's whole circle), so that the question "is some
 // section nearer than d - 0.001 to p" reads only the cells around p.
@@ -399,6 +570,10 @@ class SourceGrid {
                          std::fabs(s->box[3]) + std::fabs(d);
     const double reach = d - 0.001 - 1e-9 * scale - 1e-12;
     if (!(reach > 0.0) || cells_.Empty() || !std::isfinite(scale)) return 0;
+    if (Near(d).Holds(s, reach)) {
+      covered.assign(1, 1);
+      return 1;
+    }
     double sag;
     if (!ChordsOf(s, 0.05 * reach, probes_, sag)) return 0;
     const double r = reach - sag;
@@ -417,7 +592,74 @@ class SourceGrid {
     return count;
   }
 
+  // Whether the offset of the closed chain ring by d, as ChainedOffset builds it (each line
+  // shifted, the joints rounded, or made sharp below the corner record's limit), lies wholly
+  // nearer than d - 0.001 to the source: then none of it can bound the result, and the ring is
+  // a source only. Told for chains of lines and the rounding corner kinds (2 and 4), whose
+  // joints stay within the distance of the joint (or a hair beyond it, sharp below 15
+  // degrees); false for anything else.
+  bool RingOffsetHeld(const CSmartCurve* ring, double d, const QNC_CornerType& corner) {
+    if (!ring || !ring->head || !(d > 0.0) || (corner.kind != 2 && corner.kind != 4) ||
+        corner.angle2 > 15.0 || cells_.Empty())
+      return false;
+    const double scale =
+        std::fabs(ring->head->box[0]) + std::fabs(ring->head->box[1]) + std::fabs(d);
+    const double reach = d - 0.001 - 1e-9 * scale - 1e-12;
+    if (!(reach > 0.0) || !std::isfinite(scale)) return false;
+    NearField& near = Near(d);
+    double box[4] = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (const CSmartSect* s = ring->head; s; s = s->next) {
+      if (!s->IsLine() || !(s->Length() >= 1e-6)) return false;
+      for (int k = 0; k < 2; ++k) {
+        box[k] = std::min(box[k], s->box[k] - d / std::cos(8.0 * 0.01745329251994));
+        box[k + 2] = std::max(box[k + 2], s->box[k + 2] + d / std::cos(8.0 * 0.01745329251994));
+      }
+    }
+    // Everything of the offset lies within the box grown by the distance (the sharp corners a
+    // hair beyond): cells all near the source there hold it whole.
+    if (near.BoxHolds(box, reach)) return true;
+    for (const CSmartSect* s = ring->head; s; s = s->next) {
+      const CSmartSect* n = s->next ? s->next : ring->head;
+      const auto* ls = static_cast<const CSmartLine*>(s);
+      const auto* ln = static_cast<const CSmartLine*>(n);
+      double na[2], nb[2];
+      ls->EvNormal(1.0, na);
+      ln->EvNormal(0.0, nb);
+      const double a0[2] = {ls->start[0] + d * na[0], ls->start[1] + d * na[1]};
+      const double a1[2] = {ls->end[0] + d * na[0], ls->end[1] + d * na[1]};
+      if (!near.LineHolds(a0, a1, reach)) return false;
+      // The joint at the end of s: the arc about it from one offset's end to the next one's
+      // start, the sharp corner where the offsets' lines meet, and the bridge between the ends.
+      const double* p = ls->end;
+      const double b0[2] = {p[0] + d * nb[0], p[1] + d * nb[1]};
+      const double turn = std::atan2(na[1] * nb[0] - na[0] * nb[1], na[0] * nb[0] + na[1] * nb[1]);
+      if (turn == 0.0) continue;
+      if (!near.LineHolds(a1, b0, reach)) return false;
+      if (turn < 0.0) continue;  // the offsets overlap: trimmed, or bridged
+      const double from = std::atan2(na[1], na[0]);
+      const CSmartArc arc(p, d, from, from - turn);
+      if (!near.Holds(&arc, reach)) return false;
+      const double c = 1.0 + na[0] * nb[0] + na[1] * nb[1];
+      if (turn < 16.0 * 0.01745329251994 && c > 1e-9) {
+        const double x[2] = {p[0] + d * (na[0] + nb[0]) / c, p[1] + d * (na[1] + nb[1]) / c};
+        if (!near.LineHolds(a1, x, reach) || !near.LineHolds(x, b0, reach)) return false;
+      }
+    }
+    return true;
+  }
+
  private:
+  NearField& Near(double d) {
+    if (!near_ || nearFor_ != d) {
+      std::vector<const CSmartSect*> all;
+      all.reserve(sects_.size());
+      for (const Boxed& b : sects_) all.push_back(b.sect);
+      const double hi[2] = {origin_[0] + dim_ * cell_, origin_[1] + dim_ * cell_};
+      near_ = std::make_unique<NearField>(all, origin_, hi, d - 0.001);
+      nearFor_ = d;
+    }
+    return *near_;
+  }
   struct Boxed {
     const CSmartSect* sect;
     double box[4];
@@ -520,6 +762,8 @@ class SourceGrid {
   double origin_[2] = {0, 0};
   double cell_ = 1.0;
   std::vector<std::array<double, 4>> probes_, chordsT_;
+  std::unique_ptr<NearField> near_;
+  double nearFor_ = 0.0;
   std::vector<std::array<double, 2>> spans_, joined_;
 };
 
@@ -842,6 +1086,9 @@ CSmartLoop* CSmartLoop::OffsetContoursTogether(CSmartLoop* list, int mode, doubl
   if (mode == 2)
     for (CSmartCurve* r : rings) r->ReverseCurve();
   SourceGrid source(rings);
+  // A ring whose whole offset lies within the distance of the others adds nothing either.
+  for (size_t k = 0; k < rings.size(); ++k)
+    if (!quiet[k] && source.RingOffsetHeld(rings[k], d, corner)) quiet[k] = 1;
   CLoopListEnd kept;
   for (CSmartLoop* loops = ChainedOffset(rings, source, d, corner, true, mode == 2, &quiet); loops;) {
     CSmartLoop* l = loops;

@@ -292,13 +292,19 @@ std::vector<Pts> WoundArea(const Pts& src) {
 // - Inwards, every such point lies in the area, at least d - 0.001 from its boundary.
 // - The area lies between Clipper's offsets of the wound area by d and by d + 0.02, widened by
 //   what the sharp corners add or take.
+// The small circle crowds as many vertices five times as densely, so that most of its offset is
+// settled by the coarse bounds on the distance to the outline rather than section by section.
 TEST(LoopListOffset, SelfCrossingOutlinesOffsetTheAreaTheyWindRound) {
   const double d = 1.0, far = d / std::cos(7.5 * std::numbers::pi / 180) + 1e-6, tol = 0.02;
-  for (int n : {1000, 4000})
+  const struct {
+    int n;
+    double r;
+  } cases[] = {{1000, 50}, {4000, 50}, {1000, 10}};
+  for (const auto& c : cases)
     for (int mode : {0, 2}) {
-      SCOPED_TRACE(testing::Message() << n << " vertices, mode " << mode);
+      SCOPED_TRACE(testing::Message() << c.n << " vertices, radius " << c.r << ", mode " << mode);
       Lists l;
-      l.in.AddTail(GePolygon(JitteredCircle(n)));
+      l.in.AddTail(GePolygon(JitteredCircle(c.n, c.r)));
       acGeLoopListOffset(&l.in, d, 2, mode, &l.out);
       ASSERT_GE(l.out.GetCount(), 1);
       const Pts src = Corners(l.in.GetHead());  // as the offset simplified it
@@ -308,8 +314,8 @@ TEST(LoopListOffset, SelfCrossingOutlinesOffsetTheAreaTheyWindRound) {
       for (POSITION pos = l.out.GetHeadPosition(); pos;) {
         CGeLoop* r = l.out.GetNext(pos);
         sum += ExactArea2(r) / 2;
-        for (POSITION c = r->m_CurveList.GetHeadPosition(); c;) {
-          CGeCurve* g = r->m_CurveList.GetNext(c);
+        for (POSITION at = r->m_CurveList.GetHeadPosition(); at;) {
+          CGeCurve* g = r->m_CurveList.GetNext(at);
           for (double t : {0.0, 0.5}) {
             double p[2];
             g->EvPos(t, p, 0);

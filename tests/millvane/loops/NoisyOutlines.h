@@ -36,15 +36,15 @@ inline Pts NoisyOutline(int n, double lobes) {
   return p;
 }
 
-// A circle of radius 50 whose n vertices are moved by up to +-0.6 in x and in y (fixed
+// A circle of radius 50 (or r) whose n vertices are moved by up to +-0.6 in x and in y (fixed
 // seed): far more than their spacing, so the outline crosses itself all along.
-inline Pts JitteredCircle(int n) {
+inline Pts JitteredCircle(int n, double r = 50.0) {
   SeededUniform uniform;
   Pts p;
   for (int i = 0; i < n; ++i) {
     const double a = 2 * std::numbers::pi * i / n;
-    const double x = 50.0 * std::cos(a) + 1.2 * (uniform() - 0.5);
-    p.push_back({x, 50.0 * std::sin(a) + 1.2 * (uniform() - 0.5)});
+    const double x = r * std::cos(a) + 1.2 * (uniform() - 0.5);
+    p.push_back({x, r * std::sin(a) + 1.2 * (uniform() - 0.5)});
   }
   return p;
 }
