@@ -1,8 +1,8 @@
 // What the bars and the status line tell a user at the real pointer, in the 2D view and in the
 // view drawn through OpenGL: a button greyed while its command cannot run and deaf to clicks,
 // one drawn pressed while its switch is on, a tip while the pointer rests on a button that goes
-// when the pointer leaves, a letter key of a command that cannot run saying so, and the status
-// line back at the idle prompt after Esc.
+// when the pointer leaves, a letter key of a command that cannot run saying so, a running
+// command named on the status line, and the status line back at the idle prompt after Esc.
 #include "OverlayOnScreen.h"
 
 #include "platform/afx/ControlBar.h"
@@ -232,6 +232,16 @@ TEST_P(ControlStateOnScreenTest, StatusLineSaysWhatIsNotAvailableAndEscBringsThe
   RealClick(empty);
   RealKey(XK_Escape);
   if (Hub()->GetCurCmd()) RealKey(XK_Escape);  // a typed value first, then the command
+  EXPECT_EQ(Hub()->GetCurCmd(), nullptr);
+  EXPECT_EQ(StatusLine(), idle);
+
+  // A command without a prompt of its own (measuring an area by its key) is named while it
+  // runs, not left under the idle prompt.
+  RealChord(XK_Alt_L, '4');
+  ASSERT_NE(Hub()->GetCurCmd(), nullptr);
+  EXPECT_EQ(Hub()->GetCurCmd()->GetID(), ID_MEASURE_AREA);
+  EXPECT_EQ(StatusLine(), L"Area Measure");
+  RealKey(XK_Escape);
   EXPECT_EQ(Hub()->GetCurCmd(), nullptr);
   EXPECT_EQ(StatusLine(), idle);
 

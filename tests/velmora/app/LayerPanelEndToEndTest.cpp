@@ -93,10 +93,14 @@ TEST_P(LayerPanelTest, EachCellShowsAndDoesWhatItsLayerHolds) {
   EXPECT_TRUE(Layer(1)->IsVisible());
   EXPECT_EQ(Shown(rows, Cell(list, 1, 4)), Shown(rows, Cell(list, 0, 4)));
 
-  // Names read whole where there is room.
+  // Names read whole where there is room, and so does the Count header; a header its narrow
+  // column cuts ("Current Layer" over the marks) reads whole in its tip.
   const QFontMetrics fm(list->font());
   EXPECT_GE(list->header()->sectionSize(2), fm.horizontalAdvance("Page2") + 8);
+  EXPECT_GE(list->header()->sectionSize(6), fm.horizontalAdvance("Count") + 8);
   EXPECT_LE(list->header()->length(), rows->width());
+  EXPECT_EQ(list->headerItem()->toolTip(1), "Current Layer");
+  EXPECT_EQ(list->headerItem()->toolTip(6), "");
 
   // The lock cell locks the layer and shows the closed (gold) padlock; a second click unlocks it
   // and the open (grey) one is back.
