@@ -508,6 +508,16 @@ CControlBar* CFrameWnd::GetControlBar(UINT nID) const {
   return nullptr;
 }
 
+namespace {
+// Moves a bar; one that changes size is drawn afresh, all of it: what it drew at its old size
+// does not cover the new one (a bar turned from lying to standing, say).
+void PlaceBar(CControlBar* b, int x, int y, int cx, int cy) {
+  CRect old;
+  b->GetClientRect(&old);
+  b->MoveWindow(x, y, cx, cy, old.Width() != cx || old.Height() != cy);
+}
+}  // namespace
+
 void CFrameWnd::RecalcLayout(BOOL) {
   if (!m_hWnd) return;
   CRect rc;
@@ -519,16 +529,16 @@ void CFrameWnd::RecalcLayout(BOOL) {
     const bool horz = (align & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0;
     const CSize s = b->CalcFixedLayout(TRUE, horz);
     if (align & CBRS_ALIGN_TOP) {
-      b->MoveWindow(rc.left, rc.top, rc.Width(), s.cy, FALSE);
+      PlaceBar(b, rc.left, rc.top, rc.Width(), s.cy);
       rc.top += s.cy;
     } else if (align & CBRS_ALIGN_BOTTOM) {
-      b->MoveWindow(rc.left, rc.bottom - s.cy, rc.Width(), s.cy, FALSE);
+      PlaceBar(b, rc.left, rc.bottom - s.cy, rc.Width(), s.cy);
       rc.bottom -= s.cy;
     } else if (align & CBRS_ALIGN_LEFT) {
-      b->MoveWindow(rc.left, rc.top, s.cx, rc.Height(), FALSE);
+      PlaceBar(b, rc.left, rc.top, s.cx, rc.Height());
       rc.left += s.cx;
     } else {
-      b->MoveWindow(rc.right - s.cx, rc.top, s.cx, rc.Height(), FALSE);
+      PlaceBar(b, rc.right - s.cx, rc.top, s.cx, rc.Height());
       rc.right -= s.cx;
     }
   };
@@ -554,10 +564,18 @@ void CFrameWnd::RecalcLayout(BOOL) {
         const CSize s = b->CalcFixedLayout(FALSE, horz);
         along = std::max(along, int(b->m_nOrder));
         switch (dockBar) {
-          case AFX_IDW_DOCKBAR_TOP: b->MoveWindow(along, rc.top, s.cx, s.cy, FALSE); break;
-          case AFX_IDW_DOCKBAR_BOTTOM: b->MoveWindow(along, rc.bottom - thick, s.cx, s.cy, FALSE); break;
-          case AFX_IDW_DOCKBAR_LEFT: b->MoveWindow(rc.left, along, s.cx, s.cy, FALSE); break;
-          default: b->MoveWindow(rc.right - thick, along, s.cx, s.cy, FALSE); break;
+          case AFX_IDW_DOCKBAR_TOP:
+            PlaceBar(b, along, rc.top, s.cx, s.cy);
+            break;
+          case AFX_IDW_DOCKBAR_BOTTOM:
+            PlaceBar(b, along, rc.bottom - thick, s.cx, s.cy);
+            break;
+          case AFX_IDW_DOCKBAR_LEFT:
+            PlaceBar(b, rc.left, along, s.cx, s.cy);
+            break;
+          default:
+            PlaceBar(b, rc.right - thick, along, s.cx, s.cy);
+            break;
         }
         along += horz ? s.cx : s.cy;
       }

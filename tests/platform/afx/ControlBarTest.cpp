@@ -127,6 +127,30 @@ TEST_F(ControlBarTest, DockedRowsAndLooseBarsTileTheClientAreaAroundTheView) {
   EXPECT_EQ(frame->GetControlBar(203), c);
 }
 
+// A bar a layout gives another size (docked from the top to the left, say) is drawn afresh, all
+// of it: what it drew at its old size does not cover the new one. One that keeps its size is
+// left alone.
+TEST_F(ControlBarTest, ALayoutThatResizesABarRedrawsAllOfIt) {
+  CFrameWnd* frame = Frame();
+  frame->EnableDocking(CBRS_ALIGN_ANY);
+  CToolBar* bar = MakeToolBar(205, {1, 2, 3});
+  bar->EnableDocking(CBRS_ALIGN_ANY);
+  ASSERT_TRUE(frame->DockControlBar(bar, AFX_IDW_DOCKBAR_TOP));
+  frame->RecalcLayout();
+  const HWND h = bar->GetSafeHwnd();
+  CRect r;
+  ::ValidateRect(h, nullptr);
+  frame->RecalcLayout();
+  EXPECT_FALSE(::GetUpdateRect(h, &r, FALSE)) << "same size";
+  ASSERT_TRUE(frame->DockControlBar(bar, AFX_IDW_DOCKBAR_LEFT));
+  frame->RecalcLayout();
+  CRect client;
+  bar->GetClientRect(&client);
+  ASSERT_GT(client.Height(), client.Width()) << "standing now";
+  ASSERT_TRUE(::GetUpdateRect(h, &r, FALSE));
+  EXPECT_EQ(r, client);
+}
+
 TEST_F(ControlBarTest, ABarDocksOnlyWhereBothItAndTheFrameAllow) {
   CFrameWnd* frame = Frame();
   CToolBar* bar = MakeToolBar(301, {1});

@@ -2,7 +2,8 @@
 // view drawn through OpenGL: a button greyed while its command cannot run and deaf to clicks,
 // one drawn pressed while its switch is on, a tip while the pointer rests on a button that goes
 // when the pointer leaves, a letter key of a command that cannot run saying so, a running
-// command named on the status line, and the status line back at the idle prompt after Esc.
+// command named on the status line, and the status line back at the idle prompt after Esc; at a
+// first start, the bars drawn whole under the tip of the day.
 #include "OverlayOnScreen.h"
 
 #include "platform/afx/ControlBar.h"
@@ -16,7 +17,9 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QToolTip>
 
 #include <functional>
@@ -287,6 +290,65 @@ TEST_P(ControlStateOnScreenTest, TheAboutBoxShowsItsPictureWhereOpenGLIsFull) {
     EXPECT_GT(colours, 8) << "a picture on the screen, not a blank";
   }
 }
+
+// Started as a new user meets it, with the tip of the day up over the window (closed with its
+// Close button): the bars laid out meanwhile are drawn whole, every button of the View bar and
+// the panel's drag bar, not left blank where they grew.
+class FirstStartOnScreenTest : public ProgramOnScreenTest {};
+
+TEST_P(FirstStartOnScreenTest, BarsAreDrawnWholeAfterTheTipOfTheDay) {
+  struct Dialogs {
+    Dialogs() { velmora::app::InstallShellDialogs(); }
+    ~Dialogs() { velmora::app::RemoveShellDialogs(); }
+  } dialogs;
+  gGetKXGlobal()->SetShowTips(TRUE);
+  bool tipSeen = false;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dlg || !dlg->isVisible()) return;
+    for (QPushButton* b : dlg->findChildren<QPushButton*>())
+      if (b->text() == QStringLiteral("Close")) {
+        tipSeen = true;
+        b->click();
+      }
+  });
+  closer.start(300);
+  ASSERT_TRUE(Start({VELMORA_SAMPLE}));
+  closer.stop();
+  ASSERT_TRUE(tipSeen);
+  Settle(300);
+  const auto shown = [this](CWnd* w) {
+    QWidget* peer = session->Backend().Peer(w->GetSafeHwnd());
+    const QPoint at = peer->mapToGlobal(QPoint(0, 0));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, at.x(), at.y(), peer->width(), peer->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  // Blank white where nothing was drawn; a bar's face is grey.
+  const auto blank = [](const QImage& img, const QRect& r) {
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (img.rect().contains(x, y) && (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return false;
+    return true;
+  };
+  CKxToolBar* bar = frame->GetToolBar(59394);
+  ASSERT_TRUE(bar && bar->IsVisible());
+  const QImage viewBar = shown(bar);
+  for (int i = 0; i < bar->GetCount(); ++i) {
+    CRect r;
+    bar->GetItemRect(i, &r);
+    EXPECT_FALSE(blank(viewBar, QRect(r.left, r.top, r.Width(), r.Height()))) << "item " << i;
+  }
+  if (CKxToolBar* drag = frame->GetTabToolBar()->GetDragBar(); drag && drag->IsVisible()) {
+    const QImage img = shown(drag);
+    EXPECT_FALSE(blank(img, img.rect())) << "the drag bar";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(View, FirstStartOnScreenTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "OpenGL" : "TwoD"; });
 
 INSTANTIATE_TEST_SUITE_P(View, ControlStateOnScreenTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "OpenGL" : "TwoD"; });
