@@ -50,6 +50,8 @@ class CDesignCentral : public CWnd {
 
   // Pages shown now (the command's while a command's pages are loaded, else the default ones).
   int GetPageCount() const { return int(Shown().size()); }
+  // The panel's own pages, whatever shows now.
+  int GetDefaultPageCount() const { return int(m_default.size()); }
   const Page* GetPage(int index) const;
   int GetCurPageIndex() const { return m_nCur; }
   // The page in front, or null when there is none.

@@ -116,6 +116,11 @@ CString StateWhyNot(UINT nID) {
       return L"no scanner is selected (File > Select Scanner...)";
     case ID_VIEW_3D:
       return L"only in the Selection Tools";
+    case ID_EDIT_SELECT_BY_TYPE: {
+      const CDBase* db = gGetDBase();
+      if (!db || db->IsEmpty()) return L"the drawing is empty";
+      return L"the design-centre panel has no selection page in this version";
+    }
     default:
       return CString();
   }

@@ -53,6 +53,10 @@ void CMainFrame::InstallViewServices() {
   };
   s.rulersVisible = [this] { return m_wndHorRuler.IsVisible() && m_wndVerRuler.IsVisible(); };
   s.showRulers = [this](bool show) { ShowRulers(show); };
+  s.designCentreHasPages = [this] {
+    CDesignCentral* panel = PanelOf(this);
+    return panel && panel->GetDefaultPageCount() > 0;
+  };
   s.selectByType = [this] {
     CDesignCentral* panel = PanelOf(this);
     if (!panel) return;

@@ -598,7 +598,9 @@ void SelectByType(CDraftonView&, UINT) {
 }
 void SelectByTypeUpdate(CDraftonView&, CCmdUI* ui, UINT) {
   CDBase* db = gGetDBase();
-  ui->Enable(db && !db->IsEmpty());
+  // Without a page of the panel's own there is nothing to bring to the front.
+  const auto& hasPages = gViewServices().designCentreHasPages;
+  ui->Enable(db && !db->IsEmpty() && (!hasPages || hasPages()));
 }
 void DesignCentral(CDraftonView&, UINT) {
   kxClearSelSet(nullptr);

@@ -22,6 +22,8 @@ struct ViewServices {
   // The design-centre panel: "Select by Type" brings it and its current page to the front;
   // "Design Central" hides it when visible, else places it beside the frame and shows it.
   std::function<void()> selectByType;
+  // Whether the panel has a page of its own to bring up (absent: taken to have one).
+  std::function<bool()> designCentreHasPages;
   std::function<void()> toggleDesignCentre;
   std::function<bool()> designCentreVisible;
   // Opens the help file at a topic; starts the outside tool of a menu item (32900 calculator,

@@ -123,8 +123,9 @@ TEST_F(FrameWiringTest, RulerServicesFollowTheFramesRulers) {
   }
   Stop();
   // Nothing installed may call into a frame that has gone.
-  EXPECT_FALSE(s.rulersVisible || s.showRulers || s.toolBarState || s.showToolBar || s.toolBarCurCmd ||
-               s.selectByType || s.toggleDesignCentre || s.designCentreVisible || s.openHelp || s.openTool ||
+  EXPECT_FALSE(s.rulersVisible || s.showRulers || s.toolBarState || s.showToolBar ||
+               s.toolBarCurCmd || s.selectByType || s.designCentreHasPages ||
+               s.toggleDesignCentre || s.designCentreVisible || s.openHelp || s.openTool ||
                s.tipOfTheDay);
 }
 
@@ -168,7 +169,12 @@ TEST_F(FrameWiringTest, DesignCentreItemsAndThePanelsPlaceBesideTheView) {
   EXPECT_EQ(p.right, d.left);
   EXPECT_EQ(d.Width(), shownPanel.Width());
 
-  // Select by Type brings a hidden panel and its hidden current page to the front.
+  // Select by Type brings a hidden panel and its hidden current page to the front; while the
+  // panel has no page of its own there is nothing to bring, and the item says so.
+  Draw({{0, 0, 10, 0}});
+  EXPECT_EQ(Enabled(32993), 0);
+  EXPECT_EQ(frame->GetCommandWhyNot(32993),
+            CString(L"the design-centre panel has no selection page in this version"));
   CWnd page;
   ASSERT_TRUE(page.Create(nullptr, L"page", WS_CHILD, RECT{0, 0, 10, 10}, panel, 0));
   panel->AddPage(L"Select", &page);
