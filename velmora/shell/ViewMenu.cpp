@@ -623,10 +623,9 @@ void SettingsUpdate(CDraftonView&, CCmdUI* ui, UINT) {
 
 void Help(CDraftonView&, UINT) {
   COrdvale* h = Hub();
-  if (CCommand* cur = h ? h->GetCurCmd() : nullptr) {
-    cur->OnKeyDown(VK_F1, 1, 1);
-    return;
-  }
+  // A running command may answer F1 with help of its own; one that does not take the key
+  // leaves it to the help file, so that the key never goes unanswered.
+  if (CCommand* cur = h ? h->GetCurCmd() : nullptr; cur && cur->OnKeyDown(VK_F1, 1, 1)) return;
   if (gViewServices().openHelp) gViewServices().openHelp(gGetApplicationPath() + L"/helpEng.chm");
 }
 void Tool(CDraftonView&, UINT id) {

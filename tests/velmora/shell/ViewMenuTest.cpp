@@ -37,7 +37,7 @@ class Probe : public CCommand, public CTextMainOps, public CNestingOps {
   }
   int OnKeyDown(UINT key, UINT repeat, UINT flags) override {
     log.push_back("key:" + std::to_string(key) + "," + std::to_string(repeat) + "," + std::to_string(flags));
-    return 1;
+    return takesKeys;
   }
   int OnChar(UINT ch, UINT, UINT) override {
     log.push_back("char:" + std::to_string(ch));
@@ -70,6 +70,7 @@ class Probe : public CCommand, public CTextMainOps, public CNestingOps {
   int lastEnableArg = -99;
   int editState = 0;
   int takesMessages = 1;
+  int takesKeys = 1;
   std::vector<int> starts;
   std::vector<std::string> log;
 
@@ -545,11 +546,16 @@ TEST_F(ViewMenuTest, HelpToolsToolbarsAndPanelGoThroughTheirServices) {
   gViewServices().designCentreVisible = [&panel] { return panel; };
   gViewServices().toggleDesignCentre = [&panel] { panel = !panel; };
 
-  // F1 goes to a running command as a key press; otherwise the help file opens.
+  // F1 goes to a running command as a key press; the help file opens when no command runs, or
+  // when the running one does not take the key.
   Current(32774, 0);
   Command(ID_HELP_FINDER);
   EXPECT_EQ(app[32774]->log, std::vector<std::string>{"key:112,1,1"});
   EXPECT_TRUE(opened.empty());
+  app[32774]->takesKeys = 0;
+  Command(ID_HELP_FINDER);
+  EXPECT_EQ(opened.size(), 1u);
+  opened.clear();
   hub->CancelCurCmd();
   Command(ID_HELP_FINDER);
   for (UINT id : {ID_TOOL_CALCULATOR, ID_TOOL_NOTEPAD, ID_TOOL_PAINT, ID_HELP_WEB}) Command(id);
