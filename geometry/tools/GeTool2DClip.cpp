@@ -311,7 +311,9 @@ void CGeTool2D::LoopClip(CGeLoopList* subject, CGeLoopList* clip, gpc_op op,
   gpc_init_polygon(&out);
   geLoopList2GPC(subject, &a);
   geLoopList2GPC(clip, &b);
-  if (gpc_polygon_clip(op, &a, &b, &out)) geGPC2LoopList(&out, result);
+  // Every vertex the clipper gave, as the union does: thinned to 0.01 on the way back, the
+  // outlines of curved shapes would lose their corners (and area) wherever they are cut.
+  if (gpc_polygon_clip(op, &a, &b, &out)) ContoursToLoops(out, result);
   gpc_free_polygon(&a);
   gpc_free_polygon(&b);
   gpc_free_polygon(&out);

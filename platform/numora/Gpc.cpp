@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/numora/GpcSimple.h"
+
 namespace {
 
 using ClipperLib::cInt;
@@ -83,15 +85,15 @@ void SplitAtRepeats(const Path& path, Paths& rings) {
   if (stack.size() >= 3) rings.push_back(std::move(stack));
 }
 
-// Fills an empty polygon from the tree: each outer boundary, then its holes, then islands,
-// in depth-first order. Outer rings run counter-clockwise, holes clockwise, which is how
-// pieces of a split contour are told apart. False (poly left empty) on allocation failure.
-bool FromTree(const ClipperLib::PolyTree& tree, gpc_polygon& poly) {
+// Fills an empty polygon from contours laid out as the clipper's tree lists them: each outer
+// boundary, then its holes, then islands, in depth-first order. Outer rings run
+// counter-clockwise, holes clockwise, which is how pieces of a split contour are told apart.
+// False (poly left empty) on allocation failure.
+bool FromContours(const std::vector<const Path*>& contours, gpc_polygon& poly) {
   Paths rings;
-  for (const ClipperLib::PolyNode* n = tree.GetFirst(); n != nullptr; n = n->GetNext()) {
-    if (n->IsOpen()) continue;
+  for (const Path* contour : contours) {
     const size_t begin = rings.size();
-    SplitAtRepeats(n->Contour, rings);
+    SplitAtRepeats(*contour, rings);
     // Pieces of the node's own kind first, the others (enclosed by them) after.
     std::stable_partition(rings.begin() + static_cast<std::ptrdiff_t>(begin), rings.end(),
                           [](const Path& r) { return ClipperLib::Orientation(r); });
@@ -112,6 +114,13 @@ bool FromTree(const ClipperLib::PolyTree& tree, gpc_polygon& poly) {
     poly.hole[c] = ClipperLib::Orientation(path) ? 0 : 1;
   }
   return true;
+}
+
+bool FromTree(const ClipperLib::PolyTree& tree, gpc_polygon& poly) {
+  std::vector<const Path*> contours;
+  for (const ClipperLib::PolyNode* n = tree.GetFirst(); n != nullptr; n = n->GetNext())
+    if (!n->IsOpen()) contours.push_back(&n->Contour);
+  return FromContours(contours, poly);
 }
 
 bool ToClipType(gpc_op op, ClipperLib::ClipType& out) {
@@ -186,13 +195,22 @@ int gpc_polygon_clip(gpc_op op, gpc_polygon* subject, gpc_polygon* clip, gpc_pol
   if (subject != nullptr && clip != nullptr && ToClipType(op, type) && ToPaths(*subject, subj) &&
       ToPaths(*clip, clp)) {
     try {
-      // Keep collinear vertices: callers count the vertices of simple contours.
-      ClipperLib::Clipper clipper(ClipperLib::ioPreserveCollinear);
-      clipper.AddPaths(subj, ClipperLib::ptSubject, true);
-      clipper.AddPaths(clp, ClipperLib::ptClip, true);
-      ClipperLib::PolyTree tree;
-      ok = clipper.Execute(type, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd) &&
-           FromTree(tree, out);
+      // Operands whose contours are simple and cross each other cleanly are cut where they
+      // cross, without the clipper's sweep.
+      Paths simple;
+      if (gpc_simple::Clip(type, subj, clp, simple)) {
+        std::vector<const Path*> contours;
+        for (const Path& r : simple) contours.push_back(&r);
+        ok = FromContours(contours, out);
+      } else {
+        // Keep collinear vertices: callers count the vertices of simple contours.
+        ClipperLib::Clipper clipper(ClipperLib::ioPreserveCollinear);
+        clipper.AddPaths(subj, ClipperLib::ptSubject, true);
+        clipper.AddPaths(clp, ClipperLib::ptClip, true);
+        ClipperLib::PolyTree tree;
+        ok = clipper.Execute(type, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd) &&
+             FromTree(tree, out);
+      }
     } catch (const std::exception&) {
       ok = false;
     }

@@ -112,6 +112,20 @@ std::vector<ClipCase> Cases() {
        {Rect(4, 4, 6, 6)},
        true},
   };
+  // Contours that cross only the other operand's, cleanly, in any direction and with the loop
+  // buffers' closing point repeated.
+  std::mt19937 ring(99);
+  Ring outer = RandomStar(ring, 0, 0, 40), hole = RandomStar(ring, 0.2, 0.1, 25);
+  for (auto& v : hole) v = {v.first * 0.3, v.second * 0.3};
+  std::reverse(hole.begin(), hole.end());
+  Ring closed = RandomStar(ring, 1.0, -0.5, 30);
+  closed.push_back(closed.front());
+  Ring clockwise = RandomStar(ring, -0.7, 0.4, 33);
+  std::reverse(clockwise.begin(), clockwise.end());
+  cases.push_back(
+      {"holed star crossed by a star", {outer, hole}, {RandomStar(ring, 0.5, 0, 21)}, true});
+  cases.push_back({"closing point repeated", {closed}, {outer}, true});
+  cases.push_back({"clockwise star", {clockwise}, {closed}, true});
   std::mt19937 rng(12345);
   for (int k = 0; k < 12; ++k) {
     std::uniform_real_distribution<double> shift(-2.0, 2.0);
@@ -271,6 +285,42 @@ TEST(Gpc, SimpleContoursKeepEveryVertex) {
   }
   EXPECT_GT(simple, 20);
   EXPECT_GT(nonSimple, 20);
+}
+
+// Where contours cross cleanly, a result's vertices are the operands' vertices that bound it
+// (those inside the other operand for an intersection, outside it for a union) and the
+// crossings, each once: counted by brute force over every pair of edges.
+TEST(Gpc, CrossingContoursKeepTheirVerticesAndGainTheCrossings) {
+  std::mt19937 rng(4711);
+  std::uniform_real_distribution<double> shift(-1.5, 1.5);
+  for (int k = 0; k < 20; ++k) {
+    SCOPED_TRACE(k);
+    const Ring a = RandomStar(rng, 0, 0, 20 + k),
+               b = RandomStar(rng, shift(rng), shift(rng), 11 + 2 * k);
+    polygon_oracle::Ring ra, rb;
+    for (const auto& v : a) ra.push_back({v.first, v.second});
+    for (const auto& v : b) rb.push_back({v.first, v.second});
+    int aInB = 0, bInA = 0, crossings = 0;
+    for (const auto& v : ra) aInB += polygon_oracle::Within(v, rb);
+    for (const auto& v : rb) bInA += polygon_oracle::Within(v, ra);
+    for (size_t i = 0; i < a.size(); ++i)
+      for (size_t j = 0; j < b.size(); ++j) {
+        const auto &p = a[i], &q = a[(i + 1) % a.size()], &r = b[j], &s = b[(j + 1) % b.size()];
+        crossings += Cross(p, q, r) * Cross(p, q, s) < 0 && Cross(r, s, p) * Cross(r, s, q) < 0;
+      }
+    const struct {
+      gpc_op op;
+      int vertices;
+    } expect[] = {{GPC_INT, aInB + bInA + crossings},
+                  {GPC_UNION, int(a.size()) - aInB + int(b.size()) - bInA + crossings}};
+    for (const auto& e : expect) {
+      Poly pa({a}), pb({b}), out;
+      ASSERT_EQ(1, gpc_polygon_clip(e.op, &pa.p, &pb.p, &out.p));
+      int got = 0;
+      for (int c = 0; c < out.p.num_contours; ++c) got += out.p.contour[c].num_vertices;
+      EXPECT_EQ(e.vertices, got) << (e.op == GPC_INT ? "intersection" : "union");
+    }
+  }
 }
 
 TEST(Gpc, ResultMayBeAnInput) {
