@@ -6,6 +6,8 @@
 #include "velmora/pictures/KxScan.h"
 #include "velmora/pictures/ScanImage.h"
 
+#include "platform/win/MessageBox.h"
+
 BOOL CDraftonView::PreTranslateMessage(MSG* pMsg) {
   // The source sees every message first; the message goes on to normal processing either way.
   if (pMsg) ProcessMessage(*pMsg);
@@ -28,7 +30,12 @@ void CDraftonView::CopyImage(HANDLE hBitmap, TW_IMAGEINFO& info) {
 
 void CDraftonView::OnScanAcquire() { Acquire(-1); }
 
-void CDraftonView::OnScanSelect() { SelectSource(); }
+void CDraftonView::OnScanSelect() {
+  // A choice the user cancels needs no word; no scanner to choose from does.
+  if (!SelectSource() && GetRC() == TWRC_FAILURE && GetStatus().ConditionCode == TWCC_NODS)
+    ::MessageBoxW(GetSafeHwnd(), L"No scanner was found.", L"Select Scanner",
+                  MB_OK | MB_ICONINFORMATION);
+}
 
 void CDraftonView::OnUpdateScanAcquire(CCmdUI* ui) {
   COrdvale* h = Hub();

@@ -108,9 +108,11 @@ CString StateWhyNot(UINT nID) {
       return c ? CString() : CString(L"no command has run yet");
     }
     case ID_VIEW_SETTINGS:
-    case ID_SCAN_SELECT:
       if (CCommand* cur = Running()) return L"not while " + cur->GetCmdName() + L" runs";
       return CString();
+    case ID_SCAN_SELECT:
+      if (CCommand* cur = Running()) return L"not while " + cur->GetCmdName() + L" runs";
+      return L"no scanner support (SANE) could be loaded";
     case ID_SCAN_ACQUIRE:
       if (CCommand* cur = Running()) return L"not while " + cur->GetCmdName() + L" runs";
       return L"no scanner is selected (File > Select Scanner...)";

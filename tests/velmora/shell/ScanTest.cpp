@@ -143,12 +143,14 @@ TEST_F(ScanTest, TestBackendFrameArrivesAsAnImageOfItsSize) {
 }
 
 TEST_F(ScanTest, NoDeviceOrNoManagerDisablesTheScanItems) {
-  Backends("");  // SANE without backends: no device
+  Backends("");  // SANE without backends: no device, which choosing one says
   Start();
   ASSERT_TRUE(view);
   EXPECT_TRUE(view->IsLoaded());
+  backend.boxes.clear();
   Command(ID_SCAN_SELECT);
   EXPECT_FALSE(view->SourceSelected());
+  EXPECT_EQ(backend.boxes, (std::vector<std::wstring>{L"No scanner was found."}));
   EXPECT_EQ(Enabled(ID_SCAN_ACQUIRE), 0);
   Command(ID_SCAN_ACQUIRE);
   EXPECT_FALSE(view->SourceOpen());
@@ -159,6 +161,8 @@ TEST_F(ScanTest, NoDeviceOrNoManagerDisablesTheScanItems) {
   ASSERT_TRUE(view);
   EXPECT_FALSE(view->IsLoaded());
   EXPECT_EQ(Enabled(ID_SCAN_SELECT), 0);
+  EXPECT_EQ(frame->GetCommandWhyNot(ID_SCAN_SELECT),
+            CString(L"no scanner support (SANE) could be loaded"));
   EXPECT_EQ(Enabled(ID_SCAN_ACQUIRE), 0);
   Command(ID_SCAN_SELECT);
   Command(ID_SCAN_ACQUIRE);
