@@ -483,6 +483,32 @@ class SourceGrid {
   // Same answer as d > MinDistPoint(p) + 0.001 on the source. The box distance bounds a
   // section's distance from below; the slack keeps rounding from skipping a section that
   // decides.
+  // Whether section t is nearer than d - 0.001 to p, as NearestPoint tells (a line's compared
+  // squared).
+  static bool SectCloser(const CSmartSect* t, const double p[2], double d) {
+    const double reach = d - 0.001;
+    if (t->IsLine()) {
+      if (!(reach > 0.0)) return false;
+      const auto* l = static_cast<const CSmartLine*>(t);
+      auto dist2 = [&](const double q[2]) {
+        return (p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]);
+      };
+      double best = std::min(dist2(l->start), dist2(l->end));
+      const double e[2] = {l->end[0] - l->start[0], l->end[1] - l->start[1]};
+      const double len2 = e[0] * e[0] + e[1] * e[1];
+      const double fromStart = (p[0] - l->start[0]) * e[0] + (p[1] - l->start[1]) * e[1];
+      const double fromEnd = (p[0] - l->end[0]) * e[0] + (p[1] - l->end[1]) * e[1];
+      if (fromStart > 1e-6 && fromEnd < -1e-6 && len2 > 1e-6) {
+        const double u = fromStart / len2;
+        const double f[2] = {l->start[0] + e[0] * u, l->start[1] + e[1] * u};
+        best = std::min(best, dist2(f));
+      }
+      return reach * reach > best;
+    }
+    double q[2];
+    return d > t->NearestPoint(p, q) + 0.001;
+  }
+
   bool CloserThan(const double p[2], double d) {
     if (d > 1e12 + 0.001) return true;  // MinDistPoint's starting value
     const double reach = d - 0.001;
@@ -498,27 +524,7 @@ class SourceGrid {
       const double dx = std::max({b.box[0] - p[0], 0.0, p[0] - b.box[2]});
       const double dy = std::max({b.box[1] - p[1], 0.0, p[1] - b.box[3]});
       if (dx * dx + dy * dy > (reach + slack) * (reach + slack)) return false;
-      if (b.sect->IsLine()) {
-        // NearestPoint's answer for a line, compared squared.
-        if (!(reach > 0.0)) return false;
-        const auto* l = static_cast<const CSmartLine*>(b.sect);
-        auto dist2 = [&](const double q[2]) {
-          return (p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]);
-        };
-        double best = std::min(dist2(l->start), dist2(l->end));
-        const double e[2] = {l->end[0] - l->start[0], l->end[1] - l->start[1]};
-        const double len2 = e[0] * e[0] + e[1] * e[1];
-        const double fromStart = (p[0] - l->start[0]) * e[0] + (p[1] - l->start[1]) * e[1];
-        const double fromEnd = (p[0] - l->end[0]) * e[0] + (p[1] - l->end[1]) * e[1];
-        if (fromStart > 1e-6 && fromEnd < -1e-6 && len2 > 1e-6) {
-          const double t = fromStart / len2;
-          const double f[2] = {l->start[0] + e[0] * t, l->start[1] + e[1] * t};
-          best = std::min(best, dist2(f));
-        }
-        return reach * reach > best;
-      }
-      double q[2];
-      return d > b.sect->NearestPoint(p, q) + 0.001;
+      return SectCloser(b.sect, p, d);
     };
     for (int i : aside_)
       if (test(i)) return true;
@@ -584,7 +590,8 @@ class SourceGrid {
       const auto& c = probes_[size_t(k)];
       const double box[4] = {std::min(c[0], c[2]) - r, std::min(c[1], c[3]) - r,
                              std::max(c[0], c[2]) + r, std::max(c[1], c[3]) + r};
-      if (ChordCovered(c.data(), c.data() + 2, box, r)) {
+      if (NeighbourHolds(s->origin, c.data(), c.data() + 2, r) ||
+          ChordCovered(c.data(), c.data() + 2, box, r)) {
         covered[size_t(k)] = 1;
         ++count;
       }
@@ -685,6 +692,28 @@ class SourceGrid {
   int Coord(double v, int axis) const {
     const double c = std::floor((v - origin_[axis]) / cell_);
     return static_cast<int>(std::clamp(c, 0.0, double(dim_ - 1)));
+  }
+
+  // Whether a line a few sections along the chain from o (the section an offset piece was made
+  // from) holds the chord p0 p1 in its capsule of radius r: on a noisy outline the offset of a
+  // section mostly runs within the distance of its neighbours, which settles it without a
+  // search.
+  static bool NeighbourHolds(const CSmartSect* o, const double p0[2], const double p1[2],
+                             double r) {
+    if (!o) return false;
+    auto holds = [&](const CSmartSect* t) {
+      if (!t || !t->IsLine()) return false;
+      const auto* l = static_cast<const CSmartLine*>(t);
+      return SegDist2(p0, l->start, l->end) < r * r && SegDist2(p1, l->start, l->end) < r * r;
+    };
+    const CSmartSect* back = o->prev;
+    const CSmartSect* ahead = o->next;
+    for (int k = 0; k < 3; ++k) {
+      if (holds(back) || holds(ahead)) return true;
+      back = back ? back->prev : nullptr;
+      ahead = ahead ? ahead->next : nullptr;
+    }
+    return false;
   }
 
   // Whether the chord p0 p1 lies within r of the source: one section's capsule holding it all
