@@ -91,7 +91,6 @@ CString StateWhyNot(UINT nID) {
     case ID_EDIT_COPY:
     case ID_EDIT_INVERSE_SELECTION:
     case ID_EDIT_HIDE_OBJECT:
-    case ID_VIEW_FILL:
     case ID_FILE_EXPORT:
     case ID_FILE_EXPORT_SELECTED:
       return NothingSelected() ? CString(L"select the objects first") : CString();
@@ -118,6 +117,8 @@ CString StateWhyNot(UINT nID) {
       return L"no scanner is selected (File > Select Scanner...)";
     case ID_VIEW_3D:
       return L"only in the Selection Tools";
+    case ID_VIEW_FILL:
+      return L"drawing shapes filled is not part of this version";
     case ID_EDIT_SELECT_BY_TYPE: {
       const CDBase* db = gGetDBase();
       if (!db || db->IsEmpty()) return L"the drawing is empty";

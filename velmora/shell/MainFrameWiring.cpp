@@ -53,6 +53,8 @@ void CMainFrame::InstallViewServices() {
   };
   s.rulersVisible = [this] { return m_wndHorRuler.IsVisible() && m_wndVerRuler.IsVisible(); };
   s.showRulers = [this](bool show) { ShowRulers(show); };
+  // The drawing's entities are drawn as outlines: a fill flag does not show.
+  s.fillsDrawn = [] { return false; };
   s.designCentreHasPages = [this] {
     CDesignCentral* panel = PanelOf(this);
     return panel && panel->GetDefaultPageCount() > 0;

@@ -481,6 +481,10 @@ void Fill(CDraftonView& view, UINT) {
   view.RequestRedraw();
 }
 void FillUpdate(CDraftonView&, CCmdUI* ui, UINT) {
+  if (const auto& drawn = gViewServices().fillsDrawn; drawn && !drawn()) {
+    ui->Enable(FALSE);
+    return;
+  }
   CSelector* sel = gGetSelector();
   bool any = false;
   if (sel)

@@ -24,6 +24,9 @@ struct ViewServices {
   std::function<void()> selectByType;
   // Whether the panel has a page of its own to bring up (absent: taken to have one).
   std::function<bool()> designCentreHasPages;
+  // Whether the drawing shows an entity's fill (absent: taken to); Filled Display is offered only
+  // where it does.
+  std::function<bool()> fillsDrawn;
   std::function<void()> toggleDesignCentre;
   std::function<bool()> designCentreVisible;
   // Opens the help file at a topic; starts the outside tool of a menu item (32900 calculator,

@@ -124,7 +124,7 @@ TEST_F(FrameWiringTest, RulerServicesFollowTheFramesRulers) {
   Stop();
   // Nothing installed may call into a frame that has gone.
   EXPECT_FALSE(s.rulersVisible || s.showRulers || s.toolBarState || s.showToolBar ||
-               s.toolBarCurCmd || s.selectByType || s.designCentreHasPages ||
+               s.toolBarCurCmd || s.selectByType || s.designCentreHasPages || s.fillsDrawn ||
                s.toggleDesignCentre || s.designCentreVisible || s.openHelp || s.openTool ||
                s.tipOfTheDay);
 }
@@ -210,7 +210,8 @@ TEST_F(FrameWiringTest, GreyedItemsSayWhyTheyAreOff) {
                {ID_EDIT_COPY, L"select the objects first"},
                {ID_FILE_EXPORT, L"select the objects first"},
                {ID_EDIT_SHOW_OBJECT, L"no object is hidden"},
-               {ID_EDIT_REPEAT, L"no command has run yet"}};
+               {ID_EDIT_REPEAT, L"no command has run yet"},
+               {ID_VIEW_FILL, L"drawing shapes filled is not part of this version"}};
   for (const Case& c : cases) {
     EXPECT_EQ(Enabled(c.id), 0) << c.id;
     EXPECT_EQ(frame->GetCommandWhyNot(c.id), CString(c.why)) << c.id;

@@ -113,6 +113,8 @@ class ViewMenuTest : public ShellTest {
     gSetOrdvale(&m_probeHub);
     hub = &m_probeHub;
     hub->SetSelector(gGetSelector());
+    // Handlers over a drawing that shows fills; the program's, which does not, is asked below.
+    gViewServices().fillsDrawn = nullptr;
     // Application commands under the ids the menus use.
     for (UINT id : {32777u, 32778u, 32774u, 32786u, 32795u, 32801u, 32819u, 32862u, 32897u, 32917u, 32978u, 33164u,
                     32996u, 32784u, 32773u})
@@ -301,6 +303,12 @@ TEST_F(ViewMenuTest, UpdateHandlersFollowTheCommandState) {
        1, 0},
       {"fill with an open curve selected", ID_VIEW_FILL, sel(2, 0), 0, 0},
       {"fill with a closed outline selected", ID_VIEW_FILL, sel(2, 0x2), 1, 0},
+      {"fill where the drawing shows no fill", ID_VIEW_FILL,
+       [sel](ViewMenuTest& t) {
+         sel(2, 0x2)(t);
+         gViewServices().fillsDrawn = [] { return false; };
+       },
+       0, 0},
       {"3D view in 2D", ID_VIEW_3D, [](ViewMenuTest&) {}, 1, 0},
       {"3D view checked in 3D", ID_VIEW_3D, [](ViewMenuTest& t) { t.vs->SetView3D(); }, 1, 1},
       {"3D view under a main command without 0x8", ID_VIEW_3D,
@@ -354,6 +362,7 @@ TEST_F(ViewMenuTest, UpdateHandlersFollowTheCommandState) {
     main[ID_MODE_SELECTION]->SetFlag(0x8);
     main[ID_MODE_NODE]->SetFlag(0x8);
     app[32774]->SetFlag(0);
+    gViewServices().fillsDrawn = nullptr;
     view->SetZoomEnable(TRUE);
     while (gl.PopViewPara()) {
     }
