@@ -10,6 +10,7 @@
 #include "platform/panlet/KXStatusBar.h"
 #include "platform/vurode/Accessors.h"
 #include "platform/vurode/KXGlobal.h"
+#include "platform/win/MessageBox.h"
 #include "velmora/shell/Resources.h"
 
 #include <algorithm>
@@ -201,7 +202,10 @@ void CKxWndTab::PressButton(int i) {
       if (CanScrollLeft()) m_nOffset += kScrollStep;
       break;
     case kDeleteLayer:
-      m_pOwner->DeleteLayer(m_pOwner->GetCurLayerIndex());
+      // The last layer stays, and the button says so rather than doing nothing.
+      if (m_pOwner->DeleteLayer(m_pOwner->GetCurLayerIndex()) < 0 &&
+          m_pOwner->GetErrorCode() == CKxTabWnd::kLastLayer)
+        ::MessageBoxW(nullptr, L"Can't remove last layer!", L"Layer", MB_OK);
       m_pOwner->SetCurLayer(m_pOwner->GetCurLayerIndex());
       // The visible layers changed: the view shows them at once.
       if (CWnd* view = m_pOwner->GetView()) view->Invalidate();

@@ -276,6 +276,13 @@ TEST_F(LayerTabTest, TheDeleteAndNewButtonsWorkOnTheCurrentTab) {
   EXPECT_EQ(tabs->GetLayerCount(), 2);
   EXPECT_EQ(tabs->GetCurLayerIndex(), 1);
   EXPECT_EQ(db->GetLayerAt(1)->IsVisible(), 1) << "the new current layer is shown";
+  // The last layer stays, with the word the layer page gives.
+  strip->PressButton(CKxWndTab::kDeleteLayer);
+  backend.boxes.clear();
+  strip->PressButton(CKxWndTab::kDeleteLayer);
+  EXPECT_EQ(tabs->GetLayerCount(), 1);
+  EXPECT_EQ(backend.boxes, (std::vector<std::wstring>{L"Can't remove last layer!"}));
+  strip->PressButton(CKxWndTab::kNewLayer);
   // Disabled while a command runs: clicks do nothing.
   strip->EnableButtons(FALSE);
   strip->PressButton(CKxWndTab::kNewLayer);
