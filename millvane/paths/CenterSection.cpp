@@ -46,19 +46,24 @@ std::vector<Pt2> CutFace(const double* const* v, int n, double c, int axis, int 
   return out;
 }
 
-double SignedDist2(const Pt2& p, const Pt2& a, const Pt2& b) {
-  const double dx = b[0] - a[0], dy = b[1] - a[1], l = std::hypot(dx, dy);
-  if (l < 1e-12) return std::hypot(p[0] - a[0], p[1] - a[1]);
-  return ((p[0] - a[0]) * dy - (p[1] - a[1]) * dx) / l;
-}
-
-double Dist3ToLine(const Pt3& p, const Pt3& a, const Pt3& b) {
-  const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-  const double w[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
-  const double l2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-  if (l2 < 1e-24) return std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
-  const double c[3] = {w[1] * d[2] - w[2] * d[1], w[2] * d[0] - w[0] * d[2], w[0] * d[1] - w[1] * d[0]};
-  return std::sqrt((c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) / l2);
+// Distance from p to the chord a-b: to the nearer end where p lies beyond it. A point beyond the
+// chord's end is no point of the chord's run: a chain that runs out and back along one line (the
+// two sides of an edge split at one end only) keeps its far end.
+template <class P>
+double DistToChord(const P& p, const P& a, const P& b) {
+  double dd = 0, dw = 0, ww = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    dd += (b[i] - a[i]) * (b[i] - a[i]);
+    dw += (b[i] - a[i]) * (p[i] - a[i]);
+    ww += (p[i] - a[i]) * (p[i] - a[i]);
+  }
+  if (dd < 1e-24 || dw <= 0) return std::sqrt(ww);
+  if (dw >= dd) {
+    double e = 0;
+    for (size_t i = 0; i < p.size(); ++i) e += (p[i] - b[i]) * (p[i] - b[i]);
+    return std::sqrt(e);
+  }
+  return std::sqrt(std::max(ww - dw * dw / dd, 0.0));
 }
 
 // Greedy run simplification: from each kept point the run grows while every skipped point lies
@@ -230,11 +235,9 @@ std::vector<Pt3> UnitDirections(const std::vector<Pt3>& pts) {
   return out;
 }
 
-void Simplify3D(std::vector<Pt3>& pts, double t) { SimplifyRuns(pts, t, Dist3ToLine); }
+void Simplify3D(std::vector<Pt3>& pts, double t) { SimplifyRuns(pts, t, DistToChord<Pt3>); }
 
-void Simplify2D(std::vector<Pt2>& pts, double t) {
-  SimplifyRuns(pts, t, [](const Pt2& p, const Pt2& a, const Pt2& b) { return std::fabs(SignedDist2(p, a, b)); });
-}
+void Simplify2D(std::vector<Pt2>& pts, double t) { SimplifyRuns(pts, t, DistToChord<Pt2>); }
 
 double PointSegDist(const double* p, const double* a, const double* b) {
   const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};

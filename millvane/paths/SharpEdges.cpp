@@ -20,6 +20,31 @@ int Find(std::vector<int>& parent, int i) {
 
 int CornerOf(const std::array<int, 3>& t, int v) { return t[0] == v ? 0 : t[1] == v ? 1 : 2; }
 
+// The vertex of t that is neither a nor b.
+int ThirdOf(const std::array<int, 3>& t, int a, int b) {
+  for (int v : t)
+    if (v != a && v != b) return v;
+  return t[0];
+}
+
+// True when faces f and g, sharing the edge a-b, lie on opposite sides of it: their third
+// vertices stand away from the edge's line in opposing directions.
+bool OppositeSides(const std::vector<Pt3>& pos, const std::array<int, 3>& f,
+                   const std::array<int, 3>& g, int a, int b) {
+  const Pt3 &p = pos[a], &q = pos[b], &cf = pos[ThirdOf(f, a, b)], &cg = pos[ThirdOf(g, a, b)];
+  const double e[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+  const double ee = e[0] * e[0] + e[1] * e[1] + e[2] * e[2];
+  if (ee <= 0) return true;
+  double wf[3], wg[3];
+  const double sf = ((cf[0] - p[0]) * e[0] + (cf[1] - p[1]) * e[1] + (cf[2] - p[2]) * e[2]) / ee;
+  const double sg = ((cg[0] - p[0]) * e[0] + (cg[1] - p[1]) * e[1] + (cg[2] - p[2]) * e[2]) / ee;
+  for (int i = 0; i < 3; ++i) {
+    wf[i] = cf[i] - p[i] - sf * e[i];
+    wg[i] = cg[i] - p[i] - sg * e[i];
+  }
+  return wf[0] * wg[0] + wf[1] * wg[1] + wf[2] * wg[2] < 0;
+}
+
 }  // namespace
 
 void WeldVertices(std::vector<Pt3>& pos, std::vector<Pt3>& nrm, std::vector<std::array<int, 3>>& tris) {
@@ -111,11 +136,15 @@ SplitMesh SplitSharpEdges(std::vector<Pt3> pos, std::vector<Pt3> nrm, std::vecto
     while (j < edges.size() && edges[j].first == edges[i].first) ++j;
     if (j - i == 2) {
       const int f = edges[i].second, g = edges[i + 1].second;
-      // A degenerate face has no normal to differ by: it never splits.
-      const double c = valid[f] && valid[g] ? dot(f, g) : 2.0;
-      if (c >= minCos)
-        joins.push_back({c, f, g, static_cast<int>(edges[i].first >> 32),
-                         static_cast<int>(edges[i].first & 0xffffffffu)});
+      const int v0 = static_cast<int>(edges[i].first >> 32),
+                v1 = static_cast<int>(edges[i].first & 0xffffffffu);
+      // A degenerate face has no normal to differ by: it never splits. Two faces on the same side
+      // of their edge (tiles overlapping along a seam, a patch folded back onto itself) do not
+      // continue each other however alike their normals: the edge is a border of both.
+      const double c = valid[f] && valid[g]
+                           ? (OppositeSides(pos, tris[f], tris[g], v0, v1) ? dot(f, g) : -2.0)
+                           : 2.0;
+      if (c >= minCos) joins.push_back({c, f, g, v0, v1});
     }
     i = j;
   }

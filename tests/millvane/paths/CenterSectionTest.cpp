@@ -182,6 +182,18 @@ TEST(CenterSection, PolylineHelpers) {
   ASSERT_EQ(line.size(), 3u);  // the bump within tolerance goes, the turn stays
   EXPECT_EQ(line[1][0], 2);
 
+  // A chain that runs out and back along one line (the two sides of an edge split at one end
+  // only) keeps its far end, in 3D and in 2D: that point lies on the line of the chord that
+  // would replace it, but beyond its end.
+  std::vector<Pt3> back{{0, 0, 0}, {1, 0, 0.1}, {2, 0, 0.2}, {1, 0, 0.1}, {0, 0, 0}};
+  Simplify3D(back, 0.01);
+  ASSERT_EQ(back.size(), 3u);
+  EXPECT_EQ(back[1][0], 2);
+  std::vector<Pt2> back2{{0, 0}, {1, 0}, {2, 0}, {1, 0}, {0, 0}};
+  Simplify2D(back2, 0.01);
+  ASSERT_EQ(back2.size(), 3u);
+  EXPECT_EQ(back2[1][0], 2);
+
   EXPECT_TRUE(IsVertical({{1, 1, 0}, {1.005, 1, 5}, {1, 0.995, 9}}));
   EXPECT_FALSE(IsVertical({{1, 1, 0}, {1.02, 1, 5}}));
 

@@ -123,6 +123,35 @@ TEST(SharpEdges, BoxCornersSplitPerFaceAndSmoothMeshesStayAsGiven) {
   }
 }
 
+// Two faces on one side of their shared edge do not continue each other, however alike their
+// normals (tiles overlapping along a seam, where a hole or the outline leaves the seam's edge
+// with those two faces only): the edge stays a border of both, so that its tube is made. Faces
+// on opposite sides join as before.
+TEST(SharpEdges, FacesOnOneSideOfTheirEdgeStayApart) {
+  // The edge (0, 0, 0)-(1, 0, 0); a third vertex beyond it on +y, another on +y (a second tile
+  // over the first, its diagonal the other way) or on -y (the surface going on).
+  const std::vector<centre::Pt3> pos = {
+      {0, 0, 0}, {1, 0, 0}, {0.2, 1, 0.01}, {0.9, 1, 0.02}, {0.5, -1, 0}};
+  const std::vector<centre::Pt3> nrm(pos.size(), centre::Pt3{0, 0, 1});
+  // Both faces wound counter-clockwise seen from above, as the tiles of a scan are.
+  struct Case {
+    const char* name;
+    std::array<int, 3> second;
+    bool joined;
+  } cases[] = {{"same side", {0, 1, 3}, false}, {"opposite sides", {1, 0, 4}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::array<int, 3>> tris = {{0, 1, 2}, c.second};
+    const centre::SplitMesh s = centre::SplitSharpEdges(pos, nrm, tris);
+    auto has = [](const std::array<int, 3>& t, int v) {
+      return t[0] == v || t[1] == v || t[2] == v;
+    };
+    // Joined faces share both ends of the edge; split ones share neither.
+    const int shared = int(has(s.tris[1], s.tris[0][0])) + int(has(s.tris[1], s.tris[0][1]));
+    EXPECT_EQ(shared, c.joined ? 2 : 0);
+  }
+}
+
 // A shallow groove folds by less than a sharp edge, but its faces lean further from their shared
 // normal than a fan may: the groove splits, and every corner's normal stays within the lean of
 // its face's, so that the offset nowhere falls short of a face by more than that lean leaves.
