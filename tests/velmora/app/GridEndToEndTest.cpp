@@ -11,10 +11,6 @@
 #include "velmora/commands/CommandIds.h"
 #include "velmora/ordvale/Ordvale.h"
 
-#include <QAction>
-#include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
 
 #include <chrono>
 #include <cmath>
@@ -26,28 +22,6 @@ namespace {
 
 class GridTest : public ProgramOnScreenTest {
  protected:
-  // The menu bar's item of a command as its menu shows it now (a menu builds its items afresh
-  // each time it opens, so an item is looked up again after that).
-  QAction* MenuItem(UINT id) {
-    auto* main = qobject_cast<QMainWindow*>(peer->window());
-    if (!main) return nullptr;
-    for (QAction* top : main->menuBar()->actions())
-      if (QMenu* menu = top->menu()) {
-        Q_EMIT menu->aboutToShow();
-        if (QAction* found = Find(id, menu)) return found;
-      }
-    return nullptr;
-  }
-  static QAction* Find(UINT id, QMenu* menu) {
-    for (QAction* a : menu->actions()) {
-      if (QMenu* sub = a->menu()) {
-        if (QAction* found = Find(id, sub)) return found;
-      } else if (!a->isSeparator() && a->data().toUInt() == id) {
-        return a;
-      }
-    }
-    return nullptr;
-  }
   // Shows the world box of the given width centred on (x, y).
   void Show(double x, double y, double width) {
     CVurode* vs = gGetVurode();

@@ -17,9 +17,13 @@
 #include "velmora/dialogs/DlgSplash.h"
 #include "velmora/shell/MainFrame.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
@@ -68,6 +72,29 @@ class ProgramOnScreenTest : public ::testing::TestWithParam<bool> {
     gRestoreVurodeDefaults();
     std::error_code ec;
     std::filesystem::remove_all(m_dir, ec);
+  }
+
+  // The menu bar's item of a command as its menu shows it now (a menu builds its items afresh
+  // each time it opens, so an item is looked up again after that).
+  QAction* MenuItem(UINT id) {
+    auto* main = qobject_cast<QMainWindow*>(peer->window());
+    if (!main) return nullptr;
+    for (QAction* top : main->menuBar()->actions())
+      if (QMenu* menu = top->menu()) {
+        Q_EMIT menu->aboutToShow();
+        if (QAction* found = FindItem(id, menu)) return found;
+      }
+    return nullptr;
+  }
+  static QAction* FindItem(UINT id, QMenu* menu) {
+    for (QAction* a : menu->actions()) {
+      if (QMenu* sub = a->menu()) {
+        if (QAction* found = FindItem(id, sub)) return found;
+      } else if (!a->isSeparator() && a->data().toUInt() == id) {
+        return a;
+      }
+    }
+    return nullptr;
   }
 
   // Starts the program with the arguments on its command line.

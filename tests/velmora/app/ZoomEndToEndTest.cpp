@@ -12,10 +12,6 @@
 #include "velmora/commands/CommandIds.h"
 #include "velmora/ordvale/Ordvale.h"
 
-#include <QAction>
-#include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
 
 #include <algorithm>
 #include <chrono>
@@ -40,29 +36,6 @@ class ZoomTest : public ProgramOnScreenTest {
           hi = std::max(hi, x);
         }
     return hi < lo ? 0 : hi - lo + 1;
-  }
-  // The menu bar's item of a command, as a click on it triggers it.
-  // The menu bar's item of a command as its menu shows it now (a menu builds its items afresh
-  // each time it opens, so an item is looked up again after that).
-  QAction* MenuItem(UINT id) {
-    auto* main = qobject_cast<QMainWindow*>(peer->window());
-    if (!main) return nullptr;
-    for (QAction* top : main->menuBar()->actions())
-      if (QMenu* menu = top->menu()) {
-        Q_EMIT menu->aboutToShow();
-        if (QAction* found = Find(id, menu)) return found;
-      }
-    return nullptr;
-  }
-  static QAction* Find(UINT id, QMenu* menu) {
-    for (QAction* a : menu->actions()) {
-      if (QMenu* sub = a->menu()) {
-        if (QAction* found = Find(id, sub)) return found;
-      } else if (!a->isSeparator() && a->data().toUInt() == id) {
-        return a;
-      }
-    }
-    return nullptr;
   }
   // The view bar's button of a command: its centre on the screen.
   bool ToolButton(UINT id, QPoint& at, QWidget*& bar) {
