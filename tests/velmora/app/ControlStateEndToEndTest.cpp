@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <chrono>
 #include <functional>
 #include <set>
 
@@ -265,14 +266,15 @@ TEST_P(ControlStateOnScreenTest, TheAboutBoxShowsItsPictureWhereOpenGLIsFull) {
   } dialogs;
   bool seen = false, picture = false;
   int colours = 0;
+  std::chrono::steady_clock::time_point shownAt;
   WhileWatching([&] { frame->SendMessage(WM_COMMAND, ID_APP_ABOUT, 0); },
                 [&] {
                   auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                  if (!dlg || seen || !dlg->isVisible()) return;
+                  if (!dlg || !dlg->isVisible()) return;
+                  if (!seen) shownAt = std::chrono::steady_clock::now();
                   seen = true;
                   if (auto* label = dlg->findChild<QLabel*>(QStringLiteral("aboutPicture")); label && label->isVisible()) {
                     picture = true;
-                    QApplication::processEvents();
                     const QPoint at = label->mapToGlobal(QPoint(0, 0));
                     const QImage shown = QGuiApplication::primaryScreen()
                                              ->grabWindow(0, at.x(), at.y(), label->width(), label->height())
@@ -281,6 +283,9 @@ TEST_P(ControlStateOnScreenTest, TheAboutBoxShowsItsPictureWhereOpenGLIsFull) {
                     for (int y = 0; y < shown.height(); ++y)
                       for (int x = 0; x < shown.width(); ++x) seenColours.insert(shown.pixel(x, y));
                     colours = int(seenColours.size());
+                    // The box reaches the screen some time after it is shown: a busy machine may
+                    // take a while to map and draw it.
+                    if (colours <= 8 && std::chrono::steady_clock::now() - shownAt < std::chrono::seconds(3)) return;
                   }
                   dlg->accept();
                 });
