@@ -354,9 +354,15 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
       s->StartPoint(p);
       SmartParamPt from{p[0], p[1], 0.0};
       uint64_t fromAt = jointAt(i);
+      // A piece shorter than the parameters tell apart lies where its ends meet: none.
       auto piece = [&](const SmartParamPt& to, uint64_t toAt) {
-        if ((w == 1 || w == 0) && to.t > from.t)
+        if ((w == 1 || w == 0) && to.t - from.t >= 1e-10)
           kept.push_back({i, from, to, fromAt, toAt, w == 0});
+      };
+      auto join = [&](uint64_t a, uint64_t b) {
+        a = find(a);
+        b = find(b);
+        if (a != b) joinedTo[std::max(a, b)] = std::min(a, b);
       };
       for (size_t c = 0; c < cuts.size();) {
         // Crossings at one parameter make one cut.
@@ -365,9 +371,12 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
         int change = 0;
         for (; c < cuts.size() && cuts[c].t - at.t < 1e-10; ++c) {
           change += cuts[c].step;
-          const uint64_t other = find(cuts[c].place);
-          if (other != place) joinedTo[std::max(other, place)] = std::min(other, place);
+          join(cuts[c].place, place);
         }
+        // A crossing at an end of the section (a joint of the chain lying on another section)
+        // is the joint's place too.
+        if (at.t < 1e-10) join(jointAt(i), place);
+        if (at.t > 1.0 - 1e-10) join(jointAt((i + 1) % n), place);
         piece(at, place);
         w += change;
         from = at;

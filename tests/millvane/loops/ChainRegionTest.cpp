@@ -138,4 +138,45 @@ TEST(ChainRegion, JitteredCirclesBoundWhereTheWindingNumberIsNotZero) {
   }
 }
 
+// Area of the region a polygon winds round, from Clipper's non-zero union on a fine grid.
+double NonZeroArea(const Pts& src) {
+  const double scale = 1073741824.0;
+  ClipperLib::Path path;
+  for (const auto& q : src)
+    path.push_back({ClipperLib::cInt(std::llround(q[0] * scale)),
+                    ClipperLib::cInt(std::llround(q[1] * scale))});
+  ClipperLib::Clipper c;
+  c.AddPath(path, ClipperLib::ptSubject, true);
+  ClipperLib::Paths out;
+  c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  double a = 0;
+  for (const auto& o : out) a += ClipperLib::Area(o) / (scale * scale);
+  return a;
+}
+
+// Several crossings at one point, a vertex on another section, and an outline snapped to a
+// coarse grid (as a traced bitmap's is, with joints lying on other sections): the pieces
+// meeting at one point are joined there once, and the region is Clipper's.
+TEST(ChainRegion, CrossingsThatMeetAtOnePoint) {
+  Pts snapped = JitteredCircle(150, 10);
+  for (auto& q : snapped)
+    for (double& v : q) v = std::round(v * 4) / 4;
+  snapped.erase(std::unique(snapped.begin(), snapped.end()), snapped.end());
+  const struct {
+    const char* name;
+    Pts p;
+  } cases[] = {
+      {"three lines through the middle",
+       {{-1, -1}, {1, 1}, {1, -1}, {-1, 1}, {0, -1.5}, {0, 1.5}, {-1.5, 0.5}}},
+      {"a vertex on another section", {{0, 0}, {4, 0}, {4, 4}, {2, 0}, {0, 4}}},
+      {"snapped to a quarter", snapped},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Region g(c.p);
+    ASSERT_FALSE(g.loops.empty());
+    EXPECT_NEAR(g.Area(), NonZeroArea(c.p), 1e-6);
+  }
+}
+
 }  // namespace
