@@ -8,11 +8,12 @@
 #include "geometry/surfaces/GeMesh.h"
 #include "millvane/kernel/KernelLists.h"
 #include "millvane/kernel/KernelNumerics.h"
-#include "millvane/paths/NcPline.h"
 #include "millvane/loops/PathCombine.h"
 #include "millvane/loops/PathEntity.h"
-#include "millvane/paths/SharpEdges.h"
+#include "millvane/paths/ExactDrop.h"
+#include "millvane/paths/NcPline.h"
 #include "millvane/paths/ProtectNet.h"
+#include "millvane/paths/SharpEdges.h"
 #include "platform/panlet/Progress.h"
 #include "platform/vurode/Tool.h"
 
@@ -51,6 +52,20 @@ bool SameChain(const std::vector<Pt3>& a, const std::vector<Pt3>& b) {
     bwd = bwd && eq(a[i], b[b.size() - 1 - i]);
   }
   return fwd || bwd;
+}
+
+// The radius of the cutter's rounded part: its offsets for two normals of one direction differ
+// by that radius times the normals' difference (the core only moves sideways with the direction).
+double RoundingRadius(const CTool& tool) {
+  const double a[3] = {std::sin(0.2), 0, std::cos(0.2)}, b[3] = {std::sin(0.4), 0, std::cos(0.4)};
+  double oa[3], ob[3];
+  tool.Eval_FacetCC_OffVec(a, oa);
+  tool.Eval_FacetCC_OffVec(b, ob);
+  const double dn = std::hypot(b[0] - a[0], b[2] - a[2]);
+  const double r = std::sqrt((ob[0] - oa[0]) * (ob[0] - oa[0]) + (ob[1] - oa[1]) * (ob[1] - oa[1]) +
+                             (ob[2] - oa[2]) * (ob[2] - oa[2])) /
+                   dn;
+  return std::isfinite(r) ? r : 0.0;
 }
 
 // Chord count of a full circle of radius r sampled for the z-section.
@@ -281,8 +296,72 @@ void CMillCenter::GenOffsetSurf(_facet* table, const CEdge& inner, int cls) {
         }
     ChangeNodeNum(table, copyOf, rec->tris);
   }
+  if (cls != 0 && tool) LiftOntoFaces(table, *rec);
   rec->CalcBoxes();
   faces.insert(faces.begin(), std::move(rec));
+}
+
+void CMillCenter::LiftOntoFaces(const _facet* table, FaceTable& rec) const {
+  // A flat triangle through points on the offset of each vertex's averaged normal lies inside the
+  // offsets of its fan's faces, by 1 - cos of the lean in units of the rounded part of the
+  // cutter: the cutter would sink that far into a face. Each offset vertex moves on along its
+  // normal until its rounded part's offset stands on or outside the offset plane of every face
+  // that uses it; the faces' offset triangles then keep the cutter out (a convex vertex's offset
+  // stands as far outside the true one instead). The core's flat bottom bends with no normal:
+  // only the rounding counts (a flat cutter's offsets stay).
+  const double round = RoundingRadius(*tool);
+  if (!(round > 0)) return;
+  const int n = table->nodeCount;
+  // Position and offset normal of every record vertex: the table's, or for a copy on a fold the
+  // reversed normal of the vertex it copies.
+  std::vector<int> origin(rec.pts.size());
+  std::vector<char> reversed(rec.pts.size(), 0);
+  for (int i = 0; i < n; ++i) origin[i] = i;
+  for (int f = 0; f < table->facetCount && f < static_cast<int>(rec.tris.size()); ++f)
+    for (int k = 0; k < 3; ++k) {
+      const int r = rec.tris[f][k];
+      if (r >= n) {
+        origin[r] = table->facets[f][k];
+        reversed[r] = 1;
+      }
+    }
+  auto normalOf = [&](int r, double out[3]) {
+    const double* src = &table->nodes[origin[r]].v[5];
+    for (int k = 0; k < 3; ++k) out[k] = reversed[r] ? -src[k] : src[k];
+  };
+  std::vector<double> push(rec.pts.size(), 0.0);
+  for (int f = 0; f < table->facetCount && f < static_cast<int>(rec.tris.size()); ++f) {
+    const double* a = table->nodes[table->facets[f][0]].v;
+    const double* b = table->nodes[table->facets[f][1]].v;
+    const double* c = table->nodes[table->facets[f][2]].v;
+    const double e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]},
+                 g[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    double nf[3] = {e[1] * g[2] - e[2] * g[1], e[2] * g[0] - e[0] * g[2],
+                    e[0] * g[1] - e[1] * g[0]};
+    const double l = std::sqrt(nf[0] * nf[0] + nf[1] * nf[1] + nf[2] * nf[2]);
+    if (l < 1e-12) continue;
+    for (double& x : nf) x /= l;
+    for (int k = 0; k < 3; ++k) {
+      const int r = rec.tris[f][k];
+      double nv[3];
+      normalOf(r, nv);
+      double m[3] = {nf[0], nf[1], nf[2]};
+      double c0 = nv[0] * m[0] + nv[1] * m[1] + nv[2] * m[2];
+      if (c0 < 0) {
+        for (double& x : m) x = -x;
+        c0 = -c0;
+      }
+      // Faces leaning further than this are not the vertex's fan (a fold the split kept whole).
+      if (c0 < 0.5) continue;
+      push[r] = std::max(push[r], round * (1 / c0 - 1));
+    }
+  }
+  for (size_t r = 0; r < rec.pts.size(); ++r) {
+    if (!(push[r] > 0)) continue;
+    double nv[3];
+    normalOf(static_cast<int>(r), nv);
+    for (int k = 0; k < 3; ++k) rec.pts[r][k] += push[r] * nv[k];
+  }
 }
 
 std::vector<std::vector<Pt3>> CMillCenter::ChainEdges(const _facet* table, const CEdge& edges) {
@@ -473,14 +552,45 @@ void CMillCenter::GenBoundSurf() {
       } else {
         for (double& x : v) x /= lv;
       }
+      // The offset for the normal at angle a across the chain, and its place in (u, v).
+      auto offsetAt = [&](double cu, double cv, double out[3]) {
+        double nt[3] = {cu * u[0] + cv * v[0], cu * u[1] + cv * v[1], cu * u[2] + cv * v[2]};
+        if (nt[2] < 0) nt[2] = 0;  // the sides are horizontal up to rounding
+        tool->Eval_FacetCC_OffVec(nt, out);
+      };
+      double off[13][3], uv[13][2];
       for (int k = 0; k <= 12; ++k) {
         const double a = k * kPi / 12;
-        double nt[3] = {std::cos(a) * u[0] + std::sin(a) * v[0], std::cos(a) * u[1] + std::sin(a) * v[1],
-                        std::cos(a) * u[2] + std::sin(a) * v[2]};
-        if (nt[2] < 0) nt[2] = 0;  // the sides are horizontal up to rounding
-        double off[3] = {0, 0, 0};
-        tool->Eval_FacetCC_OffVec(nt, off);
-        strip->pts.push_back({p[0] + off[0], p[1] + off[1], p[2] + off[2]});
+        offsetAt(std::cos(a), std::sin(a), off[k]);
+        uv[k][0] = dot(off[k], u);
+        uv[k][1] = dot(off[k], v);
+      }
+      // The tube's true section bulges out between two samples by up to 1 - cos 7.5 degrees of
+      // the cutter's rounded part, and a chord there would let the cutter sink that far into the
+      // edge. Each chord is moved out by its bulge: the distance from the chord to the section's
+      // own point with the chord's normal, by moving its two samples on along their normals. A
+      // section that is straight or has a corner there (a flat cutter's bottom) keeps its points.
+      double bulge[12] = {}, mu[12] = {}, mv[12] = {};
+      for (int k = 0; k < 12; ++k) {
+        const double du = uv[k + 1][0] - uv[k][0], dv = uv[k + 1][1] - uv[k][1],
+                     l = std::hypot(du, dv);
+        if (l < 1e-9) continue;
+        mu[k] = dv / l, mv[k] = -du / l;
+        double w[3];
+        offsetAt(mu[k], mv[k], w);
+        bulge[k] = std::max(0.0, mu[k] * (dot(w, u) - uv[k][0]) + mv[k] * (dot(w, v) - uv[k][1]));
+      }
+      for (int k = 0; k <= 12; ++k) {
+        const double a = k * kPi / 12, ca = std::cos(a), sa = std::sin(a);
+        double push = 0;
+        for (int j : {k - 1, k}) {
+          if (j < 0 || j > 11 || !(bulge[j] > 0)) continue;
+          const double along = ca * mu[j] + sa * mv[j];
+          if (along > 0.1) push = std::max(push, bulge[j] / along);
+        }
+        const double nt[3] = {ca * u[0] + sa * v[0], ca * u[1] + sa * v[1], ca * u[2] + sa * v[2]};
+        strip->pts.push_back({p[0] + off[k][0] + push * nt[0], p[1] + off[k][1] + push * nt[1],
+                              p[2] + off[k][2] + push * nt[2]});
       }
       const Pt3 last = strip->pts.back(), first = strip->pts[strip->pts.size() - 13];
       strip->pts.push_back({last[0], last[1], zlow});
@@ -560,6 +670,7 @@ CMillCenter* CreateMillCentre(CTypedPtrList<CObList, CGeMesh*>* meshes, CTool* t
   model->openBorder = flag;
   model->borderFactor = factor;
   model->tool = tool;
+  model->exact = std::make_unique<CExactDrop>();
   bool cancelled = false;
   for (POSITION pos = meshes->GetHeadPosition(); pos && !cancelled;) {
     CGeMesh* mesh = meshes->GetNext(pos);
@@ -570,6 +681,7 @@ CMillCenter* CreateMillCentre(CTypedPtrList<CObList, CGeMesh*>* meshes, CTool* t
       for (int k = 0; k < 3; ++k) bad = bad || f.v[k] < 0 || f.v[k] >= nv;
     for (const auto& p : mesh->vertices) bad = bad || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z);
     if (bad) return nullptr;  // no safe surface can be offset from it
+    model->exact->Add(mesh);
     mesh->Need_VertexNormals();
     // Faces meeting at a sharp fold are offset each along its own normal: a normal averaged
     // across the fold would pull the offset in (a wall next to a top face would stand short of
@@ -655,6 +767,7 @@ void CMillCenter::RotateModel(double angle) {
   }
   for (auto& ch : edgeSet.chains)
     for (Pt3& p : ch) Rotate(p, c, s);
+  if (exact) exact->Rotate(angle);
   DefineBox();
 }
 
@@ -804,11 +917,14 @@ void CMillCenter::GenSameZLineSet(const CProtectNet& net, CIntLineSet& set) {
       if (!(R >= 0.001)) continue;
     }
     const int n = CircleChords(R);
+    // The chords stand outside the circle, touching it at their middles: chords through points
+    // on it would cut across it by up to 0.01, into the region the cutter may not enter.
+    const double Rc = n >= 3 ? R / std::cos(kPi / n) : R;
     int added = 0;
     for (int k = 0; k < n; ++k) {
       const double a0 = 2 * kPi * k / n, a1 = 2 * kPi * (k + 1) / n;
-      const Pt2 s{P[0] + R * std::cos(a0), P[1] + R * std::sin(a0)};
-      const Pt2 e{P[0] + R * std::cos(a1), P[1] + R * std::sin(a1)};
+      const Pt2 s{P[0] + Rc * std::cos(a0), P[1] + Rc * std::sin(a0)};
+      const Pt2 e{P[0] + Rc * std::cos(a1), P[1] + Rc * std::sin(a1)};
       if (centre::KeepZSegment(net, L, s, e)) added += set.AddLine(s.data(), e.data());
     }
     // A point the full cutter circle no longer reaches stays out until the next reset.
@@ -856,9 +972,11 @@ void CMillCenter::GenSameYLineSet(const CProtectNet& net, CIntLineSet& set) {
       prof = {{P[0] - b, P[2]}, {P[0] + b, P[2]}};
     } else if (tool->Type() == 3) {
       const int n = b > 0 ? std::min(CircleChords(b) / 2 + 1, 39) : 1;
+      // Chords over the half circle, touching it at their middles (see the z-section).
+      const double bc = n >= 2 ? b / std::cos(kPi / (2 * n)) : b;
       for (int k = 0; k <= n; ++k) {
         const double a = kPi - kPi * k / n;
-        prof.push_back({P[0] + b * std::cos(a), P[2] - r + b * std::sin(a)});
+        prof.push_back({P[0] + bc * std::cos(a), P[2] - r + bc * std::sin(a)});
       }
     } else {
       const int n = std::max(1, static_cast<int>(tool->GetDia() / 0.1));
@@ -867,6 +985,17 @@ void CMillCenter::GenSameYLineSet(const CProtectNet& net, CIntLineSet& set) {
         const double h = tool->Zval_VertCC(P.data(), x, Y);
         if (h > kToolNoContact / 2) prof.push_back({x, h});
       }
+      // The cutter's profile bulges over each chord: both ends of a chord rise by what its
+      // middle lacks, so that the chord keeps over it.
+      std::vector<double> lift(prof.size(), 0.0);
+      for (size_t k = 0; k + 1 < prof.size(); ++k) {
+        const double xm = 0.5 * (prof[k][0] + prof[k + 1][0]);
+        const double hm = tool->Zval_VertCC(P.data(), xm, Y);
+        const double sag = hm - 0.5 * (prof[k][1] + prof[k + 1][1]);
+        if (hm > kToolNoContact / 2 && sag > 0)
+          lift[k] = std::max(lift[k], sag), lift[k + 1] = std::max(lift[k + 1], sag);
+      }
+      for (size_t k = 0; k < prof.size(); ++k) prof[k][1] += lift[k];
     }
     for (size_t k = 0; k + 1 < prof.size(); ++k)
       if (centre::KeepYSegment(net, Y, prof[k], prof[k + 1])) set.AddLine(prof[k].data(), prof[k + 1].data());
@@ -1110,24 +1239,34 @@ bool LinkPoints(int type, double param, const Pt3& E, const double tE[3], const 
   }
 }
 
-// The link as an NC polyline from E to S, sampled every 0.2 of its length so that the check
-// sees between its corners, on a steep descent too.
-CNcPline* LinkPline(const Pt3& E, const std::vector<Pt3>& mid, const Pt3& S) {
+// True when the link from E through mid to S keeps out of the model: every point of it every
+// 0.05 (the ends excepted) stands no more than 0.01 under the model. Checked as closely as the
+// surface paths check their own moves; the model's 0.05 for point strings would let a link sink
+// five times as deep.
+bool LinkKeepsOut(CMillCenter& model, const Pt3& E, const std::vector<Pt3>& mid, const Pt3& S) {
   std::vector<Pt3> all{E};
   all.insert(all.end(), mid.begin(), mid.end());
   all.push_back(S);
-  auto* pl = new CNcPline;
+  _tagBox2D pane{{1e300, 1e300}, {-1e300, -1e300}};
+  for (const Pt3& p : all)
+    for (int k = 0; k < 2; ++k) {
+      pane.min[k] = std::min(pane.min[k], p[k]);
+      pane.max[k] = std::max(pane.max[k], p[k]);
+    }
+  model.DefineMarkedPane(pane, 0.0001);
   for (size_t i = 0; i + 1 < all.size(); ++i) {
     const Pt3 &a = all[i], &b = all[i + 1];
-    const int n = std::max(1, static_cast<int>(std::ceil(std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]) / 0.2)));
-    for (int k = 0; k < n; ++k) {
+    const int n = std::max(
+        1, static_cast<int>(std::ceil(std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]) / 0.05)));
+    for (int k = i == 0 ? 1 : 0; k < n; ++k) {
       const double f = static_cast<double>(k) / n;
-      const double p[3] = {a[0] + f * (b[0] - a[0]), a[1] + f * (b[1] - a[1]), a[2] + f * (b[2] - a[2])};
-      pl->AddTail(p);
+      double p[3] = {a[0] + f * (b[0] - a[0]), a[1] + f * (b[1] - a[1]), a[2] + f * (b[2] - a[2])};
+      const double z = p[2];
+      model.ProjPntOnMdl(p);
+      if (p[2] - z > 0.01) return false;
     }
   }
-  pl->AddTail(S.data());
-  return pl;
+  return true;
 }
 
 }  // namespace
@@ -1160,10 +1299,7 @@ int GenLinkMoves(CMillCenter* model, int type, double parameter, CPathCombine* c
         bool placed = false;
         for (int t : tries) {
           if (!LinkPoints(t, parameter, E, tE, S, tS, mid)) continue;
-          CNcPline* check = LinkPline(E, mid, S);
-          model->CheckPntString(check);
-          if (check) {
-            delete check;
+          if (LinkKeepsOut(*model, E, mid, S)) {
             placed = true;
             break;
           }

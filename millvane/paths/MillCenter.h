@@ -13,6 +13,7 @@
 #include "platform/afx/TypedPtrList.h"
 #include "platform/numora/Records.h"
 
+class CExactDrop;
 class CGeMesh;
 class CTool;
 class CNcPline;
@@ -142,6 +143,9 @@ class CMillCenter {
                             std::vector<std::array<int, 3>>& tris);
   static void ReverseDirect(_facet* table);
   void GenOffsetSurf(_facet* table, const CEdge& inner, int cls);
+  // Moves every offset vertex of the record on along its normal until it stands on or outside
+  // the offset plane of each face that uses it.
+  void LiftOntoFaces(const _facet* table, FaceTable& rec) const;
   void AddBoundRec(const std::vector<std::vector<Pt3>>& chains, int cls, double factor);
   void GenVertexSurf();
   void GenBoundSurf();
@@ -171,6 +175,9 @@ class CMillCenter {
   CEdgeSet edgeSet;
   CTool* tool = nullptr;  // not owned
   double box[6] = {0, 0, 0, 0, 0, 0};
+  // The triangles the model was built from, answering exact drop-cutter heights: the surface
+  // paths check their finished moves against them. Turns with the model.
+  std::unique_ptr<CExactDrop> exact;
 
  private:
   double Radius() const;
@@ -180,11 +187,11 @@ class CMillCenter {
 
 // Joins consecutive entities of the chain whose ends lie more than 0.01 apart by a link of the
 // given type (-1 none, 0 up-and-over, 1 straight, 2 half turn, 3 smooth blend); closer ones
-// are snapped together. Every link is checked against the model (CheckPntString): a gouging
-// half turn falls back to up-and-over, a gouging blend to a straight link; a straight link that
-// gouges falls back to up-and-over, and an up-and-over that gouges to a retract over the
-// model's top, so that no link is left cutting into the part. 0 for an empty or missing chain,
-// a missing model or a type outside -1..3.
+// are snapped together. Every link is checked against the model, every 0.05 along it, and gouges
+// when any point lies more than 0.01 under it: a gouging half turn falls back to up-and-over, a
+// gouging blend to a straight link; a straight link that gouges falls back to up-and-over, and
+// an up-and-over that gouges to a retract over the model's top, so that no link is left cutting
+// into the part. 0 for an empty or missing chain, a missing model or a type outside -1..3.
 int GenLinkMoves(CMillCenter* model, int type, double parameter, CPathCombine* chain);
 
 // Null for a missing or empty mesh list, a missing cutter, a cutter whose diameter is not a

@@ -376,19 +376,24 @@ double CNcMesh::FacetHeight(int f, double x, double y) const {
 }
 
 int CNcMesh::Get_CC_Height(CTool* t, double p[3]) const {
+  return RaiseOver(t, m_actFacet.data(), m_nActFacet, m_actEdge.data(), m_nActEdge, p);
+}
+
+int CNcMesh::RaiseOver(CTool* t, const int* facetIds, int nFacets, const int* edgeIds, int nEdges,
+                       double p[3]) const {
   if (IsRefused()) return 0;
   if (p[2] > box.max[2]) return 0;
   const double z0 = p[2];
-  for (int k = 0; k < m_nActFacet; ++k) {
-    const Facet& f = facets[m_actFacet[k]];
+  for (int k = 0; k < nFacets; ++k) {
+    const Facet& f = facets[facetIds[k]];
     if (f.box.max[2] < p[2] || !InXY(f.box, p[0], p[1])) continue;
-    const double h = FacetHeight(m_actFacet[k], p[0] - f.off[0], p[1] - f.off[1]) + f.off[2];
+    const double h = FacetHeight(facetIds[k], p[0] - f.off[0], p[1] - f.off[1]) + f.off[2];
     if (h > p[2] || std::isnan(h)) p[2] = h;
   }
   if (t) {
     const double reach = t->MaxRadius(), reach2 = reach * reach;
-    for (int k = 0; k < m_nActEdge; ++k) {
-      const Edge& e = edges[m_actEdge[k]];
+    for (int k = 0; k < nEdges; ++k) {
+      const Edge& e = edges[edgeIds[k]];
       // The box's z range is the edge's own (only x and y are widened): an edge wholly below
       // the tip cannot raise it. Both tests run on the edge record alone.
       if (e.box.max[2] < p[2] || !InXY(e.box, p[0], p[1])) continue;

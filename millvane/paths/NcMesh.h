@@ -54,6 +54,10 @@ class CNcMesh {
   // Raises p[2] to the tip height touching the active facets and edges; 1 when it rose. A
   // contact that is not a number makes p[2] NaN, for the caller to see.
   int Get_CC_Height(CTool* tool, double p[3]) const;
+  // The same over the listed facets and edges (numbers into facets and edges) instead of the
+  // active ones; the candidate lists are left alone.
+  int RaiseOver(CTool* tool, const int* facetIds, int nFacets, const int* edgeIds, int nEdges,
+                double p[3]) const;
   // Active facets only; tags the point 1.
   int Get_CC_Height(CTool* tool, CNcPoint& p) const;
   int ProjectPoint(double x, double y, double& z) const;

@@ -2,20 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
 #include "db/DbPathGroup.h"
 #include "geometry/shapes2d/GeRegion.h"
 #include "millvane/loops/LoopListOffset.h"
+#include "millvane/loops/PathCombine.h"
+#include "millvane/loops/PathEntity.h"
 #include "millvane/loops/SmartLoop.h"
 #include "millvane/paths/CenterHeights.h"
 #include "millvane/paths/MillCenter.h"
-#include "millvane/loops/PathCombine.h"
-#include "millvane/loops/PathEntity.h"
 #include "millvane/paths/PathGroup.h"
 #include "millvane/surfpaths/LayerContour.h"
 #include "millvane/surfpaths/NetFill.h"
+#include "millvane/surfpaths/SurfPathGuard.h"
 #include "millvane/surfpaths/SurfPathShared.h"
 #include "millvane/surfpaths/SurfPathSteps.h"
 #include "platform/gorsey/ParamSrf.h"
@@ -106,10 +108,70 @@ double SignedArea(const PtCurve& c) {
   return 0.5 * s;
 }
 
-// The closed curve fitted and appended to the combine at z.
-void AppendContour(CPathCombine& comb, PtCurve& c, double z) {
+// The closed curve moved by d to its left (miters capped at twice d).
+PtCurve ShiftLeft(const PtCurve& c, double d) {
+  const size_t n = c.size() - 1;  // closed: the last point repeats the first
+  if (c.size() < 4) return c;
+  std::vector<Pt2> left(n);  // unit left normal of segment i -> i + 1
+  std::vector<char> has(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    const double dx = c[i + 1][0] - c[i][0], dy = c[i + 1][1] - c[i][1], l = std::hypot(dx, dy);
+    if (l > 1e-12) left[i] = {-dy / l, dx / l}, has[i] = 1;
+  }
+  PtCurve out(c.size());
+  for (size_t i = 0; i < n; ++i) {
+    size_t a = (i + n - 1) % n, b = i;
+    for (size_t k = 0; k < n && !has[a]; ++k) a = (a + n - 1) % n;
+    for (size_t k = 0; k < n && !has[b]; ++k) b = (b + 1) % n;
+    Pt2 m{left[a][0] + left[b][0], left[a][1] + left[b][1]};
+    double l = std::hypot(m[0], m[1]);
+    if (l < 1e-9) m = left[b], l = 1;
+    m = {m[0] / l, m[1] / l};
+    const double scale = 1 / std::max(m[0] * left[b][0] + m[1] * left[b][1], 0.5);
+    out[i] = {c[i][0] + d * scale * m[0], c[i][1] + d * scale * m[1]};
+  }
+  out[n] = out[0];
+  return out;
+}
+
+// Whether the model stands above z at (x, y).
+using Covered = std::function<bool(double x, double y, double z)>;
+
+// True when a sample of the curve every 0.05 stands where the model covers z.
+bool EntersCover(const CSmartCurve& sc, double z, const Covered& covered) {
+  for (const CSmartSect* s = sc.head; s; s = s->next) {
+    const int n = std::max(1, static_cast<int>(std::ceil(s->Length() / 0.05)));
+    for (int k = 0; k <= n; ++k) {
+      double p[2];
+      s->EvPoint(static_cast<double>(k) / n, p);
+      if (covered(p[0], p[1], z)) return true;
+    }
+  }
+  return false;
+}
+
+// The closed curve fitted and appended to the combine at z. The fitted arcs keep within the
+// fitting tolerance of the points on both sides; the points are first moved that far away from
+// the material (on the right of the curve, or on its left when right is false), so that the
+// arcs keep out of it. Where the free side is narrower than that (two regions a hair apart) the
+// arcs would enter the other region: the contour goes in as its points instead.
+void AppendContour(CPathCombine& comb, PtCurve& c, double z, bool right, const Covered& covered) {
+  constexpr double kFit = 0.01;
   CloseCurve(c);
-  if (CSmartCurve* sc = SrfFitCurve(c, 0.01, kCos5)) comb.AppendSmartCurve(sc, 1, z);
+  const PtCurve fit = ShiftLeft(c, right ? kFit : -kFit);
+  std::unique_ptr<CSmartCurve> sc(SrfFitCurve(fit, kFit, kCos5));
+  if (sc && (!covered || !EntersCover(*sc, z, covered))) {
+    comb.AppendSmartCurve(sc.release(), 1, z);
+    return;
+  }
+  std::vector<std::array<double, 3>> pts;
+  for (const Pt2& p : c) pts.push_back({p[0], p[1], z});
+  if (pts.size() < 2) return;
+  auto* pl = new CPathPLine3D;
+  if (pl->SetPoints(static_cast<int>(pts.size()) - 1,
+                    reinterpret_cast<const double(*)[3]>(pts.data())))
+    comb.AddTail(pl);
+  else delete pl;
 }
 
 }  // namespace
@@ -130,6 +192,7 @@ CCreSrfContourPath& CCreSrfContourPath::operator=(const CCreSrfContourPath& o) {
   std::copy(o.box, o.box + 6, box);
   zRange[0] = o.zRange[0], zRange[1] = o.zRange[1];
   model = o.model;
+  guard = o.guard;
   layers.clear();
   for (const auto& l : o.layers) {
     auto copy = std::make_unique<CIntCurveSet>();
@@ -163,6 +226,15 @@ int CCreSrfContourPath::Create(const CTool* tool, const double modelBox[6], bool
   return net.Create(cell, 0.5 * tool->GetDia(), box);
 }
 
+std::function<bool(double, double, double)> CCreSrfContourPath::CoveredTest() const {
+  if (heightsOf_ != model || !model) return nullptr;
+  return [this](double x, double y, double z) {
+    double p[3] = {x, y, z + 0.001};
+    heights_.Raise(p);
+    return p[2] > z + 0.001;
+  };
+}
+
 void CCreSrfContourPath::GenOneLayerLoop(CIntCurveSet* layer, double tol) {
   if (!model || !layer) return;
   CIntLineSet sections(layer->level);
@@ -178,7 +250,15 @@ void CCreSrfContourPath::GenOneLayerLoop(CIntCurveSet* layer, double tol) {
     heights_.Raise(p);
     return p[2] > L + 0.0001;
   };
-  for (PtCurve& c : layer::LevelContours(net, sections, layer->level, tol, exclude != 0, above)) {
+  // Covered for the joints' check: by more than a tenth of the runs' tolerance, so that chords
+  // along the section itself never count.
+  const auto deep = [&](double x, double y) {
+    double p[3] = {x, y, L + 0.001};
+    heights_.Raise(p);
+    return p[2] > L + 0.001;
+  };
+  for (PtCurve& c :
+       layer::LevelContours(net, sections, layer->level, tol, exclude != 0, above, deep)) {
     auto* ic = new IntCurve;
     ic->pts = std::move(c);
     ic->value = layer->level;
@@ -188,6 +268,7 @@ void CCreSrfContourPath::GenOneLayerLoop(CIntCurveSet* layer, double tol) {
 
 CDbPathGroup* CCreSrfContourPath::CreateContourPath(CMillCenter* mdl, CTypedPtrList<CObList, CGeRegion*>* regions,
                                                     CParamSrfFinish& finish) {
+  guard = SrfGuardCount{};
   if (!mdl || !mdl->tool) return nullptr;
   const double dia = mdl->tool->GetDia();
   const SrfContourBlock& b = finish.Contour();
@@ -222,6 +303,7 @@ CDbPathGroup* CCreSrfContourPath::CreateContourPath(CMillCenter* mdl, CTypedPtrL
     FreeLayers();
     return nullptr;
   }
+  SrfGuardGroup(model, group, kSrfRunTol, guard);
   return group.ToDbPathGroup();
 }
 
@@ -297,6 +379,7 @@ void CCreSrfContourPath::GenPathGroup(CParamSrfFinish& finish, CPathGroup& group
     while (i < layers.size() && layers[i]->count == 0) ++i;
     if (i == layers.size()) break;
     Column col;
+    col.materialRight = b.climb != 0;
     if (GetLinkICS(i, linkDist, p, travel, b.linkType, b.rampLength, col) && !col.curves.empty()) {
       if (b.options & 0x200) GenPathCombine(col, area, b.linkType, b.linkParam, own);
       else GenPathCombine(col, b.linkType, b.linkParam, b.rampLength, own);
@@ -414,7 +497,7 @@ void CCreSrfContourPath::GenPathCombine(Column& column, int linkType, double lin
           delete e;
       }
     }
-    AppendContour(*comb, c, z);
+    AppendContour(*comb, c, z, column.materialRight, CoveredTest());
   }
   if (!comb->head) return;
   if (model) GenLinkMoves(model, linkType, linkParam, comb.get());
@@ -489,7 +572,7 @@ void CCreSrfContourPath::GenPathCombine(Column& column, const QNC_CutAreaDef& de
   for (size_t k = 0; k < n; ++k) {
     if (drop[k]) continue;
     if (starts[k]) finish();
-    AppendContour(*comb, column.curves[k], column.z[k]);
+    AppendContour(*comb, column.curves[k], column.z[k], column.materialRight, CoveredTest());
   }
   finish();
 }
@@ -559,6 +642,8 @@ int CCreSrfContourPath::CreateFlatSurfPath(CMillCenter* mdl, CParamSrfFinish& fi
   CPathGroup own(302);
   GenPlanePath(finish, own);
   if (!model->flatFaces.empty()) GenFlatSurfPath(finish, own);
+  guard = SrfGuardCount{};
+  SrfGuardGroup(model, own, kSrfRunTol, guard);
   // Greedy order: each next combine starts nearest to where the last one ended.
   std::vector<CPathCombine*> left;
   for (CPathCombine* c = own.head; c; c = c->next) left.push_back(c);

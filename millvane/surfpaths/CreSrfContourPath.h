@@ -4,6 +4,7 @@
 // descending through the part (with optional ramps), and the flat faces get pocketing passes.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "millvane/paths/IntLineSet.h"
 #include "millvane/paths/ProtectNet.h"
 #include "millvane/surfpaths/SectionProfile.h"
+#include "millvane/surfpaths/SurfPathGuard.h"
 #include "platform/afx/TypedPtrList.h"
 
 class CDbPathGroup;
@@ -51,6 +53,8 @@ class CCreSrfContourPath {
   double zRange[2] = {0, 0};  // bottom, top
   std::vector<std::unique_ptr<CIntCurveSet>> layers;
   CMillCenter* model = nullptr;  // not owned
+  // What the last check of the last run's moves against the exact drop-cutter put right.
+  SrfGuardCount guard;
 
   // The closed contours of one layer at its level, appended with the level as their value
   // (simplified with tol). Nothing without a model or a layer.
@@ -60,6 +64,8 @@ class CCreSrfContourPath {
   struct Column {
     std::vector<PtCurve> curves;
     std::vector<double> z;
+    // The material lies on the curves' right as traced; reversed contours have it on the left.
+    bool materialRight = true;
   };
   int Create(const CTool* tool, const double modelBox[6], bool useUserCell, double userCell);
   // 1 done, 0 cancelled.
@@ -83,6 +89,9 @@ class CCreSrfContourPath {
   void GenCntrPlanePath(CParamSrfFinish& finish, CSmartLoop* loop, double z, CPathGroup& group);
   void GenFlatSurfPath(CParamSrfFinish& finish, CPathGroup& group);
   void FreeLayers() { layers.clear(); }
+  // Whether the model stands above z at (x, y), from the heights the layers were found with;
+  // null before the first layer of a run.
+  std::function<bool(double, double, double)> CoveredTest() const;
   // The model's heights for telling buried section segments; laid out by the first layer of a
   // run (Create starts a run).
   CCenterHeights heights_;

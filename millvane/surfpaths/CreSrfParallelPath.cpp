@@ -76,6 +76,7 @@ CDbPathGroup* CCreSrfParallelPath::Run(CMillCenter* model,
                                        CTypedPtrList<CObList, CGeRegion*>* regions,
                                        const Params& p) {
   lines.clear();
+  guard = SrfGuardCount{};
   if (!model || !model->tool) return nullptr;
   const double dia = model->tool->GetDia();
   if (!std::isfinite(dia) || dia <= 0 || !std::isfinite(top) || !std::isfinite(bottom))
@@ -141,6 +142,7 @@ CDbPathGroup* CCreSrfParallelPath::Run(CMillCenter* model,
   else GenPathGroupOneWay(group);
 
   if (bound.head && (p.optByte & 2)) SrfProjectLoopsOnModel(model, bound.head, group);
+  SrfGuardGroup(model, group, kSrfRunTol, guard);
   if (turned)
     for (CPathCombine* c = group.head; c; c = c->next) c->Rotate(angle);
   advance(0.2);

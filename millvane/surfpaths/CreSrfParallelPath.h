@@ -8,6 +8,7 @@
 
 #include "millvane/paths/ProtectNet.h"
 #include "millvane/surfpaths/RasterLines.h"
+#include "millvane/surfpaths/SurfPathGuard.h"
 #include "platform/afx/TypedPtrList.h"
 
 class CDbPathGroup;
@@ -49,6 +50,8 @@ class CCreSrfParallelPath {
   double steepAngle = 0.0;
   std::vector<Line> lines;
   CProtectNet net;
+  // What the last check of the last run's moves against the exact drop-cutter put right.
+  SrfGuardCount guard;
 
  private:
   struct Params {

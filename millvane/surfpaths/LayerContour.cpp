@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 #include "millvane/paths/IntLineSet.h"
@@ -393,10 +394,12 @@ PtCurve ChainContour(const CProtectNet& net, std::vector<RecordSegs>& recs, doub
       if (out.empty() || Dist(out.back(), p) >= 0.01) out.push_back(p);
   }
   if (out.size() < 3) return {};
-  SimplifyCurve(out, tol, true);
+  // The covered region lies to the right of the traced contour: the simplifications drop only
+  // points whose chord keeps out of it.
+  SimplifyKeepOut(out, tol, true);
   CloseCurve(out);
   RemoveSmallDefects(out);
-  SimplifyCurve(out, tol, true);
+  SimplifyKeepOut(out, tol, true);
   if (out.size() < 3) return {};
   CloseCurve(out);
   return out;
@@ -409,22 +412,30 @@ void RemoveSmallDefects(PtCurve& c) {
     if (l < 1e-18) return 0.0;
     return std::acos(std::clamp((ux * vx + uy * vy) / l, -1.0, 1.0));
   };
+  // The covered region lies to the right: a point goes only when the chord that replaces it
+  // passes on its left, out of the material (a notch into the cover is filled, a spike of cover
+  // stays).
+  auto rightOf = [](const Pt2& p, const Pt2& a, const Pt2& b) {
+    return (b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0]) <= 1e-12;
+  };
   constexpr double kRight = 1.5707963267948966, k135 = 2.356194490192345;
   for (size_t i = 0; c.size() >= 4 && i + 3 < c.size();) {
     const Pt2 &A = c[i], &B = c[i + 1], &C = c[i + 2], &D = c[i + 3];
-    if (angle(C, B, D) <= kRight && PointSegDist(C, B, D) <= 0.2 && angle(B, A, D) > k135) {
+    if (angle(C, B, D) <= kRight && PointSegDist(C, B, D) <= 0.2 && angle(B, A, D) > k135 &&
+        rightOf(C, B, D)) {
       c.erase(c.begin() + static_cast<std::ptrdiff_t>(i + 2));
       continue;
     }
     const double bc = Dist(B, C);
     if (bc < 0.1 && Dist(A, D) > 5 * bc) {
       const double dB = PointSegDist(B, A, D), dC = PointSegDist(C, A, D);
-      if (dB <= 0.02 && dC <= 0.02) {
+      if (dB <= 0.02 && dC <= 0.02 && rightOf(B, A, D) && rightOf(C, A, D)) {
         c.erase(c.begin() + static_cast<std::ptrdiff_t>(i + 1), c.begin() + static_cast<std::ptrdiff_t>(i + 3));
         continue;
       }
-      if (dB <= 0.05 && dC <= 0.05) {
-        c[i + 1] = {0.5 * (B[0] + C[0]), 0.5 * (B[1] + C[1])};
+      const Pt2 M{0.5 * (B[0] + C[0]), 0.5 * (B[1] + C[1])};
+      if (dB <= 0.05 && dC <= 0.05 && rightOf(B, A, M) && rightOf(C, M, D)) {
+        c[i + 1] = M;
         c.erase(c.begin() + static_cast<std::ptrdiff_t>(i + 2));
         continue;
       }
@@ -510,8 +521,60 @@ void DropBuriedSegments(std::vector<RecordSegs>& recs, const AboveLevel& above) 
   }
 }
 
-std::vector<PtCurve> LevelContours(CProtectNet& net, const CIntLineSet& sections, double z, double tol,
-                                   bool exclude, const AboveLevel& above) {
+void KeepOutOfCover(PtCurve& c, const AboveLevel& above) {
+  constexpr double kStep = 0.05, kReach = 0.16, kPi = 3.14159265358979323846;
+  // Where a sample covered by the model goes: the nearest open point found left of its chord
+  // (the fan of directions from the chord's left normal up to 80 degrees either way, on rings
+  // doubling from 0.0025 up to 0.16), then halved to within 0.0005 of the covered side. A
+  // sample with no open point that near stays: the cover there is no hair across a joint.
+  auto carryOut = [&](Pt2 q, const Pt2& along) -> std::optional<Pt2> {
+    const double l = std::hypot(along[0], along[1]);
+    if (l < 1e-12) return std::nullopt;
+    const double base = std::atan2(along[1], along[0]) + kPi / 2;
+    for (double rho = 0.0025; rho <= kReach; rho *= 2)
+      for (int k = 0; k <= 8; ++k) {
+        const double a = base + (k % 2 ? 1 : -1) * ((k + 1) / 2) * (kPi * 4 / 9) / 4;
+        Pt2 out{q[0] + rho * std::cos(a), q[1] + rho * std::sin(a)};
+        if (above(out[0], out[1])) continue;
+        for (int i = 0; i < 30 && Dist(q, out) > 0.0005; ++i) {
+          const Pt2 m{0.5 * (q[0] + out[0]), 0.5 * (q[1] + out[1])};
+          (above(m[0], m[1]) ? q : out) = m;
+        }
+        return out;
+      }
+    return std::nullopt;
+  };
+  if (c.size() < 3) return;
+  // The points first (a joint's end can stand in the cover itself), each along the mean of its
+  // two chords; then the samples of the chords between them.
+  const size_t n = c.size() - 1;  // closed: the last point repeats the first
+  PtCurve pts(c.begin(), c.end() - 1);
+  for (size_t i = 0; i < n; ++i) {
+    if (!above(c[i][0], c[i][1])) continue;
+    const Pt2& prev = c[(i + n - 1) % n];
+    const Pt2& next = c[(i + 1) % n];
+    if (auto o = carryOut(c[i], {next[0] - prev[0], next[1] - prev[1]})) pts[i] = *o;
+  }
+  pts.push_back(pts.front());
+  PtCurve out{pts[0]};
+  for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    const Pt2 a = pts[i], b = pts[i + 1];
+    const Pt2 along{b[0] - a[0], b[1] - a[1]};
+    const int m = static_cast<int>(std::ceil(std::hypot(along[0], along[1]) / kStep));
+    for (int k = 1; k < m; ++k) {
+      const double t = static_cast<double>(k) / m;
+      const Pt2 q{a[0] + t * along[0], a[1] + t * along[1]};
+      if (!above(q[0], q[1])) continue;
+      if (auto o = carryOut(q, along)) out.push_back(*o);
+    }
+    out.push_back(b);
+  }
+  c.swap(out);
+}
+
+std::vector<PtCurve> LevelContours(CProtectNet& net, const CIntLineSet& sections, double z,
+                                   double tol, bool exclude, const AboveLevel& above,
+                                   const AboveLevel& deep) {
   std::vector<PtCurve> out;
   std::vector<Saddle> saddles;
   std::vector<BorderChain> chains = LayerBorders(net, z, exclude, &saddles);
@@ -523,6 +586,10 @@ std::vector<PtCurve> LevelContours(CProtectNet& net, const CIntLineSet& sections
     AssignSections(net, sections, recs);
     DropBuriedSegments(recs, above);
     PtCurve c = ChainContour(net, recs, tol);
+    // A joint or a record's envelope can bridge a stretch of the border with a chord across the
+    // covered region (two regions closer than a cell share the cells between them): such a
+    // stretch goes back out along the cover's edge.
+    if (deep) KeepOutOfCover(c, deep);
     if (c.size() >= 3) out.push_back(std::move(c));
   }
   return out;

@@ -34,11 +34,12 @@ void AssignSections(const CProtectNet& net, const CIntLineSet& sections, std::ve
 
 // The closed contour of one border chain from its records (steps after the assignment: empty
 // records dropped, junctions chosen, like corners merged, each record's envelope taken, the
-// pieces joined and closed); simplified with tol. Empty when fewer than three points remain.
+// pieces joined and closed); simplified with tol, keeping out of the covered region (on the
+// contour's right). Empty when fewer than three points remain.
 PtCurve ChainContour(const CProtectNet& net, std::vector<RecordSegs>& recs, double tol);
 
 // Curve editing after the join: removes small notches and zig-zags (curves of at least four
-// points).
+// points), those only whose removal keeps the curve out of the covered region on its right.
 void RemoveSmallDefects(PtCurve& c);
 
 // Whether the model stands above the level at (x, y).
@@ -53,11 +54,18 @@ using AboveLevel = std::function<bool(double x, double y)>;
 // the open side next to it.
 void DropBuriedSegments(std::vector<RecordSegs>& recs, const AboveLevel& above);
 
+// Moves the points of a closed contour, and the stretches between them (sampled every 0.05),
+// that lie in the covered region (on the contour's right) out to the region's edge on their
+// left, where it lies within 0.16.
+void KeepOutOfCover(PtCurve& c, const AboveLevel& above);
+
 // Every contour of the level z: the borders of the covered nodes, their cell records, the
 // sections assigned to them (less the buried ones, when `above` is given), one closed curve per
-// region. `exclude` drops the border of the largest region first.
-std::vector<PtCurve> LevelContours(CProtectNet& net, const CIntLineSet& sections, double z, double tol,
-                                   bool exclude, const AboveLevel& above = {});
+// region, kept out of the region that `deep` finds covered when given. `exclude` drops the
+// border of the largest region first.
+std::vector<PtCurve> LevelContours(CProtectNet& net, const CIntLineSet& sections, double z,
+                                   double tol, bool exclude, const AboveLevel& above = {},
+                                   const AboveLevel& deep = {});
 
 // The border chains of the level as closed polygons through their nodes: the covered regions'
 // outlines to within one cell, where no section is there to refine them.

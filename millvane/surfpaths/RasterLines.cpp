@@ -120,18 +120,25 @@ void TrimCurvesToIntervals(std::vector<PtCurve>& curves, const std::vector<Inter
 void RemoveSpikes(PtCurve& c) {
   if (c.size() < 4) return;
   const double cos45 = std::cos(M_PI / 4);
+  // b between a and d is a spike down: the curve turns back on itself there (at most 45 degrees
+  // between the directions to its neighbours) and b lies under the chord a-d. Only spikes down
+  // go: the pass then runs over the notch; a peak taken off would run it through the peak.
+  auto spike = [cos45](const Pt2& a, const Pt2& b, const Pt2& d) {
+    const double ux = a[0] - b[0], uy = a[1] - b[1], vx = d[0] - b[0], vy = d[1] - b[1];
+    const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+    const double du = d[0] - a[0];
+    const bool down = std::fabs(du) > 1e-12 ? b[1] < a[1] + (d[1] - a[1]) * (b[0] - a[0]) / du
+                                            : b[1] < std::min(a[1], d[1]);
+    return down && lu > 1e-12 && lv > 1e-12 && (ux * vx + uy * vy) / (lu * lv) >= cos45;
+  };
   PtCurve r;
   r.push_back(c[0]);
-  for (size_t i = 1; i + 1 < c.size(); ++i) {
-    const Pt2& a = r.back();
-    const Pt2& b = c[i];
-    const Pt2& d = c[i + 1];
-    double ux = a[0] - b[0], uy = a[1] - b[1], vx = d[0] - b[0], vy = d[1] - b[1];
-    double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
-    if (lu > 1e-12 && lv > 1e-12 && (ux * vx + uy * vy) / (lu * lv) >= cos45) continue;
-    r.push_back(b);
+  for (size_t i = 1; i < c.size(); ++i) {
+    // A notch of two points: taking the first may leave the second a spike against the point
+    // kept before it, whichever way the curve runs; it goes too.
+    while (r.size() >= 2 && spike(r[r.size() - 2], r.back(), c[i])) r.pop_back();
+    r.push_back(c[i]);
   }
-  r.push_back(c.back());
   c.swap(r);
 }
 

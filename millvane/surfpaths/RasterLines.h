@@ -32,7 +32,7 @@ int SlopeIntervals(const std::vector<PtCurve>& curves, double s, bool steep, dou
 void TrimCurvesToIntervals(std::vector<PtCurve>& curves, const std::vector<Interval>& iv);
 
 // Drops, in curves of at least four points, every point where the curve turns back on itself
-// (angle between its neighbours at most 45 degrees).
+// downwards (angle between its neighbours at most 45 degrees, the point under their chord).
 void RemoveSpikes(PtCurve& c);
 
 // The curve as a new 3D polyline at the line's y; null for fewer than two points.

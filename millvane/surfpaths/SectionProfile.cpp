@@ -5,23 +5,30 @@
 
 namespace {
 
-constexpr double kNodeTol = 0.01;     // ends this close share a node
+constexpr double kNodeTol = 0.01;     // ends this close share a node (on a gentle slope)
+constexpr double kShift = 0.005;      // the most a shared node may move a segment's end up or down
+constexpr double kWall = 0.0001;      // a segment no wider than this stands upright
+constexpr double kGap = 0.02;         // a break in the section this narrow is two dropped pieces
 constexpr double kUnreached = -1e11;  // anything at or below is kNone
 
 bool Reached(double v) { return v > kUnreached; }
 
 }  // namespace
 
-size_t CSectionProfile::InsertEnd(double u, bool& created, bool& inside) {
+size_t CSectionProfile::InsertEnd(double u, double slope, bool& created, bool& inside) {
   created = false;
   inside = false;
+  // Sharing a node moves the segment's end sideways by up to the tolerance; on a steep segment
+  // that would stand the envelope lower by the slope times as much: the tolerance shrinks so that
+  // no end moves up or down by more than kShift.
+  const double tol = std::min(kNodeTol, kShift / std::max(std::fabs(slope), 1e-12));
   auto it = std::lower_bound(nodes.begin(), nodes.end(), u,
                              [](const ProfileNode& n, double x) { return n.u < x; });
   size_t idx = static_cast<size_t>(it - nodes.begin());
   // The nearer of the two neighbours within tolerance is reused.
   double dl = idx > 0 ? u - nodes[idx - 1].u : 1e300;
   double dr = idx < nodes.size() ? nodes[idx].u - u : 1e300;
-  if (dl <= kNodeTol || dr <= kNodeTol) return dl <= dr ? idx - 1 : idx;
+  if (dl <= tol || dr <= tol) return dl <= dr ? idx - 1 : idx;
   ProfileNode n{u, kNone, kNone};
   if (idx > 0 && idx < nodes.size()) {
     const ProfileNode& a = nodes[idx - 1];
@@ -44,8 +51,9 @@ void CSectionProfile::AddSegment(const SectSeg& in) {
     std::swap(s.v0, s.v1);
   }
   bool c0, in0, c1, in1;
-  size_t i0 = InsertEnd(s.u0, c0, in0);
-  size_t i1 = InsertEnd(s.u1, c1, in1);
+  const double slope = (s.v1 - s.v0) / std::max(s.u1 - s.u0, 1e-12);
+  size_t i0 = InsertEnd(s.u0, slope, c0, in0);
+  size_t i1 = InsertEnd(s.u1, slope, c1, in1);
   if (c1 && i1 <= i0) ++i0;  // the second insertion shifted the first
   if (i0 == i1) {
     // Both ends fell on one node: a wall.
@@ -74,7 +82,7 @@ void CSectionProfile::AddSegment(const SectSeg& in) {
 
 void CSectionProfile::AddWall(double u, double top) {
   bool created, inside;
-  size_t i = InsertEnd(u, created, inside);
+  size_t i = InsertEnd(u, 0.0, created, inside);
   bool used = false;
   if (i == 0 && top >= nodes[0].right) {
     if (!created) {
@@ -99,17 +107,22 @@ void CSectionProfile::AddWall(double u, double top) {
 }
 
 void CSectionProfile::Build(const std::vector<SectSeg>& segs) {
-  std::vector<SectSeg> walls;
+  std::vector<SectSeg> walls, spans;
   for (const SectSeg& s : segs) {
     if (!(std::isfinite(s.u0) && std::isfinite(s.v0) && std::isfinite(s.u1) &&
           std::isfinite(s.v1)))
       continue;
-    if (std::fabs(s.u1 - s.u0) <= kNodeTol) {
+    if (std::fabs(s.u1 - s.u0) <= kWall) {
       if (std::fabs(s.v1 - s.v0) > 0.05) walls.push_back(s);
       continue;
     }
-    AddSegment(s);
+    spans.push_back(s);
   }
+  // Taken from the left: new nodes then mostly go at the end of the list, not into its middle.
+  std::stable_sort(spans.begin(), spans.end(), [](const SectSeg& a, const SectSeg& b) {
+    return std::min(a.u0, a.u1) < std::min(b.u0, b.u1);
+  });
+  for (const SectSeg& s : spans) AddSegment(s);
   for (const SectSeg& w : walls) AddWall(0.5 * (w.u0 + w.u1), std::max(w.v0, w.v1));
 }
 
@@ -148,8 +161,34 @@ void CSectionProfile::BridgeSlots() {
   }
 }
 
+void CSectionProfile::BridgeGaps() {
+  // Sections drop pieces shorter than 0.01, so a profile may break for a hair, or fall for a hair
+  // to whatever lies under the dropped pieces, between two sides that stand higher: the notch is
+  // filled to the higher of the two, as the dropped pieces joined them.
+  for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+    ProfileNode& a = nodes[i];
+    if (!Reached(a.left) || (Reached(a.right) && a.right >= a.left - kShift)) continue;
+    for (size_t j = i + 1; j < nodes.size() && nodes[j].u - a.u <= kGap; ++j) {
+      ProfileNode& b = nodes[j];
+      const double low = std::min(a.left, b.right);
+      if (!Reached(b.right) || (Reached(b.left) && b.left >= low - kShift)) continue;
+      bool notch = true;
+      for (size_t k = i + 1; k < j && notch; ++k)
+        notch = std::max(nodes[k].left, nodes[k].right) < low;
+      if (!notch) break;
+      const double top = std::max(a.left, b.right);
+      a.right = std::max(a.right, top);
+      b.left = std::max(b.left, top);
+      for (size_t k = i + 1; k < j; ++k) nodes[k].left = nodes[k].right = top;
+      i = j - 1;
+      break;
+    }
+  }
+}
+
 void CSectionProfile::ToCurves(double floor, double splitStep, double minExtent,
                                std::vector<PtCurve>& out) {
+  BridgeGaps();
   BridgeSlots();
   const double below = floor - 0.0001;
   const double stepPoint = splitStep > 0 ? splitStep : 0.1;
@@ -157,7 +196,7 @@ void CSectionProfile::ToCurves(double floor, double splitStep, double minExtent,
   PtCurve cur;
   auto finish = [&]() {
     if (cur.size() >= 2 && cur.back()[0] - cur.front()[0] > extent) {
-      SimplifyCurve(cur, 0.01, false);
+      SimplifyKeepOut(cur, 0.01, false);
       out.push_back(std::move(cur));
     }
     cur.clear();
@@ -275,6 +314,47 @@ void SimplifyPass(PtCurve& c, double tol) {
 }
 
 }  // namespace
+
+namespace {
+
+// One pass of the one-sided simplification (see SimplifyKeepOut).
+void KeepOutPass(PtCurve& c, double tol) {
+  if (c.size() < 3) return;
+  PtCurve out{c[0]};
+  size_t k = 0;
+  while (k + 1 < c.size()) {
+    size_t end = k + 1;
+    for (size_t cand = end + 1; cand < c.size(); ++cand) {
+      const Pt2 &a = c[k], &b = c[cand];
+      const double dx = b[0] - a[0], dy = b[1] - a[1], l = std::hypot(dx, dy);
+      bool ok = l > 1e-12;
+      for (size_t m = k + 1; m < cand && ok; ++m) {
+        const double left = (dx * (c[m][1] - a[1]) - dy * (c[m][0] - a[0])) / l;
+        ok = left <= 1e-9 && PointSegDist(c[m], a, b) <= tol;
+      }
+      if (!ok) break;
+      end = cand;
+    }
+    out.push_back(c[end]);
+    k = end;
+  }
+  c.swap(out);
+}
+
+}  // namespace
+
+void SimplifyKeepOut(PtCurve& c, double tol, bool seam) {
+  KeepOutPass(c, tol);
+  if (seam && c.size() >= 5) {
+    const bool closed = std::hypot(c.front()[0] - c.back()[0], c.front()[1] - c.back()[1]) < 1e-9;
+    PtCurve r;
+    const size_t n = closed ? c.size() - 1 : c.size();
+    for (size_t i = 0; i < n; ++i) r.push_back(c[(i + 2) % n]);
+    if (closed) r.push_back(r.front());
+    c.swap(r);
+    KeepOutPass(c, tol);
+  }
+}
 
 void SimplifyCurve(PtCurve& c, double tol, bool seam) {
   SimplifyPass(c, tol);

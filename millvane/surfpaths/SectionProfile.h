@@ -27,8 +27,8 @@ class CSectionProfile {
   static constexpr double kNone = -1e12;
 
   void Clear() { nodes.clear(); }
-  // Builds the envelope of the segments (segments nearly vertical in u are taken last, as walls
-  // at the profile's ends; short ones are dropped).
+  // Builds the envelope of the segments (upright segments are taken last, as walls at the
+  // profile's ends; short ones are dropped).
   void Build(const std::vector<SectSeg>& segs);
   // One segment with u0 < u1 by more than the node tolerance.
   void AddSegment(const SectSeg& seg);
@@ -40,16 +40,19 @@ class CSectionProfile {
   int ToPolyline(PtCurve& out);
   // The stretches at or above the floor. splitStep 0: a step of more than 0.1 becomes two points
   // at one u and curves must span more than 0.1 in u; splitStep > 0: every step above it ends the
-  // curve, and curves must span more than minExtent. Narrow slots are bridged first. Each curve is
-  // simplified with 0.01.
+  // curve, and curves must span more than minExtent. Breaks and notches of at most 0.02 between
+  // two higher sides, and narrow slots, are bridged first. Each curve is simplified with 0.01,
+  // dropping only points that the chord passes over.
   void ToCurves(double floor, double splitStep, double minExtent, std::vector<PtCurve>& out);
 
   std::vector<ProfileNode> nodes;  // sorted by u
 
  private:
-  // Index of the node for abscissa u (reused within 0.01, else inserted); created tells whether
-  // it is new and inside tells whether a new node lies between two old ones.
-  std::size_t InsertEnd(double u, bool& created, bool& inside);
+  // Index of the node for the end at abscissa u of a segment with the given slope (a node within
+  // 0.01 is reused, less on a steep segment: see the source; else one is inserted); created tells
+  // whether it is new and inside whether a new node lies between two old ones.
+  std::size_t InsertEnd(double u, double slope, bool& created, bool& inside);
+  void BridgeGaps();
   void BridgeSlots();
 };
 
@@ -61,6 +64,10 @@ void SplitCrossingSegments(std::vector<SectSeg>& segs);
 // Drops points that lie within tol of the chord of their run; with seam set and at least five
 // points the start is moved two points on and the pass repeated (for closed curves).
 void SimplifyCurve(PtCurve& c, double tol, bool seam);
+// The same, one-sided, for a curve with the material on its right (a profile walked along u,
+// a layer contour as traced): only points on or right of the chord that replaces them are
+// dropped, so that the curve never passes into the material it was made from.
+void SimplifyKeepOut(PtCurve& c, double tol, bool seam);
 // Closes a curve: a first point more than 0.02 from the last is appended again, otherwise the
 // last point takes its place.
 void CloseCurve(PtCurve& c);

@@ -248,8 +248,10 @@ TEST(EdgeTubes, TurningChainsKeepTheCuttersReach) {
     // The sections' frames turn about the vertical rather than about a turn's own axis, which
     // twists the quads of a turn in plan a little: 0.002 r more.
     EXPECT_GE(lo, r * c - 2e-3 * r);
-    // The projection lifts a point within 0.01 beside a face's cut to the cut's height.
-    EXPECT_LE(hi, r + 0.01);
+    // The sections stand out by 1 / cos 7.5 degrees of r, so that their chords touch the tube
+    // instead of cutting into it; the projection lifts a point within 0.01 beside a face's cut
+    // to the cut's height.
+    EXPECT_LE(hi, r / std::cos(oracle::kPi / 24) + 0.01);
   }
 }
 
@@ -321,11 +323,19 @@ TEST_F(MillCenterEdgeTest, SectionsOfSharpSolidsAreTheOffsetOutline) {
       for (int k = 0; k < 36; ++k) {
         const double t = (k + 0.3) * 2 * oracle::kPi / 36;
         const double got = OuterCrossing(set, t);
-        // Chords of the corner circles stay within 0.01; the tubes' 15-degree steps seen from
-        // above widen to about 21 degrees on the wedge's 45-degree edges, within 0.02.
-        EXPECT_NEAR(got, TrueCrossing(raw, c.tool, L, t), 0.025) << "level " << L << " angle " << t;
+        // The corner circles' chords and the tubes' 15-degree sections stand outside the true
+        // outline, touching it (the chords keep out of the part): never inside it, and outside by
+        // no more than the sections' steps seen from above leave (about 21 degrees on the
+        // wedge's 45-degree edges: 0.017 r), plus the net's 0.01 at a corner.
+        const double dev = got - TrueCrossing(raw, c.tool, L, t);
+        EXPECT_GE(dev, -0.002) << "level " << L << " angle " << t;
+        EXPECT_LE(dev, 0.035) << "level " << L << " angle " << t;
         if (c.closed) {
-          EXPECT_NEAR(got, c.closed(L, t), 0.025) << "level " << L << " angle " << t;
+          // The closed forms are of smooth solids: the 64-sided cylinder stands 0.006 inside
+          // its circle.
+          const double cdev = got - c.closed(L, t);
+          EXPECT_GE(cdev, -0.01) << "level " << L << " angle " << t;
+          EXPECT_LE(cdev, 0.035) << "level " << L << " angle " << t;
         }
       }
     }

@@ -138,7 +138,14 @@ TEST(MillCenterSteps, GougingLinksFallBackInTheirOrder) {
     EXPECT_EQ(static_cast<size_t>(pl->count + 1), c.points);
     double top = -1e300;
     for (int i = 0; i <= pl->count; ++i) top = std::max(top, pl->points[i][2]);
-    EXPECT_NEAR(top, c.top, 1e-9);
+    // A retract goes over the model's top, which stands over the dome's by what its faces are
+    // lifted to keep the ball out of them.
+    if (c.scene == 2) {
+      EXPECT_NEAR(top, sc.model->box[5], 1e-9);
+      EXPECT_NEAR(top, c.top, 0.01);
+    } else {
+      EXPECT_NEAR(top, c.top, 1e-9);
+    }
     chain->Delete();
   }
 }

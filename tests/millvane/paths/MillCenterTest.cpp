@@ -109,9 +109,12 @@ TEST_F(MillCenterTest, FlatMeshFacingEitherWayIsAPlaneContour) {
     ASSERT_EQ(m.planeContours.count, 1) << down;
     EXPECT_NEAR(m.planeContours.level, 3, 1e-6);
     EXPECT_GE(m.planeContours.head->pts.size(), 16u);
-    // The border tube stands a ball radius out from the edge, its top at the plane's height.
-    EXPECT_NEAR(m.box[0], -5 - 1, 1e-6);
-    EXPECT_NEAR(m.box[3], 5 + 1, 1e-6);
+    // The border tube stands a ball radius out from the edge, its top at the plane's height; its
+    // 15-degree sections stand out by 1 / cos 7.5 degrees of that, so that their chords touch
+    // the ball's reach instead of cutting into it.
+    const double reach = 1 / std::cos(oracle::kPi / 24);
+    EXPECT_NEAR(m.box[0], -5 - reach, 1e-6);
+    EXPECT_NEAR(m.box[3], 5 + reach, 1e-6);
     EXPECT_NEAR(Project(m, 0, 0), 3, 1e-6);
     // The tube is sampled every 15 degrees: within its sag.
     EXPECT_NEAR(Project(m, 5.6, 0), 3 - 1 + std::sqrt(1 - 0.36), 0.02);

@@ -527,15 +527,21 @@ TEST_F(ContourPathTest, SurfaceBoundaryIsTheOutlineOffsetByTheRadius) {
   ASSERT_NE(loops, nullptr);
   EXPECT_EQ(loops->next, nullptr);
   // The tool centre reaches r beyond the rim; the boundary lies r further out, to within the
-  // net's cell (0.5 here) inward.
-  int n = 0;
-  for (const CSmartSect* s = loops->curve->head; s; s = s->next, ++n) {
-    double p[2];
-    s->StartPoint(p);
-    EXPECT_LE(std::hypot(p[0], p[1]), S + 2 * r + 0.02);
-    EXPECT_GE(std::hypot(p[0], p[1]), S + 2 * r - 0.5 * std::sqrt(2.0) - 0.02);
-  }
-  EXPECT_GT(n, 8);
+  // net's cell (0.5 here) inward. Checked along every section (arcs included), and the outline
+  // goes once round.
+  double turn = 0, prev = 0;
+  bool first = true;
+  for (const CSmartSect* s = loops->curve->head; s; s = s->next)
+    for (int k = 0; k <= 16; ++k) {
+      double p[2];
+      s->EvPoint(k / 16.0, p);
+      EXPECT_LE(std::hypot(p[0], p[1]), S + 2 * r + 0.02);
+      EXPECT_GE(std::hypot(p[0], p[1]), S + 2 * r - 0.5 * std::sqrt(2.0) - 0.02);
+      const double a = std::atan2(p[1], p[0]);
+      if (!first) turn += std::remainder(a - prev, 2 * std::numbers::pi);
+      prev = a, first = false;
+    }
+  EXPECT_NEAR(std::fabs(turn), 2 * std::numbers::pi, 1e-6);
   acDeleteLoopList(loops);
 }
 

@@ -168,7 +168,8 @@ TEST_F(ParallelPathTest, PassesFollowTheDropHeightOnTheirLines) {
         // One-way passes: every point of a unit on its line.
         ASSERT_NEAR(q.y, p.front().y, 1e-9) << c.name;
         const double h = oracle::DropHeight(m->meshes(), c.tool.get(), q.x, q.y);
-        if (h < -1e299 || DropSlope(*m, c.tool.get(), q.x, q.y) > 2) continue;
+        // Nothing under the cutter (the rim's tube stands a hair beyond its reach), or steep.
+        if (h <= kToolNoContact / 2 || DropSlope(*m, c.tool.get(), q.x, q.y) > 2) continue;
         EXPECT_NEAR(q.z, h, 0.05) << c.name << " at " << q.x << ", " << q.y;
         ++points;
       }
@@ -177,11 +178,12 @@ TEST_F(ParallelPathTest, PassesFollowTheDropHeightOnTheirLines) {
       EXPECT_LT(g.worstBelow, 0.05) << c.name << " at " << g.at.x << ", " << g.at.y;
     }
     EXPECT_GT(points, 200u) << c.name;
-    // Lines one step apart.
+    // Lines one (evened) step apart.
     for (auto it = std::next(ys.begin()); it != ys.end(); ++it) {
-      const double gap = *it - *std::prev(it);
-      EXPECT_NEAR(gap / std::round(gap), 1.0, 1e-6) << c.name;
+      const double gap = (*it - *std::prev(it)) / gen.step;
+      EXPECT_NEAR(gap, std::round(gap), 1e-6) << c.name;
     }
+    EXPECT_NEAR(gen.step, 1.0, 0.05) << c.name;
   }
 }
 

@@ -1,6 +1,8 @@
 // One raster line: boundary intervals, slope stretches, clipping and spike removal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <memory>
 
@@ -121,14 +123,30 @@ TEST(TrimCurves, PiecesInsideIntervalsWithHeightsInterpolated) {
   EXPECT_TRUE(none.empty());
 }
 
-TEST(RemoveSpikes, BackTurnsGoStraightOnesStay) {
-  PtCurve c = {{0, 0}, {1, 0}, {1.1, 5}, {1.2, 0}, {2, 0}, {3, 1}};
+// A turn back down goes (the pass runs over the notch); a peak stays, or the pass would cut
+// through what it stands for.
+TEST(RemoveSpikes, NotchesGoPeaksAndStraightOnesStay) {
+  PtCurve c = {{0, 0}, {1, 0}, {1.1, -5}, {1.2, 0}, {2, 0}, {3, 1}};
   RemoveSpikes(c);
-  for (const Pt2& p : c) EXPECT_LT(p[1], 2);
+  for (const Pt2& p : c) EXPECT_GT(p[1], -2);
   EXPECT_EQ(c.size(), 5u);
-  PtCurve three = {{0, 0}, {0.1, 5}, {0.2, 0}};
+  PtCurve peak = {{0, 0}, {1, 0}, {1.1, 5}, {1.2, 0}, {2, 0}, {3, 1}};
+  RemoveSpikes(peak);
+  EXPECT_EQ(peak.size(), 6u);
+  PtCurve back = {{3, 1}, {2, 0}, {1.2, 0}, {1.1, -5}, {1, 0}, {0, 0}};
+  RemoveSpikes(back);
+  EXPECT_EQ(back.size(), 5u);
+  PtCurve three = {{0, 0}, {0.1, -5}, {0.2, 0}};
   RemoveSpikes(three);
   EXPECT_EQ(three.size(), 3u);
+  // A notch of two points goes whole, whichever way the pass runs.
+  for (bool reversed : {false, true}) {
+    PtCurve notch = {{0, 0}, {1, 0}, {1.01, -5}, {1.02, -4}, {1.04, 0}, {2, 0}};
+    if (reversed) std::reverse(notch.begin(), notch.end());
+    RemoveSpikes(notch);
+    EXPECT_EQ(notch.size(), 4u) << reversed;
+    for (const Pt2& p : notch) EXPECT_EQ(p[1], 0) << reversed;
+  }
 }
 
 TEST(RasterCurveCombine, PolylineAtTheLineY) {

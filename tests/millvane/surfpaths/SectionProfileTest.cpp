@@ -175,7 +175,7 @@ TEST(SectionProfile, NarrowSlotIsBridged) {
 }
 
 TEST(SectionProfile, WallAtTheStartRaisesTheFirstNode) {
-  std::vector<SectSeg> segs = {{0, 1, 5, 1}, {0, 0, 0.001, 3}};
+  std::vector<SectSeg> segs = {{0, 1, 5, 1}, {0, 0, 0, 3}};
   CSectionProfile prof;
   prof.Build(segs);
   ASSERT_GE(prof.nodes.size(), 3u);
@@ -186,6 +186,45 @@ TEST(SectionProfile, WallAtTheStartRaisesTheFirstNode) {
   CSectionProfile flat;
   flat.Build({{0, 1, 5, 1}, {2.5, 0, 2.5, 0.04}, {2.5, 0, 2.5, 0.5}});
   EXPECT_EQ(flat.nodes.size(), 2u);
+}
+
+// A steep segment narrower than a node's reach keeps its own ends: sharing the nodes of the
+// flat segment beside it would move its foot and the profile would run under it.
+TEST(SectionProfile, SteepNarrowSegmentsKeepTheirEnds) {
+  for (double w : {0.001, 0.005, 0.0099}) {
+    SCOPED_TRACE(w);
+    const std::vector<SectSeg> segs = {{0, 1, 5, 1}, {2.5, 1, 2.5 + w, 3}, {2.5 + w, 3, 4, 3}};
+    CSectionProfile prof;
+    prof.Build(segs);
+    std::vector<PtCurve> curves;
+    prof.ToCurves(-10.0, 0.0, 0.0, curves);
+    ASSERT_EQ(curves.size(), 1u);
+    for (double u = 0.05; u < 4.95; u += 0.0005) {
+      const double want = std::max(BruteEnvelope(segs, u), 1.0);
+      EXPECT_GE(CurveAt(curves[0], u), want - 1e-9) << u;
+    }
+  }
+}
+
+// The section drops pieces shorter than 0.01: a break that narrow between two reached sides
+// is taken at the higher of them, a wider one ends the curve; a notch that narrow down to a
+// lower segment is filled the same way.
+TEST(SectionProfile, HairlineBreaksAndNotchesAreBridged) {
+  CSectionProfile prof;
+  prof.Build({{0, 1, 2, 1}, {2.015, 1.5, 4, 1.5}, {4.5, 1, 6, 1}});
+  std::vector<PtCurve> curves;
+  prof.ToCurves(-10.0, 0.0, 0.0, curves);
+  ASSERT_EQ(curves.size(), 2u);
+  EXPECT_NEAR(CurveAt(curves[0], 2.007), 1.5, 1e-9);
+  EXPECT_NEAR(curves[0].back()[0], 4.0, 1e-9);
+  EXPECT_NEAR(curves[1].front()[0], 4.5, 1e-9);
+  CSectionProfile notched;
+  notched.Build({{0, 1, 2, 1}, {2.012, 1, 4, 1}, {0, 0, 5, 0}, {4.2, 1, 5, 1}});
+  curves.clear();
+  notched.ToCurves(-10.0, 0.0, 0.0, curves);
+  ASSERT_EQ(curves.size(), 1u);
+  EXPECT_NEAR(CurveAt(curves[0], 2.006), 1.0, 1e-9);
+  EXPECT_NEAR(CurveAt(curves[0], 4.1), 0.0, 1e-9);  // a notch wider than a slot stays
 }
 
 TEST(SectionProfile, NonFiniteSegmentsAreIgnored) {

@@ -1,0 +1,51 @@
+// The exact drop-cutter over the triangles a tool-centre model was built from: every facet's
+// face, edges and corners as the mesh mill model answers them, with the facets and edges filed in
+// a grid by how far they reach, so that a height asks only those near its point. The surface
+// paths check their finished moves against it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+class CGeMesh;
+class CNcMesh;
+class CTool;
+
+class CExactDrop {
+ public:
+  CExactDrop();
+  ~CExactDrop();
+  CExactDrop(const CExactDrop&) = delete;
+  CExactDrop& operator=(const CExactDrop&) = delete;
+
+  // Keeps a copy of the mesh's triangles; false (nothing kept) for a mesh the mill model refuses
+  // or one without triangles.
+  bool Add(CGeMesh* mesh);
+  // Readies the heights for the cutter: facet offsets, boxes and the grid, made again only when
+  // the cutter or the orientation changed since. False when nothing can be answered.
+  bool Prepare(const CTool* tool);
+  // Turns every triangle about the z axis (turns accumulate).
+  void Rotate(double angle);
+  // The tip height at (x, y) of the cutter resting on the triangles when that lies above z;
+  // otherwise z. Prepare first.
+  double Above(double x, double y, double z) const;
+  // The highest vertex: a tip at that height or above touches nothing.
+  double Top() const { return top_; }
+  bool Empty() const { return meshes_.empty(); }
+
+ private:
+  struct Grid {
+    double x0 = 0, y0 = 0, cell = 1;
+    int nx = 0, ny = 0;
+    // Cell c holds facets fItems[fStart[c] .. fStart[c + 1]) and likewise edges.
+    std::vector<int> fStart, fItems, eStart, eItems;
+  };
+  void Build(size_t m);
+  bool SameTool(const CTool* tool) const;
+
+  std::vector<std::unique_ptr<CNcMesh>> meshes_;
+  std::vector<Grid> grids_;
+  CTool* tool_ = nullptr;  // own copy of the cutter prepared for
+  bool stale_ = true;
+  double top_ = -1e300;
+};
