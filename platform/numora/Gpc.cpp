@@ -222,7 +222,12 @@ int gpc_polygon_clip(gpc_op op, gpc_polygon* subject, gpc_polygon* clip, gpc_pol
   return ok ? 1 : 0;
 }
 
-int gpc_union_contours(gpc_polygon* poly, gpc_polygon* result) {
+namespace {
+
+// The union of poly's contours in one pass of the clipper, by the fill rule given; turned, each
+// contour is first made to run counter-clockwise.
+int UnionContours(gpc_polygon* poly, gpc_polygon* result, bool turned,
+                  ClipperLib::PolyFillType fill) {
   if (result == nullptr || result == poly) return 0;
   gpc_polygon out;
   gpc_init_polygon(&out);
@@ -230,13 +235,18 @@ int gpc_union_contours(gpc_polygon* poly, gpc_polygon* result) {
   Paths paths;
   if (poly != nullptr && ToPaths(*poly, paths)) {
     try {
-      for (Path& path : paths)
-        if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
+      if (turned)
+        for (Path& path : paths)
+          if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
       ClipperLib::Clipper clipper(ClipperLib::ioPreserveCollinear);
-      clipper.AddPaths(paths, ClipperLib::ptSubject, true);
-      ClipperLib::PolyTree tree;
-      ok = clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftPositive, ClipperLib::pftPositive) &&
-           FromTree(tree, out);
+      // Contours that bound nothing (none, or all of zero width) give nothing, which the
+      // clipper would report as a failure.
+      if (!clipper.AddPaths(paths, ClipperLib::ptSubject, true)) {
+        ok = true;
+      } else {
+        ClipperLib::PolyTree tree;
+        ok = clipper.Execute(ClipperLib::ctUnion, tree, fill, fill) && FromTree(tree, out);
+      }
     } catch (const std::exception&) {
       ok = false;
     }
@@ -244,4 +254,14 @@ int gpc_union_contours(gpc_polygon* poly, gpc_polygon* result) {
   if (!ok) gpc_free_polygon(&out);
   *result = out;
   return ok ? 1 : 0;
+}
+
+}  // namespace
+
+int gpc_union_contours(gpc_polygon* poly, gpc_polygon* result) {
+  return UnionContours(poly, result, true, ClipperLib::pftPositive);
+}
+
+int gpc_union_nonzero(gpc_polygon* poly, gpc_polygon* result) {
+  return UnionContours(poly, result, false, ClipperLib::pftNonZero);
 }

@@ -64,3 +64,10 @@ int gpc_polygon_clip(gpc_op op, gpc_polygon* subject, gpc_polygon* clip, gpc_pol
 // of their insides, however they overlap (unlike gpc_polygon_clip, which fills even-odd). The
 // result is laid out, overwritten and fails as gpc_polygon_clip's; result must not be poly.
 int gpc_union_contours(gpc_polygon* poly, gpc_polygon* result);
+
+// result := the area the contours of poly wind round as they run: the points about which their
+// winding numbers add up to anything but zero. A contour may cross itself or run back over
+// itself; a stretch of zero width (a spike, a cut run out and back) bounds nothing and is left
+// out. The result is laid out, overwritten and fails as gpc_polygon_clip's; result must not be
+// poly.
+int gpc_union_nonzero(gpc_polygon* poly, gpc_polygon* result);

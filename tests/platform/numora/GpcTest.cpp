@@ -404,6 +404,69 @@ TEST(Gpc, UnionOfContoursIsThePairwiseUnion) {
   EXPECT_EQ(0, gpc_union_contours(&bad.p, &bad.p));
 }
 
+double Perimeter(const gpc_polygon& p) {
+  double sum = 0.0;
+  for (int c = 0; c < p.num_contours; ++c) {
+    const gpc_vertex_list& vl = p.contour[c];
+    for (int i = 0; i < vl.num_vertices; ++i) {
+      const gpc_vertex& a = vl.vertex[i];
+      const gpc_vertex& b = vl.vertex[(i + 1) % vl.num_vertices];
+      sum += std::hypot(b.x - a.x, b.y - a.y);
+    }
+  }
+  return sum;
+}
+
+// The area contours wind round as they run, by the non-zero rule: a contour crossing itself
+// keeps both lobes whichever way they turn, one run round twice counts once, one run round and
+// back bounds nothing, and stretches of zero width (a spike, a cut traced in and out) are gone
+// from the boundary.
+TEST(Gpc, UnionByNonZeroWindingAsTheContoursRun) {
+  const Ring square = Rect(0, 0, 10, 10);
+  Ring back = square;
+  std::reverse(back.begin(), back.end());
+  Ring twice = square, roundAndBack = square;
+  twice.insert(twice.end(), square.begin(), square.end());
+  roundAndBack.push_back(square.front());
+  roundAndBack.insert(roundAndBack.end(), back.begin(), back.end() - 1);
+  Ring hole = Rect(3, 3, 7, 7);
+  const Ring holeBack(hole.rbegin(), hole.rend());
+  const Ring spikeOut = {{0, 0}, {10, 0}, {10, 5}, {14, 5}, {10, 5}, {10, 10}, {0, 10}};
+  const Ring spikeIn = {{0, 0}, {10, 0}, {10, 5}, {6, 5}, {10, 5}, {10, 10}, {0, 10}};
+  const Ring keyhole = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}, {3, 5},
+                        {3, 7}, {7, 7}, {7, 3}, {3, 3}, {3, 5}, {0, 5}};
+  const struct {
+    const char* name;
+    Rings rings;
+    double area, perimeter;
+    int contours, holes;
+  } cases[] = {
+      {"figure eight", {{{0, 0}, {10, 10}, {10, 0}, {0, 10}}}, 50, 20 + 20 * std::sqrt(2.0), 2, 0},
+      {"run round twice", {twice}, 100, 40, 1, 0},
+      {"run round and back", {roundAndBack}, 0, 0, 0, 0},
+      {"spike out and back", {spikeOut}, 100, 40, 1, 0},
+      {"spike in and back", {spikeIn}, 100, 40, 1, 0},
+      {"hole reached by a cut", {keyhole}, 84, 56, 2, 1},
+      {"hole running the other way", {square, holeBack}, 84, 56, 2, 1},
+      {"inner contour running the same way", {square, hole}, 100, 40, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Poly in(c.rings), out;
+    ASSERT_EQ(1, gpc_union_nonzero(&in.p, &out.p));
+    EXPECT_NEAR(FlaggedArea(out.p), c.area, 1e-9);
+    EXPECT_NEAR(Perimeter(out.p), c.perimeter, 1e-9);
+    EXPECT_EQ(out.p.num_contours, c.contours);
+    EXPECT_EQ(CountHoles(out.p), c.holes);
+  }
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  Poly bad({square, Rect(0, 0, nan, 1)}), out;
+  EXPECT_EQ(0, gpc_union_nonzero(&bad.p, &out.p));
+  EXPECT_EQ(0, out.p.num_contours);
+  EXPECT_EQ(0, gpc_union_nonzero(nullptr, &out.p));
+  EXPECT_EQ(0, gpc_union_nonzero(&bad.p, &bad.p));
+}
+
 TEST(Gpc, DegenerateContoursAreSkipped) {
   // Empty contours (from skipped loops) and two-point contours enclose nothing.
   Poly a({Rect(0, 0, 1, 1), {}, {{5, 5}, {6, 6}}});
