@@ -50,10 +50,13 @@ class CSmartCurve {
   bool CrossesItself() const;
   // The loops bounding the region the chain winds round (the points about which its winding
   // number is not zero), each with the region on its left: outer boundaries counter-clockwise,
-  // holes clockwise. The chain's sections are consumed. Where the winding numbers cannot be
-  // told apart (a ray through the chain disagrees with the crossings), the loops are those of
-  // ChainLoops after cutting at every self-crossing. crossed (optional) tells whether the
-  // chain crossed itself.
+  // holes clockwise; nothing of zero width (a spike out and back, a cut traced in and out) is
+  // left on them. The chain's sections are consumed. Where two sections run along each other
+  // over some length, or the winding numbers cannot be told apart (a ray through the chain
+  // disagrees with the crossings), the region is the polygon clipper's union of the chain by
+  // non-zero winding numbers (arcs as chords within 1e-5), on its grid of 2^-32; null where
+  // the clipper cannot take the chain. crossed (optional) tells whether the chain crossed or
+  // ran along itself.
   CSmartLoop* ChainRegion(bool* crossed = nullptr);
   void SplitAtCuts();
   CSmartCurve* SplitIntoCurves() const;

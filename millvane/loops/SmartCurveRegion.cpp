@@ -6,12 +6,15 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <numbers>
+#include <numeric>
 #include <unordered_map>
 #include <vector>
 
 #include "millvane/loops/BoxGrid.h"
 #include "millvane/loops/SmartCurve.h"
 #include "millvane/loops/SmartLoop.h"
+#include "platform/numora/Gpc.h"
 #include "platform/numora/Point2d.h"
 
 namespace {
@@ -69,14 +72,56 @@ int Orient(const double a[2], const double b[2], const double c[2]) {
   return e > 0 ? 1 : e < 0 ? -1 : 0;
 }
 
+// Whether two lines lying on one line share a stretch of some length (not only an end).
+// The lines are given by their ends: start x, y, end x, y.
+bool SharedStretch(const double* a, const double* b) {
+  // Positions along the longer of the two.
+  const double u[2] = {a[2] - a[0], a[3] - a[1]}, v[2] = {b[2] - b[0], b[3] - b[1]};
+  const bool onB = v[0] * v[0] + v[1] * v[1] > u[0] * u[0] + u[1] * u[1];
+  const double* o = onB ? b : a;
+  const double* w = onB ? v : u;
+  auto along = [&](const double* p) { return (p[0] - o[0]) * w[0] + (p[1] - o[1]) * w[1]; };
+  const double a0 = along(a), a1 = along(a + 2), b0 = along(b), b1 = along(b + 2);
+  return std::min(std::max(a0, a1), std::max(b0, b1)) >
+         std::max(std::min(a0, a1), std::min(b0, b1));
+}
+
+// Whether two lines run along each other over some length, forwards or back.
+bool LinesRunTogether(const double* a, const double* b) {
+  return Orient(a, a + 2, b) == 0 && Orient(a, a + 2, b + 2) == 0 && SharedStretch(a, b);
+}
+
+// Whether two arcs run along one circle over some angle, forwards or back.
+bool ArcsRunTogether(const CSmartArc* a, const CSmartArc* b) {
+  const double tol = 1e-12 * (std::fabs(a->centre[0]) + std::fabs(a->centre[1]) + a->radius);
+  if (!(std::fabs(a->centre[0] - b->centre[0]) <= tol &&
+        std::fabs(a->centre[1] - b->centre[1]) <= tol && std::fabs(a->radius - b->radius) <= tol))
+    return false;
+  const double turn = 2.0 * std::numbers::pi, eps = 1e-12;
+  const double wa = std::fabs(a->Sweep()), wb = std::fabs(b->Sweep());
+  if (!(wa > eps && wb > eps)) return false;
+  if (wa >= turn - eps || wb >= turn - eps) return true;
+  // a covers [0, wa] from its lower angle on, b [shift, shift + wb].
+  double shift =
+      std::fmod(std::min(b->startAngle, b->endAngle) - std::min(a->startAngle, a->endAngle), turn);
+  if (shift < 0.0) shift += turn;
+  return shift < wa - eps || shift + wb > turn + eps;
+}
+
 // Whether two lines cross, each end taken to lie left of the other line or not (on it counts
 // as not): a chain through a point of another line, or two chains touching at a point, then
 // count once or not at all, the same from every section. On a crossing, the parameters along
 // both and the winding changes on their left sides (+1 where a line runs from the other's right
-// to its left).
+// to its left). Lines running along each other over some length do not cross: alongside is set.
 // The lines are given by their ends: start x, y, end x, y.
-bool LinesCross(const double* a, const double* b, double& ta, double& tb, int& stepA, int& stepB) {
-  const bool q0 = Orient(a, a + 2, b) > 0, q1 = Orient(a, a + 2, b + 2) > 0;
+bool LinesCross(const double* a, const double* b, double& ta, double& tb, int& stepA, int& stepB,
+                bool& alongside) {
+  const int o0 = Orient(a, a + 2, b), o1 = Orient(a, a + 2, b + 2);
+  if (o0 == 0 && o1 == 0) {
+    if (SharedStretch(a, b)) alongside = true;
+    return false;
+  }
+  const bool q0 = o0 > 0, q1 = o1 > 0;
   if (q0 == q1) return false;
   const bool p0 = Orient(b, b + 2, a) > 0, p1 = Orient(b, b + 2, a + 2) > 0;
   if (p0 == p1) return false;
@@ -159,6 +204,234 @@ bool LeftWinding(const std::vector<CSmartSect*>& sects, const CSmartSect* s, dou
   return got[0] == got[1];
 }
 
+// A point of the polygon clipper's integer grid.
+struct GridPt {
+  int64_t x, y;
+  bool operator==(const GridPt& o) const { return x == o.x && y == o.y; }
+  bool operator<(const GridPt& o) const { return x < o.x || (x == o.x && y < o.y); }
+};
+using GridRing = std::vector<GridPt>;
+
+// Rings whose edges run along each other over some stretch, made into rings that do not: every
+// line holding such edges is cut where any of them ends, each stretch between cuts is kept as
+// many times as the edges along it count one way more than the other (none where they cancel,
+// as on a spike out and back), and the edges are chained again into rings, each arriving edge
+// going on with the leaving edge that turns furthest left (parts of the area that touch at a
+// point stay apart). The winding numbers off the edges stay as they were. The clipper's union
+// misreads stretches that several edges run along (areas off by tenths on a dense outline
+// snapped to a grid) and leaves a hole touching its outer boundary along a stretch as two
+// contours running there both ways: both are put right this way. Rings without such stretches
+// come back as they are.
+std::vector<GridRing> NetCover(std::vector<GridRing> rings) {
+  struct Edge {
+    GridPt a, b;
+    int64_t ux, uy;  // direction along its line, the same for every edge on the line
+    __int128 offset, s0, s1;
+    int dir;  // +1 along (ux, uy), -1 against it
+  };
+  std::vector<Edge> edges;
+  for (const GridRing& r : rings)
+    for (size_t i = 0; i < r.size(); ++i) {
+      const GridPt a = r[i], b = r[(i + 1) % r.size()];
+      if (a == b) continue;
+      const int64_t dx = b.x - a.x, dy = b.y - a.y;
+      const int64_t g = int64_t(std::gcd(uint64_t(dx < 0 ? -dx : dx), uint64_t(dy < 0 ? -dy : dy)));
+      int64_t ux = dx / g, uy = dy / g;
+      int dir = 1;
+      if (ux < 0 || (ux == 0 && uy < 0)) {
+        ux = -ux;
+        uy = -uy;
+        dir = -1;
+      }
+      const __int128 offset = __int128(ux) * a.y - __int128(uy) * a.x;
+      const __int128 s0 = __int128(ux) * a.x + __int128(uy) * a.y;
+      const __int128 s1 = __int128(ux) * b.x + __int128(uy) * b.y;
+      edges.push_back({a, b, ux, uy, offset, s0, s1, dir});
+    }
+  std::vector<size_t> order(edges.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto sameLine = [&](size_t i, size_t k) {
+    return edges[i].ux == edges[k].ux && edges[i].uy == edges[k].uy &&
+           edges[i].offset == edges[k].offset;
+  };
+  std::sort(order.begin(), order.end(), [&](size_t i, size_t k) {
+    const Edge& e = edges[i];
+    const Edge& f = edges[k];
+    if (e.ux != f.ux) return e.ux < f.ux;
+    if (e.uy != f.uy) return e.uy < f.uy;
+    return e.offset < f.offset;
+  });
+  std::vector<Edge> kept;
+  std::vector<char> gone(edges.size(), 0);
+  bool found = false;
+  std::vector<std::pair<__int128, GridPt>> stops;
+  std::vector<std::pair<__int128, int>> changes;
+  auto first = [](const auto& x, const auto& y) { return x.first < y.first; };
+  for (size_t g0 = 0; g0 < order.size();) {
+    size_t g1 = g0 + 1;
+    while (g1 < order.size() && sameLine(order[g0], order[g1])) ++g1;
+    if (g1 - g0 < 2) {
+      g0 = g1;
+      continue;
+    }
+    // Whether two edges of the line share a stretch: the count of edges over it reaches two.
+    changes.clear();
+    for (size_t k = g0; k < g1; ++k) {
+      const Edge& e = edges[order[k]];
+      changes.push_back({std::min(e.s0, e.s1), 1});
+      changes.push_back({std::max(e.s0, e.s1), -1});
+    }
+    std::sort(changes.begin(), changes.end(), [](const auto& x, const auto& y) {
+      return x.first < y.first || (x.first == y.first && x.second < y.second);
+    });
+    int over = 0, most = 0;
+    for (const auto& c : changes) most = std::max(most, over += c.second);
+    if (most < 2) {
+      g0 = g1;
+      continue;
+    }
+    found = true;
+    stops.clear();
+    changes.clear();
+    for (size_t k = g0; k < g1; ++k) {
+      const Edge& e = edges[order[k]];
+      stops.push_back({e.s0, e.a});
+      stops.push_back({e.s1, e.b});
+      changes.push_back({std::min(e.s0, e.s1), e.dir});
+      changes.push_back({std::max(e.s0, e.s1), -e.dir});
+      gone[order[k]] = 1;
+    }
+    std::sort(stops.begin(), stops.end(), first);
+    stops.erase(std::unique(stops.begin(), stops.end(),
+                            [](const auto& x, const auto& y) { return x.first == y.first; }),
+                stops.end());
+    std::sort(changes.begin(), changes.end(), first);
+    int net = 0;
+    size_t c = 0;
+    for (size_t k = 0; k + 1 < stops.size(); ++k) {
+      for (; c < changes.size() && changes[c].first <= stops[k].first; ++c)
+        net += changes[c].second;
+      const GridPt from = stops[k].second, to = stops[k + 1].second;
+      for (int m = 0; m < (net < 0 ? -net : net); ++m)
+        kept.push_back(net > 0 ? Edge{from, to, 0, 0, 0, 0, 0, 1}
+                               : Edge{to, from, 0, 0, 0, 0, 0, -1});
+    }
+    g0 = g1;
+  }
+  if (!found) return rings;
+  for (size_t i = 0; i < edges.size(); ++i)
+    if (!gone[i]) kept.push_back(edges[i]);
+
+  // The edges leaving each point.
+  auto byStart = [](const Edge& e, const Edge& f) { return e.a < f.a; };
+  std::sort(kept.begin(), kept.end(), byStart);
+  std::vector<char> used(kept.size(), 0);
+  auto turn = [](const Edge& in, const Edge& out) {
+    const double u[2] = {double(in.b.x - in.a.x), double(in.b.y - in.a.y)};
+    const double v[2] = {double(out.b.x - out.a.x), double(out.b.y - out.a.y)};
+    return std::atan2(CrossOf(u, v), u[0] * v[0] + u[1] * v[1]);
+  };
+  std::vector<GridRing> out;
+  for (size_t e0 = 0; e0 < kept.size(); ++e0) {
+    if (used[e0]) continue;
+    used[e0] = 1;
+    GridRing ring{kept[e0].a};
+    for (size_t cur = e0;;) {
+      const GridPt at = kept[cur].b;
+      const auto range =
+          std::equal_range(kept.begin(), kept.end(), Edge{at, at, 0, 0, 0, 0, 0, 0}, byStart);
+      size_t best = kept.size();
+      double bestTurn = -10.0;
+      for (auto it = range.first; it != range.second; ++it) {
+        const size_t k = size_t(it - kept.begin());
+        if (used[k] && k != e0) continue;
+        const double t = turn(kept[cur], kept[k]);
+        if (t > bestTurn) {
+          best = k;
+          bestTurn = t;
+        }
+      }
+      if (best == kept.size() || best == e0) break;
+      used[best] = 1;
+      ring.push_back(at);
+      cur = best;
+    }
+    if (ring.size() >= 3) out.push_back(std::move(ring));
+  }
+  return out;
+}
+
+// The loops bounding the area the chain of sects winds round, from the polygon clipper's union
+// by non-zero winding numbers on its grid (arcs as chords within 1e-5 of them): for a chain
+// whose crossings and windings the walk along it cannot settle, as where it runs back along
+// itself. Null when the clipper cannot take the chain (coordinates beyond its range or not
+// numbers).
+CSmartLoop* WoundRegion(const std::vector<CSmartSect*>& sects, uint8_t flags) {
+  GridRing chain;
+  auto add = [&](const double p[2]) {
+    if (!(std::fabs(p[0]) < gpc_max_coord && std::fabs(p[1]) < gpc_max_coord)) return false;
+    chain.push_back({std::llround(p[0] * gpc_scale), std::llround(p[1] * gpc_scale)});
+    return true;
+  };
+  for (const CSmartSect* s : sects) {
+    double p[2];
+    s->StartPoint(p);
+    if (!add(p)) return nullptr;
+    if (!s->IsArc()) continue;
+    const auto* a = static_cast<const CSmartArc*>(s);
+    const double tol = 1e-5;
+    const double step = a->radius > tol ? 2.0 * std::acos(1.0 - tol / a->radius) : 0.5;
+    const double steps = std::ceil(std::fabs(a->Sweep()) / step);
+    const int m = std::isfinite(steps) ? int(std::clamp(steps, 1.0, 4096.0)) : 1;
+    for (int k = 1; k < m; ++k) {
+      a->EvPoint(double(k) / m, p);
+      if (!add(p)) return nullptr;
+    }
+  }
+  std::vector<GridRing> rings = NetCover({std::move(chain)});
+  std::vector<std::vector<gpc_vertex>> pts(rings.size());
+  std::vector<gpc_vertex_list> contours(rings.size());
+  for (size_t c = 0; c < rings.size(); ++c) {
+    for (const GridPt& q : rings[c])
+      pts[c].push_back({double(q.x) / gpc_scale, double(q.y) / gpc_scale});
+    contours[c] = {int(pts[c].size()), pts[c].data()};
+  }
+  std::vector<int> holes(rings.size(), 0);
+  gpc_polygon in{int(rings.size()), holes.data(), contours.data()};
+  gpc_polygon area;
+  gpc_init_polygon(&area);
+  if (!gpc_union_nonzero(&in, &area)) return nullptr;
+  // The result lies on the clipper's grid: back to it, exactly.
+  rings.assign(size_t(area.num_contours), {});
+  for (int c = 0; c < area.num_contours; ++c) {
+    const gpc_vertex_list& vl = area.contour[c];
+    for (int k = 0; k < vl.num_vertices; ++k)
+      rings[size_t(c)].push_back(
+          {std::llround(vl.vertex[k].x * gpc_scale), std::llround(vl.vertex[k].y * gpc_scale)});
+  }
+  gpc_free_polygon(&area);
+  // The clipper's outer boundaries run counter-clockwise and its holes clockwise: each has the
+  // area on its left, as the walk's loops do.
+  CLoopListEnd loops;
+  for (const GridRing& r : NetCover(std::move(rings))) {
+    auto* ring = new CSmartCurve;
+    ring->flags = flags;
+    for (size_t k = 0; k < r.size(); ++k) {
+      const GridPt& a = r[k];
+      const GridPt& b = r[(k + 1) % r.size()];
+      if (a == b) continue;
+      const double from[2] = {double(a.x) / gpc_scale, double(a.y) / gpc_scale};
+      const double to[2] = {double(b.x) / gpc_scale, double(b.y) / gpc_scale};
+      ring->AppendSect(new CSmartLine(from, to));
+    }
+    auto* loop = new CSmartLoop;
+    loop->UpdateSect(ring);
+    if (std::fabs(loop->area) < 1e-8) delete loop;
+    else loops.Append(loop);
+  }
+  return loops.head;
+}
+
 }  // namespace
 
 CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
@@ -186,6 +459,9 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
   CBoxGrid grid(boxes);
   std::vector<int> near;
   std::vector<RegionCut> cuts;
+  // Set once two sections are found to run along each other over some length: on either side
+  // of such a stretch the winding number is not what the pieces' crossings tell.
+  bool alongside = false;
   // 1 when b starts where a ends (within 1e-6).
   auto joined = [](const CSmartSect* a, const CSmartSect* b, double j[2]) {
     double e[2], st[2];
@@ -245,7 +521,8 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
       if (lines && hi > lo + 1 && !(lo == 0 && hi == n - 1)) {
         double ta, tb;
         int sa, sb;
-        if (LinesCross(ends4[size_t(lo)].data(), ends4[size_t(hi)].data(), ta, tb, sa, sb)) {
+        if (LinesCross(ends4[size_t(lo)].data(), ends4[size_t(hi)].data(), ta, tb, sa, sb,
+                       alongside)) {
           const double* e = ends4[size_t(lo)].data();
           const double x = e[0] + (e[2] - e[0]) * ta, y = e[1] + (e[3] - e[1]) * ta;
           const bool onLo = i == lo;
@@ -278,14 +555,25 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
         if (walkFrom) pend({k, onLo ? tb : ta, x, y, onLo ? sb : sa, place});
       };
       if (lines) {
-        if (joints == 1) continue;
+        if (joints == 1) {
+          // Neighbours cross only at their joint, but one may turn back along the other.
+          if (LinesRunTogether(ends4[size_t(lo)].data(), ends4[size_t(hi)].data()))
+            alongside = true;
+          continue;
+        }
         double ta, tb;
         int sa, sb;
-        if (LinesCross(ends4[size_t(lo)].data(), ends4[size_t(hi)].data(), ta, tb, sa, sb)) {
+        if (LinesCross(ends4[size_t(lo)].data(), ends4[size_t(hi)].data(), ta, tb, sa, sb,
+                       alongside)) {
           double x[2];
           a->EvPoint(ta, x);
           add(ta, tb, x[0], x[1], sa, sb);
         }
+        continue;
+      }
+      if (a->IsArc() && b->IsArc() &&
+          ArcsRunTogether(static_cast<const CSmartArc*>(a), static_cast<const CSmartArc*>(b))) {
+        alongside = true;
         continue;
       }
       double pts[2][2];
@@ -348,6 +636,7 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
       const int i = (start + step) % n;
       const CSmartSect* s = sects[size_t(i)];
       crossingsOf(i, &start);
+      if (alongside) break;
       crossings += cuts.size();
       if (i == check) leftAtCheck = w;
       double p[2];
@@ -386,7 +675,7 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
       piece({p[0], p[1], 1.0}, jointAt((i + 1) % n));
     }
     // A second section's rays must tell what the walk found there.
-    if (w != w0) sound = false;
+    if (w != w0 || alongside) sound = false;
     int wc = 0;
     if (sound && check != start && sects[size_t(check)]->Length() > 1e-9 &&
         LeftWinding(sects, sects[size_t(check)], firstPiece(check), wc) && wc != leftAtCheck)
@@ -397,8 +686,8 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
       crossingsOf(i, nullptr);
       crossings += cuts.size();
     }
-  if (crossed) *crossed = crossings > 0;
-  if (crossings == 0 && start >= 0 && (w0 == 0 || w0 == 1)) {
+  if (crossed) *crossed = crossings > 0 || alongside;
+  if (crossings == 0 && !alongside && start >= 0 && (w0 == 0 || w0 == 1)) {
     // A chain that does not cross itself bounds its region as it runs (counter-clockwise) or
     // reversed.
     kept.clear();
@@ -495,9 +784,14 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
     }
   }
   if (!sound) {
-    MarkSelfCrossings();
-    SplitAtCuts();
-    return ChainLoops();
+    kept.clear();
+    CSmartLoop* loops = WoundRegion(sects, flags);
+    while (head) {
+      CSmartSect* s = head;
+      DetachSect(s);
+      delete s;
+    }
+    return loops;
   }
 
   // The rings, each from its first unused piece round to it again.

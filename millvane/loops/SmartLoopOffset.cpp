@@ -1055,6 +1055,64 @@ CSmartLoop* CSmartLoop::OffsetLoop(double d, const QNC_CornerType& corner) {
   return clear.head;
 }
 
+namespace {
+
+// Whether two loops run along the same sections, the same way round (ends within tol).
+bool SameLoop(const CSmartLoop* a, const CSmartLoop* b, double tol) {
+  if (a->curve->count != b->curve->count) return false;
+  double p[2], q[2];
+  a->curve->head->StartPoint(p);
+  const CSmartSect* t = b->curve->head;
+  for (; t; t = t->next) {
+    t->StartPoint(q);
+    if (P2D_AbsDist(p, q) <= tol) break;
+  }
+  if (!t) return false;
+  for (const CSmartSect* s = a->curve->head; s; s = s->next) {
+    if (s->kind != t->kind) return false;
+    s->EndPoint(p);
+    t->EndPoint(q);
+    if (P2D_AbsDist(p, q) > tol) return false;
+    s->EvPoint(0.5, p);
+    t->EvPoint(0.5, q);
+    if (P2D_AbsDist(p, q) > tol) return false;
+    t = t->next ? t->next : b->curve->head;
+  }
+  return true;
+}
+
+// An outline that runs round the same path more than once (forwards or back) has coinciding
+// raw offsets there, which close into the same loop more than once: a boundary bounds the
+// area once, so every repeat goes.
+CSmartLoop* DropRepeatedLoops(CSmartLoop* list) {
+  std::vector<CSmartLoop*> loops;
+  for (CSmartLoop* l = list; l; l = l->next) loops.push_back(l);
+  std::sort(loops.begin(), loops.end(), [](const CSmartLoop* a, const CSmartLoop* b) {
+    return a->curve->count < b->curve->count ||
+           (a->curve->count == b->curve->count && a->area < b->area);
+  });
+  CLoopListEnd kept;
+  std::vector<char> gone(loops.size(), 0);
+  for (size_t i = 0; i < loops.size(); ++i) {
+    CSmartLoop* l = loops[i];
+    const double tol = 1e-9 * (1.0 + std::fabs(l->box[0]) + std::fabs(l->box[1]) +
+                               std::fabs(l->box[3]) + std::fabs(l->box[4]));
+    for (size_t k = i + 1; k < loops.size() && !gone[i]; ++k) {
+      const CSmartLoop* m = loops[k];
+      if (m->curve->count != l->curve->count ||
+          m->area - l->area > tol * (1.0 + std::fabs(l->area)))
+        break;
+      if (!gone[k] && SameLoop(l, m, tol)) gone[i] = 1;
+    }
+    l->next = l->prev = nullptr;
+    if (gone[i]) delete l;
+    else kept.Append(l);
+  }
+  return kept.head;
+}
+
+}  // namespace
+
 CSmartLoop* CSmartLoop::OffsetWoundOutwards(CSmartCurve* chain, double d,
                                             const QNC_CornerType& corner) {
   if (!chain || !chain->head || !(d >= 1e-6)) return nullptr;
@@ -1087,7 +1145,7 @@ CSmartLoop* CSmartLoop::OffsetWoundOutwards(CSmartCurve* chain, double d,
     l->DefineBox();
     kept.Append(l);
   }
-  CSmartLoop* result = acNestLoops(kept.head);
+  CSmartLoop* result = acNestLoops(DropRepeatedLoops(kept.head));
   for (CSmartLoop* l = result; l; l = l->next) l->ReverseContour(0);
   return result;
 }

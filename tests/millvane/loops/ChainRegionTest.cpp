@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "millvane/loops/SmartLoop.h"
@@ -100,6 +102,26 @@ TEST(ChainRegion, ShapesOfKnownArea) {
   }
 }
 
+// The loops of g that do not have the area on their left only, by brute-force winding numbers
+// of src just off their longest section, a third of the way along (off the grid of a snapped
+// outline, where a loop may touch itself).
+int WrongSides(const Region& g, const Pts& src) {
+  int wrong = 0;
+  for (const auto& l : g.loops) {
+    const CSmartSect* s = l->curve->head;
+    for (const CSmartSect* t = s; t; t = t->next)
+      if (t->Length() > s->Length()) s = t;
+    double p[2], u[2];
+    s->EvPoint(1 / std::numbers::pi, p);
+    s->EvTangent(1 / std::numbers::pi, u);
+    const double e = std::min(1e-6, 1e-3 * s->Length());
+    if (Winding(src, p[0] - e * u[1], p[1] + e * u[0]) == 0 ||
+        Winding(src, p[0] + e * u[1], p[1] - e * u[0]) != 0)
+      ++wrong;
+  }
+  return wrong;
+}
+
 // Outlines crossing themselves all along (a circle's vertices jittered far beyond their
 // spacing): the loops hold exactly Clipper's non-zero union, and each has the area on its left
 // only, checked by brute-force winding numbers just off its longest section.
@@ -121,20 +143,7 @@ TEST(ChainRegion, JitteredCirclesBoundWhereTheWindingNumberIsNotZero) {
     double ref = 0;
     for (const auto& o : out) ref += ClipperLib::Area(o) / (scale * scale);
     EXPECT_NEAR(g.Area(), ref, 1e-4);
-    int wrong = 0;
-    for (const auto& l : g.loops) {
-      const CSmartSect* s = l->curve->head;
-      for (const CSmartSect* t = s; t; t = t->next)
-        if (t->Length() > s->Length()) s = t;
-      double p[2], u[2];
-      s->EvPoint(0.5, p);
-      s->EvTangent(0.5, u);
-      const double e = std::min(1e-6, 1e-3 * s->Length());
-      if (Winding(src, p[0] - e * u[1], p[1] + e * u[0]) == 0 ||
-          Winding(src, p[0] + e * u[1], p[1] - e * u[0]) != 0)
-        ++wrong;
-    }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(WrongSides(g, src), 0);
   }
 }
 
@@ -176,6 +185,136 @@ TEST(ChainRegion, CrossingsThatMeetAtOnePoint) {
     const Region g(c.p);
     ASSERT_FALSE(g.loops.empty());
     EXPECT_NEAR(g.Area(), NonZeroArea(c.p), 1e-6);
+  }
+}
+
+// A jittered circle snapped to a grid (at most +-half a step off its vertices): a traced
+// bitmap's outline, whose sections often turn back along each other or run along another.
+Pts Snapped(int n, double step) {
+  Pts p = JitteredCircle(n);
+  for (auto& q : p)
+    for (double& v : q) v = std::round(v / step) * step;
+  p.erase(std::unique(p.begin(), p.end()), p.end());
+  return p;
+}
+
+// The area a polygon winds round, exactly: along a level line the length where the winding
+// number is not zero changes linearly between the heights of the vertices and of the edges'
+// crossings, so each slab between two such heights holds that length at its middle times its
+// height.
+double SlabArea(const Pts& p) {
+  const size_t n = p.size();
+  std::vector<double> ys;
+  for (const auto& q : p) ys.push_back(q[1]);
+  for (size_t i = 0; i < n; ++i)
+    for (size_t k = i + 1; k < n; ++k) {
+      const auto &a = p[i], &b = p[(i + 1) % n], &c = p[k], &d = p[(k + 1) % n];
+      const double ux = b[0] - a[0], uy = b[1] - a[1], vx = d[0] - c[0], vy = d[1] - c[1];
+      const double den = ux * vy - uy * vx;
+      if (den == 0) continue;
+      const double t = ((c[0] - a[0]) * vy - (c[1] - a[1]) * vx) / den;
+      const double s = ((c[0] - a[0]) * uy - (c[1] - a[1]) * ux) / den;
+      if (t >= 0 && t <= 1 && s >= 0 && s <= 1) ys.push_back(a[1] + t * uy);
+    }
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  double area = 0;
+  std::vector<std::pair<double, int>> xs;
+  for (size_t j = 0; j + 1 < ys.size(); ++j) {
+    const double y = 0.5 * (ys[j] + ys[j + 1]);
+    xs.clear();
+    for (size_t i = 0; i < n; ++i) {
+      const auto &a = p[i], &b = p[(i + 1) % n];
+      if ((a[1] <= y) != (b[1] <= y))
+        xs.push_back({a[0] + (y - a[1]) * (b[0] - a[0]) / (b[1] - a[1]), b[1] > a[1] ? 1 : -1});
+    }
+    std::sort(xs.begin(), xs.end());
+    int w = 0;
+    for (size_t q = 0; q < xs.size(); ++q) {
+      if (w != 0) area += (xs[q].first - xs[q - 1].first) * (ys[j + 1] - ys[j]);
+      w += xs[q].second;
+    }
+  }
+  return area;
+}
+
+// Pairs of sections of the loops that run along each other over some length, either way: a
+// boundary has none, a stretch of zero width left on it (a spike, a cut traced in and out, a
+// stretch bounded twice) has.
+int SharedStretches(const Region& g) {
+  std::vector<std::array<double, 4>> lines;
+  for (const auto& l : g.loops)
+    for (const CSmartSect* s = l->curve->head; s; s = s->next) {
+      if (!s->IsLine()) continue;
+      const auto* ln = static_cast<const CSmartLine*>(s);
+      lines.push_back({ln->start[0], ln->start[1], ln->end[0], ln->end[1]});
+    }
+  int shared = 0;
+  for (size_t i = 0; i < lines.size(); ++i)
+    for (size_t k = i + 1; k < lines.size(); ++k) {
+      const auto &a = lines[i], &b = lines[k];
+      const double ux = a[2] - a[0], uy = a[3] - a[1], len = std::hypot(ux, uy);
+      auto off = [&](double x, double y) {
+        return std::fabs(ux * (y - a[1]) - uy * (x - a[0])) / len;
+      };
+      if (len == 0 || off(b[0], b[1]) > 1e-9 || off(b[2], b[3]) > 1e-9) continue;
+      auto along = [&](double x, double y) { return (ux * (x - a[0]) + uy * (y - a[1])) / len; };
+      const double b0 = along(b[0], b[1]), b1 = along(b[2], b[3]);
+      if (std::min(len, std::max(b0, b1)) - std::max(0.0, std::min(b0, b1)) > 1e-9) ++shared;
+    }
+  return shared;
+}
+
+// Outlines whose sections run along each other over some length: the windings either side of
+// such a stretch are not what the crossings passed along the chain tell. The region holds the
+// exact area the outline winds round, with nothing of zero width on its boundary (a spike out
+// and back, a cut traced in and out bound nothing). Clipper's own non-zero union is off by a
+// tenth or more on the larger snapped outlines (2,000 vertices at halves, 4,000 at quarters),
+// so the area is integrated slab by slab instead.
+TEST(ChainRegion, StretchesRunningAlongEachOther) {
+  Pts twice = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  twice.insert(twice.end(), twice.begin(), twice.end());
+  // A hole reached by a cut in from the side and out again, two squares joined by a corridor
+  // of no width, a square run round and then back, and one with part of a side run again the
+  // other way round.
+  const Pts keyhole = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}, {3, 5},
+                       {3, 7}, {7, 7}, {7, 3}, {3, 3}, {3, 5}, {0, 5}};
+  const Pts corridor = {{0, 0},  {4, 0}, {4, 2}, {8, 2}, {8, 0}, {12, 0},
+                        {12, 4}, {8, 4}, {8, 2}, {4, 2}, {4, 4}, {0, 4}};
+  const Pts roundAndBack = {{0, 0}, {10, 0}, {10, 10}, {0, 10},
+                            {0, 0}, {0, 10}, {10, 10}, {10, 0}};
+  const Pts shared = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0},  {-5, 0},
+                      {-5, 4}, {0, 4},  {0, 2},   {-3, 2}, {-3, 1}, {0, 1}};
+  const struct {
+    std::string name;
+    Pts p;
+    int loops;  // -1: any number
+  } cases[] = {
+      {"spike out and back", {{0, 0}, {10, 0}, {10, 5}, {14, 5}, {10, 5}, {10, 10}, {0, 10}}, 1},
+      {"spike in and part way back",
+       {{0, 0}, {10, 0}, {10, 5}, {6, 5}, {8, 5}, {10, 5}, {10, 10}, {0, 10}},
+       1},
+      {"side running back over itself", {{0, 0}, {10, 0}, {10, 7}, {10, 3}, {10, 10}, {0, 10}}, 1},
+      {"hole reached by a cut", keyhole, 2},
+      {"two squares joined by a corridor", corridor, 2},
+      {"run round twice", twice, 1},
+      {"run round and back", roundAndBack, 0},
+      {"a side shared in part, the other way round", shared, -1},
+      {"600 vertices snapped to units", Snapped(600, 1.0), -1},
+      {"1000 vertices snapped to quarters", Snapped(1000, 0.25), -1},
+      {"2000 vertices snapped to halves", Snapped(2000, 0.5), -1},
+      {"4000 vertices snapped to quarters", Snapped(4000, 0.25), -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Region g(c.p);
+    EXPECT_TRUE(g.crossed);
+    if (c.loops >= 0) {
+      EXPECT_EQ(int(g.loops.size()), c.loops);
+    }
+    EXPECT_NEAR(g.Area(), SlabArea(c.p), 1e-6);
+    EXPECT_EQ(SharedStretches(g), 0);
+    EXPECT_EQ(WrongSides(g, c.p), 0);
   }
 }
 

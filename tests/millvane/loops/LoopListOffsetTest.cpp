@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <numbers>
+#include <string>
 
 #include "geometry/shapes2d/GeArc.h"
 #include "geometry/shapes2d/GeCircle.h"
@@ -284,6 +285,34 @@ std::vector<Pts> WoundArea(const Pts& src) {
   return polys;
 }
 
+// Every section end and middle of an offset's loops: the least and greatest brute-force distance
+// to polys, how many lie on the wrong side of the area src winds round (in it outwards, out of
+// it inwards), and the loops' total area.
+struct OffsetPoints {
+  double lo = INFINITY, hi = 0, area = 0;
+  int wrongSide = 0;
+};
+
+OffsetPoints Measure(CGeLoopList& out, const std::vector<Pts>& polys, const Pts& src, int mode) {
+  OffsetPoints m;
+  for (POSITION pos = out.GetHeadPosition(); pos;) {
+    CGeLoop* r = out.GetNext(pos);
+    m.area += ExactArea2(r) / 2;
+    for (POSITION at = r->m_CurveList.GetHeadPosition(); at;) {
+      CGeCurve* g = r->m_CurveList.GetNext(at);
+      for (double t : {0.0, 0.5}) {
+        double p[2];
+        g->EvPos(t, p, 0);
+        const double dist = BruteDist(polys, p);
+        m.lo = std::min(m.lo, dist);
+        m.hi = std::max(m.hi, dist);
+        if ((BruteWinding(src, p) == 0) != (mode == 2)) ++m.wrongSide;
+      }
+    }
+  }
+  return m;
+}
+
 // Outlines traced from noisy images cross themselves all along: circles whose vertices are
 // jittered far more than their spacing. Offsets are of the area the outline winds round.
 // - Outwards, every section end and middle of the result lies between d - 0.001 and d / cos 7.5
@@ -309,40 +338,104 @@ TEST(LoopListOffset, SelfCrossingOutlinesOffsetTheAreaTheyWindRound) {
       ASSERT_GE(l.out.GetCount(), 1);
       const Pts src = Corners(l.in.GetHead());  // as the offset simplified it
       const std::vector<Pts> area = WoundArea(src);
-      double lo = INFINITY, hi = 0, sum = 0;
-      int outside = 0;
-      for (POSITION pos = l.out.GetHeadPosition(); pos;) {
-        CGeLoop* r = l.out.GetNext(pos);
-        sum += ExactArea2(r) / 2;
-        for (POSITION at = r->m_CurveList.GetHeadPosition(); at;) {
-          CGeCurve* g = r->m_CurveList.GetNext(at);
-          for (double t : {0.0, 0.5}) {
-            double p[2];
-            g->EvPos(t, p, 0);
-            if (mode == 2) {
-              const double dist = BruteDist({src}, p);
-              lo = std::min(lo, dist);
-              hi = std::max(hi, dist);
-            } else {
-              lo = std::min(lo, BruteDist(area, p));
-              if (BruteWinding(src, p) == 0) ++outside;
-            }
-          }
-        }
-      }
-      EXPECT_GE(lo, d - 1e-3);
+      const OffsetPoints m = Measure(l.out, mode == 2 ? std::vector<Pts>{src} : area, src, mode);
+      EXPECT_GE(m.lo, d - 1e-3);
       if (mode == 2) {
-        EXPECT_LE(hi, far);
+        EXPECT_LE(m.hi, far);
       }
-      EXPECT_EQ(outside, 0);
+      EXPECT_EQ(m.wrongSide, 0);
 
       // Areas: the result's loops run clockwise outwards (stored the other way), holes the
       // other way round; the sharp corners are those of the wound area's boundary.
       double wedges = 0;
       for (const Pts& p : area) wedges += MitreWedges(p, d);
       const double s = mode == 2 ? 1 : -1;
-      ExpectAreaBetween(mode, std::fabs(sum), std::fabs(ClipperOffsetArea2(area, s * d, tol)) / 2,
+      ExpectAreaBetween(mode, std::fabs(m.area),
+                        std::fabs(ClipperOffsetArea2(area, s * d, tol)) / 2,
                         std::fabs(ClipperOffsetArea2(area, s * (d + tol), tol)) / 2, wedges);
+    }
+}
+
+// Area of the wound area grown by r united with the outline's strip of half-width r, from
+// Clipper's round-joined offsets (chords straying at most arcTol inside the arcs).
+double GrownWithStripArea2(const std::vector<Pts>& area, const Pts& src, double r, double arcTol) {
+  ClipperLib::ClipperOffset co;
+  co.ArcTolerance = arcTol * kScale;
+  for (const Pts& p : area) co.AddPath(ToPath(p), ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+  co.AddPath(ToPath(src), ClipperLib::jtRound, ClipperLib::etClosedLine);
+  ClipperLib::Paths out;
+  co.Execute(out, r * kScale);
+  return std::fabs(PathsArea2(out));
+}
+
+// Outlines running back along themselves over some length, as a traced bitmap's does once
+// snapped to its pixels: spikes out and back, a cut traced in to a hole and out again, an
+// outline run round twice or round and back, jittered circles snapped to a grid. Inwards the
+// offset is of the area the outline winds round, checked as above (a spike or a cut bounds
+// nothing, so nothing keeps its distance from it). Outwards every point keeps the distance from
+// the whole outline, spikes and cuts outside the area included: the area lies between Clipper's
+// offsets of the area united with the outline's strips, by d and by d + 0.02. Clipper's union is
+// the exact wound area on these snapped circles.
+TEST(LoopListOffset, OutlinesRunningBackAlongThemselves) {
+  const double d = 1.0, far = d / std::cos(7.5 * std::numbers::pi / 180) + 1e-6, tol = 0.02;
+  auto snapped = [](int n, double step) {
+    Pts p = JitteredCircle(n);
+    for (auto& q : p)
+      for (double& v : q) v = std::round(v / step) * step;
+    p.erase(std::unique(p.begin(), p.end()), p.end());
+    return p;
+  };
+  Pts twice = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  twice.insert(twice.end(), twice.begin(), twice.end());
+  // A hole reached by a cut in from the side and out again, two squares joined by a corridor
+  // of no width, a square run round and then back.
+  const Pts keyhole = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}, {3, 5},
+                       {3, 7}, {7, 7}, {7, 3}, {3, 3}, {3, 5}, {0, 5}};
+  const Pts corridor = {{0, 0},  {4, 0}, {4, 2}, {8, 2}, {8, 0}, {12, 0},
+                        {12, 4}, {8, 4}, {8, 2}, {4, 2}, {4, 4}, {0, 4}};
+  const Pts roundAndBack = {{0, 0}, {10, 0}, {10, 10}, {0, 10},
+                            {0, 0}, {0, 10}, {10, 10}, {10, 0}};
+  const struct {
+    std::string name;
+    Pts p;
+  } cases[] = {
+      {"spike out and back", {{0, 0}, {10, 0}, {10, 5}, {14, 5}, {10, 5}, {10, 10}, {0, 10}}},
+      {"spike in and back", {{0, 0}, {10, 0}, {10, 5}, {6, 5}, {10, 5}, {10, 10}, {0, 10}}},
+      {"hole reached by a cut", keyhole},
+      {"two squares joined by a corridor", corridor},
+      {"run round twice", twice},
+      {"run round and back", roundAndBack},
+      {"600 vertices snapped to units", snapped(600, 1.0)},
+      {"1000 vertices snapped to quarters", snapped(1000, 0.25)},
+      {"2000 vertices snapped to units", snapped(2000, 1.0)},
+  };
+  for (const auto& c : cases)
+    for (int mode : {0, 2}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", mode " << mode);
+      Lists l;
+      l.in.AddTail(GePolygon(c.p));
+      acGeLoopListOffset(&l.in, d, 2, mode, &l.out);
+      const Pts src = Corners(l.in.GetHead());
+      const std::vector<Pts> area = WoundArea(src);
+      if (area.empty() && mode == 0) {
+        EXPECT_EQ(l.out.GetCount(), 0);
+        continue;
+      }
+      ASSERT_GE(l.out.GetCount(), 1);
+      const OffsetPoints m = Measure(l.out, mode == 2 ? std::vector<Pts>{src} : area, src, mode);
+      EXPECT_GE(m.lo, d - 1e-3);
+      if (mode == 2) {
+        EXPECT_LE(m.hi, far);
+      }
+      EXPECT_EQ(m.wrongSide, 0);
+      double wedges = MitreWedges(src, d);
+      for (const Pts& p : area) wedges += MitreWedges(p, d);
+      if (mode == 2)
+        ExpectAreaBetween(mode, std::fabs(m.area), GrownWithStripArea2(area, src, d, tol) / 2,
+                          GrownWithStripArea2(area, src, d + tol, tol) / 2, wedges);
+      else
+        ExpectAreaBetween(mode, std::fabs(m.area), std::fabs(ClipperOffsetArea2(area, -d, tol)) / 2,
+                          std::fabs(ClipperOffsetArea2(area, -(d + tol), tol)) / 2, wedges);
     }
 }
 
