@@ -37,7 +37,6 @@ class ControlStateOnScreenTest : public OverlayOnScreenTest {
     OverlayOnScreenTest::SetUp();
     if (IsSkipped()) return;
     if (!real_input::Available()) GTEST_SKIP() << "no XTEST on this display";
-    ASSERT_TRUE(Start({}));
     tabs = frame->GetTabToolBar();
     ASSERT_NE(tabs, nullptr);
     tabsPeer = PeerOf(tabs);

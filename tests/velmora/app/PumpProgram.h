@@ -35,8 +35,13 @@ inline void PumpProgram(CWinApp* app) {
 // Starts the program with the arguments on its command line, as the application's entry does
 // before it enters the message loop; its frame, view and document (null where it has none).
 // False when the document is missing.
+inline void StopProgram(std::unique_ptr<CDraftonApp>& app);
+
 inline bool StartProgram(const std::vector<std::string>& args, std::unique_ptr<CDraftonApp>& app,
                          CMainFrame*& frame, CDraftonView*& view, CDraftonDoc*& doc) {
+  // A program still running ends first: its windows would go on drawing through the view state
+  // its application object owned.
+  if (app) StopProgram(app);
   app = std::make_unique<CDraftonApp>();
   frame = nullptr;
   view = nullptr;
