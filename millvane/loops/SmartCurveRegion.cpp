@@ -547,7 +547,16 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
         joint[0] = j[0];
         joint[1] = j[1];
       }
-      if (joints == 2) continue;  // a closed chain of two sections
+      if (joints == 2) {
+        // A closed chain of two sections: they meet at their joints only, unless one runs back
+        // along the other, or both run round one circle.
+        if (lines ? LinesRunTogether(ends4[size_t(lo)].data(), ends4[size_t(hi)].data())
+                  : a->IsArc() && b->IsArc() &&
+                        ArcsRunTogether(static_cast<const CSmartArc*>(a),
+                                        static_cast<const CSmartArc*>(b)))
+          alongside = true;
+        continue;
+      }
       const bool onLo = i == lo;
       auto add = [&](double ta, double tb, double x, double y, int sa, int sb) {
         const uint64_t place = walkFrom ? nextPlace++ : 0;

@@ -318,4 +318,37 @@ TEST(ChainRegion, StretchesRunningAlongEachOther) {
   }
 }
 
+// Arcs running round one circle twice, or out along it and back: the circle's area once (its
+// arcs as chords within 1e-5 of them), and nothing.
+TEST(ChainRegion, ArcsRunningAlongOneCircle) {
+  const double centre[2] = {1, 2}, r = 5, pi = std::numbers::pi;
+  const struct {
+    const char* name;
+    double spans[2][2];  // start and end angles of the two arcs
+    size_t loops;
+    double area;
+  } cases[] = {
+      {"round twice", {{0, 2 * pi}, {0, 2 * pi}}, 1, pi * r * r},
+      {"half way round and back", {{0, pi}, {pi, 0}}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto chain = std::make_unique<CSmartCurve>();
+    for (const auto& span : c.spans) chain->AppendSect(new CSmartArc(centre, r, span[0], span[1]));
+    bool crossed = false;
+    std::vector<std::unique_ptr<CSmartLoop>> loops;
+    for (CSmartLoop* l = chain->ChainRegion(&crossed); l;) {
+      CSmartLoop* next = l->next;
+      l->next = l->prev = nullptr;
+      loops.emplace_back(l);
+      l = next;
+    }
+    EXPECT_TRUE(crossed);
+    ASSERT_EQ(loops.size(), c.loops);
+    double area = 0;
+    for (const auto& l : loops) area += l->area / 2;
+    EXPECT_NEAR(area, c.area, 1e-3);
+  }
+}
+
 }  // namespace
