@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -168,12 +170,40 @@ void SeparateTouchingCorners(CSmartLoop* loops) {
     CSmartSect* in;
     CSmartSect* out;
   };
-  std::vector<Corner> corners;
+  // Corners are first counted by a hash of their point: only those sharing a hash with another
+  // can touch, so that the rest are neither gathered nor sorted.
+  auto hashOf = [](const double p[2]) {
+    const double x = p[0] + 0.0, y = p[1] + 0.0;  // -0 and +0 alike
+    uint64_t a, b;
+    std::memcpy(&a, &x, sizeof a);
+    std::memcpy(&b, &y, sizeof b);
+    uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 31);
+  };
+  size_t count = 0;
+  for (CSmartLoop* l = loops; l; l = l->next) count += size_t(std::max(l->curve->count, 0));
+  size_t size = 64;
+  while (size < 2 * count) size *= 2;
+  std::vector<uint8_t> seen(size, 0);
+  std::vector<uint32_t> slots;
+  slots.reserve(count);
   for (CSmartLoop* l = loops; l; l = l->next)
     for (CSmartSect* s = l->curve->head; s; s = s->next) {
+      double p[2];
+      s->StartPoint(p);
+      const auto slot = uint32_t(hashOf(p) & (size - 1));
+      slots.push_back(slot);
+      if (seen[slot] < 2) ++seen[slot];
+    }
+  std::vector<Corner> corners;
+  size_t at = 0;
+  for (CSmartLoop* l = loops; l; l = l->next)
+    for (CSmartSect* s = l->curve->head; s; s = s->next) {
+      if (seen[slots[at++]] < 2) continue;
       CSmartSect* in = s->prev ? s->prev : l->curve->tail;
       double p[2];
       s->StartPoint(p);
+      if (std::isnan(p[0]) || std::isnan(p[1])) continue;  // meets nothing
       corners.push_back({p[0], p[1], in, s});
     }
   std::sort(corners.begin(), corners.end(),
