@@ -37,14 +37,21 @@ class CExactDrop {
   struct Grid {
     double x0 = 0, y0 = 0, cell = 1;
     int nx = 0, ny = 0;
-    // Cell c holds facets fItems[fStart[c] .. fStart[c + 1]) and likewise edges.
+    // Cell c holds facets fItems[fStart[c] .. fStart[c + 1]) and likewise edges, highest
+    // first; fTop and eTop hold their tops (rounded up), for a height to stop at the first item
+    // below it.
     std::vector<int> fStart, fItems, eStart, eItems;
+    std::vector<float> fTop, eTop;
   };
   void Build(size_t m);
   bool SameTool(const CTool* tool) const;
 
   std::vector<std::unique_ptr<CNcMesh>> meshes_;
   std::vector<Grid> grids_;
+  // The cutter's height at a distance, at most, by the squared distance in equal steps up to its
+  // reach: a quick bound that spares most edges the exact contact.
+  std::vector<double> low_;
+  double lowScale_ = 0.0;
   CTool* tool_ = nullptr;  // own copy of the cutter prepared for
   bool stale_ = true;
   double top_ = -1e300;

@@ -405,7 +405,8 @@ std::vector<std::vector<Pt3>> CMillCenter::ChainEdges(const _facet* table, const
   return out;
 }
 
-std::vector<std::vector<Pt3>> CMillCenter::CutChain(std::vector<Pt3> chain) {
+std::vector<std::vector<Pt3>> CMillCenter::CutChain(std::vector<Pt3> chain,
+                                                    std::vector<Pt3>* steep) {
   centre::Simplify3D(chain, 0.002);
   std::vector<std::vector<Pt3>> pieces;
   std::vector<Pt3> cur;
@@ -414,7 +415,18 @@ std::vector<std::vector<Pt3>> CMillCenter::CutChain(std::vector<Pt3> chain) {
       const Pt3& p = chain[i - 1];
       const double xy = std::hypot(chain[i][0] - p[0], chain[i][1] - p[1]);
       if (xy < 0.1 * std::fabs(chain[i][2] - p[2])) {
-        // A steep step belongs to no strip: the piece ends before it.
+        // A steep step belongs to no strip: the piece ends before it. A step that leans at all
+        // reaches out further below its top than its top does (the cutter touches it lower
+        // down, nearer): it is kept as points every 0.05 along it, each a corner of its own.
+        if (steep && xy > 1e-4) {
+          const Pt3& q = chain[i];
+          const int n = static_cast<int>(std::ceil(std::hypot(xy, q[2] - p[2]) / 0.05));
+          for (int k = 0; k <= n; ++k) {
+            const double f = static_cast<double>(k) / n;
+            steep->push_back(
+                {p[0] + f * (q[0] - p[0]), p[1] + f * (q[1] - p[1]), p[2] + f * (q[2] - p[2])});
+          }
+        }
         pieces.push_back(std::move(cur));
         cur.clear();
       }
@@ -487,6 +499,8 @@ void CMillCenter::GenVertexSurf() {
     sharp.pts.push_back(c.front());
     sharp.pts.push_back(c.back());
   }
+  // The points along the leaning steep steps the chains left out.
+  sharp.pts.insert(sharp.pts.end(), extraPts.begin(), extraPts.end());
   sharp.val.resize(sharp.pts.size());
   for (size_t i = 0; i < sharp.pts.size(); ++i) sharp.val[i] = sharp.pts[i][2];
   sharp.box = sharp.pts.empty() ? centre::EmptyBox() : centre::BoxOfPoints(sharp.pts.data(), sharp.pts.size());
@@ -717,10 +731,12 @@ CMillCenter* CreateMillCentre(CTypedPtrList<CObList, CGeMesh*>* meshes, CTool* t
     }
     model->GenOffsetSurf(table.get(), inner, cls);
     for (auto& c : CMillCenter::ChainEdges(table.get(), inner))
-      for (auto& piece : CMillCenter::CutChain(std::move(c))) model->AddChain(std::move(piece));
+      for (auto& piece : CMillCenter::CutChain(std::move(c), &model->extraPts))
+        model->AddChain(std::move(piece));
     auto outerChains = CMillCenter::ChainEdges(table.get(), outer);
     for (const auto& c : outerChains)
-      for (auto& piece : CMillCenter::CutChain(c)) model->AddChain(std::move(piece));
+      for (auto& piece : CMillCenter::CutChain(c, &model->extraPts))
+        model->AddChain(std::move(piece));
     if (cls == 0 || flag) model->AddBoundRec(outerChains, cls, factor);
   }
   if (cancelled) return nullptr;
@@ -744,6 +760,7 @@ void CMillCenter::RotateModel(double angle) {
     st->CalcBox();
   }
   for (Pt3& p : sharp.pts) Rotate(p, c, s);
+  for (Pt3& p : extraPts) Rotate(p, c, s);
   if (!sharp.pts.empty()) {
     sharp.box = centre::BoxOfPoints(sharp.pts.data(), sharp.pts.size());
     const double r = tool ? Radius() : 0.0;

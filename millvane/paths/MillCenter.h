@@ -151,8 +151,10 @@ class CMillCenter {
   void GenBoundSurf();
   // Chains the edges into point strings at the table's vertex positions.
   static std::vector<std::vector<Pt3>> ChainEdges(const _facet* table, const CEdge& edges);
-  // Cuts a chain where it turns sharply or climbs steeply; the pieces worth keeping.
-  static std::vector<std::vector<Pt3>> CutChain(std::vector<Pt3> chain);
+  // Cuts a chain where it turns sharply or climbs steeply; the pieces worth keeping. Points every
+  // 0.05 along the steep steps that lean at all go to steep when given.
+  static std::vector<std::vector<Pt3>> CutChain(std::vector<Pt3> chain,
+                                                std::vector<Pt3>* steep = nullptr);
   // Adds a piece to the edge set, replacing an equal chain.
   void AddChain(std::vector<Pt3> piece);
 
@@ -167,6 +169,7 @@ class CMillCenter {
   // strip of a model with thousands of edge chains.
   std::vector<int> markedStrips;
   SharpPoints sharp;
+  // Points along the leaning steep steps of the edge chains: corners of their own (sharp points).
   std::vector<Pt3> extraPts;
   int openBorder = 0;
   double borderFactor = 0.0;

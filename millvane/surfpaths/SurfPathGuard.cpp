@@ -27,10 +27,13 @@ class Guard {
   Guard(const CExactDrop& drop, double tol, double reach, SrfGuardCount& count)
       : drop_(drop), tol_(tol), reach_(reach), count_(count) {}
 
-  // The entity's samples at the fixed step, both ends included.
-  static std::vector<P3> Samples(const CPathEntity* e) {
+  // The entity's samples at the fixed step, both ends included; vertex[i] marks the samples
+  // that are the entity's own points (a polyline's vertices, every sample of an arc), which a
+  // mended entity must keep.
+  static std::vector<P3> Samples(const CPathEntity* e, std::vector<char>& vertex) {
     std::vector<P3> out;
-    auto along = [&out](const P3& a, const P3& b) {
+    vertex.clear();
+    auto along = [&](const P3& a, const P3& b) {
       const double len = std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) +
                                    (b[2] - a[2]) * (b[2] - a[2]));
       const int n = std::max(1, static_cast<int>(std::ceil(len / kSrfGuardStep)));
@@ -38,6 +41,7 @@ class Guard {
         const double f = static_cast<double>(k) / n;
         out.push_back(
             {a[0] + f * (b[0] - a[0]), a[1] + f * (b[1] - a[1]), a[2] + f * (b[2] - a[2])});
+        vertex.push_back(k == 0);
       }
     };
     if (e->type == kPathPLine) {
@@ -47,6 +51,7 @@ class Guard {
         along({pl->points[i][0], pl->points[i][1], pl->points[i][2]},
               {pl->points[i + 1][0], pl->points[i + 1][1], pl->points[i + 1][2]});
       out.push_back({pl->points[pl->count][0], pl->points[pl->count][1], pl->points[pl->count][2]});
+      vertex.push_back(1);
       return out;
     }
     if (e->type == kPathArc) {
@@ -59,6 +64,7 @@ class Guard {
           double p[3];
           arc->PointAt(static_cast<double>(k) / n, p);
           out.push_back({p[0], p[1], p[2]});
+          vertex.push_back(1);
         }
         return out;
       }
@@ -68,26 +74,28 @@ class Guard {
     e->GetEndPoint(1, t);
     along({s[0], s[1], s[2]}, {t[0], t[1], t[2]});
     out.push_back({t[0], t[1], t[2]});
+    vertex.push_back(1);
     return out;
   }
 
   // How far above p the drop height stands, when p is in the material by more than the
-  // tolerance; 0 otherwise.
+  // tolerance; 0 otherwise. Heights are asked from the level that matters up: what lies below
+  // it is passed over unseen.
   double Cuts(const P3& p) {
     ++count_.samples;
-    const double over = drop_.Above(p[0], p[1], p[2]) - p[2];
-    if (!std::isfinite(over)) return 1e300;
-    if (over <= tol_) return 0;
+    const double level = p[2] + tol_, h = drop_.Above(p[0], p[1], level);
+    if (!std::isfinite(h)) return 1e300;
+    if (h <= level) return 0;
     for (double rho : kGraze) {
       if (rho > tol_) break;
+      const double lower = level - rho;
       for (int k = 0; k < kDirections; ++k) {
         const double a = 2 * kPi * k / kDirections;
-        if (rho + drop_.Above(p[0] + rho * std::cos(a), p[1] + rho * std::sin(a), p[2]) - p[2] <=
-            tol_)
+        if (drop_.Above(p[0] + rho * std::cos(a), p[1] + rho * std::sin(a), lower) <= lower)
           return 0;
       }
     }
-    return over;
+    return h - p[2];
   }
 
   // p put back onto the true surface: sideways to the waterline of its own height (the nearest
@@ -107,11 +115,11 @@ class Guard {
         for (int k = 0; k < kDirections; ++k) {
           const double a = 2 * kPi * k / kDirections;
           P3 out{p[0] + rho * std::cos(a), p[1] + rho * std::sin(a), z};
-          if (!(drop_.Above(out[0], out[1], z) - z <= clear)) continue;
+          if (!(drop_.Above(out[0], out[1], z + clear) <= z + clear)) continue;
           P3 in = p;
           for (int i = 0; i < 30 && std::hypot(out[0] - in[0], out[1] - in[1]) > 1e-5; ++i) {
             const P3 m{0.5 * (in[0] + out[0]), 0.5 * (in[1] + out[1]), z};
-            (drop_.Above(m[0], m[1], z) - z <= clear ? out : in) = m;
+            (drop_.Above(m[0], m[1], z + clear) <= z + clear ? out : in) = m;
           }
           p = out;
           return true;
@@ -121,28 +129,42 @@ class Guard {
     return true;
   }
 
-  // The entity's points put right, or empty when nothing cuts in.
+  // The entity's points put right, or empty when nothing cuts in. Its own points stay, with
+  // the corrected samples and the clear ones either side of them; the chords between them are
+  // checked again where they touch a corrected point.
   std::vector<P3> Mend(const CPathEntity* e) {
-    std::vector<P3> pts = Samples(e);
+    std::vector<char> vertex;
+    const std::vector<P3> pts = Samples(e, vertex);
     if (pts.empty()) return {};
-    bool any = false, inRun = false;
+    const size_t n = pts.size();
+    bool inRun = false;
     std::vector<P3> put = pts;
-    for (size_t i = 0; i < pts.size(); ++i) {
+    std::vector<char> moved(n, 0);
+    for (size_t i = 0; i < n; ++i) {
       if (!Cuts(pts[i])) {
         inRun = false;
         continue;
       }
       if (!inRun) ++count_.corrections;
-      inRun = any = true;
+      inRun = true;
+      moved[i] = 1;
       const P3& before = pts[i > 0 ? i - 1 : i];
-      const P3& after = pts[i + 1 < pts.size() ? i + 1 : i];
+      const P3& after = pts[i + 1 < n ? i + 1 : i];
       if (!Correct(put[i], Sideways(before, after))) Correct(put[i], false);
     }
-    if (!any) return {};
-    // Chords between the corrected points may still cut in: halve them.
-    std::vector<P3> out{put[0]};
-    for (size_t i = 0; i + 1 < put.size(); ++i)
-      Refine(put[i], put[i + 1], Sideways(pts[i], pts[i + 1]), 0, out);
+    if (std::find(moved.begin(), moved.end(), 1) == moved.end()) return {};
+    std::vector<size_t> kept;
+    for (size_t i = 0; i < n; ++i)
+      if (vertex[i] || moved[i] || (i > 0 && moved[i - 1]) || (i + 1 < n && moved[i + 1]))
+        kept.push_back(i);
+    std::vector<P3> out{put[kept[0]]};
+    for (size_t k = 0; k + 1 < kept.size(); ++k) {
+      const size_t a = kept[k], b = kept[k + 1];
+      // Two clear points with only clear samples between them: a piece of one of the entity's
+      // own chords, checked already.
+      if (!moved[a] && !moved[b]) out.push_back(put[b]);
+      else Refine(put[a], put[b], Sideways(pts[a], pts[b]), 0, out);
+    }
     return out;
   }
 

@@ -4,15 +4,18 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "millvane/kernel/KernelLists.h"
-#include "millvane/paths/MillCenter.h"
 #include "millvane/loops/PathCombine.h"
 #include "millvane/loops/PathEntity.h"
+#include "millvane/paths/MillCenter.h"
 #include "platform/panlet/Progress.h"
 #include "support/MeshOracle.h"
+#include "tests/support/millvane/DefectMeshes.h"
 
 namespace {
 
@@ -147,5 +150,68 @@ TEST(MillCenterSteps, GougingLinksFallBackInTheirOrder) {
       EXPECT_NEAR(top, c.top, 1e-9);
     }
     chain->Delete();
+  }
+}
+
+// Links between passes standing on the model over scanned and exported meshes (overlapping
+// tiles, holes, flipped triangles, duplicates; an open model with walls), every type, between
+// ends 0.3 to 3 apart in any direction: each placed link, sampled every 0.05 against the exact
+// drop-cutter of the defect kit, lies no deeper in the part than 0.01.
+TEST(MillCenterSteps, LinksOverRealMeshesKeepOutOfThePart) {
+  gResetProgress();
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<CGeMesh>()> make;
+    double dia;
+  } cases[] = {{"non-manifold terrain", defect::NonManifoldTerrain, 3.0},
+               {"terrain scan", defect::TerrainScan, 3.0},
+               {"walled plate", [] { return defect::WalledPlate(1); }, 0.6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene sc;
+    sc.meshes.push_back(c.make());
+    sc.list.AddTail(sc.meshes[0].get());
+    CTBall ball(c.dia);
+    sc.model.reset(CreateMillCentre(&sc.list, &ball, 0.0, 0, 0.1));
+    ASSERT_TRUE(sc.model);
+    const defect::DropOracle drop({sc.meshes[0].get()}, &ball);
+    const auto& b = drop.Box();
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> ux(b[0] + c.dia, b[2] - c.dia),
+        uy(b[1] + c.dia, b[3] - c.dia), len(0.3, 3.0), ang(0, 2 * oracle::kPi);
+    // On the model at (x, y): where a pass stands.
+    auto onModel = [&](double x, double y) {
+      sc.model->DefineMarkedPane({{x, y}, {x, y}}, 0.0001);
+      double p[3] = {x, y, -1e6};
+      sc.model->ProjPntOnMdl(p);
+      return p[2];
+    };
+    double worst = 0;
+    size_t links = 0;
+    for (int k = 0; k < 30; ++k) {
+      const double ex = ux(rng), ey = uy(rng), l = len(rng), a = ang(rng), t = ang(rng);
+      const double sx = ex + l * std::cos(a), sy = ey + l * std::sin(a);
+      const double E[3] = {ex, ey, onModel(ex, ey)}, S[3] = {sx, sy, onModel(sx, sy)};
+      if (E[2] < -1e5 || S[2] < -1e5) continue;
+      const double before[3] = {ex - std::cos(t), ey - std::sin(t), E[2]};
+      const double after[3] = {sx + std::cos(t), sy + std::sin(t), S[2]};
+      for (int type = 0; type <= 3; ++type) {
+        auto* chain = new CPathCombine(8);
+        chain->AddTail(new CPathLine3D(before, E));
+        chain->AddTail(new CPathLine3D(S, after));
+        ASSERT_EQ(GenLinkMoves(sc.model.get(), type, 1.0, chain), 1);
+        const CPathEntity* link = chain->head->next;
+        ASSERT_TRUE(link && link->type == kPathPLine);
+        const auto* pl = static_cast<const CPathPLine3D*>(link);
+        std::vector<defect::P3> pts;
+        for (int i = 0; i <= pl->count; ++i)
+          pts.push_back({pl->points[i][0], pl->points[i][1], pl->points[i][2]});
+        worst = std::max(worst, defect::PathDepth({pts}, drop, 0.0).worst);
+        ++links;
+        chain->Delete();
+      }
+    }
+    EXPECT_GT(links, 80u);
+    EXPECT_LE(worst, 0.01 + 1e-9);
   }
 }

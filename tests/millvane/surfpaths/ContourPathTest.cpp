@@ -22,16 +22,18 @@
 #include "geometry/shapes3d/GeCombCurve3d.h"
 #include "geometry/shapes3d/GeLine3d.h"
 #include "geometry/shapes3d/GePolyline3d.h"
-#include "millvane/loops/SmartLoop.h"
-#include "millvane/paths/MillCenter.h"
 #include "millvane/loops/PathCombine.h"
 #include "millvane/loops/PathEntity.h"
+#include "millvane/loops/SmartLoop.h"
+#include "millvane/paths/MillCenter.h"
 #include "millvane/paths/PathGroup.h"
 #include "millvane/surfpaths/LayerContour.h"
+#include "millvane/surfpaths/SurfPathGuard.h"
 #include "millvane/surfpaths/SurfPathShared.h"
 #include "platform/gorsey/ParamSrf.h"
 #include "platform/panlet/Progress.h"
 #include "support/MeshOracle.h"
+#include "tests/support/millvane/DefectMeshes.h"
 
 namespace {
 
@@ -1029,6 +1031,93 @@ TEST_P(ContourGougeTest, EveryLevelStandsAtItsDropHeightAndNothingGouges) {
 
 INSTANTIATE_TEST_SUITE_P(Models, ContourGougeTest, ::testing::ValuesIn(kGougeCases),
                          [](const ::testing::TestParamInfo<GougeCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A mesh as a machinist brings it, the defects it must carry, and the run over it: ball, step
+// down, link type and ramp length; and the corrections the last check of the run made when this
+// table was written (the goal is none: each one stands for an earlier step that went wrong).
+struct DefectCase {
+  const char* name;
+  std::function<std::unique_ptr<CGeMesh>()> make;
+  std::function<void(const defect::Census&)> carries;
+  double dia, step;
+  int linkType;
+  double ramp;
+  int budget;
+};
+
+const DefectCase kDefectCases[] = {
+    {"NonManifoldTerrainBall6", defect::NonManifoldTerrain,
+     [](const defect::Census& c) { EXPECT_GT(c.nonManifoldEdges, 300u); }, 6, 1.37, 1, 0, 0},
+    {"HoleyRaggedOutlineBall3", defect::HoleyRaggedTerrain,
+     [](const defect::Census& c) { EXPECT_GT(c.openEdges, 250u); }, 3, 1.37, 1, 0, 0},
+    {"MixedWindingBall6", defect::MixedWindingTerrain,
+     [](const defect::Census& c) { EXPECT_GT(c.woundDown, 400u); }, 6, 1.37, 1, 0, 0},
+    {"DuplicatesAndSliversBall3", defect::DuplicatesAndSlivers,
+     [](const defect::Census& c) {
+       EXPECT_GT(c.duplicates, 100u);
+       EXPECT_GT(c.vertical, 30u);
+     },
+     3, 1.37, 1, 0, 1},
+    {"TerrainScanBall6BlendLinksRamps", defect::TerrainScan,
+     [](const defect::Census& c) {
+       EXPECT_GT(c.nonManifoldEdges, 300u);
+       EXPECT_GT(c.woundDown, 300u);
+     },
+     6, 1.37, 3, 1.0, 0},
+    {"TerrainScanBall3", defect::TerrainScan, [](const defect::Census&) {}, 3, 1.37, 1, 0, 0},
+    {"WalledOpenModelBall12", [] { return defect::WalledPlate(1); },
+     [](const defect::Census& c) {
+       EXPECT_EQ(c.nonManifoldEdges, 0u);
+       EXPECT_GT(c.openEdges, 100u);
+       EXPECT_GT(c.vertical, 100u);
+     },
+     1.2, 0.27, 1, 0, 3},
+    {"WalledOpenModelBall06", [] { return defect::WalledPlate(1); }, [](const defect::Census&) {},
+     0.6, 0.27, 1, 0, 3},
+};
+
+void PrintTo(const DefectCase& c, std::ostream* os) { *os << c.name; }
+
+class ContourDefectTest : public ContourPathTest,
+                          public ::testing::WithParamInterface<DefectCase> {};
+
+// Scanned and exported meshes: every move of a whole run, links and ramps included, sampled every
+// 0.05 against the exact drop-cutter over the mesh's own triangles, lies no deeper in the part
+// than the runs' tolerance (the defect kit's depth: the smaller of how far under the drop height
+// and how far sideways, then up, the cutter clears), and the last check has next to nothing to
+// put right.
+TEST_P(ContourDefectTest, EveryMoveKeepsOutOfThePart) {
+  const DefectCase& c = GetParam();
+  auto mesh = c.make();
+  c.carries(defect::Count(*mesh));
+  CTBall ball(c.dia);
+  auto m = Build(std::move(mesh), &ball);
+  ASSERT_TRUE(m->centre);
+  const double top = m->centre->box[5], bottom = m->centre->box[2];
+  CParamSrfFinish f = Finish(top, top - bottom, c.step);
+  f.Contour().linkType = c.linkType;
+  f.Contour().rampLength = c.ramp;
+  CCreSrfContourPath gen;
+  std::unique_ptr<CDbPathGroup> db(gen.CreateContourPath(m->centre.get(), nullptr, f));
+  ASSERT_TRUE(db);
+  const std::vector<std::vector<defect::P3>> paths = defect::Paths(*db);
+  size_t links = 0;
+  for (const auto& p : paths)
+    for (size_t i = 0; i + 1 < p.size(); ++i) links += p[i].z != p[i + 1].z;
+  EXPECT_GT(links, 10u);  // the run went whole, with the moves between its levels
+  const defect::DropOracle drop(m->meshes(), &ball);
+  const defect::DepthReport r = defect::PathDepth(paths, drop, c.dia);
+  EXPECT_GT(r.samples, 5000u);
+  EXPECT_LE(r.worst, kSrfRunTol + 1e-9) << r.at.x << ", " << r.at.y << ", " << r.at.z;
+  EXPECT_LE(gen.guard.corrections, c.budget);
+  EXPECT_EQ(gen.guard.lifts, 0);
+  RecordProperty("guard_corrections", gen.guard.corrections);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, ContourDefectTest, ::testing::ValuesIn(kDefectCases),
+                         [](const ::testing::TestParamInfo<DefectCase>& info) {
                            return std::string(info.param.name);
                          });
 

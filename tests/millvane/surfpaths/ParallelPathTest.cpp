@@ -19,9 +19,11 @@
 #include "geometry/shapes3d/GeLine3d.h"
 #include "geometry/shapes3d/GePolyline3d.h"
 #include "millvane/paths/MillCenter.h"
+#include "millvane/surfpaths/SurfPathGuard.h"
 #include "platform/gorsey/ParamSrf.h"
 #include "platform/panlet/Progress.h"
 #include "support/MeshOracle.h"
+#include "tests/support/millvane/DefectMeshes.h"
 
 namespace {
 
@@ -413,5 +415,84 @@ TEST_F(ParallelPathTest, ShortZigZagRunsAreCutAgainAcross) {
     }
   }
 }
+
+}  // namespace
+
+namespace {
+
+// A mesh as a machinist brings it and the raster run over it: ball, line step, angle in degrees,
+// finishing (zig-zag or one way, the cross pass) or roughing; and the corrections the last check
+// of the run made when this table was written (the goal is none).
+struct DefectCase {
+  const char* name;
+  std::function<std::unique_ptr<CGeMesh>()> make;
+  double dia, step, angle;
+  bool rough, zigzag, cross;
+  int budget;
+};
+
+const DefectCase kDefectCases[] = {
+    {"NonManifoldTerrainBall6", defect::NonManifoldTerrain, 6, 0.5, 0, false, true, false, 0},
+    {"HoleyRaggedOutlineBall3OneWay", defect::HoleyRaggedTerrain, 3, 0.5, 0, false, false, false,
+     0},
+    {"MixedWindingBall3", defect::MixedWindingTerrain, 3, 0.5, 0, false, true, false, 0},
+    {"DuplicatesAndSliversBall6", defect::DuplicatesAndSlivers, 6, 0.5, 0, false, true, false, 0},
+    {"TerrainScanBall6", defect::TerrainScan, 6, 0.5, 0, false, true, false, 0},
+    {"TerrainScanBall3TurnedWithCrossPass", defect::TerrainScan, 3, 0.5, 30, false, true, true, 0},
+    {"TerrainScanRoughBall6", defect::TerrainScan, 6, 0.5, 0, true, true, false, 0},
+    {"WalledOpenModelBall12", [] { return defect::WalledPlate(1); }, 1.2, 0.1, 0, false, true,
+     false, 0},
+    {"WalledOpenModelBall06", [] { return defect::WalledPlate(1); }, 0.6, 0.1, 0, false, true,
+     false, 0},
+    {"WalledOpenModelRoughBall12Turned", [] { return defect::WalledPlate(1); }, 1.2, 0.1, 20, true,
+     true, false, 0},
+};
+
+void PrintTo(const DefectCase& c, std::ostream* os) { *os << c.name; }
+
+class ParallelDefectTest : public ParallelPathTest,
+                           public ::testing::WithParamInterface<DefectCase> {};
+
+// Scanned and exported meshes (the defects are those of the contour table): every move of a whole
+// run, links included, sampled every 0.05 against the exact drop-cutter over the mesh's own
+// triangles, lies no deeper in the part than the runs' tolerance, by the defect kit's depth; the
+// last check has next to nothing to put right; and the model is back as it came.
+TEST_P(ParallelDefectTest, EveryMoveKeepsOutOfThePart) {
+  const DefectCase& c = GetParam();
+  CTBall ball(c.dia);
+  auto m = Build(c.make(), &ball);
+  ASSERT_TRUE(m->centre);
+  double box[6];
+  std::copy(m->centre->box, m->centre->box + 6, box);
+  const double top = box[5] + 1, depth = box[5] - box[2] + 2;
+  CCreSrfParallelPath gen;
+  std::unique_ptr<CDbPathGroup> db;
+  if (c.rough) {
+    CParamSrfRough r;
+    r.m_dTopHeight = top;
+    r.m_dCutDepth = depth;
+    r.Parallel() = SrfRoughParallelBlock{0, c.step, 0.0, c.angle};
+    db.reset(gen.CreateParallelPath(m->centre.get(), nullptr, r));
+  } else {
+    CParamSrfFinish f =
+        Finish(top, depth, c.step, c.zigzag ? 1 : 0, c.angle, c.cross ? 1 | 0x10 : 1);
+    db.reset(gen.CreateParallelPath(m->centre.get(), nullptr, f));
+  }
+  ASSERT_TRUE(db);
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(m->centre->box[i], box[i], 1e-9);
+  const std::vector<std::vector<defect::P3>> paths = defect::Paths(*db);
+  const defect::DropOracle drop(m->meshes(), &ball);
+  const defect::DepthReport r = defect::PathDepth(paths, drop, c.dia);
+  EXPECT_GT(r.samples, 10000u);  // the run went whole
+  EXPECT_LE(r.worst, kSrfRunTol + 1e-9) << r.at.x << ", " << r.at.y << ", " << r.at.z;
+  EXPECT_LE(gen.guard.corrections, c.budget);
+  EXPECT_EQ(gen.guard.lifts, 0);
+  RecordProperty("guard_corrections", gen.guard.corrections);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, ParallelDefectTest, ::testing::ValuesIn(kDefectCases),
+                         [](const ::testing::TestParamInfo<DefectCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
