@@ -2,21 +2,31 @@
 // whole call (tool-centre model given), one-way and zig-zag, for a ball and a flat cutter; and
 // the section envelope of one raster line on its own; the model's z-sections at every 0.5 from
 // the top down, as layer contours take them; Z-level contour paths with 0.5 steps, and the
-// layer extraction of one level on its own.
+// layer extraction of one level on its own. Over a scanned terrain of about 13,000 triangles
+// with overlapping tiles, holes, a ragged outline, flipped and duplicate triangles: the whole
+// Z-level and raster runs, and the last check of their moves against the exact drop-cutter on
+// its own (over the relief too), to see its share of a run.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "db/DbPathGroup.h"
+#include "millvane/loops/PathCombine.h"
+#include "millvane/loops/PathEntity.h"
 #include "millvane/paths/MillCenter.h"
+#include "millvane/paths/PathGroup.h"
+#include "millvane/paths/ProtectNet.h"
 #include "millvane/surfpaths/CreSrfContourPath.h"
 #include "millvane/surfpaths/CreSrfParallelPath.h"
-#include "millvane/paths/ProtectNet.h"
 #include "millvane/surfpaths/SectionProfile.h"
+#include "millvane/surfpaths/SurfPathGuard.h"
 #include "platform/gorsey/ParamSrf.h"
 #include "tests/support/MeshOracle.h"
+#include "tests/support/millvane/DefectMeshes.h"
 
 namespace {
 
@@ -52,14 +62,18 @@ void RasterPath(benchmark::State& state) {
   finish.Parallel().optByte = static_cast<uint8_t>(state.range(1));
   finish.Parallel().step = 0.5;
   size_t units = 0, lines = 0;
+  SrfGuardCount guard;
   for (auto _ : state) {
     CCreSrfParallelPath gen;
     std::unique_ptr<CDbPathGroup> db(gen.CreateParallelPath(f.model.get(), nullptr, finish));
     units = db ? static_cast<size_t>(db->m_UnitList.GetCount()) : 0;
     lines = gen.lines.size();
+    guard = gen.guard;
     benchmark::DoNotOptimize(db.get());
   }
   state.counters["units"] = static_cast<double>(units);
+  state.counters["corrections"] = guard.corrections;
+  state.counters["checked"] = static_cast<double>(guard.samples);
   state.counters["lines/s"] =
       benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -156,5 +170,138 @@ void LayerContour(benchmark::State& state) {
   state.counters["curves"] = static_cast<double>(curves);
 }
 BENCHMARK(LayerContour)->Unit(benchmark::kMillisecond);
+
+// The scanned terrain 80 x 80 on 86 x 86 cells with every defect of the test kit, under a ball
+// of 6; one run of either kind made once, for the check to be timed on its moves.
+struct ScanFixture {
+  std::unique_ptr<CGeMesh> mesh;
+  CTypedPtrList<CObList, CGeMesh*> list;
+  CTBall ball{6.0};
+  std::unique_ptr<CMillCenter> model;
+  ScanFixture() {
+    defect::Defects d;
+    d.tiles = 3;
+    d.ragged = 3;
+    d.holes = 6;
+    d.flipped = 0.2;
+    d.duplicated = 0.03;
+    mesh = defect::Scan(defect::Terrain(7, 40, 86, 0.5), 7, d);
+    list.AddTail(mesh.get());
+    model.reset(CreateMillCentre(&list, &ball, 0.0, 0, 0.1));
+  }
+  CDbPathGroup* Run(bool contour, SrfGuardCount& count) {
+    CParamSrfFinish f;
+    f.m_dTopHeight = model->box[5] + 1;
+    f.m_dCutDepth = model->box[5] - model->box[2] + 1;
+    if (contour) {
+      f.Contour() = SrfContourBlock{};
+      f.Contour().stepDown = 1.37;
+      f.Contour().climb = 1;
+      f.Contour().linkType = 1;
+      f.Contour().linkParam = 1.0;
+      CCreSrfContourPath gen;
+      CDbPathGroup* db = gen.CreateContourPath(model.get(), nullptr, f);
+      count = gen.guard;
+      return db;
+    }
+    f.Parallel() = SrfParallelBlock{};
+    f.Parallel().options = 1;
+    f.Parallel().optByte = 1;
+    f.Parallel().step = 0.5;
+    CCreSrfParallelPath gen;
+    CDbPathGroup* db = gen.CreateParallelPath(model.get(), nullptr, f);
+    count = gen.guard;
+    return db;
+  }
+};
+
+ScanFixture& Scan() {
+  static ScanFixture f;
+  return f;
+}
+
+// A whole run over the scan, the last check included.
+void ScanRun(benchmark::State& state) {
+  ScanFixture& f = Scan();
+  SrfGuardCount count;
+  for (auto _ : state) {
+    std::unique_ptr<CDbPathGroup> db(f.Run(state.range(0) != 0, count));
+    benchmark::DoNotOptimize(db.get());
+  }
+  state.counters["corrections"] = count.corrections;
+  state.counters["checked"] = static_cast<double>(count.samples);
+}
+BENCHMARK(ScanRun)->Arg(1)->Arg(0)->ArgName("contour")->Unit(benchmark::kMillisecond);
+
+// The moves of a run as polylines through the points of its curves (arcs within 0.001), in a
+// group of their own for the check to run on again.
+std::unique_ptr<CPathGroup> MovesOf(const CDbPathGroup& db) {
+  auto group = std::make_unique<CPathGroup>(302);
+  for (const auto& p : defect::Paths(db)) {
+    if (p.size() < 2) continue;
+    std::vector<std::array<double, 3>> pts;
+    for (const auto& q : p) pts.push_back({q.x, q.y, q.z});
+    auto* pl = new CPathPLine3D;
+    pl->SetPoints(static_cast<int>(pts.size()) - 1,
+                  reinterpret_cast<const double(*)[3]>(pts.data()));
+    auto* c = new CPathCombine(8);
+    c->AddTail(pl);
+    group->AppendChains(c, 0.0);
+  }
+  return group;
+}
+
+// The last check alone on the moves of a run (made once): what it adds to the runs above. Over
+// the relief (ball of 6, the contour and zig-zag runs above) and over the scan.
+void CheckMoves(benchmark::State& state) {
+  const bool scan = state.range(0) != 0, contour = state.range(1) != 0;
+  CMillCenter* model = nullptr;
+  std::unique_ptr<CDbPathGroup> db;
+  SrfGuardCount runCount;
+  if (scan) {
+    model = Scan().model.get();
+    db.reset(Scan().Run(contour, runCount));
+  } else {
+    static Fixture ball(true);
+    model = ball.model.get();
+    CParamSrfFinish finish;
+    finish.m_dTopHeight = contour ? 10 : 20;
+    finish.m_dCutDepth = contour ? 20 : 30;
+    if (contour) {
+      finish.Contour() = SrfContourBlock{};
+      finish.Contour().stepDown = 0.5;
+      finish.Contour().climb = 1;
+      finish.Contour().linkType = 1;
+      finish.Contour().linkParam = 1.0;
+      CCreSrfContourPath gen;
+      db.reset(gen.CreateContourPath(model, nullptr, finish));
+    } else {
+      finish.Parallel() = SrfParallelBlock{};
+      finish.Parallel().options = 1;
+      finish.Parallel().optByte = 1;
+      finish.Parallel().step = 0.5;
+      CCreSrfParallelPath gen;
+      db.reset(gen.CreateParallelPath(model, nullptr, finish));
+    }
+  }
+  if (!db) {
+    state.SkipWithError("no run");
+    return;
+  }
+  SrfGuardCount count;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<CPathGroup> group = MovesOf(*db);
+    count = SrfGuardCount{};
+    state.ResumeTiming();
+    SrfGuardGroup(model, *group, kSrfRunTol, count);
+  }
+  state.counters["corrections"] = count.corrections;
+  state.counters["checked"] = static_cast<double>(count.samples);
+}
+BENCHMARK(CheckMoves)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->ArgNames({"scan", "contour"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
