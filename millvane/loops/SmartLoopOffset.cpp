@@ -917,7 +917,6 @@ CSmartLoop* ChainedOffset(const std::vector<CSmartCurve*>& rings, SourceGrid& so
         const int n = static_cast<int>(parts.size());
         if (m == n || m == 0 || !s->IsArc()) {
           pass.push_back(m == n ? 1 : 0);
-          if (pass.back()) covered.push_back(s);
           s = next;
           continue;
         }
@@ -941,12 +940,33 @@ CSmartLoop* ChainedOffset(const std::vector<CSmartCurve*>& rings, SourceGrid& so
           scratch->InsertSectAfter(piece, after);
           after = piece;
           pass.push_back(k == 1 ? 0 : 1);
-          if (pass.back()) covered.push_back(piece);
         }
         scratch->DetachSect(s);
         delete s;
         s = next;
       }
+  // Covered sections are never cut, and a stretch holding one goes whole: a run of them in a
+  // ring is judged as its first one alone would be, so the rest go before the search (on a
+  // dense outline, most of the raw offset).
+  if (dropNear) {
+    size_t at = 0, kept = 0;
+    for (auto& scratch : raw) {
+      bool after = false;  // the last section kept in this ring is covered
+      for (CSmartSect* s = scratch->head; s; ++at) {
+        CSmartSect* next = s->next;
+        if (pass[at] && after) {
+          scratch->DetachSect(s);
+          delete s;
+        } else {
+          after = pass[at] != 0;
+          pass[kept++] = pass[at];
+          if (after) covered.push_back(s);
+        }
+        s = next;
+      }
+    }
+    pass.resize(kept);
+  }
   std::sort(covered.begin(), covered.end());
   // One crossing search over all rings, then each ring split and thinned on its own.
   CSmartCurve all;
