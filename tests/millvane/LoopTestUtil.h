@@ -21,6 +21,18 @@ inline CSmartLoop* Polygon(const Pts& p) {
   return l;
 }
 
+// Outlines that run back along themselves: a square run round twice, a hole reached by a cut in
+// from the side and out again, two squares joined by a corridor of no width, and a square run
+// round and then back.
+struct RetracedOutlines {
+  Pts twice = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  Pts keyhole = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}, {3, 5},
+                 {3, 7}, {7, 7}, {7, 3}, {3, 3}, {3, 5}, {0, 5}};
+  Pts corridor = {{0, 0},  {4, 0}, {4, 2}, {8, 2}, {8, 0}, {12, 0},
+                  {12, 4}, {8, 4}, {8, 2}, {4, 2}, {4, 4}, {0, 4}};
+  Pts roundAndBack = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {0, 10}, {10, 10}, {10, 0}};
+};
+
 inline CSmartLoop* Rect(double x0, double y0, double x1, double y1) {
   auto* l = new CSmartLoop;
   const double a[2] = {x0, y0}, b[2] = {x1, y1};

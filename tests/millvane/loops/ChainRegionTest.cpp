@@ -272,17 +272,8 @@ int SharedStretches(const Region& g) {
 // tenth or more on the larger snapped outlines (2,000 vertices at halves, 4,000 at quarters),
 // so the area is integrated slab by slab instead.
 TEST(ChainRegion, StretchesRunningAlongEachOther) {
-  Pts twice = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
-  twice.insert(twice.end(), twice.begin(), twice.end());
-  // A hole reached by a cut in from the side and out again, two squares joined by a corridor
-  // of no width, a square run round and then back, and one with part of a side run again the
-  // other way round.
-  const Pts keyhole = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}, {3, 5},
-                       {3, 7}, {7, 7}, {7, 3}, {3, 3}, {3, 5}, {0, 5}};
-  const Pts corridor = {{0, 0},  {4, 0}, {4, 2}, {8, 2}, {8, 0}, {12, 0},
-                        {12, 4}, {8, 4}, {8, 2}, {4, 2}, {4, 4}, {0, 4}};
-  const Pts roundAndBack = {{0, 0}, {10, 0}, {10, 10}, {0, 10},
-                            {0, 0}, {0, 10}, {10, 10}, {10, 0}};
+  const auto [twice, keyhole, corridor, roundAndBack] = RetracedOutlines{};
+  // And a square with part of a side run again the other way round.
   const Pts shared = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0},  {-5, 0},
                       {-5, 4}, {0, 4},  {0, 2},   {-3, 2}, {-3, 1}, {0, 1}};
   const struct {

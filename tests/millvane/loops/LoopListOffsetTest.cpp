@@ -385,16 +385,7 @@ TEST(LoopListOffset, OutlinesRunningBackAlongThemselves) {
     p.erase(std::unique(p.begin(), p.end()), p.end());
     return p;
   };
-  Pts twice = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
-  twice.insert(twice.end(), twice.begin(), twice.end());
-  // A hole reached by a cut in from the side and out again, two squares joined by a corridor
-  // of no width, a square run round and then back.
-  const Pts keyhole = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}, {3, 5},
-                       {3, 7}, {7, 7}, {7, 3}, {3, 3}, {3, 5}, {0, 5}};
-  const Pts corridor = {{0, 0},  {4, 0}, {4, 2}, {8, 2}, {8, 0}, {12, 0},
-                        {12, 4}, {8, 4}, {8, 2}, {4, 2}, {4, 4}, {0, 4}};
-  const Pts roundAndBack = {{0, 0}, {10, 0}, {10, 10}, {0, 10},
-                            {0, 0}, {0, 10}, {10, 10}, {10, 0}};
+  const auto [twice, keyhole, corridor, roundAndBack] = RetracedOutlines{};
   const struct {
     std::string name;
     Pts p;
