@@ -29,6 +29,13 @@ class CExactDrop {
   // The tip height at (x, y) of the cutter resting on the triangles when that lies above z;
   // otherwise z. Prepare first.
   double Above(double x, double y, double z) const;
+  // Which of n points along one straight line, in order, stand clear: clear[k] is set only where
+  // Above(x, y, z + tol) at point k would give z + tol back, and left 0 where that is not shown
+  // (the caller asks Above there). Every point's facets are tried as Above tries them; an edge
+  // is asked its exact contact at a few of the points only, the others bounded from those: the
+  // cutter's height over a facet, an edge or a corner is concave along any line (the cutter is
+  // convex), so the chord through two heights bounds every height beyond them. Prepare first.
+  void ClearAlong(const double (*p)[3], int n, double tol, char* clear);
   // The highest vertex: a tip at that height or above touches nothing.
   double Top() const { return top_; }
   bool Empty() const { return meshes_.empty(); }
@@ -45,6 +52,7 @@ class CExactDrop {
   };
   void Build(size_t m);
   bool SameTool(const CTool* tool) const;
+  void ClearOver(size_t m, const double (*p)[3], int n);
 
   std::vector<std::unique_ptr<CNcMesh>> meshes_;
   std::vector<Grid> grids_;
@@ -55,4 +63,16 @@ class CExactDrop {
   CTool* tool_ = nullptr;  // own copy of the cutter prepared for
   bool stale_ = true;
   double top_ = -1e300;
+  // Bounds from chords of heights are trusted only for the cutter kinds whose contacts are
+  // known to be exact maxima over a convex profile, and for coordinates small enough that the
+  // heights' rounding stays under noise_.
+  bool chords_ = false;
+  double noise_ = 0.0, scale_ = 0.0;
+  // Scratch of ClearAlong: each point's level and place along the line, the points shown not
+  // clear, and items already taken from another cell.
+  std::vector<double> level_, along_;
+  std::vector<char> notClear_;
+  std::vector<unsigned> fSeen_, eSeen_;
+  std::vector<int> fTake_, eTake_;
+  unsigned seen_ = 0;
 };

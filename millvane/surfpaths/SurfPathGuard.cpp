@@ -24,7 +24,7 @@ constexpr int kMaxHalvings = 12;
 
 class Guard {
  public:
-  Guard(const CExactDrop& drop, double tol, double reach, SrfGuardCount& count)
+  Guard(CExactDrop& drop, double tol, double reach, SrfGuardCount& count)
       : drop_(drop), tol_(tol), reach_(reach), count_(count) {}
 
   // The entity's samples at the fixed step, both ends included; vertex[i] marks the samples
@@ -33,10 +33,13 @@ class Guard {
   static std::vector<P3> Samples(const CPathEntity* e, std::vector<char>& vertex) {
     std::vector<P3> out;
     vertex.clear();
-    auto along = [&](const P3& a, const P3& b) {
+    auto steps = [](const P3& a, const P3& b) {
       const double len = std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) +
                                    (b[2] - a[2]) * (b[2] - a[2]));
-      const int n = std::max(1, static_cast<int>(std::ceil(len / kSrfGuardStep)));
+      return std::max(1, static_cast<int>(std::ceil(len / kSrfGuardStep)));
+    };
+    auto along = [&](const P3& a, const P3& b) {
+      const int n = steps(a, b);
       for (int k = 0; k < n; ++k) {
         const double f = static_cast<double>(k) / n;
         out.push_back(
@@ -47,6 +50,14 @@ class Guard {
     if (e->type == kPathPLine) {
       const auto* pl = static_cast<const CPathPLine3D*>(e);
       if (!pl->points) return out;
+      // Counted first: a long run's samples are not moved about as they grow.
+      size_t total = 1;
+      for (int i = 0; i < pl->count; ++i)
+        total += static_cast<size_t>(
+            steps({pl->points[i][0], pl->points[i][1], pl->points[i][2]},
+                  {pl->points[i + 1][0], pl->points[i + 1][1], pl->points[i + 1][2]}));
+      out.reserve(total);
+      vertex.reserve(total);
       for (int i = 0; i < pl->count; ++i)
         along({pl->points[i][0], pl->points[i][1], pl->points[i][2]},
               {pl->points[i + 1][0], pl->points[i + 1][1], pl->points[i + 1][2]});
@@ -137,13 +148,35 @@ class Guard {
     const std::vector<P3> pts = Samples(e, vertex);
     if (pts.empty()) return {};
     const size_t n = pts.size();
+    // The samples of each straight piece shown clear at once; the rest are asked one by one.
+    std::vector<char> clear(n, 0), piece;
+    for (size_t i = 0; i + 1 < n;) {
+      size_t j = i + 1;
+      while (j + 1 < n && !vertex[j]) ++j;
+      if (j - i >= 3) {
+        piece.resize(j - i + 1);
+        drop_.ClearAlong(reinterpret_cast<const double(*)[3]>(pts.data() + i),
+                         static_cast<int>(j - i + 1), tol_, piece.data());
+        for (size_t k = i; k <= j; ++k) clear[k] |= piece[k - i];
+      }
+      i = j;
+    }
     bool inRun = false;
-    std::vector<P3> put = pts;
-    std::vector<char> moved(n, 0);
+    std::vector<P3> put;
+    std::vector<char> moved;
     for (size_t i = 0; i < n; ++i) {
+      if (clear[i]) {
+        ++count_.samples;
+        inRun = false;
+        continue;
+      }
       if (!Cuts(pts[i])) {
         inRun = false;
         continue;
+      }
+      if (put.empty()) {
+        put = pts;
+        moved.assign(n, 0);
       }
       if (!inRun) ++count_.corrections;
       inRun = true;
@@ -152,7 +185,7 @@ class Guard {
       const P3& after = pts[i + 1 < n ? i + 1 : i];
       if (!Correct(put[i], Sideways(before, after))) Correct(put[i], false);
     }
-    if (std::find(moved.begin(), moved.end(), 1) == moved.end()) return {};
+    if (put.empty()) return {};
     std::vector<size_t> kept;
     for (size_t i = 0; i < n; ++i)
       if (vertex[i] || moved[i] || (i > 0 && moved[i - 1]) || (i + 1 < n && moved[i + 1]))
@@ -205,7 +238,7 @@ class Guard {
     out.push_back(b);
   }
 
-  const CExactDrop& drop_;
+  CExactDrop& drop_;
   double tol_, reach_;
   SrfGuardCount& count_;
 };

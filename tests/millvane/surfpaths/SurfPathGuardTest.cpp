@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <random>
 #include <memory>
 #include <vector>
 
@@ -188,6 +190,69 @@ TEST(ExactDrop, AnswersTheBruteForceOverAScan) {
   CExactDrop none;
   EXPECT_FALSE(none.Prepare(&big));
   EXPECT_FALSE(none.Add(nullptr));
+}
+
+
+// Points along a line shown clear in one pass are clear as each point's own question finds them:
+// lines over and through a scanned terrain and a walled model, grazing their drop heights, for
+// every kind of cutter; the points of a line above the model are all shown clear.
+TEST(ExactDrop, PointsShownClearAlongALineAreClear) {
+  CTBall ball6(6.0), ball12(1.2);
+  CTBull bull(4.0, 1.0);
+  CTCylindrical flat(2.0);
+  CTConnic cone(6.0, 0.2, 0.5);
+  const double tol = 0.01;
+  std::mt19937 rng(7);
+  size_t shown = 0, clearAtAll = 0;
+  for (auto make : {defect::TerrainScan, +[] { return defect::WalledPlate(1); }}) {
+    auto mesh = make();
+    CExactDrop drop;
+    ASSERT_TRUE(drop.Add(mesh.get()));
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    for (const CPoint3d& v : mesh->vertices) {
+      x0 = std::min<double>(x0, v.x);
+      x1 = std::max<double>(x1, v.x);
+      y0 = std::min<double>(y0, v.y);
+      y1 = std::max<double>(y1, v.y);
+    }
+    std::uniform_real_distribution<double> ux(x0, x1), uy(y0, y1);
+    for (CTool* tool : std::initializer_list<CTool*>{&ball6, &ball12, &bull, &flat, &cone}) {
+      ASSERT_TRUE(drop.Prepare(tool));
+      for (int line = 0; line < 120; ++line) {
+        const double a[2] = {ux(rng), uy(rng)};
+        double b[2] = {ux(rng), uy(rng)};
+        if (line % 3 == 0) b[1] = a[1];  // along the axes as raster passes go
+        if (line % 3 == 1) b[0] = a[0];
+        static const double kOff[] = {-0.3, -0.01, 0.0, 0.004, 0.02, 0.3};
+        const double za = drop.Above(a[0], a[1], -1e6) + kOff[line % 6],
+                     zb = drop.Above(b[0], b[1], -1e6) + kOff[(line / 6) % 6];
+        const double top = line % 10 == 9 ? drop.Top() + 1 : -1e300;
+        const double len = std::hypot(b[0] - a[0], b[1] - a[1]);
+        const int n = std::max(2, static_cast<int>(std::ceil(len / kSrfGuardStep)) + 1);
+        std::vector<std::array<double, 3>> p(n);
+        for (int k = 0; k < n; ++k) {
+          const double f = static_cast<double>(k) / (n - 1);
+          p[k] = {a[0] + f * (b[0] - a[0]), a[1] + f * (b[1] - a[1]),
+                  std::max(top, za + f * (zb - za))};
+        }
+        std::vector<char> clear(n, 1);
+        drop.ClearAlong(reinterpret_cast<const double(*)[3]>(p.data()), n, tol, clear.data());
+        for (int k = 0; k < n; ++k) {
+          const double level = p[k][2] + tol;
+          const bool isClear = drop.Above(p[k][0], p[k][1], level) <= level;
+          clearAtAll += isClear;
+          if (!clear[k]) {
+            EXPECT_FALSE(top > -1e300) << "a point above the model not shown clear";
+            continue;
+          }
+          ++shown;
+          EXPECT_TRUE(isClear) << p[k][0] << ", " << p[k][1] << ", " << p[k][2];
+        }
+      }
+    }
+  }
+  // Most clear points are shown so without their own question.
+  EXPECT_GT(shown, clearAtAll / 2);
 }
 
 }  // namespace
