@@ -366,8 +366,8 @@ int CMeaPickCmd::OnMouseMove(UINT, Position& pos) {
   CKXGlobal* settings = gGetKXGlobal();
   if (!m_pDBase || m_pDBase->IsEmpty() || !settings) return 0;
   CDC* dc = GetDC();
-  // A database edit may have removed the last pick since.
-  if (m_pPicked && !m_pDBase->Contains(m_pPicked)) m_pPicked = nullptr;
+  // A database edit may have removed the last pick since, or hidden it or its layer.
+  if (!Shown(m_pPicked)) m_pPicked = nullptr;
   const CDbEntity* shown = IsHighlighted() ? m_pPicked : nullptr;
   if (m_pPicked && dc) m_pPicked->Draw(dc, DB_DRAW_NORMAL);
   m_bHighlight = FALSE;
@@ -375,7 +375,7 @@ int CMeaPickCmd::OnMouseMove(UINT, Position& pos) {
   const CDbEntityList& list = m_pDBase->GetEntityList();
   for (POSITION p = list.GetHeadPosition(); p;) {
     CDbEntity* e = list.GetNext(p);
-    if (e && e->IsVisible() && e->Pick(ray)) {
+    if (e && m_pDBase->IsShown(e) && e->Pick(ray)) {
       m_pPicked = e;
       m_bHighlight = TRUE;
       if (dc) e->Draw(dc, DB_DRAW_HIGHLIGHT);
@@ -391,15 +391,15 @@ int CMeaPickCmd::OnMouseMove(UINT, Position& pos) {
 }
 
 void CMeaPickCmd::OnDraw(COpenGLDC* dc, int) {
-  if (dc && IsHighlighted() && m_pDBase && m_pDBase->Contains(m_pPicked)) m_pPicked->DrawGL(dc, DB_DRAW_HIGHLIGHT);
+  if (dc && IsHighlighted() && Shown(m_pPicked)) m_pPicked->DrawGL(dc, DB_DRAW_HIGHLIGHT);
 }
 
 void CMeaPickCmd::OnDraw(CDC* dc, int) {
-  if (dc && IsHighlighted() && m_pDBase && m_pDBase->Contains(m_pPicked)) m_pPicked->Draw(dc, DB_DRAW_HIGHLIGHT);
+  if (dc && IsHighlighted() && Shown(m_pPicked)) m_pPicked->Draw(dc, DB_DRAW_HIGHLIGHT);
 }
 
 int CMeaPickCmd::OnLButtonDown(UINT flags, Position& pos) {
-  if (m_pPicked && m_pDBase && m_pDBase->Contains(m_pPicked)) Measure(m_pPicked);
+  if (Shown(m_pPicked)) Measure(m_pPicked);
   return CCommand::OnLButtonDown(flags, pos);
 }
 
@@ -409,6 +409,10 @@ int CMeaPickCmd::Cancel() {
   m_pPicked = nullptr;
   m_bHighlight = FALSE;
   return CCommand::Cancel();
+}
+
+bool CMeaPickCmd::Shown(const CDbEntity* entity) const {
+  return entity && m_pDBase && m_pDBase->Contains(entity) && m_pDBase->IsShown(entity);
 }
 
 bool CMeaPickCmd::Accepts(CDbEntity* entity, bool curve3d, const wchar_t* convertPrompt) {

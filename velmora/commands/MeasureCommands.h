@@ -129,6 +129,9 @@ class CMeaPickCmd : public CMeaCmd {
   // True for the kinds the command measures (2D curves and curve lists, and 3D curves when
   // curve3d); for a kind that needs converting first, prompts convertPrompt.
   bool Accepts(CDbEntity* entity, bool curve3d, const wchar_t* convertPrompt);
+  // Whether the entity is still in the drawing and shown there (its layer too): only what the
+  // view shows can be picked, lit and measured.
+  bool Shown(const CDbEntity* entity) const;
 
   CDbEntity* m_pPicked = nullptr;
   BOOL m_bHighlight = FALSE;

@@ -10,6 +10,7 @@
 #include "geometry/shapes2d/GeEllipse.h"
 #include "geometry/shapes2d/GeLine.h"
 #include "geometry/shapes2d/GePolyline.h"
+#include "geometry/shapes2d/Layer.h"
 #include "geometry/shapes3d/GePolyline3d.h"
 #include "platform/afx/RecordingDC.h"
 #include "platform/vurode/KXGlobal.h"
@@ -511,6 +512,46 @@ TEST_F(MeasureTest, PickingHighlightsTheFirstVisibleHitAndKeepsItOnAMiss) {
   hub.OnRButtonDown(0, p);
   EXPECT_EQ(peri->GetPicked(), nullptr);
   EXPECT_EQ(hub.GetCurCmd(), nullptr);
+}
+
+// Only what the view shows is picked: an entity on a hidden layer neither lights up nor is
+// measured, and one whose layer is hidden after the pick is measured no more.
+TEST_F(MeasureTest, EntitiesOnHiddenLayersAreNotPickedOrMeasured) {
+  const Pts square = {{0, 0}, {40, 0}, {40, 30}, {0, 30}};
+  auto* layer = new CLayer(L"Back");
+  db.AddLayer(layer);
+  CDbEntity* e = Add(new CDbCurve(Poly(square, true)));
+  e->SetLayerID(layer->GetID());
+  struct Case {
+    CMeaPickCmd* cmd;
+    const wchar_t* label;
+  };
+  const Case cases[] = {{peri, L"Perimeter:"}, {area, L"Area:"}, {radius, L"inscribed circle"}};
+  for (const Case& c : cases) {
+    for (const bool visible : {false, true}) {
+      visible ? layer->SetVisible() : layer->SetInVisible();
+      hub.RunAppCmd(c.cmd, 0);
+      const CString before = hub.GetPrompt();
+      Move(40, 15);
+      EXPECT_EQ(c.cmd->GetPicked(), visible ? e : nullptr) << visible;
+      EXPECT_EQ(c.cmd->IsHighlighted(), visible ? TRUE : FALSE);
+      Click(40, 15);
+      if (visible)
+        EXPECT_NE(hub.GetPrompt().Find(c.label), -1) << hub.GetPrompt().ToUtf8();
+      else
+        EXPECT_EQ(hub.GetPrompt(), before) << hub.GetPrompt().ToUtf8();
+      hub.CancelCurCmd();
+    }
+    // Picked while shown, then its layer is hidden: the click measures nothing.
+    hub.RunAppCmd(c.cmd, 0);
+    Move(40, 15);
+    ASSERT_EQ(c.cmd->GetPicked(), e);
+    layer->SetInVisible();
+    const CString before = hub.GetPrompt();
+    Click(40, 15);
+    EXPECT_EQ(hub.GetPrompt(), before) << hub.GetPrompt().ToUtf8();
+    hub.CancelCurCmd();
+  }
 }
 
 }  // namespace
