@@ -42,12 +42,13 @@ class CTextMainCmd : public CEditCmd, public CTextMainOps, public CCommandWhyNot
   void InitFontCombo() {}
   // A typed character for the text; 0: not taken.
   int InputChar(UINT) override { return 0; }
-  int EditCopy() { return 0; }
-  int EditCut() { return 0; }
-  int EditPaste() { return 0; }
-  BOOL CanCopy() const { return FALSE; }
-  BOOL CanCut() const { return FALSE; }
-  BOOL CanPaste() const { return FALSE; }
+  // Nothing is edited: the edit menu's copy, cut and paste are greyed, for the reason below.
+  int EditCopy() override { return 0; }
+  int EditCut() override { return 0; }
+  int EditPaste() override { return 0; }
+  BOOL CanCopy() const override { return FALSE; }
+  BOOL CanCut() const override { return FALSE; }
+  BOOL CanPaste() const override { return FALSE; }
   CString WhyNot() const override { return L"editing text is not part of this version"; }
 };
 

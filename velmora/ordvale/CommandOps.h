@@ -1,8 +1,8 @@
 // What the program's menus ask of particular commands beyond the command base: the text main
-// command (fill, insert a symbol, its editing state), the interactive nesting command (stock,
-// parts, mirroring) and why a command is not available. A command class offers these by
-// deriving from the interface as well; the menus find them with a cast and do nothing for a
-// command that does not offer them.
+// command (fill, insert a symbol, its editing state, copy, cut and paste), the interactive
+// nesting command (stock, parts, mirroring) and why a command is not available. A command
+// class offers these by deriving from the interface as well; the menus find them with a cast
+// and do nothing for a command that does not offer them.
 #pragma once
 
 #include "platform/afx/String.h"
@@ -19,6 +19,14 @@ class CTextMainOps {
   virtual int IsEditStateSet() const = 0;
   // A character typed into the text (the view passes printable characters only); 0: not taken.
   virtual int InputChar(UINT) { return 0; }
+  // The edit menu's copy, cut and paste act on the text being edited: whether each can be
+  // done now (the items are greyed otherwise), and doing it (0: nothing done).
+  virtual BOOL CanCopy() const { return FALSE; }
+  virtual BOOL CanCut() const { return FALSE; }
+  virtual BOOL CanPaste() const { return FALSE; }
+  virtual int EditCopy() { return 0; }
+  virtual int EditCut() { return 0; }
+  virtual int EditPaste() { return 0; }
 };
 
 class CNestingOps {

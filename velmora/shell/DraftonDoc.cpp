@@ -16,6 +16,7 @@
 #include "platform/win/Clipboard.h"
 #include "platform/win/MessageBox.h"
 #include "velmora/ordvale/Command.h"
+#include "velmora/ordvale/CommandOps.h"
 #include "velmora/ordvale/Ordvale.h"
 #include "velmora/bramcourt/DesignCentral.h"
 #include "velmora/dialogs/DlgNotes.h"
@@ -67,6 +68,8 @@ CCommand* TextMainCommand() {
   CCommand* main = hub ? hub->GetCurMainCmd() : nullptr;
   return main && main->HostType() == kTextHostType ? main : nullptr;
 }
+// What that command does with them; null when it offers none (then none of them can be done).
+CTextMainOps* TextOps(CCommand* text) { return dynamic_cast<CTextMainOps*>(text); }
 BOOL SelectionEmpty() {
   CSelector* sel = gGetSelector();
   return !sel || sel->IsEmpty();
@@ -319,7 +322,10 @@ BOOL CDraftonDoc::AutoSave() {
 }
 
 BOOL CDraftonDoc::CopyOrCut(bool cut) {
-  if (TextMainCommand()) return FALSE;  // the text command edits its own text
+  if (CCommand* text = TextMainCommand()) {  // the text command edits its own text
+    CTextMainOps* ops = TextOps(text);
+    return ops && (cut ? ops->EditCut() : ops->EditCopy()) ? TRUE : FALSE;
+  }
   CSelector* sel = gGetSelector();
   if (!sel || sel->IsEmpty()) return FALSE;
   CDbEntityList list;
@@ -411,7 +417,10 @@ void CDraftonDoc::OnFileImport() {
 }
 
 void CDraftonDoc::OnEditPaste() {
-  if (TextMainCommand()) return;
+  if (CCommand* text = TextMainCommand()) {
+    if (CTextMainOps* ops = TextOps(text)) ops->EditPaste();
+    return;
+  }
   if (COrdvale* hub = gGetOrdvale()) hub->RunAppCmd(ID_EDIT_PASTE, 0);
 }
 
@@ -427,7 +436,8 @@ void CDraftonDoc::OnUpdateExportSelected(CCmdUI* ui) {
 
 void CDraftonDoc::OnUpdateCopyCut(CCmdUI* ui) {
   if (CCommand* text = TextMainCommand()) {
-    ui->Enable(text->IsEnable(int(ui->m_nID)));
+    const CTextMainOps* ops = TextOps(text);
+    ui->Enable(ops && (ui->m_nID == ID_EDIT_CUT ? ops->CanCut() : ops->CanCopy()));
     return;
   }
   ui->Enable(!SelectionEmpty());
@@ -435,7 +445,8 @@ void CDraftonDoc::OnUpdateCopyCut(CCmdUI* ui) {
 
 void CDraftonDoc::OnUpdatePaste(CCmdUI* ui) {
   if (CCommand* text = TextMainCommand()) {
-    ui->Enable(text->IsEnable(int(ui->m_nID)));
+    const CTextMainOps* ops = TextOps(text);
+    ui->Enable(ops && ops->CanPaste());
     return;
   }
   COrdvale* hub = gGetOrdvale();

@@ -28,6 +28,10 @@ int StripButton(UINT id) {
 CCommand* CommandBehind(UINT id) {
   COrdvale* hub = gGetOrdvale();
   if (!hub) return nullptr;
+  // While the text tools are the current main command, copy, cut and paste are theirs.
+  if (id == ID_EDIT_COPY || id == ID_EDIT_CUT || id == ID_EDIT_PASTE)
+    if (CCommand* main = hub->GetCurMainCmd(); main && main->HostType() == CCommand::kHostText)
+      return main;
   if (CCommand* cmd = hub->GetCmd(id)) return cmd;
   if (CCommand* cmd = hub->GetMainCmd(id)) return cmd;
   struct Family {

@@ -238,6 +238,32 @@ TEST_F(FrameWiringTest, GreyedItemsSayWhyTheyAreOff) {
   EXPECT_EQ(gGetOrdvale()->GetPrompt(), CString(L"Group is not available: not part of this version"));
 }
 
+// In the text tools copy, cut and paste are the text's, and no text is edited: they are greyed
+// with that reason whatever is selected or on the clipboard, and their keys do nothing but say
+// so. Out of the text tools they follow the selection and the clipboard again.
+TEST_F(FrameWiringTest, TextToolsGreyCopyCutAndPasteWithTheirReason) {
+  Start();
+  ASSERT_TRUE(started);
+  Draw({{0, 0, 10, 0}});
+  gGetSelector()->Add(gGetDBase()->GetEntityList().GetHead());
+  ASSERT_TRUE(doc->Copy());
+  const UINT items[] = {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE};
+  for (UINT id : items) EXPECT_EQ(Enabled(id), 1) << id;
+  Command(ID_MODE_TEXT);
+  for (UINT id : items) {
+    EXPECT_EQ(Enabled(id), 0) << id;
+    EXPECT_EQ(frame->GetCommandWhyNot(id), CString(L"editing text is not part of this version"))
+        << id;
+  }
+  frame->SendMessage(WM_COMMAND, ID_EDIT_CUT, 0);
+  EXPECT_EQ(gGetOrdvale()->GetPrompt(),
+            CString(L"Cut is not available: editing text is not part of this version"));
+  EXPECT_EQ(gGetDBase()->GetEntityList().GetCount(), 1) << "nothing was cut";
+  Command(ID_MODE_SELECTION);
+  gGetSelector()->Add(gGetDBase()->GetEntityList().GetHead());
+  for (UINT id : items) EXPECT_EQ(Enabled(id), 1) << id;
+}
+
 // What cannot be opened says so in a message box instead of doing nothing.
 TEST_F(FrameWiringTest, HelpAndToolsThatCannotOpenSaySo) {
   KxSetLauncher([](const KxLaunchRequest&) { return FALSE; });

@@ -11,6 +11,7 @@
 #include "platform/win/Messages.h"
 #include "velmora/commands/ViewCommands.h"
 #include "velmora/ordvale/Command.h"
+#include "velmora/ordvale/CommandOps.h"
 #include "velmora/ordvale/QMessage.h"
 #include "velmora/shell/KxTabWnd.h"
 
@@ -410,10 +411,15 @@ TEST_F(ShellTest, UnitAndGridCommandsChangeTheSettingsAndShowTheirState) {
 }
 
 TEST_F(ShellTest, TheTextCommandOwnsCopyCutAndPasteWhileItIsTheMainCommand) {
-  struct TextCmd : CCommand {
+  struct TextCmd : CCommand, CTextMainOps {
     TextCmd() : CCommand(0, L"Text") { SetID(40200); }
     int HostType() const override { return 4; }
-    int IsEnable(int arg) override { return arg == int(ID_EDIT_PASTE); }
+    void OnFill() override {}
+    void StartInsSign() override {}
+    int IsEditStateSet() const override { return 0; }
+    BOOL CanPaste() const override { return TRUE; }
+    int EditPaste() override { return ++pastes; }
+    int pastes = 0;
   };
   Start();
   Draw({{0, 0, 1, 1}});
@@ -426,6 +432,8 @@ TEST_F(ShellTest, TheTextCommandOwnsCopyCutAndPasteWhileItIsTheMainCommand) {
   EXPECT_EQ(Enabled(ID_EDIT_COPY), 0);
   EXPECT_EQ(Enabled(ID_EDIT_CUT), 0);
   EXPECT_EQ(Enabled(ID_EDIT_PASTE), 1);
+  Command(ID_EDIT_PASTE);
+  EXPECT_EQ(text->pastes, 1) << "the text's own paste runs";
   // The drawing's copy does not run: the clipboard stays empty.
   EXPECT_FALSE(doc->Copy());
   EXPECT_FALSE(IsClipboardFormatAvailable(CDraftonDoc::ClipboardFormat()));
