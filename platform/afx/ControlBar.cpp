@@ -153,11 +153,7 @@ void CControlBar::SetButtonTips(const std::vector<ButtonTip>& buttons) {
   }
   for (const ButtonTip& b : m_tipButtons) m_pTips->DelTool(this, b.id);
   for (const ButtonTip& b : buttons) {
-    CString tip = frame->GetCommandTip(b.id);
-    if (!b.enabled && !tip.IsEmpty()) {
-      const CString why = frame->GetCommandWhyNot(b.id);
-      tip += why.IsEmpty() ? CString(L" (not available now)") : L"\n" + why;
-    }
+    const CString tip = frame->GetButtonTip(b.id, b.enabled);
     if (!tip.IsEmpty()) m_pTips->AddTool(this, tip.GetString(), &b.rect, b.id);
   }
   m_tipButtons = buttons;

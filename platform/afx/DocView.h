@@ -240,6 +240,9 @@ class CFrameWnd : public CWnd {
     (void)nID;
     return CString();
   }
+  // The tip of a button for the command: its tip and, when the button is greyed, the reason on
+  // a line of its own (or " (not available now)" when there is none); empty without a tip.
+  CString GetButtonTip(UINT nID, BOOL enabled) const;
   // The bars report the command under the pointer (0: none), for the status line.
   virtual void SetHoverCommand(UINT nID) { (void)nID; }
 

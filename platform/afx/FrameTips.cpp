@@ -52,3 +52,12 @@ CString CFrameWnd::GetCommandPrompt(UINT nID) const {
   if (!key.empty()) label += L" (" + key + L")";
   return CString(label.c_str());
 }
+
+CString CFrameWnd::GetButtonTip(UINT nID, BOOL enabled) const {
+  CString tip = GetCommandTip(nID);
+  if (!enabled && !tip.IsEmpty()) {
+    const CString why = GetCommandWhyNot(nID);
+    tip += why.IsEmpty() ? CString(L" (not available now)") : L"\n" + why;
+  }
+  return tip;
+}

@@ -2,6 +2,10 @@
 
 #include "platform/afx/PaintDC.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 IMPLEMENT_DYNAMIC(CWindowTip, CWnd)
 
 BEGIN_MESSAGE_MAP(CWindowTip, CWnd)
@@ -10,6 +14,17 @@ END_MESSAGE_MAP()
 
 namespace {
 constexpr int kPadding = 3;
+
+// The text's lines: a tip may say why on a line of its own.
+std::vector<std::wstring> Lines(const CString& text) {
+  std::vector<std::wstring> lines;
+  const std::wstring s = text.GetString();
+  size_t start = 0;
+  for (size_t nl; (nl = s.find(L'\n', start)) != std::wstring::npos; start = nl + 1)
+    lines.push_back(s.substr(start, nl - start));
+  lines.push_back(s.substr(start));
+  return lines;
+}
 }
 
 CWindowTip::~CWindowTip() {
@@ -37,8 +52,13 @@ void CWindowTip::Show(CPoint point) {
   m_bShown = TRUE;
   if (!m_hWnd) return;
   CClientDC dc(this);
-  const CSize extent = dc.GetTextExtent(m_text.GetString());
-  const int w = int(extent.cx) + 2 * kPadding, h = int(extent.cy) + 2 * kPadding;
+  int w = 0, h = 0;
+  for (const std::wstring& line : Lines(m_text)) {
+    const CSize extent = dc.GetTextExtent(line.c_str());
+    w = std::max(w, int(extent.cx));
+    h += int(extent.cy);
+  }
+  w += 2 * kPadding, h += 2 * kPadding;
   // A negative vertical offset lifts the tip above the point.
   const int x = m_at.x;
   const int y = m_offset.y < 0 ? m_at.y - h : m_at.y;
@@ -58,5 +78,9 @@ void CWindowTip::OnPaint() {
   GetClientRect(&rc);
   dc.FillSolidRect(rc, RGB(255, 255, 225));
   dc.SetBkMode(TRANSPARENT);
-  dc.TextOut(kPadding, kPadding, m_text.GetString());
+  int y = kPadding;
+  for (const std::wstring& line : Lines(m_text)) {
+    dc.TextOut(kPadding, y, line.c_str());
+    y += int(dc.GetTextExtent(line.c_str()).cy);
+  }
 }

@@ -1,7 +1,7 @@
-// CWindowTip: a small window beside the cursor showing one line of text (measured values while
-// a command runs). It is a child of the window it was made on and is placed at an offset from
-// the point it is shown at. The tip keeps its text and placement without a window too, so
-// callers need not check that it was made.
+// CWindowTip: a small window beside the cursor showing a line of text (measured values while a
+// command runs), or a few lines split at '\n' (a greyed button's name and why). It is a child of
+// the window it was made on and is placed at an offset from the point it is shown at. The tip
+// keeps its text and placement without a window too, so callers need not check that it was made.
 #pragma once
 
 #include "platform/afx/Rect.h"

@@ -303,7 +303,11 @@ void CKxWndTab::ShowTip(int button) {
   }
   RECT rc;
   view->GetClientRect(&rc);
-  m_tip.SetTipText(ButtonTip(button));
+  // A greyed button says why, as the toolbars' buttons do.
+  CFrameWnd* frame = gGetMainFrame();
+  const CString tip =
+      frame ? frame->GetButtonTip(kFirstToolId + UINT(button), IsButtonEnabled(button)) : CString();
+  m_tip.SetTipText(tip.IsEmpty() ? CString(ButtonTip(button)) : tip);
   m_tip.SetOffsetToShow(0, -2);
   m_tip.Show(CPoint(ButtonRect(button).left, rc.bottom));
 }

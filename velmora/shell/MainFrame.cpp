@@ -65,6 +65,9 @@ ON_COMMAND_RANGE(ID_UNIT_NONE, ID_UNIT_FEET, OnUnit)
 ON_UPDATE_COMMAND_UI_RANGE(ID_UNIT_NONE, ID_UNIT_FEET, OnUpdateUnit)
 ON_COMMAND(ID_PROGRESS_CANCEL, OnProgressCancel)
 ON_UPDATE_COMMAND_UI(ID_PROGRESS_CANCEL, OnUpdateProgressCancel)
+ON_UPDATE_COMMAND_UI_RANGE(CKxWndTab::kFirstToolId,
+                           CKxWndTab::kFirstToolId + CKxWndTab::kButtonCount - 1,
+                           OnUpdateStripButton)
 ON_MESSAGE(WM_KX_COLOR_CHANGE, OnColorChange)
 ON_MESSAGE(WM_KX_HIDE_RULERS, OnHideRulers)
 ON_MESSAGE(WM_KX_SHOW_RULERS, OnShowRulers)
@@ -539,6 +542,12 @@ void CMainFrame::OnUpdatePathVisible(CCmdUI* ui) {
   const bool paths = db && db->GetCountOfBaseType(16) > 0;
   ui->Enable(paths);
   if (paths) ui->SetText(m_bPathVisible ? L"Hide path" : L"Show path");
+}
+
+// The layer strip's buttons are greyed as the strip shows them, so the status line can say why.
+void CMainFrame::OnUpdateStripButton(CCmdUI* ui, UINT id) {
+  CKxWndTab* strip = m_wndSplitter.GetTabStrip();
+  ui->Enable(strip && strip->IsButtonEnabled(int(id - CKxWndTab::kFirstToolId)));
 }
 
 void CMainFrame::OnNoEffect() {}

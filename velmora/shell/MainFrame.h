@@ -192,6 +192,7 @@ class CMainFrame : public CPISMainFrame, public CToolBarSetHost {
   void OnUpdateUnit(CCmdUI* ui, UINT id);
   void OnProgressCancel();
   void OnUpdateProgressCancel(CCmdUI* ui);
+  void OnUpdateStripButton(CCmdUI* ui, UINT id);
   LRESULT OnColorChange(WPARAM, LPARAM);
   LRESULT OnHideRulers(WPARAM, LPARAM);
   LRESULT OnShowRulers(WPARAM, LPARAM);

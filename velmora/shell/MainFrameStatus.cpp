@@ -147,6 +147,11 @@ CString CMainFrame::GetCommandPrompt(UINT nID) const {
 }
 
 CString CMainFrame::GetCommandWhyNot(UINT nID) const {
+  // The layer strip's buttons work only between commands.
+  if (StripButton(nID) >= 0) {
+    if (CCommand* cur = Running()) return L"not while " + cur->GetCmdName() + L" runs";
+    return CString();
+  }
   CCommand* cmd = CommandBehind(nID);
   if (const auto* why = dynamic_cast<const CCommandWhyNot*>(cmd); why && !why->WhyNot().IsEmpty())
     return why->WhyNot();

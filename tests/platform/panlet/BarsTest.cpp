@@ -313,6 +313,17 @@ TEST_F(BarsTest, TipWindowShowsItsTextAtTheOffsetFromThePoint) {
   EXPECT_EQ(r.left, 107);
   EXPECT_EQ(r.bottom, 193) << "above the point by the offset";
   EXPECT_GT(r.Width(), 15 * 5) << "as wide as the text";
+  // A reason on a line of its own: as wide as the longer line, a line taller, still above.
+  tip.SetTipText(L"Delete Layer\nnot while Line runs");
+  CRect two;
+  tip.GetWindowRect(&two);
+  tip.SetTipText(L"not while Line runs");
+  CRect one;
+  tip.GetWindowRect(&one);
+  EXPECT_EQ(two.Width(), one.Width());
+  EXPECT_GT(two.Height(), one.Height() * 3 / 2);
+  frame->ScreenToClient(&two);
+  EXPECT_EQ(two.bottom, 193);
   tip.Hide();
   EXPECT_FALSE(tip.IsWindowVisible());
 }

@@ -420,6 +420,39 @@ TEST_F(FrameBarsTest, LayerItemsRunTheLayerCommandWithTheirSubCodes) {
   EXPECT_TRUE(strip->IsButtonEnabled(CKxWndTab::kNewLayer));
 }
 
+// A greyed strip button says why, in its tip and on the status line, as a toolbar button does;
+// a live one says only its name.
+TEST_F(FrameBarsTest, GreyedLayerStripButtonsSayWhyInTheirTipAndOnTheStatusLine) {
+  Start();
+  CKxWndTab* strip = frame->GetKxTabWnd()->GetTabStrip();
+  ASSERT_NE(strip, nullptr);
+  auto hover = [&](int button) {
+    const CRect r = CKxWndTab::ButtonRect(button);
+    strip->SendMessage(WM_MOUSEMOVE, 0, LPARAM((r.top + 3) << 16 | (r.left + 3)));
+    strip->SendMessage(WM_TIMER, CKxWndTab::kHoverTimer);
+  };
+  auto away = [&] {
+    strip->SendMessage(WM_MOUSEMOVE, 0, LPARAM(5 << 16 | 300));
+    strip->SendMessage(WM_TIMER, CKxWndTab::kHoverTimer);
+  };
+  for (const bool running : {true, false}) {
+    if (running) ASSERT_TRUE(Command(ID_DRAW_LINE));
+    Enabled(ID_VIEW_PATH);  // the idle update sets the strip's buttons
+    for (int button : {CKxWndTab::kEditLayer, CKxWndTab::kMoveLeft, CKxWndTab::kDeleteLayer}) {
+      SCOPED_TRACE(button);
+      const CString name = CKxWndTab::ButtonTip(button);
+      EXPECT_EQ(strip->IsButtonEnabled(button), running ? FALSE : TRUE);
+      hover(button);
+      ASSERT_NE(strip->GetTip(), nullptr);
+      EXPECT_EQ(strip->GetTip()->GetTipText(), running ? name + L"\nnot while Line runs" : name);
+      EXPECT_EQ(frame->GetPaneText(0),
+                running ? name + L" (not available: not while Line runs)" : name);
+      away();
+    }
+    gGetOrdvale()->CancelCurCmd();
+  }
+}
+
 TEST_F(FrameBarsTest, TheSplashShowsItsTextsAndClosesAfterTheMainWindowShows) {
   Start();
   CDlgSplash* splash = frame->GetSplash();
