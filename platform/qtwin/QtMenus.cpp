@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPixmap>
 
 #include <functional>
@@ -55,6 +56,28 @@ void AddMenuItems(QMenu* qmenu, HMENU menu, const std::function<void(QMenu*, HME
 
 namespace {
 CFrameWnd* FrameOf(HWND frame) { return ::IsWindow(frame) ? dynamic_cast<CFrameWnd*>(CWnd::FromHandle(frame)) : nullptr; }
+
+// A menu does not make a greyed item active, so it reports no hover over one: the pointer's
+// moves over the menu find it, so that the status line says what it is and why it is off
+// rather than keeping the item the pointer left.
+class GreyedItemHover : public QObject {
+ public:
+  GreyedItemHover(QMenu* menu, HWND frame) : QObject(menu), menu_(menu), frame_(frame) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == menu_ && event->type() == QEvent::MouseMove) {
+      QAction* a = menu_->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+      if (a && !a->isEnabled() && !a->isSeparator() && !a->menu())
+        if (CFrameWnd* f = FrameOf(frame_)) f->SetHoverCommand(a->data().toUInt());
+    }
+    return false;
+  }
+
+ private:
+  QMenu* menu_;
+  HWND frame_;
+};
 }  // namespace
 
 void CQtWindowBackend::Impl::AddItems(QMenu* qmenu, HMENU menu, HWND frame) {
@@ -69,6 +92,7 @@ void CQtWindowBackend::Impl::AddItems(QMenu* qmenu, HMENU menu, HWND frame) {
         QObject::connect(child, &QMenu::hovered, child, [frame](QAction* a) {
           if (CFrameWnd* f = FrameOf(frame)) f->SetHoverCommand(a && !a->menu() ? a->data().toUInt() : 0);
         });
+        child->installEventFilter(new GreyedItemHover(child, frame));
         QObject::connect(child, &QMenu::aboutToHide, child, [frame] {
           if (CFrameWnd* f = FrameOf(frame)) f->SetHoverCommand(0);
         });

@@ -17,6 +17,9 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -253,6 +256,38 @@ TEST_P(ControlStateOnScreenTest, StatusLineSaysWhatIsNotAvailableAndEscBringsThe
   RealKey(XK_Escape);
   EXPECT_EQ(hubGetMainCmdID(), ID_MODE_SELECTION);
   EXPECT_EQ(StatusLine(), idle);
+}
+
+// An open menu's item under the real pointer is named on the status line, a greyed one with why
+// it is off, and moving from a live item onto a greyed one does not leave the live one's words.
+TEST_P(ControlStateOnScreenTest, MenuItemsUnderThePointerSayWhatTheyAreAndWhyTheyAreOff) {
+  auto* main = qobject_cast<QMainWindow*>(peer->window());
+  ASSERT_NE(main, nullptr);
+  QMenuBar* bar = main->menuBar();
+  QAction* edit = nullptr;
+  for (QAction* top : bar->actions())
+    if (top->menu() && FindItem(ID_EDIT_UNDO, top->menu())) edit = top;
+  ASSERT_NE(edit, nullptr);
+  RealClick(bar->actionGeometry(edit).center(), bar);
+  QMenu* menu = edit->menu();
+  for (int i = 0; i < 100 && !menu->isVisible(); ++i) Settle(20);
+  ASSERT_TRUE(menu->isVisible());
+  auto rest = [&](UINT id) {
+    QAction* a = FindItem(id, menu);  // the menu built its items afresh as it opened
+    EXPECT_NE(a, nullptr) << id;
+    if (!a) return std::wstring();
+    RealMove(menu->actionGeometry(a).center(), menu);
+    Settle(150);
+    return StatusLine();
+  };
+  const std::wstring selectAll = rest(ID_EDIT_SELECT_ALL);
+  EXPECT_EQ(selectAll.rfind(L"Select All", 0), 0u) << std::string(selectAll.begin(), selectAll.end());
+  const std::wstring undo = rest(ID_EDIT_UNDO);
+  EXPECT_NE(undo.find(L"(not available: nothing to undo)"), std::wstring::npos)
+      << std::string(undo.begin(), undo.end());
+  RealKey(XK_Escape);
+  for (int i = 0; i < 100 && menu->isVisible(); ++i) Settle(20);
+  EXPECT_FALSE(menu->isVisible());
 }
 
 // The About box shows its picture where the OpenGL context is fully supported (the view drawn
