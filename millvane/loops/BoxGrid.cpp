@@ -69,7 +69,9 @@ CBoxGrid::CBoxGrid(const std::vector<std::array<double, 4>>& boxes) {
 }
 
 int CBoxGrid::Coord(double v, int axis) const {
-  const double c = std::floor((v - origin_[axis]) / cell_);
+  const double x = (v - origin_[axis]) / cell_;
+  if (x >= 0.0 && x < double(dim_[axis] - 1)) return static_cast<int>(x);  // its floor
+  const double c = std::floor(x);
   return static_cast<int>(std::clamp(c, 0.0, double(dim_[axis] - 1)));
 }
 

@@ -37,7 +37,9 @@ template <class T>
 class BlockRow {
  public:
   void push_back(const T& v) {
-    if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<T[]>(kBlock));
+    // Left unset: every slot is written before it is read.
+    if (size_ == blocks_.size() * kBlock)
+      blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlock));
     blocks_[size_ / kBlock][size_ % kBlock] = v;
     ++size_;
   }
@@ -67,6 +69,8 @@ int Orient(const double a[2], const double b[2], const double c[2]) {
   const double bound = 1e-15 * (std::fabs(l) + std::fabs(r));
   if (det > bound) return 1;
   if (det < -bound) return -1;
+  // c at either end of the line (as at a joint of the chain) lies on it exactly.
+  if ((c[0] == a[0] && c[1] == a[1]) || (c[0] == b[0] && c[1] == b[1])) return 0;
   using Q = __float128;
   const Q e = (Q(b[0]) - Q(a[0])) * (Q(c[1]) - Q(a[1])) - (Q(b[1]) - Q(a[1])) * (Q(c[0]) - Q(a[0]));
   return e > 0 ? 1 : e < 0 ? -1 : 0;

@@ -149,8 +149,10 @@ bool LinearSpan(double a, double b, double lo, double hi, double& u0, double& u1
 // The parameters u at which p0 + u (p1 - p0) lies nearer than r to the segment ab, added to
 // spans as open intervals (lo, hi) that meet (0, 1): the strip beside the segment and the discs
 // at its ends. Their union is one interval (the capsule is convex), and pieces may overlap.
+// L = b - a, LL = L.L and len its square root, as the segment's own.
 void CapsuleSpans(const double p0[2], const double p1[2], const double a[2], const double b[2],
-                  double r, std::vector<std::array<double, 2>>& spans) {
+                  const double L[2], double LL, double len, double r,
+                  std::vector<std::array<double, 2>>& spans) {
   const double e[2] = {p1[0] - p0[0], p1[1] - p0[1]};
   const double ee = e[0] * e[0] + e[1] * e[1];
   auto disc = [&](const double c[2]) {
@@ -169,10 +171,7 @@ void CapsuleSpans(const double p0[2], const double p1[2], const double a[2], con
   };
   disc(a);
   disc(b);
-  const double L[2] = {b[0] - a[0], b[1] - a[1]};
-  const double LL = L[0] * L[0] + L[1] * L[1];
   if (LL < 1e-300) return;
-  const double len = std::sqrt(LL);
   const double w[2] = {p0[0] - a[0], p0[1] - a[1]};
   double u0 = -1.0, u1 = 2.0;
   if (LinearSpan(L[0] * w[1] - L[1] * w[0], L[0] * e[1] - L[1] * e[0], -r * len, r * len, u0, u1) &&
@@ -180,13 +179,29 @@ void CapsuleSpans(const double p0[2], const double p1[2], const double a[2], con
     if (u0 < 1.0 && u1 > 0.0) spans.push_back({u0, u1});
 }
 
-// Squared distance from p to the segment ab.
-double SegDist2(const double p[2], const double a[2], const double b[2]) {
-  const double e[2] = {b[0] - a[0], b[1] - a[1]}, w[2] = {p[0] - a[0], p[1] - a[1]};
-  const double ee = e[0] * e[0] + e[1] * e[1];
-  const double t = ee > 0.0 ? std::clamp((e[0] * w[0] + e[1] * w[1]) / ee, 0.0, 1.0) : 0.0;
+void CapsuleSpans(const double p0[2], const double p1[2], const double a[2], const double b[2],
+                  double r, std::vector<std::array<double, 2>>& spans) {
+  const double L[2] = {b[0] - a[0], b[1] - a[1]};
+  const double LL = L[0] * L[0] + L[1] * L[1];
+  CapsuleSpans(p0, p1, a, b, L, LL, std::sqrt(LL), r, spans);
+}
+
+// Squared distance from p to the segment from a along e (ee = e.e).
+inline double SegDist2(const double p[2], const double a[2], const double e[2], double ee) {
+  const double w[2] = {p[0] - a[0], p[1] - a[1]};
+  // std::clamp to [0, 1], written as the selects the processor makes without a branch.
+  double t = (e[0] * w[0] + e[1] * w[1]) / ee;
+  t = 0.0 > t ? 0.0 : t;
+  t = 1.0 < t ? 1.0 : t;
+  if (!(ee > 0.0)) t = 0.0;
   const double x = w[0] - t * e[0], y = w[1] - t * e[1];
   return x * x + y * y;
+}
+
+// Squared distance from p to the segment ab.
+double SegDist2(const double p[2], const double a[2], const double b[2]) {
+  const double e[2] = {b[0] - a[0], b[1] - a[1]};
+  return SegDist2(p, a, e, e[0] * e[0] + e[1] * e[1]);
 }
 
 // Joins the open interval sp into the sorted, disjoint open intervals of a union; true when
@@ -412,14 +427,31 @@ class NearField {
 // return for them (a line's end points, an arc's whole circle), so that the question "is some
 // section nearer than d - 0.001 to p" reads only the cells around p.
 class SourceGrid {
+  // A section with its box; a line with its ends, its vector, that vector squared and its
+  // length, as the distance questions compute them.
+  struct Boxed {
+    const CSmartSect* sect;
+    double box[4];
+    double a[2], b[2], e[2];
+    double ee, len;
+  };
+
  public:
   explicit SourceGrid(const std::vector<CSmartCurve*>& rings) {
     double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
     for (const CSmartCurve* c : rings)
     for (const CSmartSect* s = c->head; s; s = s->next) {
-      Boxed b{s, {}};
+      Boxed b{s, {}, {}, {}, {}, 0.0, 0.0};
       if (s->IsLine()) {
         const auto* l = static_cast<const CSmartLine*>(s);
+        b.a[0] = l->start[0];
+        b.a[1] = l->start[1];
+        b.b[0] = l->end[0];
+        b.b[1] = l->end[1];
+        b.e[0] = b.b[0] - b.a[0];
+        b.e[1] = b.b[1] - b.a[1];
+        b.ee = b.e[0] * b.e[0] + b.e[1] * b.e[1];
+        b.len = std::sqrt(b.ee);
         b.box[0] = std::min(l->start[0], l->end[0]);
         b.box[1] = std::min(l->start[1], l->end[1]);
         b.box[2] = std::max(l->start[0], l->end[0]);
@@ -436,6 +468,8 @@ class SourceGrid {
       if (!std::isfinite(b.box[0] + b.box[1] + b.box[2] + b.box[3])) {
         aside_.push_back(static_cast<int>(sects_.size()));
       } else {
+        mag_ = std::max({mag_, std::fabs(b.box[0]), std::fabs(b.box[1]), std::fabs(b.box[2]),
+                         std::fabs(b.box[3])});
         lo[0] = std::min(lo[0], b.box[0]);
         lo[1] = std::min(lo[1], b.box[1]);
         hi[0] = std::max(hi[0], b.box[2]);
@@ -485,28 +519,27 @@ class SourceGrid {
   // decides.
   // Whether section t is nearer than d - 0.001 to p, as NearestPoint tells (a line's compared
   // squared).
-  static bool SectCloser(const CSmartSect* t, const double p[2], double d) {
+  static bool SectCloser(const Boxed& b, const double p[2], double d) {
     const double reach = d - 0.001;
-    if (t->IsLine()) {
+    if (b.sect->IsLine()) {
       if (!(reach > 0.0)) return false;
-      const auto* l = static_cast<const CSmartLine*>(t);
       auto dist2 = [&](const double q[2]) {
         return (p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]);
       };
-      double best = std::min(dist2(l->start), dist2(l->end));
-      const double e[2] = {l->end[0] - l->start[0], l->end[1] - l->start[1]};
-      const double len2 = e[0] * e[0] + e[1] * e[1];
-      const double fromStart = (p[0] - l->start[0]) * e[0] + (p[1] - l->start[1]) * e[1];
-      const double fromEnd = (p[0] - l->end[0]) * e[0] + (p[1] - l->end[1]) * e[1];
+      double best = std::min(dist2(b.a), dist2(b.b));
+      const double* e = b.e;
+      const double len2 = b.ee;
+      const double fromStart = (p[0] - b.a[0]) * e[0] + (p[1] - b.a[1]) * e[1];
+      const double fromEnd = (p[0] - b.b[0]) * e[0] + (p[1] - b.b[1]) * e[1];
       if (fromStart > 1e-6 && fromEnd < -1e-6 && len2 > 1e-6) {
         const double u = fromStart / len2;
-        const double f[2] = {l->start[0] + e[0] * u, l->start[1] + e[1] * u};
+        const double f[2] = {b.a[0] + e[0] * u, b.a[1] + e[1] * u};
         best = std::min(best, dist2(f));
       }
       return reach * reach > best;
     }
     double q[2];
-    return d > t->NearestPoint(p, q) + 0.001;
+    return d > b.sect->NearestPoint(p, q) + 0.001;
   }
 
   bool CloserThan(const double p[2], double d) {
@@ -524,7 +557,7 @@ class SourceGrid {
       const double dx = std::max({b.box[0] - p[0], 0.0, p[0] - b.box[2]});
       const double dy = std::max({b.box[1] - p[1], 0.0, p[1] - b.box[3]});
       if (dx * dx + dy * dy > (reach + slack) * (reach + slack)) return false;
-      return SectCloser(b.sect, p, d);
+      return SectCloser(b, p, d);
     };
     for (int i : aside_)
       if (test(i)) return true;
@@ -667,10 +700,6 @@ class SourceGrid {
     }
     return *near_;
   }
-  struct Boxed {
-    const CSmartSect* sect;
-    double box[4];
-  };
   // The box a cell stands for; the edge cells reach out without end (they hold the boxes that
   // lie beyond the grid).
   void CellBox(int x, int y, double b[4]) const {
@@ -681,16 +710,20 @@ class SourceGrid {
   }
   // Whether a cell may hold a point within r of the chord p0 p1: its middle within r and half
   // its diagonal (edge cells, which reach out without end, always may).
-  bool CellNearChord(int x, int y, const double p0[2], const double p1[2], double r) const {
+  // The chord runs from p0 along e (ee = e.e).
+  bool CellNearChord(int x, int y, const double p0[2], const double e[2], double ee,
+                     double r) const {
     if (x == 0 || y == 0 || x == dim_ - 1 || y == dim_ - 1) return true;
     const double m[2] = {origin_[0] + (x + 0.5) * cell_, origin_[1] + (y + 0.5) * cell_};
     const double reach = r + 0.7072 * cell_;
-    return SegDist2(m, p0, p1) <= reach * reach;
+    return SegDist2(m, p0, e, ee) <= reach * reach;
   }
   // Cell index along one axis, clamped: boxes and questions beyond the grid fall in its edge
   // cells, which is where every box they could meet is filed.
   int Coord(double v, int axis) const {
-    const double c = std::floor((v - origin_[axis]) / cell_);
+    const double x = (v - origin_[axis]) / cell_;
+    if (x >= 0.0 && x < double(dim_ - 1)) return static_cast<int>(x);  // its floor
+    const double c = std::floor(x);
     return static_cast<int>(std::clamp(c, 0.0, double(dim_ - 1)));
   }
 
@@ -719,25 +752,54 @@ class SourceGrid {
   // Whether the chord p0 p1 lies within r of the source: one section's capsule holding it all
   // ends the search; otherwise the spans of all sections near it must join up.
   bool ChordCovered(const double p0[2], const double p1[2], const double box[4], double r) {
-    if (++stamp_ == 0) {
-      std::fill(seen_.begin(), seen_.end(), 0);
-      stamp_ = 1;
-    }
+    // Mostly a chord that is not covered has an end or its middle clear of every capsule
+    // about the lines near it, by far more than rounding could blur: such a point lies in no
+    // span, so the spans cannot join up, and one distance per line tells it. The same lines
+    // are read as below, each line's test of both ends is the same, and the spans are
+    // worked out only when no point stays clear (or an arc is met).
+    const double mid[2] = {0.5 * (p0[0] + p1[0]), 0.5 * (p0[1] + p1[1])};
+    const double scale = r + std::fabs(p0[0]) + std::fabs(p0[1]) + std::fabs(p1[0]) +
+                         std::fabs(p1[1]) + 4.0 * mag_;
+    const double clear2 = r * r + 1e-10 * scale * scale;
+    bool open[3] = {true, true, true};
+    int opened = 3;
+    bool holds = false;
+    ForChordCandidates(p0, p1, box, r, [&](int i) {
+      const Boxed& bx = sects_[size_t(i)];
+      const double* b = bx.box;
+      if (b[0] > box[2] || b[2] < box[0] || b[1] > box[3] || b[3] < box[1]) return false;
+      if (!bx.sect->IsLine()) {
+        opened = 0;
+        return true;
+      }
+      const double q0 = SegDist2(p0, bx.a, bx.e, bx.ee), q1 = SegDist2(p1, bx.a, bx.e, bx.ee);
+      if (q0 < r * r && q1 < r * r) {
+        holds = true;
+        return true;
+      }
+      const double q[3] = {q0, SegDist2(mid, bx.a, bx.e, bx.ee), q1};
+      for (int k = 0; k < 3; ++k)
+        if (open[k] && !(q[k] > clear2)) {
+          open[k] = false;
+          --opened;
+        }
+      return opened == 0;
+    });
+    if (holds) return true;
+    if (opened > 0) return false;
     spans_.clear();
     joined_.clear();
-    auto test = [&](int i) {
-      if (seen_[i] == stamp_) return false;
-      seen_[i] = stamp_;
-      const double* b = sects_[i].box;
+    return ForChordCandidates(p0, p1, box, r, [&](int i) {
+      const Boxed& bx = sects_[size_t(i)];
+      const double* b = bx.box;
       if (b[0] > box[2] || b[2] < box[0] || b[1] > box[3] || b[3] < box[1]) return false;
       const size_t from = spans_.size();
-      const CSmartSect* t = sects_[i].sect;
+      const CSmartSect* t = bx.sect;
       if (t->IsLine()) {
-        const auto* l = static_cast<const CSmartLine*>(t);
         // The capsule is convex: holding both ends it holds the chord.
-        if (SegDist2(p0, l->start, l->end) < r * r && SegDist2(p1, l->start, l->end) < r * r)
+        if (SegDist2(p0, bx.a, bx.e, bx.ee) < r * r && SegDist2(p1, bx.a, bx.e, bx.ee) < r * r)
           return true;
-        CapsuleSpans(p0, p1, l->start, l->end, r, spans_);
+        CapsuleSpans(p0, p1, bx.a, bx.b, bx.e, bx.ee, bx.len, r, spans_);
       } else {
         double sagT;
         if (!ChordsOf(t, 0.05 * r, chordsT_, sagT)) return false;
@@ -749,9 +811,25 @@ class SourceGrid {
         if (JoinSpan(joined_, spans_[k])) return true;
       spans_.resize(from);
       return false;
+    });
+  }
+
+  // The sections that may cover part of the chord p0 p1 within r (those set aside, then those
+  // filed in the cells near it), each once, until test says stop; whether it did.
+  template <class Test>
+  bool ForChordCandidates(const double p0[2], const double p1[2], const double box[4], double r,
+                          Test&& test) {
+    if (++stamp_ == 0) {
+      std::fill(seen_.begin(), seen_.end(), 0);
+      stamp_ = 1;
+    }
+    auto once = [&](int i) {
+      if (seen_[i] == stamp_) return false;
+      seen_[i] = stamp_;
+      return test(i);
     };
     for (int i : aside_)
-      if (test(i)) return true;
+      if (once(i)) return true;
     if (!std::isfinite(box[0] + box[1] + box[2] + box[3])) return false;
     // Rings of cells outwards from those under the chord: the sections nearest the chord are
     // the likeliest to hold it whole.
@@ -759,24 +837,38 @@ class SourceGrid {
     const int y0 = Coord(std::min(p0[1], p1[1]), 1), y1 = Coord(std::max(p0[1], p1[1]), 1);
     const int X0 = Coord(box[0], 0), X1 = Coord(box[2], 0);
     const int Y0 = Coord(box[1], 1), Y1 = Coord(box[3], 1);
+    const double e[2] = {p1[0] - p0[0], p1[1] - p0[1]};
+    const double ee = e[0] * e[0] + e[1] * e[1];
     auto cell = [&](int x, int y) {
       // Cells beyond the reach of the chord hold nothing that covers any of it.
-      if (!CellNearChord(x, y, p0, p1, r)) return false;
+      if (!CellNearChord(x, y, p0, e, ee, r)) return false;
       for (const int* i = cells_.begin(size_t(x) * dim_ + y); i != cells_.end(size_t(x) * dim_ + y); ++i)
-        if (test(*i)) return true;
+        if (once(*i)) return true;
       return false;
     };
     for (int ring = 0;; ++ring) {
       const int a0 = std::max(X0, x0 - ring), a1 = std::min(X1, x1 + ring);
       const int b0 = std::max(Y0, y0 - ring), b1 = std::min(Y1, y1 + ring);
       bool any = false;
-      for (int x = a0; x <= a1; ++x)
-        for (int y = b0; y <= b1; ++y) {
-          // Only the cells new to this ring.
-          if (ring > 0 && x > x0 - ring && x < x1 + ring && y > y0 - ring && y < y1 + ring) continue;
-          any = true;
-          if (cell(x, y)) return true;
+      // Only the cells new to this ring: whole columns at its left and right edges, and
+      // between them the cells at its bottom and top edges.
+      for (int x = a0; x <= a1; ++x) {
+        if (ring == 0 || x == x0 - ring || x == x1 + ring) {
+          for (int y = b0; y <= b1; ++y) {
+            any = true;
+            if (cell(x, y)) return true;
+          }
+          continue;
         }
+        if (b0 == y0 - ring) {
+          any = true;
+          if (cell(x, b0)) return true;
+        }
+        if (b1 == y1 + ring) {
+          any = true;
+          if (cell(x, b1)) return true;
+        }
+      }
       if (!any && a0 == X0 && a1 == X1 && b0 == Y0 && b1 == Y1) break;
     }
     return false;
@@ -794,6 +886,7 @@ class SourceGrid {
   std::unique_ptr<NearField> near_;
   double nearFor_ = 0.0;
   std::vector<std::array<double, 2>> spans_, joined_;
+  double mag_ = 0.0;  // the largest coordinate of a finite box
 };
 
 // The point halfway along a run of sections (by length).
@@ -818,14 +911,21 @@ void RunMidPoint(const std::vector<CSmartSect*>& run, double out[2]) {
 // Sections in covered (sorted) were left out of the crossing search because they lie wholly
 // that near: a stretch holding one goes.
 // A stretch whose middle `inside` (when given) tells to lie in the area goes too.
+// ringCovered lists the chain's covered sections in chain order, which tells them along the
+// chain without a search.
 void DropStretchesNearSource(CSmartCurve& chain, SourceGrid& source, double d,
                              const std::vector<const CSmartSect*>& covered,
+                             const std::vector<const CSmartSect*>& ringCovered,
                              const std::function<bool(const double*)>* inside) {
-  auto isCovered = [&](const CSmartSect* s) {
-    return std::binary_search(covered.begin(), covered.end(), s);
-  };
   std::vector<CSmartSect*> all;
   for (CSmartSect* s = chain.head; s; s = s->next) all.push_back(s);
+  std::vector<char> flag(all.size(), 0);
+  size_t met = 0;
+  for (size_t k = 0; k < all.size() && met < ringCovered.size(); ++k)
+    if (all[k] == ringCovered[met]) flag[k] = 1, ++met;
+  if (met < ringCovered.size())
+    for (size_t k = 0; k < all.size(); ++k)
+      flag[k] = std::binary_search(covered.begin(), covered.end(), all[k]) ? 1 : 0;
   // A stretch begins at a piece cut at its start, or after one cut at its end (a crossing at
   // a section's end leaves the next section unmarked).
   const size_t n = all.size();
@@ -837,23 +937,26 @@ void DropStretchesNearSource(CSmartCurve& chain, SourceGrid& source, double d,
   std::vector<CSmartSect*> run, drop;
   if (first == n) {
     // No crossing: the whole loop is judged after chaining, unless part of it is covered.
-    if (std::any_of(all.begin(), all.end(), isCovered)) drop = all;
+    if (std::find(flag.begin(), flag.end(), 1) != flag.end()) drop = all;
   } else {
+    bool runCovered = false;
     auto judge = [&]() {
       if (run.empty()) return;
       double p[3][2];
       run.front()->StartPoint(p[0]);
       RunMidPoint(run, p[1]);
       run.back()->EndPoint(p[2]);
-      if (std::any_of(run.begin(), run.end(), isCovered) || source.CloserThan(p[0], d) ||
-          source.CloserThan(p[1], d) || source.CloserThan(p[2], d) || (inside && (*inside)(p[1])))
+      if (runCovered || source.CloserThan(p[0], d) || source.CloserThan(p[1], d) ||
+          source.CloserThan(p[2], d) || (inside && (*inside)(p[1])))
         drop.insert(drop.end(), run.begin(), run.end());
       run.clear();
+      runCovered = false;
     };
     for (size_t k = 0; k < n; ++k) {
       const size_t at = (first + k) % n;
       if (begins(at)) judge();
       run.push_back(all[at]);
+      runCovered = runCovered || flag[at];
     }
     judge();
   }
@@ -900,7 +1003,7 @@ CSmartLoop* ChainedOffset(const std::vector<CSmartCurve*>& rings, SourceGrid& so
       scratch->InsertSectAfter(j, lastMade);
       lastMade = j;
     }
-    for (CSmartSect* s = scratch->head; s; s = s->next) s->UpdateBox();
+    // Every section's box is up to date: made with it, and kept by the corners' SetEndAt.
     if (reverse) scratch->ReverseCurve();
     raw.push_back(std::move(scratch));
   }
@@ -909,6 +1012,7 @@ CSmartLoop* ChainedOffset(const std::vector<CSmartCurve*>& rings, SourceGrid& so
   // An arc covered only at its ends keeps the stretch between as a section of its own.
   std::vector<char> pass, parts;
   std::vector<const CSmartSect*> covered;
+  std::vector<std::vector<const CSmartSect*>> ringCovered(raw.size());
   if (dropNear)
     for (auto& scratch : raw)
       for (CSmartSect* s = scratch->head; s;) {
@@ -950,7 +1054,8 @@ CSmartLoop* ChainedOffset(const std::vector<CSmartCurve*>& rings, SourceGrid& so
   // dense outline, most of the raw offset).
   if (dropNear) {
     size_t at = 0, kept = 0;
-    for (auto& scratch : raw) {
+    for (size_t k = 0; k < raw.size(); ++k) {
+      auto& scratch = raw[k];
       bool after = false;  // the last section kept in this ring is covered
       for (CSmartSect* s = scratch->head; s; ++at) {
         CSmartSect* next = s->next;
@@ -960,7 +1065,10 @@ CSmartLoop* ChainedOffset(const std::vector<CSmartCurve*>& rings, SourceGrid& so
         } else {
           after = pass[at] != 0;
           pass[kept++] = pass[at];
-          if (after) covered.push_back(s);
+          if (after) {
+            covered.push_back(s);
+            ringCovered[k].push_back(s);
+          }
         }
         s = next;
       }
@@ -992,9 +1100,9 @@ CSmartLoop* ChainedOffset(const std::vector<CSmartCurve*>& rings, SourceGrid& so
     raw[k]->SplitAtCuts();
   }
   CSmartCurve chain;
-  for (auto& r : raw) {
-    if (dropNear) DropStretchesNearSource(*r, source, d, covered, inside);
-    CSmartCurve::MoveSects(r.release(), &chain);
+  for (size_t k = 0; k < raw.size(); ++k) {
+    if (dropNear) DropStretchesNearSource(*raw[k], source, d, covered, ringCovered[k], inside);
+    CSmartCurve::MoveSects(raw[k].release(), &chain);
   }
   chain.flags = rings.front()->flags;
   CSmartLoop* loops = chain.ChainLoops();

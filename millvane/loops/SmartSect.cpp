@@ -9,7 +9,8 @@
 
 namespace {
 double Norm2Pi(double a) {
-  a = std::fmod(a, 2 * std::numbers::pi);
+  // fmod is exact and leaves an angle below a turn as it is.
+  if (!(std::fabs(a) < 2 * std::numbers::pi)) a = std::fmod(a, 2 * std::numbers::pi);
   if (a < 0.0) a += 2 * std::numbers::pi;
   if (a >= 2 * std::numbers::pi) a = 0.0;
   return a;
@@ -256,8 +257,11 @@ void CSmartArc::UpdateBox() {
                             {centre[0], centre[1] + radius},
                             {centre[0] - radius, centre[1]},
                             {centre[0], centre[1] - radius}};
-  for (const auto& p : ext)
-    if (IsParamOnSpan(p)) Grow(box, p);
+  // As IsParamOnSpan, without the call through the table.
+  for (const auto& p : ext) {
+    const double t = CSmartArc::ParamOf(p);
+    if (t > -1e-8 && t < 1.00000001) Grow(box, p);
+  }
 }
 
 int CSmartArc::EvPoint(double t, double out[2]) const {
