@@ -33,14 +33,13 @@ int WholeInt(const CSmartSect* a, const CSmartSect* b, double out[2][2]) {
   return acCircleCircleInt(ca->radius, cb->radius, ca->centre, cb->centre, out);
 }
 
-// Joint between the offsets of s and its successor n. May move the offsets' ends; returns a
-// new joint section or null.
-CSmartSect* Corner(CSmartSect* s, CSmartSect* n, const QNC_CornerType& corner, double d) {
+// Joint between the offsets of s and its successor n, given s's normal at its end (sn) and n's
+// at its start (nn). May move the offsets' ends; returns a new joint section or null.
+CSmartSect* Corner(CSmartSect* s, CSmartSect* n, const double sn[2], const double nn[2],
+                   const QNC_CornerType& corner, double d) {
   const double a1 = corner.angle1 * 0.01745329251994;
   const double a2 = corner.angle2 * 0.01745329251994;
-  double na[2], nb[2];
-  s->EvNormal(1.0, na);
-  n->EvNormal(0.0, nb);
+  const double na[2] = {sn[0], sn[1]}, nb[2] = {nn[0], nn[1]};
   CSmartSect* S = s->offsetCopy;
   CSmartSect* N = n->offsetCopy;
   if (!S || !N) {
@@ -198,10 +197,15 @@ inline double SegDist2(const double p[2], const double a[2], const double e[2], 
   return x * x + y * y;
 }
 
-// Squared distance from p to the segment ab.
-double SegDist2(const double p[2], const double a[2], const double b[2]) {
-  const double e[2] = {b[0] - a[0], b[1] - a[1]};
-  return SegDist2(p, a, e, e[0] * e[0] + e[1] * e[1]);
+// The squared distance from p to the segment from a along e (ee = e.e) times ee squared,
+// without a division or a branch: for bounds that leave room for rounding.
+inline double ScaledSegDist2(const double p[2], const double a[2], const double e[2], double ee) {
+  const double w[2] = {p[0] - a[0], p[1] - a[1]};
+  double t = e[0] * w[0] + e[1] * w[1];
+  t = 0.0 > t ? 0.0 : t;
+  t = ee < t ? ee : t;
+  const double x = w[0] * ee - t * e[0], y = w[1] * ee - t * e[1];
+  return x * x + y * y;
 }
 
 // Joins the open interval sp into the sorted, disjoint open intervals of a union; true when
@@ -554,8 +558,9 @@ class SourceGrid {
       if (seen_[i] == stamp_) return false;
       seen_[i] = stamp_;
       const Boxed& b = sects_[i];
-      const double dx = std::max({b.box[0] - p[0], 0.0, p[0] - b.box[2]});
-      const double dy = std::max({b.box[1] - p[1], 0.0, p[1] - b.box[3]});
+      // std::max of three as pairs (the same pick), which needs no branch.
+      const double dx = std::max(std::max(b.box[0] - p[0], 0.0), p[0] - b.box[2]);
+      const double dy = std::max(std::max(b.box[1] - p[1], 0.0), p[1] - b.box[3]);
       if (dx * dx + dy * dy > (reach + slack) * (reach + slack)) return false;
       return SectCloser(b, p, d);
     };
@@ -579,8 +584,8 @@ class SourceGrid {
       if (x < x0 || x > x1 || y < y0 || y > y1) return false;
       double box[4];
       CellBox(x, y, box);
-      const double dx = std::max({box[0] - p[0], 0.0, p[0] - box[2]});
-      const double dy = std::max({box[1] - p[1], 0.0, p[1] - box[3]});
+      const double dx = std::max(std::max(box[0] - p[0], 0.0), p[0] - box[2]);
+      const double dy = std::max(std::max(box[1] - p[1], 0.0), p[1] - box[3]);
       if (dx * dx + dy * dy > r * r) return false;
       for (const int* i = cells_.begin(size_t(x) * dim_ + y); i != cells_.end(size_t(x) * dim_ + y); ++i)
         if (test(*i)) return true;
@@ -737,7 +742,9 @@ class SourceGrid {
     auto holds = [&](const CSmartSect* t) {
       if (!t || !t->IsLine()) return false;
       const auto* l = static_cast<const CSmartLine*>(t);
-      return SegDist2(p0, l->start, l->end) < r * r && SegDist2(p1, l->start, l->end) < r * r;
+      const double e[2] = {l->end[0] - l->start[0], l->end[1] - l->start[1]};
+      const double ee = e[0] * e[0] + e[1] * e[1];
+      return SegDist2(p0, l->start, e, ee) < r * r && SegDist2(p1, l->start, e, ee) < r * r;
     };
     const CSmartSect* back = o->prev;
     const CSmartSect* ahead = o->next;
@@ -752,19 +759,20 @@ class SourceGrid {
   // Whether the chord p0 p1 lies within r of the source: one section's capsule holding it all
   // ends the search; otherwise the spans of all sections near it must join up.
   bool ChordCovered(const double p0[2], const double p1[2], const double box[4], double r) {
-    // Mostly a chord that is not covered has an end or its middle clear of every capsule
-    // about the lines near it, by far more than rounding could blur: such a point lies in no
-    // span, so the spans cannot join up, and one distance per line tells it. The same lines
-    // are read as below, each line's test of both ends is the same, and the spans are
-    // worked out only when no point stays clear (or an arc is met).
+    // Mostly a chord that is not covered has an end or its middle clear of every capsule about
+    // the lines that may cover it: farther from each than r by a margin (1e-10 of the squared
+    // magnitudes) far beyond what rounding moves a distance or a span's ends by. Such a point
+    // lies in no span, so the spans cannot join up, and no capsule holds both ends (it would
+    // hold the point too): one distance per line and point tells it. The lines read are those
+    // the spans below read and those of the cells they leave out. Only when no point stays
+    // clear (or an arc is met) are the spans worked out.
     const double mid[2] = {0.5 * (p0[0] + p1[0]), 0.5 * (p0[1] + p1[1])};
     const double scale = r + std::fabs(p0[0]) + std::fabs(p0[1]) + std::fabs(p1[0]) +
                          std::fabs(p1[1]) + 4.0 * mag_;
     const double clear2 = r * r + 1e-10 * scale * scale;
     bool open[3] = {true, true, true};
     int opened = 3;
-    bool holds = false;
-    ForChordCandidates(p0, p1, box, r, [&](int i) {
+    ForChordCandidates(p0, p1, box, r, false, [&](int i) {
       const Boxed& bx = sects_[size_t(i)];
       const double* b = bx.box;
       if (b[0] > box[2] || b[2] < box[0] || b[1] > box[3] || b[3] < box[1]) return false;
@@ -772,24 +780,24 @@ class SourceGrid {
         opened = 0;
         return true;
       }
-      const double q0 = SegDist2(p0, bx.a, bx.e, bx.ee), q1 = SegDist2(p1, bx.a, bx.e, bx.ee);
-      if (q0 < r * r && q1 < r * r) {
-        holds = true;
-        return true;
-      }
-      const double q[3] = {q0, SegDist2(mid, bx.a, bx.e, bx.ee), q1};
+      // A point beyond clear2 (the distances scaled by ee squared, for lines neither so short
+      // nor so long that the scaling could underflow or overflow) is clear.
+      const bool scaled = bx.ee > 1e-100 && bx.ee < 1e100;
+      const double lim = clear2 * bx.ee * bx.ee;
+      const bool clear[3] = {scaled && ScaledSegDist2(p0, bx.a, bx.e, bx.ee) > lim,
+                             scaled && ScaledSegDist2(mid, bx.a, bx.e, bx.ee) > lim,
+                             scaled && ScaledSegDist2(p1, bx.a, bx.e, bx.ee) > lim};
       for (int k = 0; k < 3; ++k)
-        if (open[k] && !(q[k] > clear2)) {
+        if (open[k] && !clear[k]) {
           open[k] = false;
           --opened;
         }
       return opened == 0;
     });
-    if (holds) return true;
     if (opened > 0) return false;
     spans_.clear();
     joined_.clear();
-    return ForChordCandidates(p0, p1, box, r, [&](int i) {
+    return ForChordCandidates(p0, p1, box, r, true, [&](int i) {
       const Boxed& bx = sects_[size_t(i)];
       const double* b = bx.box;
       if (b[0] > box[2] || b[2] < box[0] || b[1] > box[3] || b[3] < box[1]) return false;
@@ -815,10 +823,11 @@ class SourceGrid {
   }
 
   // The sections that may cover part of the chord p0 p1 within r (those set aside, then those
-  // filed in the cells near it), each once, until test says stop; whether it did.
+  // filed in the cells near it; unless prune, in cells too far from the chord too), each once,
+  // until test says stop; whether it did.
   template <class Test>
   bool ForChordCandidates(const double p0[2], const double p1[2], const double box[4], double r,
-                          Test&& test) {
+                          bool prune, Test&& test) {
     if (++stamp_ == 0) {
       std::fill(seen_.begin(), seen_.end(), 0);
       stamp_ = 1;
@@ -841,7 +850,7 @@ class SourceGrid {
     const double ee = e[0] * e[0] + e[1] * e[1];
     auto cell = [&](int x, int y) {
       // Cells beyond the reach of the chord hold nothing that covers any of it.
-      if (!CellNearChord(x, y, p0, e, ee, r)) return false;
+      if (prune && !CellNearChord(x, y, p0, e, ee, r)) return false;
       for (const int* i = cells_.begin(size_t(x) * dim_ + y); i != cells_.end(size_t(x) * dim_ + y); ++i)
         if (once(*i)) return true;
       return false;
@@ -942,13 +951,17 @@ void DropStretchesNearSource(CSmartCurve& chain, SourceGrid& source, double d,
     bool runCovered = false;
     auto judge = [&]() {
       if (run.empty()) return;
-      double p[3][2];
-      run.front()->StartPoint(p[0]);
-      RunMidPoint(run, p[1]);
-      run.back()->EndPoint(p[2]);
-      if (runCovered || source.CloserThan(p[0], d) || source.CloserThan(p[1], d) ||
-          source.CloserThan(p[2], d) || (inside && (*inside)(p[1])))
-        drop.insert(drop.end(), run.begin(), run.end());
+      // A run holding a covered section goes without its points asked.
+      bool goes = runCovered;
+      if (!goes) {
+        double p[3][2];
+        run.front()->StartPoint(p[0]);
+        RunMidPoint(run, p[1]);
+        run.back()->EndPoint(p[2]);
+        goes = source.CloserThan(p[0], d) || source.CloserThan(p[1], d) ||
+               source.CloserThan(p[2], d) || (inside && (*inside)(p[1]));
+      }
+      if (goes) drop.insert(drop.end(), run.begin(), run.end());
       run.clear();
       runCovered = false;
     };
@@ -983,6 +996,7 @@ CSmartLoop* ChainedOffset(const std::vector<CSmartCurve*>& rings, SourceGrid& so
                           const std::vector<char>* quiet = nullptr,
                           const std::function<bool(const double*)>* inside = nullptr) {
   std::vector<std::unique_ptr<CSmartCurve>> raw;
+  std::vector<std::array<double, 4>> normals;
   for (size_t k = 0; k < rings.size(); ++k) {
     CSmartCurve* curve = rings[k];
     if (quiet && (*quiet)[k]) continue;
@@ -991,12 +1005,27 @@ CSmartLoop* ChainedOffset(const std::vector<CSmartCurve*>& rings, SourceGrid& so
       s->offsetCopy = s->Offset(d);
       scratch->AppendSect(s->offsetCopy);
     }
+    // The normals at the sections' ends, each asked once (a line's is the same at both).
+    normals.clear();
+    for (CSmartSect* s = curve->head; s; s = s->next) {
+      std::array<double, 4> nm;
+      s->EvNormal(0.0, nm.data());
+      if (s->IsLine()) {
+        nm[2] = nm[0];
+        nm[3] = nm[1];
+      } else {
+        s->EvNormal(1.0, nm.data() + 2);
+      }
+      normals.push_back(nm);
+    }
     // Joints go directly after the offset of their first section, keeping the chain in order.
     CSmartSect* lastMade = nullptr;
-    for (CSmartSect* s = curve->head; s; s = s->next) {
+    size_t at = 0;
+    for (CSmartSect* s = curve->head; s; s = s->next, ++at) {
       CSmartSect* n = s->next ? s->next : curve->head;
       if (s->offsetCopy) lastMade = s->offsetCopy;
-      CSmartSect* j = Corner(s, n, corner, d);
+      const double* nn = normals[s->next ? at + 1 : 0].data();
+      CSmartSect* j = Corner(s, n, normals[at].data() + 2, nn, corner, d);
       if (!j) continue;
       j->tag = n->tag;
       j->origin = n;
