@@ -438,6 +438,7 @@ class SourceGrid {
     double box[4];
     double a[2], b[2], e[2];
     double ee, len;
+    bool line;
   };
 
  public:
@@ -445,8 +446,8 @@ class SourceGrid {
     double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
     for (const CSmartCurve* c : rings)
     for (const CSmartSect* s = c->head; s; s = s->next) {
-      Boxed b{s, {}, {}, {}, {}, 0.0, 0.0};
-      if (s->IsLine()) {
+      Boxed b{s, {}, {}, {}, {}, 0.0, 0.0, s->IsLine()};
+      if (b.line) {
         const auto* l = static_cast<const CSmartLine*>(s);
         b.a[0] = l->start[0];
         b.a[1] = l->start[1];
@@ -525,7 +526,7 @@ class SourceGrid {
   // squared).
   static bool SectCloser(const Boxed& b, const double p[2], double d) {
     const double reach = d - 0.001;
-    if (b.sect->IsLine()) {
+    if (b.line) {
       if (!(reach > 0.0)) return false;
       auto dist2 = [&](const double q[2]) {
         return (p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]);
@@ -776,7 +777,7 @@ class SourceGrid {
       const Boxed& bx = sects_[size_t(i)];
       const double* b = bx.box;
       if (b[0] > box[2] || b[2] < box[0] || b[1] > box[3] || b[3] < box[1]) return false;
-      if (!bx.sect->IsLine()) {
+      if (!bx.line) {
         opened = 0;
         return true;
       }
@@ -803,7 +804,7 @@ class SourceGrid {
       if (b[0] > box[2] || b[2] < box[0] || b[1] > box[3] || b[3] < box[1]) return false;
       const size_t from = spans_.size();
       const CSmartSect* t = bx.sect;
-      if (t->IsLine()) {
+      if (bx.line) {
         // The capsule is convex: holding both ends it holds the chord.
         if (SegDist2(p0, bx.a, bx.e, bx.ee) < r * r && SegDist2(p1, bx.a, bx.e, bx.ee) < r * r)
           return true;
@@ -900,11 +901,19 @@ class SourceGrid {
 
 // The point halfway along a run of sections (by length).
 void RunMidPoint(const std::vector<CSmartSect*>& run, double out[2]) {
+  // The lengths of a short run are kept for the second walk.
+  constexpr size_t kKept = 16;
+  double lens[kKept];
   double total = 0.0;
-  for (const CSmartSect* s : run) total += s->Length();
+  for (size_t k = 0; k < run.size(); ++k) {
+    const double len = run[k]->Length();
+    if (k < kKept) lens[k] = len;
+    total += len;
+  }
   double left = 0.5 * total;
-  for (const CSmartSect* s : run) {
-    const double len = s->Length();
+  for (size_t k = 0; k < run.size(); ++k) {
+    const CSmartSect* s = run[k];
+    const double len = k < kKept ? lens[k] : s->Length();
     if (left <= len || s == run.back()) {
       s->EvPoint(len > 0.0 ? std::clamp(left / len, 0.0, 1.0) : 0.5, out);
       return;
@@ -1001,11 +1010,8 @@ CSmartLoop* ChainedOffset(const std::vector<CSmartCurve*>& rings, SourceGrid& so
     CSmartCurve* curve = rings[k];
     if (quiet && (*quiet)[k]) continue;
     auto scratch = std::make_unique<CSmartCurve>();
-    for (CSmartSect* s = curve->head; s; s = s->next) {
-      s->offsetCopy = s->Offset(d);
-      scratch->AppendSect(s->offsetCopy);
-    }
-    // The normals at the sections' ends, each asked once (a line's is the same at both).
+    // The normals at the sections' ends, each asked once (a line's is the same at both); a
+    // line is offset along its normal as Offset does it.
     normals.clear();
     for (CSmartSect* s = curve->head; s; s = s->next) {
       std::array<double, 4> nm;
@@ -1013,10 +1019,19 @@ CSmartLoop* ChainedOffset(const std::vector<CSmartCurve*>& rings, SourceGrid& so
       if (s->IsLine()) {
         nm[2] = nm[0];
         nm[3] = nm[1];
+        const auto* l = static_cast<const CSmartLine*>(s);
+        const double a[2] = {l->start[0] + d * nm[0], l->start[1] + d * nm[1]};
+        const double b[2] = {l->end[0] + d * nm[0], l->end[1] + d * nm[1]};
+        auto* o = new CSmartLine(a, b);
+        o->origin = s;
+        o->tag = s->tag;
+        s->offsetCopy = o;
       } else {
         s->EvNormal(1.0, nm.data() + 2);
+        s->offsetCopy = s->Offset(d);
       }
       normals.push_back(nm);
+      scratch->AppendSect(s->offsetCopy);
     }
     // Joints go directly after the offset of their first section, keeping the chain in order.
     CSmartSect* lastMade = nullptr;
