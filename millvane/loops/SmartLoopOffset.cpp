@@ -785,11 +785,9 @@ class SourceGrid {
       // nor so long that the scaling could underflow or overflow) is clear.
       const bool scaled = bx.ee > 1e-100 && bx.ee < 1e100;
       const double lim = clear2 * bx.ee * bx.ee;
-      const bool clear[3] = {scaled && ScaledSegDist2(p0, bx.a, bx.e, bx.ee) > lim,
-                             scaled && ScaledSegDist2(mid, bx.a, bx.e, bx.ee) > lim,
-                             scaled && ScaledSegDist2(p1, bx.a, bx.e, bx.ee) > lim};
+      const double* q[3] = {p0, mid, p1};
       for (int k = 0; k < 3; ++k)
-        if (open[k] && !clear[k]) {
+        if (open[k] && !(scaled && ScaledSegDist2(q[k], bx.a, bx.e, bx.ee) > lim)) {
           open[k] = false;
           --opened;
         }
