@@ -188,7 +188,8 @@ void CapsuleSpans(const double p0[2], const double p1[2], const double a[2], con
 // Squared distance from p to the segment from a along e (ee = e.e).
 inline double SegDist2(const double p[2], const double a[2], const double e[2], double ee) {
   const double w[2] = {p[0] - a[0], p[1] - a[1]};
-  // std::clamp to [0, 1], written as the selects the processor makes without a branch.
+  // std::clamp to [0, 1], written as the selects the processor makes without a branch (a
+  // point-sized segment's quotient is not a number, and is replaced).
   double t = (e[0] * w[0] + e[1] * w[1]) / ee;
   t = 0.0 > t ? 0.0 : t;
   t = 1.0 < t ? 1.0 : t;
