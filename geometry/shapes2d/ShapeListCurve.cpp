@@ -95,6 +95,13 @@ CGePolyline* geCurveListToPolyLine(CGeCurveList* list, double tol, double step) 
   for (POSITION pos = list->GetHeadPosition(); pos;) {
     CGeCurve* c = list->GetNext(pos);
     if (!c) continue;
+    if (c->GetType() == GE_TYPE_LINE) {
+      // A line's discretisation is its two ends: appended here without a string of its own.
+      const auto* line = static_cast<const CGeLine*>(c);
+      AppendJoined(joined, line->m_ptStart, true);
+      AppendJoined(joined, line->m_ptEnd, false);
+      continue;
+    }
     CPoint2dArray piece;
     c->Discrete(tol, &piece, step, false);
     for (INT_PTR i = 0; i < piece.GetSize(); ++i) {
