@@ -721,6 +721,19 @@ void CGeCombCurve::MergeSubCurve() {
 void CGeCombCurve::Lean(double tol, double tol2) { LeanRuns(tol, tol2, false); }
 
 void CGeCombCurve::LeanRuns(double tol, double tol2, bool keepSingles) {
+  // All lines and polylines (an outline read from points, mostly): one run, joined where the
+  // curves lie, without moving them to a list of their own first.
+  bool allLinear = m_CurveList.GetCount() > 1;
+  for (POSITION pos = m_CurveList.GetHeadPosition(); pos && allLinear;)
+    allLinear = IsLinear(m_CurveList.GetNext(pos));
+  if (allLinear) {
+    if (CGePolyline* poly = geCurveListToPolyLine(&m_CurveList, tol, tol2)) {
+      poly->Lean(tol);
+      geDelCurveList(&m_CurveList);
+      m_CurveList.AddTail(poly);
+    }
+    return;
+  }
   CGeCurveList result(10), run(10);
   auto flush = [&](bool atEnd) {
     if (keepSingles && run.GetCount() == 1) {
