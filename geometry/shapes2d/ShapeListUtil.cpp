@@ -121,8 +121,14 @@ void geRankCurveInNearestDist(CGeCurveList* list) { RankByNearestStart(list); }
 void geRankLoopInNearestDist(CGeLoopList* list) { RankByNearestStart(list); }
 
 void RefinePointStr(double tol, double angle, CPoint2dArray& pts) {
+  // Vectors less than a right angle apart (a positive dot product) make an angle below π/2, as
+  // atan2 of a positive x gives it: against a wider bound, no need to work it out.
+  const bool wideBound = angle > 1.6;
   Refine<2>(tol, angle, pts,
-            [](const double* u, const double* v) { return V2D_GetAngle(u, v, 1e-6); },
+            [wideBound](const double* u, const double* v) {
+              if (wideBound && u[0] * v[0] + u[1] * v[1] > 0.0) return 0.0;
+              return V2D_GetAngle(u, v, 1e-6);
+            },
             [](const double* a, const double* b, const double* p) { return L2D_DistToPntEx(a, b, p); });
 }
 
