@@ -45,26 +45,32 @@ CBoxGrid::CBoxGrid(const std::vector<std::array<double, 4>>& boxes) {
     origin_[a] = lo[a];
   }
   cells_.Reset(size_t(dim_[0]) * size_t(dim_[1]));
-  for (int pass = 0; pass < 2; ++pass) {
-    for (size_t i = 0; i < boxes.size(); ++i) {
-      const double* b = boxes[i].data();
-      if (!Finite(b)) {
-        if (pass == 0) aside_.push_back(static_cast<int>(i));
-        continue;
-      }
-      const int x0 = Coord(b[0], 0), x1 = Coord(b[2], 0), y0 = Coord(b[1], 1), y1 = Coord(b[3], 1);
-      if (int64_t(x1 - x0 + 1) * int64_t(y1 - y0 + 1) > kMaxCellsPerBox) {
-        if (pass == 0) aside_.push_back(static_cast<int>(i));
-        continue;
-      }
-      for (int x = x0; x <= x1; ++x)
-        for (int y = y0; y <= y1; ++y) {
-          const size_t c = size_t(x) * dim_[1] + y;
-          if (pass == 0) cells_.Count(c);
-          else cells_.Place(c, static_cast<int>(i));
-        }
+  // The cells each box covers, worked out once for counting and kept for placing; x0 is -1
+  // for a box set aside.
+  std::vector<std::array<int, 4>> span(boxes.size());
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const double* b = boxes[i].data();
+    std::array<int, 4>& r = span[i];
+    r[0] = -1;
+    if (!Finite(b)) {
+      aside_.push_back(static_cast<int>(i));
+      continue;
     }
-    if (pass == 0) cells_.Finish();
+    const int x0 = Coord(b[0], 0), x1 = Coord(b[2], 0), y0 = Coord(b[1], 1), y1 = Coord(b[3], 1);
+    if (int64_t(x1 - x0 + 1) * int64_t(y1 - y0 + 1) > kMaxCellsPerBox) {
+      aside_.push_back(static_cast<int>(i));
+      continue;
+    }
+    r = {x0, x1, y0, y1};
+    for (int x = x0; x <= x1; ++x)
+      for (int y = y0; y <= y1; ++y) cells_.Count(size_t(x) * dim_[1] + y);
+  }
+  cells_.Finish();
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const std::array<int, 4>& r = span[i];
+    if (r[0] < 0) continue;
+    for (int x = r[0]; x <= r[1]; ++x)
+      for (int y = r[2]; y <= r[3]; ++y) cells_.Place(size_t(x) * dim_[1] + y, static_cast<int>(i));
   }
 }
 

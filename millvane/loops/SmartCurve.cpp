@@ -247,6 +247,7 @@ void CSmartCurve::ForEachMeetingPair(
     const std::function<bool(int, int, const double*)>& meet) const {
   if (!head) return;
   std::vector<CSmartSect*> sects;
+  sects.reserve(size_t(std::max(count, 0)));
   for (CSmartSect* s = head; s; s = s->next) sects.push_back(s);
   const int n = static_cast<int>(sects.size());
   auto passed = [&](int i) { return passOver && (*passOver)[size_t(i)]; };
@@ -256,6 +257,8 @@ void CSmartCurve::ForEachMeetingPair(
   // filed: the grid holds the others, in chain order.
   std::vector<int> filed;
   std::vector<std::array<double, 4>> boxes;
+  filed.reserve(size_t(n));
+  boxes.reserve(size_t(n));
   for (int i = 0; i < n; ++i) {
     if (n >= 10) sects[i]->group = i / 10;
     if (passed(i)) continue;
@@ -307,6 +310,7 @@ void CSmartCurve::ForEachMeetingPair(
 int CSmartCurve::MarkSelfCrossings(const std::vector<char>* passOver,
                                    const std::vector<int>* ringEnd) {
   std::vector<CSmartSect*> sects;
+  sects.reserve(size_t(std::max(count, 0)));
   for (CSmartSect* s = head; s; s = s->next) sects.push_back(s);
   CutBatch cuts;
   int found = 0;

@@ -441,6 +441,7 @@ CSmartLoop* WoundRegion(const std::vector<CSmartSect*>& sects, uint8_t flags) {
 CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
   if (!head) return nullptr;
   std::vector<CSmartSect*> sects;
+  sects.reserve(size_t(std::max(count, 0)));
   for (CSmartSect* s = head; s; s = s->next) sects.push_back(s);
   const int n = static_cast<int>(sects.size());
 
