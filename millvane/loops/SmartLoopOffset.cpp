@@ -552,13 +552,9 @@ class SourceGrid {
     if (d > 1e12 + 0.001) return true;  // MinDistPoint's starting value
     const double reach = d - 0.001;
     const double slack = 1e-6 + 1e-9 * (std::fabs(p[0]) + std::fabs(p[1]) + std::fabs(reach));
-    if (++stamp_ == 0) {
-      std::fill(seen_.begin(), seen_.end(), 0);
-      stamp_ = 1;
-    }
+    NewVisit();
     auto test = [&](int i) {
-      if (seen_[i] == stamp_) return false;
-      seen_[i] = stamp_;
+      if (!FirstVisit(i)) return false;
       const Boxed& b = sects_[i];
       // std::max of three as pairs (the same pick), which needs no branch.
       const double dx = std::max(std::max(b.box[0] - p[0], 0.0), p[0] - b.box[2]);
@@ -828,15 +824,8 @@ class SourceGrid {
   template <class Test>
   bool ForChordCandidates(const double p0[2], const double p1[2], const double box[4], double r,
                           bool prune, Test&& test) {
-    if (++stamp_ == 0) {
-      std::fill(seen_.begin(), seen_.end(), 0);
-      stamp_ = 1;
-    }
-    auto once = [&](int i) {
-      if (seen_[i] == stamp_) return false;
-      seen_[i] = stamp_;
-      return test(i);
-    };
+    NewVisit();
+    auto once = [&](int i) { return FirstVisit(i) && test(i); };
     for (int i : aside_)
       if (once(i)) return true;
     if (!std::isfinite(box[0] + box[1] + box[2] + box[3])) return false;
@@ -881,6 +870,20 @@ class SourceGrid {
       if (!any && a0 == X0 && a1 == X1 && b0 == Y0 && b1 == Y1) break;
     }
     return false;
+  }
+
+  // Sections are read once per question: a new stamp per question, each section marked with it
+  // when first read (all marks cleared when the stamps wrap round).
+  void NewVisit() {
+    if (++stamp_ == 0) {
+      std::fill(seen_.begin(), seen_.end(), 0);
+      stamp_ = 1;
+    }
+  }
+  bool FirstVisit(int i) {
+    if (seen_[i] == stamp_) return false;
+    seen_[i] = stamp_;
+    return true;
   }
 
   std::vector<Boxed> sects_;
