@@ -287,7 +287,10 @@ double PointSegDist(const Pt2& p, const Pt2& a, const Pt2& b) {
 
 namespace {
 
-void SimplifyPass(PtCurve& c, double tol) {
+// Greedy thinning: from each kept point the run goes on to the farthest point whose chord
+// holds (holds(k, cand): every point between them may be left out for the chord k-cand).
+template <class Holds>
+void ThinPass(PtCurve& c, Holds&& holds) {
   if (c.size() < 3) return;
   PtCurve out;
   out.reserve(c.size());
@@ -295,56 +298,18 @@ void SimplifyPass(PtCurve& c, double tol) {
   out.push_back(c[0]);
   while (k + 1 < c.size()) {
     size_t end = k + 1;
-    // Extend the run while every skipped point stays within tol of the chord.
-    while (end + 1 < c.size()) {
-      size_t cand = end + 1;
-      bool ok = true;
-      for (size_t m = k + 1; m < cand; ++m)
-        if (PointSegDist(c[m], c[k], c[cand]) > tol) {
-          ok = false;
-          break;
-        }
-      if (!ok) break;
-      end = cand;
-    }
+    while (end + 1 < c.size() && holds(k, end + 1)) ++end;
     out.push_back(c[end]);
     k = end;
   }
   c.swap(out);
 }
 
-}  // namespace
-
-namespace {
-
-// One pass of the one-sided simplification (see SimplifyKeepOut).
-void KeepOutPass(PtCurve& c, double tol) {
-  if (c.size() < 3) return;
-  PtCurve out{c[0]};
-  size_t k = 0;
-  while (k + 1 < c.size()) {
-    size_t end = k + 1;
-    for (size_t cand = end + 1; cand < c.size(); ++cand) {
-      const Pt2 &a = c[k], &b = c[cand];
-      const double dx = b[0] - a[0], dy = b[1] - a[1], l = std::hypot(dx, dy);
-      bool ok = l > 1e-12;
-      for (size_t m = k + 1; m < cand && ok; ++m) {
-        const double left = (dx * (c[m][1] - a[1]) - dy * (c[m][0] - a[0])) / l;
-        ok = left <= 1e-9 && PointSegDist(c[m], a, b) <= tol;
-      }
-      if (!ok) break;
-      end = cand;
-    }
-    out.push_back(c[end]);
-    k = end;
-  }
-  c.swap(out);
-}
-
-}  // namespace
-
-void SimplifyKeepOut(PtCurve& c, double tol, bool seam) {
-  KeepOutPass(c, tol);
+// One pass; on a seam, a closed curve's seam point itself may be redundant: start two points
+// on and pass again.
+template <class Pass>
+void ThinWithSeam(PtCurve& c, bool seam, Pass&& pass) {
+  pass(c);
   if (seam && c.size() >= 5) {
     const bool closed = std::hypot(c.front()[0] - c.back()[0], c.front()[1] - c.back()[1]) < 1e-9;
     PtCurve r;
@@ -352,22 +317,42 @@ void SimplifyKeepOut(PtCurve& c, double tol, bool seam) {
     for (size_t i = 0; i < n; ++i) r.push_back(c[(i + 2) % n]);
     if (closed) r.push_back(r.front());
     c.swap(r);
-    KeepOutPass(c, tol);
+    pass(c);
   }
 }
 
+// Every skipped point within tol of the chord.
+void SimplifyPass(PtCurve& c, double tol) {
+  ThinPass(c, [&](size_t k, size_t cand) {
+    for (size_t m = k + 1; m < cand; ++m)
+      if (PointSegDist(c[m], c[k], c[cand]) > tol) return false;
+    return true;
+  });
+}
+
+// The one-sided pass (see SimplifyKeepOut): every skipped point within tol of the chord and
+// not to its left.
+void KeepOutPass(PtCurve& c, double tol) {
+  ThinPass(c, [&](size_t k, size_t cand) {
+    const Pt2 &a = c[k], &b = c[cand];
+    const double dx = b[0] - a[0], dy = b[1] - a[1], l = std::hypot(dx, dy);
+    bool ok = l > 1e-12;
+    for (size_t m = k + 1; m < cand && ok; ++m) {
+      const double left = (dx * (c[m][1] - a[1]) - dy * (c[m][0] - a[0])) / l;
+      ok = left <= 1e-9 && PointSegDist(c[m], a, b) <= tol;
+    }
+    return ok;
+  });
+}
+
+}  // namespace
+
+void SimplifyKeepOut(PtCurve& c, double tol, bool seam) {
+  ThinWithSeam(c, seam, [tol](PtCurve& x) { KeepOutPass(x, tol); });
+}
+
 void SimplifyCurve(PtCurve& c, double tol, bool seam) {
-  SimplifyPass(c, tol);
-  if (seam && c.size() >= 5) {
-    // Closed curve: the seam point itself may be redundant; start two points on and repeat.
-    bool closed = std::hypot(c.front()[0] - c.back()[0], c.front()[1] - c.back()[1]) < 1e-9;
-    PtCurve r;
-    size_t n = closed ? c.size() - 1 : c.size();
-    for (size_t i = 0; i < n; ++i) r.push_back(c[(i + 2) % n]);
-    if (closed) r.push_back(r.front());
-    c.swap(r);
-    SimplifyPass(c, tol);
-  }
+  ThinWithSeam(c, seam, [tol](PtCurve& x) { SimplifyPass(x, tol); });
 }
 
 void CloseCurve(PtCurve& c) {
