@@ -171,6 +171,34 @@ void LayerContour(benchmark::State& state) {
 }
 BENCHMARK(LayerContour)->Unit(benchmark::kMillisecond);
 
+// One finishing run over a model: contour levels stepDown apart (climb, linked by arcs) or a
+// zig-zag 0.5 apart, from top down by depth; count takes the run's own check.
+CDbPathGroup* FinishRun(CMillCenter* model, bool contour, double top, double depth, double stepDown,
+                        SrfGuardCount& count) {
+  CParamSrfFinish f;
+  f.m_dTopHeight = top;
+  f.m_dCutDepth = depth;
+  if (contour) {
+    f.Contour() = SrfContourBlock{};
+    f.Contour().stepDown = stepDown;
+    f.Contour().climb = 1;
+    f.Contour().linkType = 1;
+    f.Contour().linkParam = 1.0;
+    CCreSrfContourPath gen;
+    CDbPathGroup* db = gen.CreateContourPath(model, nullptr, f);
+    count = gen.guard;
+    return db;
+  }
+  f.Parallel() = SrfParallelBlock{};
+  f.Parallel().options = 1;
+  f.Parallel().optByte = 1;
+  f.Parallel().step = 0.5;
+  CCreSrfParallelPath gen;
+  CDbPathGroup* db = gen.CreateParallelPath(model, nullptr, f);
+  count = gen.guard;
+  return db;
+}
+
 // The scanned terrain 80 x 80 on 86 x 86 cells with every defect of the test kit, under a ball
 // of 6; one run of either kind made once, for the check to be timed on its moves.
 struct ScanFixture {
@@ -190,28 +218,8 @@ struct ScanFixture {
     model.reset(CreateMillCentre(&list, &ball, 0.0, 0, 0.1));
   }
   CDbPathGroup* Run(bool contour, SrfGuardCount& count) {
-    CParamSrfFinish f;
-    f.m_dTopHeight = model->box[5] + 1;
-    f.m_dCutDepth = model->box[5] - model->box[2] + 1;
-    if (contour) {
-      f.Contour() = SrfContourBlock{};
-      f.Contour().stepDown = 1.37;
-      f.Contour().climb = 1;
-      f.Contour().linkType = 1;
-      f.Contour().linkParam = 1.0;
-      CCreSrfContourPath gen;
-      CDbPathGroup* db = gen.CreateContourPath(model.get(), nullptr, f);
-      count = gen.guard;
-      return db;
-    }
-    f.Parallel() = SrfParallelBlock{};
-    f.Parallel().options = 1;
-    f.Parallel().optByte = 1;
-    f.Parallel().step = 0.5;
-    CCreSrfParallelPath gen;
-    CDbPathGroup* db = gen.CreateParallelPath(model.get(), nullptr, f);
-    count = gen.guard;
-    return db;
+    return FinishRun(model.get(), contour, model->box[5] + 1, model->box[5] - model->box[2] + 1,
+                     1.37, count);
   }
 };
 
@@ -264,25 +272,7 @@ void CheckMoves(benchmark::State& state) {
   } else {
     static Fixture ball(true);
     model = ball.model.get();
-    CParamSrfFinish finish;
-    finish.m_dTopHeight = contour ? 10 : 20;
-    finish.m_dCutDepth = contour ? 20 : 30;
-    if (contour) {
-      finish.Contour() = SrfContourBlock{};
-      finish.Contour().stepDown = 0.5;
-      finish.Contour().climb = 1;
-      finish.Contour().linkType = 1;
-      finish.Contour().linkParam = 1.0;
-      CCreSrfContourPath gen;
-      db.reset(gen.CreateContourPath(model, nullptr, finish));
-    } else {
-      finish.Parallel() = SrfParallelBlock{};
-      finish.Parallel().options = 1;
-      finish.Parallel().optByte = 1;
-      finish.Parallel().step = 0.5;
-      CCreSrfParallelPath gen;
-      db.reset(gen.CreateParallelPath(model, nullptr, finish));
-    }
+    db.reset(FinishRun(model, contour, contour ? 10 : 20, contour ? 20 : 30, 0.5, runCount));
   }
   if (!db) {
     state.SkipWithError("no run");
