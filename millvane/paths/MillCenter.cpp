@@ -514,137 +514,185 @@ void CMillCenter::GenVertexSurf() {
   }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Edge tubes: the stages of GenBoundSurf.
+
+namespace {
+
+double Dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// Takes a vector; gives it scaled to length 1 in out, or false (out untouched) for one shorter
+// than 1e-12.
+bool UnitOf(const double* d, Pt3& out) {
+  const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  if (l < 1e-12) return false;
+  out = {d[0] / l, d[1] / l, d[2] / l};
+  return true;
+}
+
+// Takes a chain of at least two points; gives the unit directions of its segments, a segment of
+// no length taking its neighbour's (the one before, else the one after).
+std::vector<Pt3> SegmentDirections(const std::vector<Pt3>& c) {
+  std::vector<Pt3> seg(c.size() - 1, Pt3{0, 0, 0});
+  std::vector<char> has(seg.size(), 0);
+  for (size_t i = 0; i < seg.size(); ++i) {
+    const double d[3] = {c[i + 1][0] - c[i][0], c[i + 1][1] - c[i][1], c[i + 1][2] - c[i][2]};
+    has[i] = UnitOf(d, seg[i]);
+  }
+  for (size_t i = 1; i < seg.size(); ++i)
+    if (!has[i] && has[i - 1]) seg[i] = seg[i - 1], has[i] = 1;
+  for (size_t i = seg.size(); i-- > 1;)
+    if (!has[i - 1] && has[i]) seg[i - 1] = seg[i], has[i - 1] = 1;
+  return seg;
+}
+
+// Takes a chain; gives whether it is closed and turns smoothly across its seam: such a chain has
+// no corner point there, and its tube turns across the seam as at any other point.
+bool ClosesSmoothly(const std::vector<Pt3>& c) {
+  const size_t n = c.size();
+  return n > 3 && c.front() == c.back() && !centre::IsCorner(c[n - 2], c.front(), c[1]);
+}
+
+// Takes a unit direction t; gives the section's frame: u across it in the horizontal plane (x
+// when t is vertical) and v up across both.
+void SectionFrame(const Pt3& t, double u[3], double v[3]) {
+  u[0] = -t[1];
+  u[1] = t[0];
+  u[2] = 0.0;
+  double lu = std::hypot(u[0], u[1]);
+  if (lu < 1e-6) {
+    u[0] = 1;
+    u[1] = 0;
+    lu = 1;
+  }
+  u[0] /= lu;
+  u[1] /= lu;
+  v[0] = t[1] * u[2] - t[2] * u[1];
+  v[1] = t[2] * u[0] - t[0] * u[2];
+  v[2] = t[0] * u[1] - t[1] * u[0];
+  const double lv = std::sqrt(Dot3(v, v));
+  if (lv < 1e-6) {
+    v[0] = v[1] = 0;
+    v[2] = 1;
+  } else {
+    for (int k = 0; k < 3; ++k) v[k] /= lv;
+  }
+}
+
+// Takes the frame and a normal's place (cu, cv) in it; gives the cutter's offset for that
+// normal (the sides are horizontal up to rounding, so a normal never points down).
+void OffsetAcross(const CTool& tool, const double u[3], const double v[3], double cu, double cv, double out[3]) {
+  double nt[3] = {cu * u[0] + cv * v[0], cu * u[1] + cv * v[1], cu * u[2] + cv * v[2]};
+  if (nt[2] < 0) nt[2] = 0;
+  tool.Eval_FacetCC_OffVec(nt, out);
+}
+
+// One cross-section of an edge tube, taking the cutter, the chain point p, the unit direction t
+// the section stands across and the tube's bottom height; gives its 15 samples appended to pts:
+// the offsets for the normals at 0, 15, ..., 180 degrees from u up over v, each pushed out by
+// its chords' bulge, then the points at zlow under the last and the first.
+void AppendTubeSection(const CTool& tool, const Pt3& p, const Pt3& t, double zlow, std::vector<Pt3>& pts) {
+  double u[3], v[3];
+  SectionFrame(t, u, v);
+  double off[13][3], uv[13][2];
+  for (int k = 0; k <= 12; ++k) {
+    const double a = k * kPi / 12;
+    OffsetAcross(tool, u, v, std::cos(a), std::sin(a), off[k]);
+    uv[k][0] = Dot3(off[k], u);
+    uv[k][1] = Dot3(off[k], v);
+  }
+  // The tube's true section bulges out between two samples by up to 1 - cos 7.5 degrees of the
+  // cutter's rounded part, and a chord there would let the cutter sink that far into the edge.
+  // Each chord is moved out by its bulge: the distance from the chord to the section's own point
+  // with the chord's normal, by moving its two samples on along their normals. A section that is
+  // straight or has a corner there (a flat cutter's bottom) keeps its points.
+  double bulge[12] = {}, mu[12] = {}, mv[12] = {};
+  for (int k = 0; k < 12; ++k) {
+    const double du = uv[k + 1][0] - uv[k][0], dv = uv[k + 1][1] - uv[k][1], l = std::hypot(du, dv);
+    if (l < 1e-9) continue;
+    mu[k] = dv / l, mv[k] = -du / l;
+    double w[3];
+    OffsetAcross(tool, u, v, mu[k], mv[k], w);
+    bulge[k] = std::max(0.0, mu[k] * (Dot3(w, u) - uv[k][0]) + mv[k] * (Dot3(w, v) - uv[k][1]));
+  }
+  for (int k = 0; k <= 12; ++k) {
+    const double a = k * kPi / 12, ca = std::cos(a), sa = std::sin(a);
+    double push = 0;
+    for (int j : {k - 1, k}) {
+      if (j < 0 || j > 11 || !(bulge[j] > 0)) continue;
+      const double along = ca * mu[j] + sa * mv[j];
+      if (along > 0.1) push = std::max(push, bulge[j] / along);
+    }
+    const double nt[3] = {ca * u[0] + sa * v[0], ca * u[1] + sa * v[1], ca * u[2] + sa * v[2]};
+    pts.push_back({p[0] + off[k][0] + push * nt[0], p[1] + off[k][1] + push * nt[1], p[2] + off[k][2] + push * nt[2]});
+  }
+  const Pt3 last = pts.back(), first = pts[pts.size() - 13];
+  pts.push_back({last[0], last[1], zlow});
+  pts.push_back({first[0], first[1], zlow});
+}
+
+// Takes the unit directions g into and h out of a chain point; gives the directions of the
+// sections that stand there. A section across the mean direction alone would stand inside the
+// tubes of both segments (at the turn's inner side) or leave the strip's quads to cut into them
+// (at its outer side) by up to 1 - cos of half the turn, in units of the radius. The turn is
+// taken in an odd number of equal steps of at most 5 degrees instead, one section across the mean
+// direction of each step: a step leaves no more than 1 - cos 2.5 degrees (0.1%) of the radius,
+// the middle step's section is the one across the mean direction of the whole turn, and a turn
+// of up to 5 degrees keeps that one section alone.
+std::vector<Pt3> TurnDirections(const Pt3& g, const Pt3& h) {
+  const double turn = std::acos(std::clamp(Dot3(g.data(), h.data()), -1.0, 1.0));
+  int steps = std::max(1, static_cast<int>(std::ceil(turn / (kPi / 36) - 1e-9)));
+  if (steps % 2 == 0) ++steps;
+  std::vector<Pt3> dirs;
+  dirs.reserve(steps);
+  for (int k = 0; k < steps; ++k) {
+    const double f = (k + 0.5) / steps;
+    double d[3] = {g[0] + h[0], g[1] + h[1], g[2] + h[2]};
+    if (steps > 1) {
+      // Spherical interpolation from g to h.
+      const double wa = std::sin((1 - f) * turn) / std::sin(turn), wb = std::sin(f * turn) / std::sin(turn);
+      for (int j = 0; j < 3; ++j) d[j] = wa * g[j] + wb * h[j];
+    }
+    Pt3 t;
+    if (!UnitOf(d, t)) t = h;
+    dirs.push_back(t);
+  }
+  return dirs;
+}
+
+// Takes the cutter, its radius r and a chain of at least two points; gives the chain's tube: the
+// sections at every point (one across the only segment at an open chain's ends, the steps of
+// the turn elsewhere), standing down to r under the chain's lowest point.
+std::unique_ptr<CMillCenter::Strip> EdgeTube(const CTool& tool, double r, const std::vector<Pt3>& c) {
+  const size_t n = c.size();
+  auto strip = std::make_unique<CMillCenter::Strip>();
+  double zlow = 1e300;
+  for (const Pt3& p : c) zlow = std::min(zlow, p[2]);
+  zlow -= r;
+  const std::vector<Pt3> seg = SegmentDirections(c);
+  const bool closed = ClosesSmoothly(c);
+  for (size_t i = 0; i < n; ++i) {
+    const bool before = i > 0 || closed, after = i + 1 < n || closed;
+    const Pt3& g = i > 0 ? seg[i - 1] : seg.back();
+    const Pt3& h = i + 1 < n ? seg[i] : seg.front();
+    if (!before || !after) {
+      AppendTubeSection(tool, c[i], before ? g : h, zlow, strip->pts);
+      continue;
+    }
+    for (const Pt3& t : TurnDirections(g, h)) AppendTubeSection(tool, c[i], t, zlow, strip->pts);
+  }
+  strip->CalcBox();
+  return strip;
+}
+
+}  // namespace
+
+// A tube about every edge chain of two points or more, newest first.
 void CMillCenter::GenBoundSurf() {
   if (!tool) return;
   const double r = Radius();
-  auto unit = [](const double* d, Pt3& out) {
-    const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    if (l < 1e-12) return false;
-    out = {d[0] / l, d[1] / l, d[2] / l};
-    return true;
-  };
-  auto dot = [](const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
-  for (const auto& c : edgeSet.chains) {
-    const size_t n = c.size();
-    if (n < 2) continue;
-    auto strip = std::make_unique<Strip>();
-    double zlow = 1e300;
-    for (const Pt3& p : c) zlow = std::min(zlow, p[2]);
-    zlow -= r;
-    // Unit directions of the segments; a segment of no length takes its neighbour's.
-    std::vector<Pt3> seg(n - 1, Pt3{0, 0, 0});
-    std::vector<char> has(seg.size(), 0);
-    for (size_t i = 0; i < seg.size(); ++i) {
-      const double d[3] = {c[i + 1][0] - c[i][0], c[i + 1][1] - c[i][1], c[i + 1][2] - c[i][2]};
-      has[i] = unit(d, seg[i]);
-    }
-    for (size_t i = 1; i < seg.size(); ++i)
-      if (!has[i] && has[i - 1]) seg[i] = seg[i - 1], has[i] = 1;
-    for (size_t i = seg.size(); i-- > 1;)
-      if (!has[i - 1] && has[i]) seg[i - 1] = seg[i], has[i - 1] = 1;
-    // A closed chain that turns smoothly across its seam has no corner point there, and its tube
-    // turns across the seam as at any other point.
-    const bool closed = n > 3 && c.front() == c.back() && !centre::IsCorner(c[n - 2], c.front(), c[1]);
-    // One cross-section of the tube about point p, in the plane across the unit direction t: the
-    // cutter offsets for the normals at 0, 15, ..., 180 degrees from the horizontal u up over v.
-    auto section = [&](const Pt3& p, const Pt3& t) {
-      // u across the chain in the horizontal plane, v up across it.
-      double u[3] = {-t[1], t[0], 0.0};
-      double lu = std::hypot(u[0], u[1]);
-      if (lu < 1e-6) {
-        u[0] = 1;
-        u[1] = 0;
-        lu = 1;
-      }
-      u[0] /= lu;
-      u[1] /= lu;
-      double v[3] = {t[1] * u[2] - t[2] * u[1], t[2] * u[0] - t[0] * u[2], t[0] * u[1] - t[1] * u[0]};
-      const double lv = std::sqrt(dot(v, v));
-      if (lv < 1e-6) {
-        v[0] = v[1] = 0;
-        v[2] = 1;
-      } else {
-        for (double& x : v) x /= lv;
-      }
-      // The offset for the normal at angle a across the chain, and its place in (u, v).
-      auto offsetAt = [&](double cu, double cv, double out[3]) {
-        double nt[3] = {cu * u[0] + cv * v[0], cu * u[1] + cv * v[1], cu * u[2] + cv * v[2]};
-        if (nt[2] < 0) nt[2] = 0;  // the sides are horizontal up to rounding
-        tool->Eval_FacetCC_OffVec(nt, out);
-      };
-      double off[13][3], uv[13][2];
-      for (int k = 0; k <= 12; ++k) {
-        const double a = k * kPi / 12;
-        offsetAt(std::cos(a), std::sin(a), off[k]);
-        uv[k][0] = dot(off[k], u);
-        uv[k][1] = dot(off[k], v);
-      }
-      // The tube's true section bulges out between two samples by up to 1 - cos 7.5 degrees of
-      // the cutter's rounded part, and a chord there would let the cutter sink that far into the
-      // edge. Each chord is moved out by its bulge: the distance from the chord to the section's
-      // own point with the chord's normal, by moving its two samples on along their normals. A
-      // section that is straight or has a corner there (a flat cutter's bottom) keeps its points.
-      double bulge[12] = {}, mu[12] = {}, mv[12] = {};
-      for (int k = 0; k < 12; ++k) {
-        const double du = uv[k + 1][0] - uv[k][0], dv = uv[k + 1][1] - uv[k][1],
-                     l = std::hypot(du, dv);
-        if (l < 1e-9) continue;
-        mu[k] = dv / l, mv[k] = -du / l;
-        double w[3];
-        offsetAt(mu[k], mv[k], w);
-        bulge[k] = std::max(0.0, mu[k] * (dot(w, u) - uv[k][0]) + mv[k] * (dot(w, v) - uv[k][1]));
-      }
-      for (int k = 0; k <= 12; ++k) {
-        const double a = k * kPi / 12, ca = std::cos(a), sa = std::sin(a);
-        double push = 0;
-        for (int j : {k - 1, k}) {
-          if (j < 0 || j > 11 || !(bulge[j] > 0)) continue;
-          const double along = ca * mu[j] + sa * mv[j];
-          if (along > 0.1) push = std::max(push, bulge[j] / along);
-        }
-        const double nt[3] = {ca * u[0] + sa * v[0], ca * u[1] + sa * v[1], ca * u[2] + sa * v[2]};
-        strip->pts.push_back({p[0] + off[k][0] + push * nt[0], p[1] + off[k][1] + push * nt[1],
-                              p[2] + off[k][2] + push * nt[2]});
-      }
-      const Pt3 last = strip->pts.back(), first = strip->pts[strip->pts.size() - 13];
-      strip->pts.push_back({last[0], last[1], zlow});
-      strip->pts.push_back({first[0], first[1], zlow});
-    };
-    for (size_t i = 0; i < n; ++i) {
-      const bool before = i > 0 || closed, after = i + 1 < n || closed;
-      const Pt3& g = i > 0 ? seg[i - 1] : seg.back();
-      const Pt3& h = i + 1 < n ? seg[i] : seg.front();
-      if (!before || !after) {
-        section(c[i], before ? g : h);
-        continue;
-      }
-      // Where the chain turns from g into h, a section across the mean direction alone would
-      // stand inside the tubes of both segments (at the turn's inner side) or leave the strip's
-      // quads to cut into them (at its outer side) by up to 1 - cos of half the turn, in units
-      // of the radius. The turn is taken in an odd number of equal steps of at most 5 degrees
-      // instead, one section at the point across the mean direction of each step: a step leaves
-      // no more than 1 - cos 2.5 degrees (0.1%) of the radius, the middle step's section is the
-      // one across the mean direction of the whole turn, and a turn of up to 5 degrees keeps
-      // that one section alone.
-      const double turn = std::acos(std::clamp(dot(g.data(), h.data()), -1.0, 1.0));
-      int steps = std::max(1, static_cast<int>(std::ceil(turn / (kPi / 36) - 1e-9)));
-      if (steps % 2 == 0) ++steps;
-      for (int k = 0; k < steps; ++k) {
-        const double f = (k + 0.5) / steps;
-        double d[3] = {g[0] + h[0], g[1] + h[1], g[2] + h[2]};
-        if (steps > 1) {
-          // Spherical interpolation from g to h.
-          const double wa = std::sin((1 - f) * turn) / std::sin(turn), wb = std::sin(f * turn) / std::sin(turn);
-          for (int j = 0; j < 3; ++j) d[j] = wa * g[j] + wb * h[j];
-        }
-        Pt3 t;
-        if (!unit(d, t)) t = h;
-        section(c[i], t);
-      }
-    }
-    strip->CalcBox();
-    strips.insert(strips.begin(), std::move(strip));
-  }
+  for (const auto& c : edgeSet.chains)
+    if (c.size() >= 2) strips.insert(strips.begin(), EdgeTube(*tool, r, c));
 }
 
 void CMillCenter::DefineBox() {
