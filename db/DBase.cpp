@@ -36,6 +36,7 @@ CDBase::~CDBase() {
   ForgetReferences();
   if (gGetDBase() == this) gSetDBase(nullptr);
   m_Index.clear();
+  m_BoxIndex.Clear();
   FreeList(m_EntityList);
   FreeList(m_LayerList);
 }
@@ -108,7 +109,9 @@ void CDBase::AddLayer(CLayer* layer) {
 // ---- entities ----
 
 void CDBase::AddTail(CDbEntity* entity) {
-  if (entity && !Contains(entity)) m_Index.emplace(entity, m_EntityList.AddTail(entity));
+  if (!entity || Contains(entity)) return;
+  m_Index.emplace(entity, m_EntityList.AddTail(entity));
+  m_BoxIndex.Insert(entity);
 }
 
 void CDBase::InsertBefore(CDbEntity* before, CDbEntity* entity) {
@@ -118,6 +121,7 @@ void CDBase::InsertBefore(CDbEntity* before, CDbEntity* entity) {
     m_Index.emplace(entity, m_EntityList.AddTail(entity));
   else
     m_Index.emplace(entity, m_EntityList.InsertBefore(at->second, entity));
+  m_BoxIndex.Insert(entity);
 }
 
 BOOL CDBase::Remove(CDbEntity* entity, CDbEntity** next) {
@@ -128,15 +132,21 @@ BOOL CDBase::Remove(CDbEntity* entity, CDbEntity** next) {
   if (next) *next = pos ? m_EntityList.GetAt(pos) : nullptr;
   m_EntityList.RemoveAt(at->second);
   m_Index.erase(at);
+  m_BoxIndex.Erase(entity);
   if (CSelector* selector = gGetSelector()) selector->Remove(entity);
   return TRUE;
 }
 
 BOOL CDBase::Contains(const CDbEntity* entity) const { return entity && m_Index.count(entity) != 0; }
 
+void CDBase::NoteEntityChanged(const CDbEntity* entity) {
+  if (Contains(entity)) m_BoxIndex.Insert(entity);
+}
+
 void CDBase::DeleteAllEntity() {
   ForgetReferences();
   m_Index.clear();
+  m_BoxIndex.Clear();
   FreeList(m_EntityList);
 }
 

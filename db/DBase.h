@@ -5,6 +5,7 @@
 
 #include <unordered_map>
 
+#include "db/DbBoxIndex.h"
 #include "db/DbEntity.h"
 #include "db/WorkArea.h"
 #include "geometry/shapes2d/Layer.h"
@@ -63,6 +64,10 @@ class CDBase {
   // database does not hold it; otherwise *next (when given) is the entity that followed it.
   BOOL Remove(CDbEntity* entity, CDbEntity** next = nullptr);
   BOOL Contains(const CDbEntity* entity) const;
+  // The boxes of the entities held, kept by every member above that adds or takes out an
+  // entity. An entity whose content is changed in place while held is noted again here.
+  const CDbBoxIndex& GetBoxIndex() const { return m_BoxIndex; }
+  void NoteEntityChanged(const CDbEntity* entity);
   // Deletes every entity; the undo history and the selection are cleared first.
   void DeleteAllEntity();
   int GetInvisibleCount() const;
@@ -114,6 +119,7 @@ class CDBase {
   CLayerList m_LayerList;
   CDbEntityList m_EntityList;
   std::unordered_map<const CDbEntity*, POSITION> m_Index;  // where each entity stands
+  CDbBoxIndex m_BoxIndex;
   CWorkArea m_WorkArea;
   int m_bGrid;
   int m_nGridWord;
