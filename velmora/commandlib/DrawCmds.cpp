@@ -28,6 +28,7 @@ bool Finite(const Position& pos) { return std::isfinite(pos.x) && std::isfinite(
 }  // namespace
 
 int CPointsDrawCmd::StartUp(int sub) {
+  EnableSnap();
   Drop();
   const int r = CEditCmd::StartUp(sub);
   PromptNext();
@@ -79,7 +80,6 @@ int CPointsDrawCmd::AddPoint(const Point& p) {
 
 int CPointsDrawCmd::OnLButtonDown(UINT, Position& pos) {
   if (!Finite(pos)) return 0;
-  if (IsSnapEnabled()) cmdSnapToGrid(pos);
   // A click that cannot be taken is ignored; the command waits for another.
   AddPoint({pos.x, pos.y});
   return 1;
@@ -89,7 +89,6 @@ int CPointsDrawCmd::OnKeyInP2D(const double p[2]) { return p ? AddPoint({p[0], p
 
 int CPointsDrawCmd::OnMouseMove(UINT, Position& pos) {
   if (m_pts.empty() || !Finite(pos)) return 0;
-  if (IsSnapEnabled()) cmdSnapToGrid(pos);
   std::vector<Point> pts = m_pts;
   pts.push_back({pos.x, pos.y});
   CGeCurve* curve = Preview(pts);

@@ -94,21 +94,6 @@ CDbEntity* CEditCmd::NewCurveEntity(CGeCurve* curve) {
   return entity;
 }
 
-// ---- snapping ----
-
-BOOL cmdSnapToGrid(Position& pos) {
-  const CKXGlobal* settings = gGetKXGlobal();
-  CDBase* db = gGetDBase();
-  if (!settings || !db || !(settings->GetSnapFlag() & CMD_SNAP_GRID)) return FALSE;
-  const double p[2] = {pos.x, pos.y};
-  double node[2];
-  if (!db->GetWorkArea().GetNearestNode(db->GetGridKind(), p, node)) return FALSE;
-  if (std::hypot(node[0] - p[0], node[1] - p[1]) > settings->GetWorldPickRad()) return FALSE;
-  pos.x = node[0];
-  pos.y = node[1];
-  return TRUE;
-}
-
 // ---- selection helpers ----
 
 BOOL cmdIsSelectable(CDBase* db, CDbEntity* entity) {

@@ -68,12 +68,9 @@ class CEditCmd : public CCommand {
   CRubberBand m_band;
 };
 
-// The snap bar's "Grid" switch in the settings' snap flags.
+// The snap bar's "Grid" switch in the settings' snap flags (the hub snaps the points the
+// commands are given).
 constexpr UINT CMD_SNAP_GRID = 0x400;
-// Where a point given with the mouse lands: on the nearest node of the drawing's grid when the
-// Grid snap is on and that node lies within the pick radius, else where it was given. TRUE when
-// it moved to a node.
-BOOL cmdSnapToGrid(Position& pos);
 
 // Whether the user may pick the entity: visible, on a visible layer, not locked, not a system
 // entity or a guide line.

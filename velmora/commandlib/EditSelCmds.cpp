@@ -27,6 +27,7 @@ std::vector<CDbEntity*> CSelectionEditCmd::Targets() const {
 }
 
 int CSelectionEditCmd::StartUp(int sub) {
+  EnableSnap();
   CEditCmd::StartUp(sub);
   if (Targets().empty() || !gGetDBase()) {
     Prompt(L"Select the objects first");
@@ -56,7 +57,6 @@ int CSelectionEditCmd::OnKeyInP2D(const double p[2]) {
 
 int CSelectionEditCmd::OnLButtonDown(UINT flags, Position& pos) {
   if (!std::isfinite(pos.x) || !std::isfinite(pos.y)) return 0;
-  if (IsSnapEnabled()) cmdSnapToGrid(pos);
   if (m_nState == 0) {
     const double p[2] = {pos.x, pos.y};
     TakeBase(p);
@@ -70,7 +70,6 @@ int CSelectionEditCmd::OnLButtonDown(UINT flags, Position& pos) {
 
 int CSelectionEditCmd::OnMouseMove(UINT, Position& pos) {
   if (m_nState != 1 || !std::isfinite(pos.x) || !std::isfinite(pos.y)) return 0;
-  if (IsSnapEnabled()) cmdSnapToGrid(pos);
   double to[2];
   Pt(pos, to);
   std::vector<std::unique_ptr<CDbEntity>> band;

@@ -130,6 +130,7 @@ void SetUpTip(CWindowTip& tip) {
 // ---- distance ----
 
 CMeaDistCmd::CMeaDistCmd(int flag, const wchar_t* name) : CMeaCmd(flag, name, 0) {
+  EnableSnap();
   m_nCursorRes = kCursor;
   SetUpTip(m_tip);
   m_nOption |= 1;
@@ -215,6 +216,7 @@ int CMeaDistCmd::Cancel() {
 // ---- angle ----
 
 CMeaAngCmd::CMeaAngCmd(int flag, const wchar_t* name) : CMeaCmd(flag, name, 0) {
+  EnableSnap();
   m_nCursorRes = kCursor;
   SetUpTip(m_tip);
   m_nOption |= 1;

@@ -164,7 +164,7 @@ class CCommand {
   CString m_strIdlePrompt;
   UINT m_nID = 0;
   UINT m_nShowFilter = 0;
-  BOOL m_bSnap = TRUE;
+  BOOL m_bSnap = FALSE;  // commands that take points switch it on (EnableSnap)
   BOOL m_bSleeping = FALSE;
   CWnd* m_pDlg = nullptr;
   int m_nDCDepth = 0;

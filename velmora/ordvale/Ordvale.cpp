@@ -5,6 +5,7 @@
 #include "platform/afx/Exception.h"
 #include "platform/afx/MemFile.h"
 #include "platform/vurode/Accessors.h"
+#include "platform/vurode/KXGlobal.h"
 #include "platform/vurode/Units.h"
 #include "platform/win/Messages.h"
 #include "velmora/ordvale/Command.h"
@@ -75,13 +76,32 @@ int COrdvale::Send(int (CCommand::*op)(Params...), Args&&... args) const {
   return c ? (c->*op)(std::forward<Args>(args)...) : 0;
 }
 
-int COrdvale::OnLButtonDown(UINT flags, Position& pos) { return Send(&CCommand::OnLButtonDown, flags, pos); }
-int COrdvale::OnLButtonUp(UINT flags, Position& pos) { return Send(&CCommand::OnLButtonUp, flags, pos); }
-int COrdvale::OnLButtonDblClk(UINT flags, Position& pos) { return Send(&CCommand::OnLButtonDblClk, flags, pos); }
+int COrdvale::OnLButtonDown(UINT flags, Position& pos) {
+  Snap(pos);
+  if (Target() && Target()->IsSnapEnabled()) {
+    const double p[2] = {pos.x, pos.y};
+    NoteLastPoint(p);
+    m_snap.Remember(m_hit);
+  }
+  return Send(&CCommand::OnLButtonDown, flags, pos);
+}
+int COrdvale::OnLButtonUp(UINT flags, Position& pos) {
+  Snap(pos);
+  return Send(&CCommand::OnLButtonUp, flags, pos);
+}
+int COrdvale::OnLButtonDblClk(UINT flags, Position& pos) {
+  Snap(pos);
+  return Send(&CCommand::OnLButtonDblClk, flags, pos);
+}
 int COrdvale::OnMButtonDown(UINT flags, Position& pos) { return Send(&CCommand::OnMButtonDown, flags, pos); }
 int COrdvale::OnMButtonUp(UINT flags, Position& pos) { return Send(&CCommand::OnMButtonUp, flags, pos); }
 int COrdvale::OnMButtonDblClk(UINT flags, Position& pos) { return Send(&CCommand::OnMButtonDblClk, flags, pos); }
-int COrdvale::OnMouseMove(UINT flags, Position& pos) { return Send(&CCommand::OnMouseMove, flags, pos); }
+int COrdvale::OnMouseMove(UINT flags, Position& pos) {
+  Snap(pos);
+  UpdateMark(m_hit);
+  m_cursor = pos;
+  return Send(&CCommand::OnMouseMove, flags, pos);
+}
 int COrdvale::OnMouseWheel(UINT flags, short delta, Position& pos) { return Send(&CCommand::OnMouseWheel, flags, delta, pos); }
 int COrdvale::OnRButtonDown(UINT flags, Position& pos) { return Send(&CCommand::OnRButtonDown, flags, pos); }
 int COrdvale::OnRButtonUp(UINT flags, Position& pos) { return Send(&CCommand::OnRButtonUp, flags, pos); }
@@ -269,18 +289,65 @@ void COrdvale::Forget(CCommand* cmd) {
   std::erase(m_mainCmds, cmd);
   for (CCommand** p : {&m_pCur, &m_pCurMain, &m_pPrev, &m_pPrevPrev, &m_pSuspended, &m_pStarting})
     if (*p == cmd) *p = nullptr;
+  if (m_pMarkFor == cmd) m_pMarkFor = nullptr, m_mark = CSnapHit{};
+  if (m_pLastFor == cmd) m_pLastFor = nullptr, m_bHasLast = FALSE;
 }
 
 void COrdvale::OnDraw(CDC* dc, int mode) {
   if (!dc) return;
   if (m_pCurMain) m_pCurMain->OnDraw(dc, mode);
   if (m_pCur) m_pCur->OnDraw(dc, mode);
+  if (m_mark.found && m_pMarkFor == Target()) CSnapFinder::DrawMarker(dc, gGetVurode(), m_mark);
 }
 
 void COrdvale::OnDraw(COpenGLDC* dc, int mode) {
   if (!dc) return;
   if (m_pCurMain) m_pCurMain->OnDraw(dc, mode);
   if (m_pCur) m_pCur->OnDraw(dc, mode);
+  CVurode* view = gGetVurode();
+  if (m_mark.found && m_pMarkFor == Target() && view && view->IsView2D()) CSnapFinder::DrawMarker(dc, view, m_mark);
+}
+
+// ---- snapping ----
+
+BOOL COrdvale::Snap(Position& pos) {
+  m_hit = CSnapHit{};
+  CCommand* cmd = Target();
+  if (cmd != m_pLastFor) {
+    // A command starts without a last point.
+    m_pLastFor = cmd;
+    m_bHasLast = FALSE;
+  }
+  if (!cmd || !cmd->IsSnapEnabled()) return FALSE;
+  const double* ref = m_bHasLast ? m_last : nullptr;
+  if (!m_snap.Find(gGetDBase(), gGetVurode(), gGetKXGlobal(), pos, ref, m_hit)) return FALSE;
+  pos.x = m_hit.pt[0];
+  pos.y = m_hit.pt[1];
+  return TRUE;
+}
+
+void COrdvale::UpdateMark(const CSnapHit& hit) {
+  CCommand* cmd = hit.found ? Target() : nullptr;
+  const bool same = m_mark.found == hit.found && m_pMarkFor == cmd &&
+                    (!hit.found || (m_mark.pt[0] == hit.pt[0] && m_mark.pt[1] == hit.pt[1] &&
+                                    m_mark.label == hit.label && m_mark.nTrack == hit.nTrack));
+  m_mark = hit;
+  m_pMarkFor = cmd;
+  if (!same) CCommand::RedrawOverlay();
+}
+
+void COrdvale::NoteLastPoint(const double p[2]) {
+  m_pLastFor = Target();
+  m_bHasLast = TRUE;
+  m_last[0] = p[0];
+  m_last[1] = p[1];
+}
+
+BOOL COrdvale::GetLastPoint(double p[2]) const {
+  if (!m_bHasLast || m_pLastFor != Target()) return FALSE;
+  p[0] = m_last[0];
+  p[1] = m_last[1];
+  return TRUE;
 }
 
 void COrdvale::SetViewDCSource(std::function<CDC*()> open, std::function<void(CDC*)> close) {
@@ -421,6 +488,7 @@ int COrdvale::KeyIn(const wchar_t* text) {
   switch (value.kind) {
     case CCommand::kKeyInP2D:
       taken = cmd->OnKeyInP2D(value.p);
+      if (taken) NoteLastPoint(value.p);
       break;
     case CCommand::kKeyInP3D:
       taken = cmd->OnKeyInP3D(value.p);

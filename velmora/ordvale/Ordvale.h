@@ -10,6 +10,7 @@
 #include "platform/afx/String.h"
 #include "platform/vurode/Position.h"
 #include "platform/win/WinTypes.h"
+#include "velmora/ordvale/SnapFinder.h"
 
 #include <cstdint>
 #include <functional>
@@ -107,9 +108,24 @@ class COrdvale {
   // Called by a command's destructor: no registry or pointer of the hub keeps it.
   void Forget(CCommand* cmd);
 
-  // Overlays of the main command and then the running command.
+  // Overlays of the main command and then the running command, then the snap marker.
   void OnDraw(CDC* dc, int mode);
   void OnDraw(COpenGLDC* dc, int mode);
+
+  // Snapping. Before the command that takes input receives a point from the pointer (press,
+  // release, double click, move), the point is moved to the snap point the settings' switches
+  // find near it, when that command snaps (CCommand::EnableSnap). Snap moves pos and returns
+  // TRUE when it did; the pointer's screen point stays.
+  BOOL Snap(Position& pos);
+  // The cursor as the command was given it at the last pointer move (snapped or not), for the
+  // coordinate readout.
+  const Position& GetCursorPos() const { return m_cursor; }
+  // The marker shown at the snapped point while the pointer moves (found FALSE: none).
+  const CSnapHit& GetSnapMark() const { return m_mark; }
+  CSnapFinder& GetSnapFinder() { return m_snap; }
+  // The last point the running command was given (a click or a typed point): where
+  // perpendicular and tangent snaps are measured from. FALSE before the first one.
+  BOOL GetLastPoint(double p[2]) const;
 
   // The prompt line: the text is kept (GetPrompt) for the frame's status line to show. When
   // a command ends (unless it ends during its own start-up, whose last word explains why) and
@@ -218,6 +234,18 @@ class COrdvale {
   CCommand* m_pStarting = nullptr;     // the command inside its StartUp
   int m_nDynCursor = 0;
   double m_paper[2] = {0.0, 0.0};
+  // Snapping: the finder, the marker and the command it was found for, the cursor of the last
+  // move, and the command's last point.
+  void NoteLastPoint(const double p[2]);
+  void UpdateMark(const CSnapHit& hit);
+  CSnapFinder m_snap;
+  CSnapHit m_mark;
+  CSnapHit m_hit;  // what the last Snap found
+  CCommand* m_pMarkFor = nullptr;
+  Position m_cursor;
+  CCommand* m_pLastFor = nullptr;
+  BOOL m_bHasLast = FALSE;
+  double m_last[2] = {0.0, 0.0};
 };
 
 // Sends a message to the commands through the hub (gGetOrdvale): with ui, as an update

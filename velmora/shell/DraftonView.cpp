@@ -346,12 +346,17 @@ void CDraftonView::OnMouseMove(UINT flags, CPoint pt) {
   Position pos;
   if (!ToWorld(pt, pos)) return;
   COrdvale* h = Hub();
+  // The readout shows the point the command is given: the snapped one, not the raw pointer.
+  Position shown = pos;
+  if (h) {
+    h->OnMouseMove(flags, pos);
+    shown = h->GetCursorPos();
+  }
   if (auto* frame = dynamic_cast<CMainFrame*>(gGetMainFrame()); frame && h && h->m_nShowCoord) {
-    frame->SetPaneText(1, FormatCursor(pos.x, pos.y));
+    frame->SetPaneText(1, FormatCursor(shown.x, shown.y));
     if (CKxRuleBar* ruler = gGetHorRuleBar(); ruler && ruler->IsEnabled()) ruler->DrawMouse(pt.x + frame->GetRulerOffset());
     if (CKxRuleBar* ruler = gGetVerRuleBar(); ruler && ruler->IsEnabled()) ruler->DrawMouse(pt.y);
   }
-  if (h) h->OnMouseMove(flags, pos);
 }
 
 BOOL CDraftonView::OnMouseWheel(UINT flags, short delta, CPoint pt) {

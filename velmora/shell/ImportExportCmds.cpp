@@ -166,6 +166,7 @@ int CImportCmd::FindImporter(const CDLLWrapper* table, int count, const CString&
 }
 
 int CImportCmd::StartUp(int sub) {
+  EnableSnap();
   HideDCenter();
   CPlugInApp* app = RunningApp();
   if (!app) return 0;

@@ -65,6 +65,7 @@ void CPasteCmd::DropPreview(CDC* dc) {
 }
 
 int CPasteCmd::StartUp(int sub) {
+  EnableSnap();
   CCommand::StartUp(sub);
   m_nState = 0;
   dbDelEntList(&m_preview);

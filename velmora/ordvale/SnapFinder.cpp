@@ -1,0 +1,359 @@
+#include "velmora/ordvale/SnapFinder.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+
+#include "db/DBase.h"
+#include "db/DbAidLine.h"
+#include "db/DbCurve.h"
+#include "geometry/shapes2d/GeCurve.h"
+#include "geometry/shapes2d/GeLine.h"
+#include "geometry/shapes2d/SnapAt.h"
+#include "geometry/tools/CurveInter.h"
+#include "platform/afx/DC.h"
+#include "platform/numora/Box.h"
+#include "platform/vurode/KXGlobal.h"
+#include "platform/vurode/OpenGLDC.h"
+#include "platform/vurode/ViewState.h"
+
+namespace {
+
+// The kinds in the order that settles ties between candidates at the same distance.
+const wchar_t* const kKindOrder[] = {L"End",    L"Near",  L"Point", L"Mid",  L"Perp",     L"Center",
+                                     L"Inter",  L"Tan",   L"Quad",  L"Grid", L"Guidline", L"Track"};
+
+int RankOf(const CString& label) {
+  for (int i = 0; i < static_cast<int>(std::size(kKindOrder)); ++i)
+    if (label == kKindOrder[i]) return i;
+  return static_cast<int>(std::size(kKindOrder));
+}
+
+struct Candidate {
+  double pt[2];
+  CString label;
+  int rank;
+};
+
+// Curves whose box meets the query box, of the entities the view shows near the cursor.
+void CollectCurves(CDBase& db, const std::vector<const CDbEntity*>& near, const _tagBox2D& query,
+                   std::vector<CGeCurve*>& curves) {
+  for (const CDbEntity* entity : near) {
+    if (!db.IsShown(entity)) continue;
+    auto* e = const_cast<CDbEntity*>(entity);  // read only: the shapes' queries are not const
+    const auto take = [&](CGeCurve* curve) {
+      if (!curve) return;
+      _tagBox2D box;
+      curve->GetBox2d(&box);
+      if (BOX2D_IsValid(&box) && BOX2D_IsInt(&box, &query, 0.0)) curves.push_back(curve);
+    };
+    if (auto* one = dynamic_cast<CDbCurve*>(e)) {
+      take(one->GetCurve());
+    } else if (auto* list = dynamic_cast<CDbCurveList*>(e)) {
+      for (POSITION pos = list->GetCurveList().GetHeadPosition(); pos;) take(list->GetCurveList().GetNext(pos));
+    }
+  }
+}
+
+bool Within(const double p[2], const Position& c, double d) {
+  return std::isfinite(p[0]) && std::isfinite(p[1]) && std::hypot(p[0] - c.x, p[1] - c.y) < d;
+}
+
+}  // namespace
+
+BOOL CSnapFinder::Find(CDBase* db, CVurode* view, CKXGlobal* settings, const Position& cursor, const double* ref,
+                       CSnapHit& hit) {
+  hit = CSnapHit{};
+  if (!settings || !std::isfinite(cursor.x) || !std::isfinite(cursor.y)) return FALSE;
+  const UINT flags = settings->GetSnapFlag();
+  const BOOL navigate = settings->IsNavigation();
+  if (!flags && !navigate) return FALSE;
+  // The shapes measure perpendicular feet and tangents from the settings' reference point.
+  if (ref && std::isfinite(ref[0]) && std::isfinite(ref[1]))
+    settings->SetSnapRefPoint(ref);
+  else
+    settings->ClearSnapRefPoint();
+  const double d = settings->GetWorldPickRad();
+  if (!(d > 0) || !std::isfinite(d)) return FALSE;
+
+  std::vector<Candidate> found;
+  const auto add = [&](const double p[2], const CString& label) {
+    if (Within(p, cursor, d)) found.push_back(Candidate{{p[0], p[1]}, label, RankOf(label)});
+  };
+
+  _tagBox2D query;
+  const double c[2] = {cursor.x, cursor.y};
+  BOX2D_Init(&query, c);
+  BOX2D_Expand(d, &query);
+  std::vector<const CDbEntity*> near;
+  if (db) db->GetBoxIndex().Query(query, near);
+
+  // The shapes' own snaps.
+  constexpr UINT kShapeKinds = HUB_SNAP_END | HUB_SNAP_NEAR | HUB_SNAP_MID | HUB_SNAP_CENTER | HUB_SNAP_PERP |
+                               HUB_SNAP_TAN | HUB_SNAP_QUAD;
+  std::vector<CGeCurve*> curves;
+  if (db && (flags & (kShapeKinds | HUB_SNAP_INTER | HUB_SNAP_POINT))) CollectCurves(*db, near, query, curves);
+  if (flags & kShapeKinds) {
+    CSnapAt at;
+    at.m_pos = cursor;
+    at.m_nMask = static_cast<int>(flags & kShapeKinds);
+    at.m_dSnapDist = d;
+    at.m_nAperture = settings->GetPickRad();
+    at.m_pVurode = view;
+    at.m_pKXGlobal = settings;
+    for (CGeCurve* curve : curves) {
+      CSnapResult result;
+      curve->GetSnapPos(&at, result);
+      for (int i = 0; i < result.GetSize(); ++i) {
+        const double p[2] = {result.GetPos(i).x, result.GetPos(i).y};
+        add(p, result.GetLabel(i));
+      }
+    }
+  }
+
+  // Points: pictures' corners, and curves that shrank to a single point.
+  if (db && (flags & HUB_SNAP_POINT)) {
+    for (const CDbEntity* entity : near) {
+      if (entity->GetType() != DB_ENT_IMAGE || !db->IsShown(entity)) continue;
+      _tagBox2D box;
+      const_cast<CDbEntity*>(entity)->GetBox(&box);
+      if (!BOX2D_IsValid(&box)) continue;
+      const double corners[4][2] = {{box.min[0], box.min[1]}, {box.max[0], box.min[1]},
+                                    {box.max[0], box.max[1]}, {box.min[0], box.max[1]}};
+      for (const auto& p : corners) add(p, L"Point");
+    }
+    for (CGeCurve* curve : curves) {
+      _tagBox2D box;
+      curve->GetBox2d(&box);
+      if (box.max[0] == box.min[0] && box.max[1] == box.min[1]) add(box.min, L"Point");
+    }
+  }
+
+  // Guide lines: the foot on the nearest horizontal and the nearest vertical one, or where the
+  // two cross when both are near.
+  std::vector<std::unique_ptr<CGeLine>> guides;  // guide lines as segments across the query box
+  if (db) {
+    const CDbAidLine* hor = nullptr;
+    const CDbAidLine* ver = nullptr;
+    double horOff = d, verOff = d;
+    for (const CDbEntity* entity : near) {
+      const auto* aid = dynamic_cast<const CDbAidLine*>(entity);
+      if (!aid || !db->IsShown(aid)) continue;
+      const double off = std::fabs(aid->GetCoord() - (aid->IsHorizontal() ? cursor.y : cursor.x));
+      if (off >= d) continue;
+      if (aid->IsHorizontal() && off < horOff) hor = aid, horOff = off;
+      if (!aid->IsHorizontal() && off < verOff) ver = aid, verOff = off;
+      const double a[2] = {aid->IsHorizontal() ? query.min[0] - d : aid->GetCoord(),
+                           aid->IsHorizontal() ? aid->GetCoord() : query.min[1] - d};
+      const double b[2] = {aid->IsHorizontal() ? query.max[0] + d : aid->GetCoord(),
+                           aid->IsHorizontal() ? aid->GetCoord() : query.max[1] + d};
+      guides.push_back(std::make_unique<CGeLine>(a, b));
+    }
+    if (flags & HUB_SNAP_GUIDE) {
+      if (hor && ver) {
+        const double p[2] = {ver->GetCoord(), hor->GetCoord()};
+        add(p, L"Guidline");
+      } else if (hor || ver) {
+        const double p[2] = {ver ? ver->GetCoord() : cursor.x, hor ? hor->GetCoord() : cursor.y};
+        add(p, L"Guidline");
+      }
+    }
+  }
+
+  // Intersections of the curves near the cursor with each other and with the guide lines.
+  if (flags & HUB_SNAP_INTER) {
+    std::vector<CGeCurve*> all = curves;
+    for (auto& g : guides) all.push_back(g.get());
+    // A crowded spot is bounded: the curves first met are enough to find the crossing under
+    // the pointer.
+    constexpr size_t kMaxInter = 64;
+    if (all.size() > kMaxInter) all.resize(kMaxInter);
+    CCurveInter inter;
+    for (size_t i = 0; i < all.size(); ++i)
+      for (size_t j = i + 1; j < all.size(); ++j) {
+        CInterPntArray points;
+        inter.CurveCurve(all[i], all[j], &points);
+        for (int k = 0; k < points.GetSize(); ++k) {
+          const double p[2] = {points[k].x, points[k].y};
+          add(p, L"Inter");
+        }
+      }
+  }
+
+  if (db && (flags & HUB_SNAP_GRID)) {
+    double node[2];
+    if (db->GetWorkArea().GetNearestNode(db->GetGridKind(), c, node)) add(node, L"Grid");
+  }
+
+  if (found.empty() && navigate) {
+    // Tracking: straight across or up from a point snapped to before.
+    const std::array<double, 2>* ver = nullptr;  // its x is taken
+    const std::array<double, 2>* hor = nullptr;  // its y is taken
+    for (const auto& p : m_track) {
+      if (!ver && std::fabs(p[0] - cursor.x) < d) ver = &p;
+      if (!hor && std::fabs(p[1] - cursor.y) < d) hor = &p;
+    }
+    if (ver || hor) {
+      hit.found = TRUE;
+      hit.label = L"Track";
+      hit.pt[0] = ver ? (*ver)[0] : cursor.x;
+      hit.pt[1] = hor ? (*hor)[1] : cursor.y;
+      for (const auto* p : {ver, hor})
+        if (p) {
+          hit.track[hit.nTrack][0] = (*p)[0];
+          hit.track[hit.nTrack][1] = (*p)[1];
+          ++hit.nTrack;
+        }
+      return TRUE;
+    }
+  }
+  if (found.empty()) return FALSE;
+
+  // Kinds in their order, then the nearest first (ties keep that order).
+  std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.rank < b.rank; });
+  CSnapResult result;
+  for (const Candidate& cand : found) result.PushBack(cand.pt, cand.label, nullptr);
+  result.SortDist(cursor);
+  hit.found = TRUE;
+  hit.pt[0] = result.GetPos(0).x;
+  hit.pt[1] = result.GetPos(0).y;
+  hit.label = result.GetLabel(0);
+  return TRUE;
+}
+
+void CSnapFinder::Remember(const CSnapHit& hit) {
+  // A point on a shape's side or a grid node is no landmark worth tracking from.
+  if (!hit.found || hit.label == L"Track" || hit.label == L"Near" || hit.label == L"Grid") return;
+  const std::array<double, 2> p{hit.pt[0], hit.pt[1]};
+  const auto same = std::find(m_track.begin(), m_track.end(), p);
+  if (same != m_track.end()) m_track.erase(same);
+  m_track.push_front(p);
+  if (m_track.size() > kTrackPoints) m_track.pop_back();
+}
+
+// ---- the marker ----
+
+namespace {
+
+constexpr int kHalf = 5;   // half the square's side, pixels
+constexpr int kUnit = 2;   // pixels per unit of the label's strokes
+
+// A stroke font for the labels: each glyph is polylines on a grid 6 units high (x-height 4),
+// ending at -1; strokes separated by -2.
+struct Glyph {
+  wchar_t ch;
+  int advance;
+  std::vector<std::array<float, 2>> pts;  // {-1,-1} ends a stroke
+};
+
+const std::vector<Glyph>& Glyphs() {
+  constexpr float E = -1;
+  static const std::vector<Glyph> glyphs = {
+      {L'E', 5, {{4, 6}, {0, 6}, {0, 0}, {4, 0}, {E, E}, {0, 3}, {3, 3}, {E, E}}},
+      {L'N', 5, {{0, 0}, {0, 6}, {4, 0}, {4, 6}, {E, E}}},
+      {L'P', 5, {{0, 0}, {0, 6}, {3, 6}, {4, 5}, {4, 4}, {3, 3}, {0, 3}, {E, E}}},
+      {L'M', 6, {{0, 0}, {0, 6}, {2.5f, 3}, {5, 6}, {5, 0}, {E, E}}},
+      {L'C', 5, {{4, 5}, {3, 6}, {1, 6}, {0, 5}, {0, 1}, {1, 0}, {3, 0}, {4, 1}, {E, E}}},
+      {L'I', 4, {{1, 6}, {3, 6}, {E, E}, {2, 6}, {2, 0}, {E, E}, {1, 0}, {3, 0}, {E, E}}},
+      {L'T', 5, {{0, 6}, {4, 6}, {E, E}, {2, 6}, {2, 0}, {E, E}}},
+      {L'Q', 5, {{1, 0}, {0, 1}, {0, 5}, {1, 6}, {3, 6}, {4, 5}, {4, 1}, {3, 0}, {1, 0}, {E, E}, {2, 2}, {4, 0}, {E, E}}},
+      {L'G', 5, {{4, 5}, {3, 6}, {1, 6}, {0, 5}, {0, 1}, {1, 0}, {3, 0}, {4, 1}, {4, 3}, {2, 3}, {E, E}}},
+      {L'a', 5, {{1, 4}, {3, 4}, {4, 3}, {4, 0}, {E, E}, {4, 2}, {1, 2}, {0, 1}, {1, 0}, {3, 0}, {4, 1}, {E, E}}},
+      {L'c', 5, {{4, 4}, {1, 4}, {0, 3}, {0, 1}, {1, 0}, {4, 0}, {E, E}}},
+      {L'd', 5, {{4, 6}, {4, 0}, {E, E}, {4, 4}, {1, 4}, {0, 3}, {0, 1}, {1, 0}, {4, 0}, {E, E}}},
+      {L'e', 5, {{0, 2}, {4, 2}, {4, 3}, {3, 4}, {1, 4}, {0, 3}, {0, 1}, {1, 0}, {4, 0}, {E, E}}},
+      {L'i', 2, {{0, 0}, {0, 4}, {E, E}, {0, 5.2f}, {0, 6}, {E, E}}},
+      {L'k', 4, {{0, 0}, {0, 6}, {E, E}, {3, 4}, {0, 1.5f}, {E, E}, {1, 2.3f}, {3, 0}, {E, E}}},
+      {L'l', 2, {{0, 6}, {0, 0}, {E, E}}},
+      {L'n', 5, {{0, 0}, {0, 4}, {E, E}, {0, 3}, {1, 4}, {3, 4}, {4, 3}, {4, 0}, {E, E}}},
+      {L'o', 5, {{1, 0}, {0, 1}, {0, 3}, {1, 4}, {3, 4}, {4, 3}, {4, 1}, {3, 0}, {1, 0}, {E, E}}},
+      {L'p', 5, {{0, -2}, {0, 4}, {3, 4}, {4, 3}, {4, 1}, {3, 0}, {0, 0}, {E, E}}},
+      {L'r', 4, {{0, 0}, {0, 4}, {E, E}, {0, 3}, {1, 4}, {3, 4}, {E, E}}},
+      {L't', 4, {{1, 6}, {1, 1}, {2, 0}, {3, 0}, {E, E}, {0, 4}, {3, 4}, {E, E}}},
+      {L'u', 5, {{0, 4}, {0, 1}, {1, 0}, {3, 0}, {4, 1}, {E, E}, {4, 4}, {4, 0}, {E, E}}},
+  };
+  return glyphs;
+}
+
+// Calls line(x0, y0, x1, y1) for each stroke segment of the label in pixels from the label's
+// lower-left corner, y upwards.
+template <class Line>
+void StrokeLabel(const CString& label, Line line) {
+  float x = 0;
+  for (int i = 0; i < label.GetLength(); ++i) {
+    const wchar_t ch = label[i];
+    const auto g = std::find_if(Glyphs().begin(), Glyphs().end(), [ch](const Glyph& gl) { return gl.ch == ch; });
+    if (g == Glyphs().end()) {
+      x += 5 * kUnit;
+      continue;
+    }
+    for (size_t k = 0; k + 1 < g->pts.size(); ++k) {
+      const auto& a = g->pts[k];
+      const auto& b = g->pts[k + 1];
+      if (a[0] < -0.5f || b[0] < -0.5f) continue;
+      line(x + a[0] * kUnit, a[1] * kUnit, x + b[0] * kUnit, b[1] * kUnit);
+    }
+    x += static_cast<float>(g->advance * kUnit);
+  }
+}
+
+}  // namespace
+
+void CSnapFinder::DrawMarker(CDC* dc, CVurode* view, const CSnapHit& hit) {
+  if (!dc || !view || !hit.found) return;
+  CPen pen(PS_SOLID, 1, kMarkerColor);
+  CPen* old = dc->SelectObject(&pen);
+  const int oldRop = dc->SetROP2(R2_COPYPEN);
+  const CPoint p = view->WorldtoScreen(hit.pt);
+  for (int t = 0; t < hit.nTrack; ++t) {
+    // Dotted from the tracking point to the snapped point.
+    const CPoint q = view->WorldtoScreen(hit.track[t]);
+    const double len = std::hypot(double(p.x - q.x), double(p.y - q.y));
+    for (double s = 0; s < len; s += 8) {
+      const double e = std::min(len, s + 4);
+      dc->MoveTo(int(std::lround(q.x + (p.x - q.x) * s / len)), int(std::lround(q.y + (p.y - q.y) * s / len)));
+      dc->LineTo(int(std::lround(q.x + (p.x - q.x) * e / len)), int(std::lround(q.y + (p.y - q.y) * e / len)));
+    }
+  }
+  const POINT square[5] = {{p.x - kHalf, p.y - kHalf}, {p.x + kHalf, p.y - kHalf}, {p.x + kHalf, p.y + kHalf},
+                           {p.x - kHalf, p.y + kHalf}, {p.x - kHalf, p.y - kHalf}};
+  dc->Polyline(square, 5);
+  // The label above right of the square, in the same strokes as in the OpenGL view.
+  const int x0 = p.x + kHalf + 3, y0 = p.y - kHalf - 2;
+  StrokeLabel(hit.label, [&](float ax, float ay, float bx, float by) {
+    dc->MoveTo(x0 + int(std::lround(ax)), y0 - int(std::lround(ay)));
+    dc->LineTo(x0 + int(std::lround(bx)), y0 - int(std::lround(by)));
+  });
+  dc->SetROP2(oldRop);
+  dc->SelectObject(old);
+}
+
+void CSnapFinder::DrawMarker(COpenGLDC* dc, CVurode* view, const CSnapHit& hit) {
+  if (!dc || !view || !hit.found) return;
+  const double px = view->ScreentoWorld(1.0);  // world units per pixel
+  if (!(px > 0) || !std::isfinite(px)) return;
+  const COLORREF before = dc->GetColor();
+  dc->SetColor(kMarkerColor);
+  const double x = hit.pt[0], y = hit.pt[1];
+  const auto line = [&](double ax, double ay, double bx, double by) {
+    const double pts[2][3] = {{ax, ay, 0.0}, {bx, by, 0.0}};
+    dc->DrawPolyline(pts, 2);
+  };
+  for (int t = 0; t < hit.nTrack; ++t) {
+    const double qx = hit.track[t][0], qy = hit.track[t][1];
+    const double len = std::hypot(x - qx, y - qy) / px;  // pixels
+    for (double s = 0; s < len; s += 8) {
+      const double e = std::min(len, s + 4);
+      line(qx + (x - qx) * s / len, qy + (y - qy) * s / len, qx + (x - qx) * e / len, qy + (y - qy) * e / len);
+    }
+  }
+  const double h = kHalf * px;
+  const double square[5][3] = {{x - h, y - h, 0}, {x + h, y - h, 0}, {x + h, y + h, 0}, {x - h, y + h, 0}, {x - h, y - h, 0}};
+  dc->DrawPolyline(square, 5);
+  const double x0 = x + (kHalf + 3) * px, y0 = y + (kHalf + 2) * px;
+  StrokeLabel(hit.label, [&](float ax, float ay, float bx, float by) {
+    line(x0 + ax * px, y0 + ay * px, x0 + bx * px, y0 + by * px);
+  });
+  dc->SetColor(before);
+}
