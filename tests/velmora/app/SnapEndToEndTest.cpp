@@ -55,12 +55,14 @@ TEST_P(SnapOnScreenTest, EachKindLandsTheClickOnItsPointWithItsMarker) {
   CDBase* db = gGetDBase();
   CKXGlobal* settings = gGetKXGlobal();
   COrdvale* hub = gGetOrdvale();
-  // Two lines crossing at (60, 0), a circle about (150, 0), a guide line at y = 80.
+  // Two lines crossing at (60, 0), a circle about (150, 0), a guide line at y = 80, a dot.
   const double a[2] = {0, 0}, b[2] = {100, 0}, c[2] = {60, -40}, d[2] = {60, 40}, o[2] = {150, 0};
   db->AddTail(dbGenLine(a, b));
   db->AddTail(dbGenLine(c, d));
   db->AddTail(new CDbCurve(new CGeCircle(o, 25, 1)));
   db->AddTail(new CDbAidLine(80, CDbAidLine::HORIZONTAL, 1));
+  const double dot[2] = {-30, 30};
+  db->AddTail(dbGenLine(dot, dot));
   ASSERT_TRUE(db->GetWorkArea().SetSpaceDx(10));
   ASSERT_TRUE(db->GetWorkArea().SetSpaceDy(10));
   CVurode* vs = gGetVurode();
@@ -81,6 +83,7 @@ TEST_P(SnapOnScreenTest, EachKindLandsTheClickOnItsPointWithItsMarker) {
   } cases[] = {
       {"End", 0x1 | 0x8 | 0x10 | 0x20, nullptr, 100, 0, 100, 0},
       {"Near", 0x2, nullptr, 30, 0, 30, 0},
+      {"Point", 0x4, nullptr, -30, 30, -30, 30},
       {"Mid", 0x8, nullptr, 50, 0, 50, 0},
       {"Center", 0x10, nullptr, 150, 0, 150, 0},
       {"Inter", 0x20, nullptr, 60, 0, 60, 0},

@@ -22,13 +22,15 @@ class SnapTest : public CommandHubTest {
     db.InitLayer();
     settings.SetPickRad(5);  // 5 world units at one unit a pixel
     settings.SetNavigation(FALSE);
-    // Two lines crossing at (60, 0), a circle about (150, 0), guide lines y = 80 and x = -100.
+    // Two lines crossing at (60, 0), a circle about (150, 0), guide lines y = 80 and x = -100,
+    // a dot at (-150, -150).
     Add(0, 0, 100, 0);
     Add(60, -40, 60, 40);
     const double c[2] = {150, 0};
     db.AddTail(new CDbCurve(new CGeCircle(c, 25, 1)));
     db.AddTail(new CDbAidLine(80, CDbAidLine::HORIZONTAL, 1));
     db.AddTail(new CDbAidLine(-100, CDbAidLine::VERTICAL, 1));
+    Add(-150, -150, -150, -150);
     ASSERT_TRUE(db.GetWorkArea().SetPageSize(_tagBox2D{{-200, -200}, {200, 200}}));
     db.GetWorkArea().SetSpaceDx(10);
     db.GetWorkArea().SetSpaceDy(10);
@@ -73,6 +75,7 @@ TEST_F(SnapTest, EachKindPutsThePointOnItsPlace) {
       // The case: 4 px from the end of a 100 long line, End, Mid, Center and Inter on.
       {"End", 0x1 | 0x8 | 0x10 | 0x20, 102.866, 2.466, 150, 50, 100, 0, false},
       {"Near", 0x2, 30, 3, 30, 50, 30, 0, false},
+      {"Point", 0x4, -148, -151, 0, 50, -150, -150, false},
       {"Mid", 0x8, 52, 2, 50, 50, 50, 0, false},
       {"Center", 0x10, 151, 2, 150, 50, 150, 0, false},
       {"Inter", 0x20, 62, -2, 0, 50, 60, 0, false},
