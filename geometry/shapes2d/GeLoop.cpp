@@ -5,6 +5,7 @@
 #include <numeric>
 #include <vector>
 
+#include "geometry/shapes2d/ExactArea.h"
 #include "geometry/shapes2d/GeArc.h"
 #include "geometry/shapes2d/GeLine.h"
 #include "geometry/shapes2d/GePolyline.h"
@@ -20,6 +21,48 @@ constexpr double kSmoothNode = 2.8797932657906933;  // 165 degrees
 constexpr double kArcLimit = 3.141492653589793;     // pi - 0.0001
 
 double Dist(const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+
+double ExactCross(const double a[2], const double b[2]) { return a[0] * b[1] - a[1] * b[0]; }
+
+// The curve's share of a loop's signed area: half the integral of x dy - y dx along it, so that
+// the shares of a closed chain add up to the area it encloses. Lines, arcs and polylines give
+// it in closed form (an arc adds its sector to the centre's triangle), circles and ellipses are
+// closed themselves and give their own area; other curves go by their chords at tol.
+double ExactAreaShare(CGeCurve* c, double tol) {
+  double s[2] = {0.0, 0.0}, e[2] = {0.0, 0.0};
+  switch (c->GetType()) {
+    case GE_TYPE_LINE:
+      c->GetStartPoint(s);
+      c->GetEndPoint(e);
+      return 0.5 * ExactCross(s, e);
+    case GE_TYPE_ARC: {
+      auto* arc = static_cast<CGeArc*>(c);
+      c->GetStartPoint(s);
+      c->GetEndPoint(e);
+      const double d[2] = {e[0] - s[0], e[1] - s[1]};
+      return 0.5 * (ExactCross(arc->m_ptCenter, d) + arc->m_dRadius * arc->m_dRadius * arc->m_dSweep);
+    }
+    case GE_TYPE_CIRCLE:
+    case GE_TYPE_ELLIPSE:
+      return c->EvArea();
+    case GE_TYPE_COMBCURVE:
+    case GE_TYPE_LOOP: {
+      double sum = 0.0;
+      auto* comb = static_cast<CGeCombCurve*>(c);
+      for (POSITION pos = comb->m_CurveList.GetHeadPosition(); pos;)
+        if (CGeCurve* sub = comb->m_CurveList.GetNext(pos)) sum += ExactAreaShare(sub, tol);
+      return sum;
+    }
+    case GE_TYPE_POLYLINE:
+      break;  // its points are its vertices
+    default:
+      c->Discrete(tol);
+      break;
+  }
+  double sum = 0.0;
+  for (int i = 0; i + 1 < c->m_nSWPoint; ++i) sum += ExactCross(c->m_pSWPoint[i], c->m_pSWPoint[i + 1]);
+  return 0.5 * sum;
+}
 
 }  // namespace
 
@@ -477,4 +520,26 @@ void CGeLoop::Lean(double tol, double tol2) {
   LeanRuns(tol, tol2, true);
   // The arc merge takes its tolerance in single precision.
   MergeConcentricArc(&m_CurveList, static_cast<float>(10.0f * static_cast<float>(tol)));
+}
+
+// ---- exact area ----
+
+double geLoopExactArea(CGeLoop* loop, double tol) {
+  if (!loop || loop->m_CurveList.IsEmpty() || !loop->IsLoop(tol)) return kNoValue;
+  double sum = 0.0;
+  CGeCurve* first = nullptr;
+  CGeCurve* last = nullptr;
+  for (POSITION pos = loop->m_CurveList.GetHeadPosition(); pos;) {
+    CGeCurve* c = loop->m_CurveList.GetNext(pos);
+    if (!c) continue;
+    if (!first) first = c;
+    last = c;
+    sum += ExactAreaShare(c, tol);
+  }
+  if (!first) return kNoValue;
+  // The chain closes within tol: the chord across its gap closes the integral.
+  double end[2], start[2];
+  last->GetEndPoint(end);
+  first->GetStartPoint(start);
+  return sum + 0.5 * ExactCross(end, start);
 }

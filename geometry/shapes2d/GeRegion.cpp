@@ -1,5 +1,7 @@
 #include "geometry/shapes2d/GeRegion.h"
 
+#include "geometry/shapes2d/ExactArea.h"
+
 #include <cmath>
 
 #include "geometry/shapes2d/ShapeListUtil.h"
@@ -107,4 +109,12 @@ void CGeRegion::Transform(const double m[3][3]) {
   for (POSITION pos = m_LoopList.GetHeadPosition(); pos;)
     if (CGeLoop* loop = m_LoopList.GetNext(pos)) loop->Transform(m);
   CalcBox2d();
+}
+
+double geRegionExactArea(CGeRegion* region, double tol) {
+  if (!region) return 0.0;
+  double sum = 0.0;
+  for (POSITION pos = region->m_LoopList.GetHeadPosition(); pos;)
+    if (CGeLoop* loop = region->m_LoopList.GetNext(pos)) sum += geLoopExactArea(loop, tol);
+  return sum;
 }

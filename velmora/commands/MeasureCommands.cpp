@@ -4,6 +4,7 @@
 #include "db/DbAccess.h"
 #include "db/DbCurve.h"
 #include "db/Selector.h"
+#include "geometry/shapes2d/ExactArea.h"
 #include "geometry/shapes2d/GeCombCurve.h"
 #include "geometry/shapes2d/GeLoop.h"
 #include "geometry/shapes2d/GePolyline.h"
@@ -28,6 +29,10 @@ namespace {
 
 constexpr UINT kShiftKey = 0x4;  // key flag of a held Shift
 constexpr double kAreaTol = 0.03, kRadiusTol = 0.03, kRadiusTolSingle = 0.0001;
+// Readings show three decimals: the inscribed radius is searched, and Beziers and ellipses are
+// flattened for it, finely enough that the last digit shown is right (a radius 25 circle reads
+// 25.000, not 24.999).
+constexpr double kRadiusSearchTol = 0.0004, kFlattenTol = 0.0001;
 
 const wchar_t* const kNotClosed = L"This draft is not closed, then can not calculate the radius!";
 
@@ -61,7 +66,7 @@ struct LoopWork {
     if (!copy) return;
     const int type = copy->GetType();
     if (flatten && (type == GE_TYPE_BEZIER || type == GE_TYPE_ELLIPSE)) {
-      CGePolyline* poly = geCurveToPolyline(copy, 0.01);
+      CGePolyline* poly = geCurveToPolyline(copy, kFlattenTol);
       delete copy;
       if (!poly) return;
       copy = poly;
@@ -100,19 +105,28 @@ BOOL CMeaCmd::OnSetCursor() {
   return TRUE;
 }
 
+// The bands are drawn not-xor in a colour of their own: over the paper they show that colour,
+// over a line its inverse, and drawing them twice still takes them away. Inverted without a
+// colour, a band laid along a line of the drawing would wipe that line out while it shows.
+constexpr uint32_t kMeasureBandColor = 0x00FF0000;  // blue
+
 void CMeaCmd::DropRubber(CDbCurve*& curve, CDC* dc) {
   if (!curve) return;
-  if (dc) curve->Draw(dc, DB_DRAW_XOR);
+  DrawRubber(curve, dc);
   delete curve;
   curve = nullptr;
 }
 
 void CMeaCmd::DrawRubber(CDbCurve* curve, CDC* dc) {
-  if (curve && dc) curve->Draw(dc, DB_DRAW_XOR);
+  if (!curve || !dc) return;
+  curve->SetColor(kMeasureBandColor);
+  curve->Draw(dc, DB_DRAW_PREVIEW);
 }
 
 void CMeaCmd::DrawRubber(CDbCurve* curve, COpenGLDC* dc) {
-  if (curve && dc) curve->DrawGL(dc, DB_DRAW_XOR);
+  if (!curve || !dc) return;
+  curve->SetColor(kMeasureBandColor);
+  curve->DrawGL(dc, DB_DRAW_PREVIEW);
 }
 
 void CMeaCmd::Repaint() {
@@ -511,9 +525,11 @@ double CMeaAreaCmd::Area(CDbEntity* entity) {
       if (region->m_LoopList.Find(loop)) work.loops.RemoveAt(at);
     }
   }
+  // The curves' own area rather than their chords': at three decimals a radius 25 circle reads
+  // 1963.495, which a 0.01 chord polygon gets wrong in the fourth digit.
   double area = 0.0;
   for (POSITION p = regions.GetHeadPosition(); p;)
-    if (CGeRegion* r = regions.GetNext(p)) area += r->EvArea(0.01);
+    if (CGeRegion* r = regions.GetNext(p)) area += geRegionExactArea(r, 0.01);
   geDelRegionList(&regions, false);
   return area;
 }
@@ -608,7 +624,7 @@ CMeaRadiusCmd::RadiusResult CMeaRadiusCmd::Radius(CDbEntity* entity, double& rad
   }
   if (closed->IsEmpty()) return kRadiusNotClosed;
   if (vnStart(closed, nullptr, true)) {
-    radius = vnGetMaxRadius(0.01);
+    radius = vnGetMaxRadius(kRadiusSearchTol);
     vnEnd();
   }
   return kRadiusOk;

@@ -3,12 +3,21 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
+#include "geometry/shapes2d/GeArc.h"
+#include "geometry/shapes2d/GeCircle.h"
 #include "geometry/shapes2d/GeRegion.h"
 #include "velmora/quillan/InscribedCircle.h"
 
 namespace {
+
+// The widest gap between a loop's pieces that still counts as joined: loops are chained at
+// 0.03.
+constexpr double kJoinGap = 0.04;
+// Points of one circle or arc at most: bounds the outline of an absurd radius.
+constexpr double kMaxRoundPoints = 1 << 20;
 
 struct Session {
   std::vector<std::unique_ptr<CGeLoop>> loops;
@@ -28,12 +37,39 @@ bool AddLoop(Session& s, CGeLoop* loop) {
   return true;
 }
 
+// Points along a circle or an arc whose chords stay within tol of it, in double precision: the
+// curves' own point buffers stop at a coarser tolerance and round to single precision, which
+// shows in the third decimal of a radius. False for a piece of no radius.
+bool RoundPiece(CGeCurve* c, double tol, QlRing& ring) {
+  double r = 0.0, sweep = 2 * std::numbers::pi;
+  if (c->GetType() == GE_TYPE_CIRCLE) {
+    r = static_cast<CGeCircle*>(c)->m_dRadius;
+  } else {
+    r = static_cast<CGeArc*>(c)->m_dRadius;
+    sweep = static_cast<CGeArc*>(c)->m_dSweep;
+  }
+  r = std::fabs(r);
+  if (!std::isfinite(r) || !std::isfinite(sweep) || !(r > 0.0)) return false;
+  const double step = tol < r ? 2 * std::acos(1 - tol / r) : std::numbers::pi / 2;
+  const double n = std::clamp(std::ceil(std::fabs(sweep) / step), 4.0, kMaxRoundPoints);
+  for (int i = ring.empty() ? 0 : 1; i <= int(n); ++i) {
+    double p[2];
+    c->EvPos(i / n, p, 1);
+    ring.push_back({p[0], p[1]});
+  }
+  return true;
+}
+
 // The loop's outline at chord tolerance tol; false when a piece gives no points.
 bool Outline(CGeLoop& loop, double tol, QlRing& ring) {
   ring.clear();
   for (POSITION pos = loop.m_CurveList.GetHeadPosition(); pos;) {
     CGeCurve* c = loop.m_CurveList.GetNext(pos);
     if (!c) return false;
+    if (c->GetType() == GE_TYPE_CIRCLE || c->GetType() == GE_TYPE_ARC) {
+      if (!RoundPiece(c, tol, ring)) return false;
+      continue;
+    }
     c->Discrete(tol);
     if (c->m_nSWPoint < 1) return false;
     // Each piece starts where the previous one ended.
@@ -71,8 +107,9 @@ double vnGetMaxRadius(double tol) {
   // The outline lies inside a curved boundary by at most its chord tolerance, and the search
   // stops within its precision: a quarter and a half of tol keep the sum under tol.
   const double chord = tol / 4, precision = tol / 2;
-  // Loops are joined with gaps of a few hundredths; wider gaps mean an open outline.
-  const double gap = 4 * tol;
+  // Loops are chained with gaps of up to a few hundredths whatever precision the radius is asked
+  // to; wider gaps mean an open outline.
+  const double gap = std::max(4 * tol, kJoinGap);
   std::vector<QlRing> rings(s->loops.size());
   for (size_t i = 0; i < s->loops.size(); ++i) {
     CGeLoop& loop = *s->loops[i];

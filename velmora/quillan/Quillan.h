@@ -12,7 +12,8 @@
 int vnStart(CGeLoopList* loops, CGeRegionList* regions, bool bTogether);
 // Radius (in the loops' units) of the largest inscribed circle, within tol; 0 without a
 // session, for a tol that is not positive and finite, when a loop is open (its ends or its
-// pieces more than a few tol apart), has a non-finite point or when the loops enclose nothing.
+// pieces more than a few tol, and more than 0.04, apart), has a non-finite point or when the
+// loops enclose nothing.
 double vnGetMaxRadius(double tol);
 // Frees the session's copies; harmless without a session.
 void vnEnd();

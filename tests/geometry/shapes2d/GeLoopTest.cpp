@@ -1,18 +1,24 @@
 // Loops: point containment against an independent even-odd test, the boundary band,
-// simplicity against brute-force segment crossing, cached areas, reversal, copying, start
+// simplicity against brute-force segment crossing, cached and exact areas, reversal, copying, start
 // adjustment, stitching and arc replacement.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
 #include <numbers>
 
+#include "geometry/shapes2d/ExactArea.h"
 #include "geometry/shapes2d/GeArc.h"
+#include "geometry/shapes2d/GeCircle.h"
+#include "geometry/shapes2d/GeEllipse.h"
 #include "geometry/shapes2d/GeLine.h"
 #include "geometry/shapes2d/GeLoop.h"
+#include "geometry/shapes2d/GePolyline.h"
+#include "geometry/shapes2d/GeRegion.h"
 #include "support/VurodeFixture.h"
 
 namespace {
@@ -413,3 +419,85 @@ TEST_F(LoopTest, SeperateComCurveAndArchiveOfNestedLoop) {
 }
 
 }  // namespace
+
+// The exact area takes arcs, circles and ellipses at their own area where the chord polygon
+// falls short of it: closed forms for each loop, either way round, with the cached area left
+// as it was.
+TEST_F(LoopTest, ExactAreaOfLinesArcsCirclesAndEllipses) {
+  const double pi = std::numbers::pi;
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<CGeLoop>()> make;
+    double area;  // counter-clockwise as built
+  };
+  const double o[2] = {3, -2};
+  const Case cases[] = {
+      {"circle of radius 25", [&] {
+         auto loop = std::make_unique<CGeLoop>();
+         loop->AddTail(new CGeCircle(o, 25, 1), 0);
+         return loop;
+       }, pi * 625},
+      {"ellipse 30 by 10", [&] {
+         auto loop = std::make_unique<CGeLoop>();
+         loop->AddTail(new CGeEllipse(o, 30, 10, 0.3, 1), 0);
+         return loop;
+       }, pi * 300},
+      // A 40 x 20 slot: two half circles of radius 10 on a 20 x 20 square.
+      {"slot of lines and arcs", [] {
+         auto loop = std::make_unique<CGeLoop>();
+         const double a[2] = {10, 0}, b[2] = {30, 0}, c[2] = {30, 20}, d[2] = {10, 20};
+         const double right[2] = {30, 10}, left[2] = {10, 10};
+         auto* r = new CGeArc;
+         r->CreateCSE(right, b, c, 1);
+         auto* l = new CGeArc;
+         l->CreateCSE(left, d, a, 1);
+         loop->AddTail(new CGeLine(a, b), 0);
+         loop->AddTail(r, 0);
+         loop->AddTail(new CGeLine(c, d), 0);
+         loop->AddTail(l, 0);
+         return loop;
+       }, 400 + pi * 100},
+      // A quarter disc of radius 10 from a polyline and an arc.
+      {"polyline and arc", [] {
+         auto loop = std::make_unique<CGeLoop>();
+         const double pts[3][2] = {{0, 10}, {0, 0}, {10, 0}};
+         auto* poly = new CGePolyline;
+         poly->Create(3, pts);
+         const double c[2] = {0, 0}, s[2] = {10, 0}, e[2] = {0, 10};
+         auto* arc = new CGeArc;
+         arc->CreateCSE(c, s, e, 1);
+         loop->AddTail(poly, 0);
+         loop->AddTail(arc, 0);
+         return loop;
+       }, pi * 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto loop = c.make();
+    loop->CalcBox2d();
+    EXPECT_NEAR(geLoopExactArea(loop.get(), 0.01), c.area, 1e-9 * c.area);
+    // The chords at 0.01 fall short in the fourth digit; the exact area does not.
+    EXPECT_GT(std::fabs(loop->EvArea(0.01) - c.area), 1e-5 * c.area);
+    const double cached = loop->m_dArea;
+    loop->Reverse();
+    EXPECT_NEAR(geLoopExactArea(loop.get(), 0.01), -c.area, 1e-9 * c.area);
+    EXPECT_EQ(loop->m_dArea, -cached);
+  }
+  // A region's holes subtract.
+  CGeRegion region;
+  auto* outer = new CGeLoop;
+  const double at[2] = {0, 0};
+  outer->AddTail(new CGeCircle(at, 25, 1), 0);
+  auto* hole = new CGeLoop;
+  hole->AddTail(new CGeCircle(at, 5, 0), 0);
+  region.m_LoopList.AddTail(outer);
+  region.m_LoopList.AddTail(hole);
+  EXPECT_NEAR(geRegionExactArea(&region, 0.01), pi * 600, 1e-9);
+  // Open and empty loops answer as EvArea does.
+  CGeLoop open, empty;
+  const double a[2] = {0, 0}, b[2] = {1, 0}, c[2] = {1, 1};
+  open.AddTail(new CGeLine(a, b), 0);
+  open.AddTail(new CGeLine(b, c), 0);
+  EXPECT_EQ(geLoopExactArea(&open, 0.01), 1e12);
+  EXPECT_EQ(geLoopExactArea(&empty, 0.01), 1e12);
+}

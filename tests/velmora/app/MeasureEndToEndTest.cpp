@@ -3,6 +3,7 @@
 // reading on the status line, and the distance and angle bands follow the pointer.
 #include "OverlayOnScreen.h"
 
+#include "velmora/commands/CommandIds.h"
 #include "velmora/commands/MeasureCommands.h"
 #include "velmora/ordvale/Ordvale.h"
 
@@ -131,6 +132,45 @@ TEST_P(MeasureOnScreenTest, DistanceAndAngleBandsFollowThePointer) {
   EXPECT_NE(ang->GetArc(), nullptr);
   EXPECT_NEAR(After(ang->Tip().GetTipText().GetString(), L"Angle:"), 90.0, 0.5);
   RealKey(XK_Escape);
+}
+
+// A circle of radius 25 reads its area and its inscribed radius right to the three decimals
+// shown: pi x 625 = 1963.495, and 25.000.
+TEST_P(MeasureOnScreenTest, CircleReadsRightToTheDigitsShown) {
+  AddCircle(150, 0, 25);
+  ShowBox(-10, -30, 180, 30);
+  const QPoint onCircle = At(125, 0) + QPoint(1, 0);
+  RealChord(XK_Alt_L, '4');
+  RealMove(onCircle);
+  RealClick(onCircle);
+  EXPECT_EQ(StatusLine(), std::wstring(L"Area:1963.495mm*mm"));
+  RealKey(XK_Escape);
+  RealChord(XK_Alt_L, '5');
+  // The pick follows the pointer's moves: off the circle and back onto it.
+  RealMove(At(150, 0));
+  RealMove(onCircle);
+  RealClick(onCircle);
+  const std::wstring shown = StatusLine();
+  EXPECT_NE(shown.find(L"circle : 25.000"), std::wstring::npos) << std::string(shown.begin(), shown.end());
+  RealKey(XK_Escape);
+}
+
+// A distance measured along a side of the rectangle marks it without wiping the side out: the
+// side stays drawn while the measured line shows, after Redraw too, and after Esc.
+TEST_P(MeasureOnScreenTest, MeasuredLineLeavesTheDrawingUnderIt) {
+  const QPoint a = At(0, 0), b = At(40, 0);
+  const QImage before = Screen();
+  ASSERT_GT(InkAlong(before, a, b), 0.9);
+  RealChord(XK_Alt_L, '1');
+  RealClick(a);
+  RealClick(b);
+  const QImage measured = Screen();
+  EXPECT_GT(ChangedAlong(before, measured, a, b), 0.5) << "the measured line shows";
+  EXPECT_GT(InkAlong(measured, a, b), 0.9) << "and the side under it too";
+  Command(ID_VIEW_REDRAW);
+  EXPECT_GT(InkAlong(Screen(), a, b), 0.9) << "after Redraw";
+  RealKey(XK_Escape);
+  EXPECT_GT(InkAlong(Screen(), a, b), 0.9) << "after Esc";
 }
 
 INSTANTIATE_TEST_SUITE_P(View, MeasureOnScreenTest, ::testing::Values(false, true),

@@ -217,6 +217,39 @@ TEST(Quillan, SessionOutlivesTheCallersLoops) {
   vnEnd();
 }
 
+// At the precision a three-decimal reading needs, curved outlines come out to that digit, and
+// pieces chained a few hundredths apart still close the outline.
+TEST(Quillan, FinePrecisionReadsRightToTheThirdDecimal) {
+  constexpr double kFine = 0.0004;
+  struct Case { const char* name; CGeLoop* loop; double radius; } cases[] = {
+      {"circle of radius 25", Circle(3, -7, 25), 25.0},
+      {"slot of radius 3", Slot(), 3.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Loops loops;
+    loops.Add(c.loop);
+    ASSERT_TRUE(vnStart(&loops.list, nullptr, true));
+    const double r = vnGetMaxRadius(kFine);
+    vnEnd();
+    EXPECT_LE(r, c.radius + 1e-9);
+    EXPECT_GT(r, c.radius - kFine);
+  }
+  // A square whose last side stops 0.02 short of the first.
+  Loops gap;
+  auto* loop = new CGeLoop;
+  const double a[2] = {0, 0}, b[2] = {10, 0}, cc[2] = {10, 10}, d[2] = {0, 10}, e[2] = {0, 0.02};
+  loop->AddTail(new CGeLine(a, b), 0);
+  loop->AddTail(new CGeLine(b, cc), 0);
+  loop->AddTail(new CGeLine(cc, d), 0);
+  loop->AddTail(new CGeLine(d, e), 0);
+  loop->CalcBox2d();
+  gap.Add(loop);
+  ASSERT_TRUE(vnStart(&gap.list, nullptr, true));
+  EXPECT_NEAR(vnGetMaxRadius(kFine), 5.0, kFine);
+  vnEnd();
+}
+
 TEST(Quillan, BadInputFailsClearly) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_FALSE(vnStart(nullptr, nullptr, true));
