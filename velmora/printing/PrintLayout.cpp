@@ -1,5 +1,6 @@
 #include "velmora/printing/PrintLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -15,9 +16,18 @@ constexpr KxScaleEntry kScales[kKxScaleCount] = {
 };
 constexpr double kMaxSheets = 0xFFFF;
 
+// A box the sheets can be laid on: finite and not inverted. A drawing of one horizontal line
+// has no height and still needs its row of sheets.
 bool UsableBox(const _tagBox2D& b) {
   const double w = b.max[0] - b.min[0], h = b.max[1] - b.min[1];
-  return std::isfinite(w) && std::isfinite(h) && w > 0.0 && h > 0.0;
+  return std::isfinite(b.min[0]) && std::isfinite(b.min[1]) && std::isfinite(w) && std::isfinite(h) && w >= 0.0 &&
+         h >= 0.0;
+}
+
+// Sheets along one side: at least one, and a size that is a whole number of sheets but for
+// rounding (1:30 is not exact in binary) takes no extra one.
+double SheetsAlong(double size, double scale, int printable) {
+  return std::max(1.0, std::ceil(size * scale / printable - 1e-9));
 }
 }  // namespace
 
@@ -32,9 +42,9 @@ int KxPrintableMM(int pixels, int dpi) {
 
 KxTileGrid KxTileCount(const _tagBox2D& page, double scale, int printableW, int printableH) {
   if (!UsableBox(page) || !std::isfinite(scale) || scale <= 0.0 || printableW <= 0 || printableH <= 0) return {};
-  // The page's size on paper is its size times the scale.
-  const double cols = std::ceil((page.max[0] - page.min[0]) * scale / printableW);
-  const double rows = std::ceil((page.max[1] - page.min[1]) * scale / printableH);
+  // The box's size on paper is its size times the scale.
+  const double cols = SheetsAlong(page.max[0] - page.min[0], scale, printableW);
+  const double rows = SheetsAlong(page.max[1] - page.min[1], scale, printableH);
   if (!(cols >= 1.0) || !(rows >= 1.0) || cols * rows > kMaxSheets) return {};
   return {static_cast<int>(cols), static_cast<int>(rows)};
 }
@@ -57,8 +67,11 @@ BOOL KxLayoutSheet(int scaleMode, double scale, const _tagBox2D& page, int print
   const double cx = (page.min[0] + page.max[0]) / 2, cy = (page.min[1] + page.max[1]) / 2;
   if (scaleMode == kKxScaleAdaptive) {
     if (pageNo != 1 || printableW <= 0 || printableH <= 0) return FALSE;
-    const double fx = printableW / (page.max[0] - page.min[0]);
-    const double fy = printableH / (page.max[1] - page.min[1]);
+    // A side of no length sets no limit; a box of no size at all has nothing to fit.
+    const double w = page.max[0] - page.min[0], h = page.max[1] - page.min[1];
+    if (w <= 0.0 && h <= 0.0) return FALSE;
+    const double fx = w > 0.0 ? printableW / w : INFINITY;
+    const double fy = h > 0.0 ? printableH / h : INFINITY;
     const double fit = fx < fy ? fx : fy;
     out.origin[0] = cx - offsetX;
     out.origin[1] = cy - offsetY;

@@ -1,5 +1,5 @@
 // The arithmetic of a scaled print: the scale list of the print dialog, the printable area of a
-// device, how many sheets a drawing page needs at a scale, and where each sheet's view lands.
+// device, how many sheets a box of the drawing needs at a scale, and where each sheet's view lands.
 // A scale is paper millimetres per drawing unit (draw / model): "1:2" prints at half size.
 #pragma once
 
@@ -25,8 +25,9 @@ const KxScaleEntry& KxScaleAt(int mode);
 // device that reports nothing usable.
 int KxPrintableMM(int pixels, int dpi);
 
-// Sheets across and down for a page box at a fixed scale. Both 0 when the scale, the printable
-// size or the box is unusable, or when the run would exceed 0xFFFF sheets.
+// Sheets across and down for a box at a fixed scale, at least one each way (a box may have no
+// width or no height). Both 0 when the scale, the printable size or the box is unusable (not
+// finite, inverted), or when the run would exceed 0xFFFF sheets.
 struct KxTileGrid {
   int columns = 0;
   int rows = 0;
@@ -38,7 +39,7 @@ KxTileGrid KxTileCount(const _tagBox2D& page, double scale, int printableW, int 
 int KxPageCount(int scaleMode, double scale, const _tagBox2D& page, int printableW, int printableH);
 
 // Centre offset on the paper (millimetres) of tile `index` among `count` tiles along one axis:
-// tiles sit side by side, centred as a whole on the page's centre.
+// tiles sit side by side, centred as a whole on the box's centre.
 double KxTileOffset(int index, int count, int printable);
 
 // The view of one sheet: the world point at the sheet's centre and the pixels per drawing unit.
@@ -46,7 +47,9 @@ struct KxSheetView {
   double origin[2] = {0.0, 0.0};
   double pixelsPerUnit = 0.0;
 };
-// page (from 1) of a run; dpiX the device's horizontal resolution; offsets shift the drawing on
-// the sheet, in drawing units. FALSE for unusable input or a page outside the run.
+// page (from 1) of a run over `page`, the box the sheets are laid on (at a fixed scale tiled
+// and centred on it, in adaptive mode fitted on one sheet); dpiX the device's horizontal
+// resolution; offsets shift the drawing on the sheet, in drawing units. FALSE for unusable
+// input or a page outside the run.
 BOOL KxLayoutSheet(int scaleMode, double scale, const _tagBox2D& page, int printableW, int printableH, double offsetX,
                    double offsetY, int dpiX, int pageNo, KxSheetView& out);

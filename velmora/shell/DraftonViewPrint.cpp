@@ -22,8 +22,8 @@ constexpr double kPrintPenMM = 0.25;
 // The side in pixels of the probe that tells whether the drawing shows anything at all.
 constexpr int kProbeSide = 1000;
 
-// What the sheets show: the work area's page, grown to take in any drawing that lies beyond
-// it, so that no part of the drawing falls off the paper.
+// What an adaptive sheet fits, and what the ink probe looks at: the work area's page, grown to
+// take in any drawing that lies beyond it, so that no part of the drawing falls off the paper.
 _tagBox2D PrintBox(CDBase& db) {
   _tagBox2D box{}, drawing{};
   db.GetWorkArea().GetPageSize(&box);
@@ -36,6 +36,29 @@ _tagBox2D PrintBox(CDBase& db) {
   }
   return box;
 }
+
+// What the sheets of a fixed scale tile: the extent of what prints (the shown entities), so
+// that a drawing takes as many sheets as its own size needs wherever it lies on the page, and
+// the cuts fall symmetrically about it. Guide lines have no extent; a drawing of nothing else
+// tiles the page.
+_tagBox2D TileBox(CDBase& db) {
+  _tagBox2D box;
+  BOX2D_Init0(&box);
+  const CDbEntityList& list = db.GetEntityList();
+  for (POSITION pos = list.GetHeadPosition(); pos;) {
+    CDbEntity* e = list.GetNext(pos);
+    if (!e || !db.IsShown(e)) continue;
+    _tagBox2D b;
+    e->GetBox(&b);
+    if (BOX2D_IsValid(&b)) BOX2D_Union(&box, &b);
+  }
+  if (!BOX2D_IsValid(&box)) db.GetWorkArea().GetPageSize(&box);
+  return box;
+}
+
+// The box the sheets of the run lay out: the page fitted in adaptive mode, the drawing tiled
+// otherwise.
+_tagBox2D LayoutBox(CDBase& db, int scaleMode) { return scaleMode == kKxScaleAdaptive ? PrintBox(db) : TileBox(db); }
 
 // Draws the database into dc as a view of rect centred on the sheet's origin at its scale;
 // the view's own state comes back afterwards.
@@ -54,11 +77,11 @@ void DrawView(CDBase& db, CVurode& vs, KxPrintState& st, CDC* dc, const CRect& r
   st.printing = FALSE;
 }
 
-// The view of tile `tile` (from 1) of the page box on a sheet of rect at dpiX; FALSE when the
-// layout gives none.
+// The view of tile `tile` (from 1) of the layout box on a sheet of rect at dpiX; FALSE when
+// the layout gives none.
 BOOL SheetView(CDBase& db, KxPrintState& st, int dpiX, int tile, KxSheetView& sheet) {
-  if (!KxLayoutSheet(st.scaleMode, st.scale, PrintBox(db), st.printableW, st.printableH, st.offsetX, st.offsetY, dpiX,
-                     tile, sheet))
+  if (!KxLayoutSheet(st.scaleMode, st.scale, LayoutBox(db, st.scaleMode), st.printableW, st.printableH, st.offsetX,
+                     st.offsetY, dpiX, tile, sheet))
     return FALSE;
   if (st.scaleMode == kKxScaleAdaptive) st.scale = sheet.pixelsPerUnit * 25.4 / dpiX;
   return TRUE;
@@ -95,7 +118,7 @@ void SayNothingToPrint() { AfxMessageBox(L"The drawing shows nothing to print.")
 BOOL CDraftonView::OnPreparePrinting(CPrintInfo* pInfo) {
   if (!pInfo) return FALSE;
   if (pInfo->m_bPreview) {
-    // The floating drag bar and the tab toolbar would stay over the preview.
+    // The toolbars, the floating drag bar and the tab toolbar make way for the preview.
     if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) frame->HideBarsForPreview();
     return DoPreparePrinting(pInfo);
   }
@@ -124,7 +147,7 @@ void CDraftonView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
   if (!pDC || !pInfo) return;
   m_print.printableW = KxPrintableMM(pDC->GetDeviceCaps(HORZRES), pDC->GetDeviceCaps(LOGPIXELSX));
   m_print.printableH = KxPrintableMM(pDC->GetDeviceCaps(VERTRES), pDC->GetDeviceCaps(LOGPIXELSY));
-  // The run prints only the tiles of the page box that carry ink, each probed with the very
+  // The run prints only the tiles of the drawing that carry ink, each probed with the very
   // drawing its sheet gets. Without a database, or with a device or scale that gives no usable
   // sheet grid, the run has no page and is abandoned.
   m_print.sheets.clear();
@@ -135,7 +158,7 @@ void CDraftonView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
   if (db && vs && !db->IsEmpty() && dpi > 0 && !rect.IsRectEmpty()) {
     const int tiles = m_print.scaleMode == kKxScaleAdaptive
                           ? 1
-                          : KxPageCount(m_print.scaleMode, m_print.scale, PrintBox(*db), m_print.printableW,
+                          : KxPageCount(m_print.scaleMode, m_print.scale, TileBox(*db), m_print.printableW,
                                         m_print.printableH);
     _tagBox2D drawing{};
     db->GetBox(&drawing);

@@ -131,8 +131,9 @@ class CMainFrame : public CPISMainFrame, public CToolBarSetHost {
   // view never lies under it.
   void LayoutDesignCentre();
 
-  // Print preview: the toolbars but the Aligning Bar go before it; afterwards the toolbar
-  // manager shows the current look again, with every bar that showed before.
+  // Print preview: the toolbars but the Aligning Bar, the floating drag bar and the tab toolbar
+  // go before it; afterwards the toolbar manager shows the current look again, with every bar
+  // that showed before.
   void HideBarsForPreview();
   void RestoreBarsAfterPreview();
 

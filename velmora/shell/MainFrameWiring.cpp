@@ -156,7 +156,8 @@ void CMainFrame::LayoutDesignCentre() {
 }
 
 void CMainFrame::HideBarsForPreview() {
-  // The toolbars go, all but the Aligning Bar; the tab toolbar, status bar, snap bar and rulers
+  // The toolbars go, all but the Aligning Bar, and so do the floating drag bar and the tab
+  // toolbar, which would otherwise stay over the preview; the status bar, snap bar and rulers
   // stay. What showed is remembered for the way back.
   m_barsBeforePreview.clear();
   if (m_pToolBarMgr)
@@ -165,6 +166,10 @@ void CMainFrame::HideBarsForPreview() {
         m_barsBeforePreview.push_back(bar);
   for (size_t i = 0; i < m_toolBars.size(); ++i)
     if (ToolBarSpecs()[i].id != kAligningBar && m_toolBars[i].GetSafeHwnd()) ShowControlBar(&m_toolBars[i], FALSE, TRUE);
+  if (m_wndTabBar.GetSafeHwnd()) {
+    m_wndTabBar.HideDragTBar();
+    ShowControlBar(&m_wndTabBar, FALSE, TRUE);
+  }
 }
 
 void CMainFrame::RestoreBarsAfterPreview() {

@@ -54,7 +54,14 @@ int QuietBox(HWND, LPCWSTR, LPCWSTR, UINT) { return IDOK; }
 
 using pdf_pages::GreyPage;
 
-// The work area's page grown to take in the whole drawing: what the sheets lay out.
+// The drawing's own box: what the sheets of a fixed scale tile.
+_tagBox2D DrawingBox() {
+  _tagBox2D drawing{};
+  gGetDBase()->GetBox(&drawing);
+  return drawing;
+}
+
+// The work area's page grown to take in the whole drawing: what "Adaptive" fits on its sheet.
 _tagBox2D SheetBox() {
   _tagBox2D page{}, drawing{};
   gGetDBase()->GetWorkArea().GetPageSize(&page);
@@ -161,11 +168,11 @@ TEST_F(PrintProgramTest, SampleDrawingPrintsToPdfAndPreviews) {
   // The A4 sheet's printable area, less Qt's default margins.
   EXPECT_GT(st.printableW, 150);
   EXPECT_LE(st.printableW, 210);
-  // Only the tiles of the page with ink become sheets.
-  const int tiles = KxPageCount(st.scaleMode, st.scale, SheetBox(), st.printableW, st.printableH);
+  // Only the tiles of the drawing with ink become sheets.
+  const int tiles = KxPageCount(st.scaleMode, st.scale, DrawingBox(), st.printableW, st.printableH);
   const int sheets = int(st.sheets.size());
   EXPECT_GT(sheets, 1);
-  EXPECT_LT(sheets, tiles);
+  EXPECT_LE(sheets, tiles);
   const auto [count, sizes] = pdf_pages::Pages(pdf);
   EXPECT_EQ(count, sheets);
   ASSERT_FALSE(sizes.empty());
@@ -233,10 +240,10 @@ TEST_F(PrintProgramTest, ScalePageDrivesThePrintDialog) {
   EXPECT_EQ(velmora::app::MakePrintOptionsPage(plain), nullptr);
 }
 
-// The sheets of a scaled print, read back from the PDF: each sheet shows its tile of the page
-// box, every tile the drawing crosses is printed and has ink, no other tile is printed, and the
-// tiles' ink put back in drawing coordinates spans the drawing exactly. "Adaptive" puts the
-// whole drawing on one sheet.
+// The sheets of a scaled print, read back from the PDF: each sheet shows its tile of the
+// drawing's box, every tile the drawing crosses is printed and has ink, no other tile is
+// printed, and the tiles' ink put back in drawing coordinates spans the drawing exactly.
+// "Adaptive" puts the whole page, with the drawing, on one sheet.
 TEST_F(PrintProgramTest, PrintedSheetsComposeTheDrawing) {
   constexpr int kDpi = 50;
   // The printable area of an A4 sheet on Qt's PDF printer, in millimetres on the sheet.
@@ -259,6 +266,8 @@ TEST_F(PrintProgramTest, PrintedSheetsComposeTheDrawing) {
     gGetDBase()->GetWorkArea().GetPageSize(&drawing);
     ASSERT_LT(page.min[0], drawing.min[0]);
     gGetDBase()->GetBox(&drawing);
+    // A fixed scale tiles the drawing itself.
+    if (c.mode != 0) page = drawing;
     const std::vector<GreyPage> sheets = pdf_pages::Render(pdf, kDpi);
     const double pw = st.printableW, ph = st.printableH;
     // Paper millimetres per drawing unit, and the sheet grid.

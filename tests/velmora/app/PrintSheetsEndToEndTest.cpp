@@ -1,8 +1,11 @@
 // Printing the sample drawing as a user does, on both views: every sheet that comes out has ink
-// and lines wide enough to see, and the preview opens on its first sheet, says which page of how
-// many it shows, and pages with the real pointer.
+// and lines wide enough to see, and the preview of a drawing wider than a sheet opens on its
+// first sheet, says which page of how many it shows, and pages with the real pointer.
 #include "PdfPages.h"
 
+#include "db/DBase.h"
+#include "db/DbAccess.h"
+#include "db/DbCurve.h"
 #include "platform/afx/Print.h"
 #include "velmora/printing/KxPreviewView.h"
 #include "velmora/printing/KxPrintDialog.h"
@@ -51,6 +54,13 @@ class PrintSheetsTest : public ProgramOnScreenTest {
     };
     session->Printing().SetUnattended(u);
   }
+  // A line 300 long under the drawing: at 1:1 it takes two A4 sheets side by side.
+  static void WidenPastOneSheet() {
+    _tagBox2D box{};
+    gGetDBase()->GetBox(&box);
+    const double a[2] = {box.min[0], box.min[1] - 5}, b[2] = {box.min[0] + 300, box.min[1] - 5};
+    gGetDBase()->AddTail(dbGenLine(a, b));
+  }
   // The print preview's window while it shows, null once it is gone.
   static QDialog* PreviewWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -76,23 +86,28 @@ class PrintSheetsTest : public ProgramOnScreenTest {
   }
 };
 
-// At 1:1 the sample lies on two of the page's four tiles: two sheets, both with ink, and their
-// lines and arcs at least 0.25 mm (three pixels at 300 dpi) wide rather than hairlines.
+// At 1:1 the sample, lying over the page frame's left and bottom edges, fits the printable area
+// of an A4 sheet: one sheet, with ink, and its lines and arcs at least 0.25 mm (three pixels at
+// 300 dpi) wide rather than hairlines. Made wider than a sheet, it takes two, both with ink.
 TEST_P(PrintSheetsTest, EverySheetHasInkAndVisibleLines) {
-  const fs::path pdf = m_dir / "one-to-one.pdf";
-  Unattended(pdf, 2);
   ASSERT_TRUE(Start({VELMORA_SAMPLE}));
-  frame->PostMessage(WM_COMMAND, ID_FILE_PRINT, 0);
-  Settle();
-  ASSERT_TRUE(fs::exists(pdf));
-  const KxPrintState& st = view->GetPrintState();
-  EXPECT_EQ(st.sheets.size(), 2u);
-  const std::vector<pdf_pages::GreyPage> pages = pdf_pages::Render(pdf, 300);
-  ASSERT_EQ(pages.size(), st.sheets.size());
-  for (size_t i = 0; i < pages.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_FALSE(pages[i].Ink().isEmpty());
-    EXPECT_GT(pages[i].SolidShare(), 0.15);
+  for (size_t sheets : {1u, 2u}) {
+    SCOPED_TRACE(sheets);
+    if (sheets == 2) WidenPastOneSheet();
+    const fs::path pdf = m_dir / ("one-to-one-" + std::to_string(sheets) + ".pdf");
+    Unattended(pdf, 2);
+    frame->PostMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+    Settle();
+    ASSERT_TRUE(fs::exists(pdf));
+    const KxPrintState& st = view->GetPrintState();
+    EXPECT_EQ(st.sheets.size(), sheets);
+    const std::vector<pdf_pages::GreyPage> pages = pdf_pages::Render(pdf, 300);
+    ASSERT_EQ(pages.size(), st.sheets.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_FALSE(pages[i].Ink().isEmpty());
+      EXPECT_GT(pages[i].SolidShare(), 0.15);
+    }
   }
 }
 
@@ -103,6 +118,7 @@ TEST_P(PrintSheetsTest, PreviewOpensOnTheFirstSheetAndCountsThePages) {
   if (!real_input::Available()) GTEST_SKIP() << "no XTEST on this display";
   Unattended({}, 2);
   ASSERT_TRUE(Start({VELMORA_SAMPLE}));
+  WidenPastOneSheet();
   struct Seen {
     QString label;
     int dark = 0;

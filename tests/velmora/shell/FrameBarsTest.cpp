@@ -143,8 +143,13 @@ TEST_F(FrameBarsTest, PrintPreviewHidesTheToolBarsAndBringsBackWhatShowed) {
     frame->HideBarsForPreview();
     for (const CMainFrame::ToolBarSpec& spec : CMainFrame::ToolBarSpecs())
       EXPECT_EQ(frame->GetToolBar(spec.id)->IsVisible() != FALSE, spec.id == 59403) << spec.id;
-    EXPECT_EQ(frame->GetTabToolBar()->IsVisible() != FALSE, tabs) << "not touched";
+    // The tab toolbar and its floating drag bar make way too.
+    EXPECT_FALSE(frame->GetTabToolBar()->IsVisible());
+    if (CKxToolBar* drag = frame->GetTabToolBar()->GetDragBar()) {
+      EXPECT_FALSE(drag->IsVisible());
+    }
     frame->RestoreBarsAfterPreview();
+    EXPECT_EQ(frame->GetTabToolBar()->IsVisible() != FALSE, tabs) << "back as it was";
     // The look's own bars show in any case; nothing that showed before stays away.
     for (int i = 0; i < mgr->GetCount(); ++i) {
       if (before[size_t(i)]) {

@@ -56,6 +56,11 @@ TEST(PrintLayout, SheetCountsForScalesAndPageSizes) {
       {"exact fit is one sheet", Box(0, 0, 400, 574), 3, 0.5, 200, 287, 1, 1},
       // One thirtieth, not 0.033: 9050 mm at 1:30 is 301.7 mm of paper, two sheets of 300.
       {"1:30 is one thirtieth", Box(0, 0, 9050, 100), 9, 1.0 / 30.0, 300, 300, 2, 1},
+      {"6000 at 1:30 is exactly one sheet", Box(0, 0, 6000, 100), 9, 1.0 / 30.0, 200, 287, 1, 1},
+      // A drawing of one straight line has no height, or no width, and still its sheets.
+      {"a horizontal line", Box(0, 50, 450, 50), 2, 1.0, 200, 287, 3, 1},
+      {"a vertical line", Box(10, 0, 10, 600), 2, 1.0, 200, 287, 1, 3},
+      {"a point", Box(10, 10, 10, 10), 2, 1.0, 200, 287, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,7 +83,6 @@ TEST(PrintLayout, UnusableInputGivesNoSheets) {
       {"NaN scale", a4, nan, 200, 287},
       {"infinite scale", a4, inf, 200, 287},
       {"no printable width", a4, 1.0, 0, 287},
-      {"empty page", Box(0, 0, 0, 297), 1.0, 200, 287},
       {"inverted page", Box(10, 0, 0, 297), 1.0, 200, 287},
       {"NaN page", Box(0, 0, nan, 297), 1.0, 200, 287},
       // 2e6 x 2e6 sheets would never end.

@@ -199,8 +199,8 @@ TEST_F(PrintingTest, EachSheetDrawsItsTileAndTheViewIsRestored) {
   Start();
   ASSERT_TRUE(view);
   gGetDBase()->GetWorkArea().SetPageSize(_tagBox2D{{0, 0}, {400, 100}});
-  // A line across the seam of the two sheets, at mid height.
-  Draw({{150, 50, 250, 50}});
+  // A line 300 long: two sheets, centred on it, with the seam at its middle.
+  Draw({{50, 50, 350, 50}});
   CVurode* vs = gGetVurode();
   const tagViewPara before = vs->GetViewPara();
   const CRect rectBefore = vs->GetViewRect();
@@ -208,7 +208,7 @@ TEST_F(PrintingTest, EachSheetDrawsItsTileAndTheViewIsRestored) {
   view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
   ASSERT_EQ(printer.pages.size(), 2u);
   // At 1:1 and 0.1 mm per pixel the left sheet shows x 0..200 around its centre pixel 1000, the
-  // right one x 200..400; each draws its part of the line, clipped at the sheet's edge.
+  // right one x 200..400; each draws its half of the line, clipped at the sheet's edge.
   for (size_t i = 0; i < 2; ++i) {
     const auto& calls = printer.pages[i]->GetCalls();
     ASSERT_FALSE(calls.empty()) << i;
@@ -221,17 +221,63 @@ TEST_F(PrintingTest, EachSheetDrawsItsTileAndTheViewIsRestored) {
       }
     // The left sheet ends the line at its right edge; the right sheet starts it at its left.
     if (i == 0) {
-      EXPECT_NEAR(minX, 1500, 2);
+      EXPECT_NEAR(minX, 500, 2);
       EXPECT_NEAR(maxX, 2000, 2);
     } else {
       EXPECT_NEAR(minX, 0, 2);
-      EXPECT_NEAR(maxX, 500, 2);
+      EXPECT_NEAR(maxX, 1500, 2);
     }
   }
   EXPECT_EQ(vs->GetViewPara().scale, before.scale);
   EXPECT_EQ(vs->GetViewPara().origin[0], before.origin[0]);
   EXPECT_EQ(vs->GetViewRect(), rectBefore);
   EXPECT_FALSE(view->GetPrintState().printing);
+}
+
+// The sheets tile the drawing, not the page: a drawing that fits the printable area comes out
+// whole on one sheet wherever it lies on the page, even over its edges, and a wider one on as
+// many sheets as its own size needs, cut in its middle.
+TEST_F(PrintingTest, SheetsFollowTheDrawingWhereverItLies) {
+  Start();
+  ASSERT_TRUE(view);
+  gGetDBase()->GetWorkArea().SetPageSize(_tagBox2D{{0, 0}, {210, 297}});
+  auto outline = [this](double x0, double y0, double w, double h) {
+    Draw({{x0, y0, x0 + w, y0}, {x0 + w, y0, x0 + w, y0 + h}, {x0 + w, y0 + h, x0, y0 + h}, {x0, y0 + h, x0, y0}});
+  };
+  struct Case {
+    const char* name;
+    double x0, y0, w, h;
+    size_t sheets;
+  } cases[] = {
+      {"150 x 100 over the page's left and bottom edges", -36, -12, 150, 100, 1},
+      {"150 x 100 far from the page", 900, 700, 150, 100, 1},
+      {"215 x 150 on the page", 0, 0, 215, 150, 2},
+      {"200 x 287 fills the sheet", 5, 5, 200, 287, 1},
+  };
+  printer.script = Centred(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gGetDBase()->DeleteAllEntity();
+    outline(c.x0, c.y0, c.w, c.h);
+    view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+    ASSERT_EQ(printer.pages.size(), c.sheets);
+    // Side by side in one row: the outline's ink spans its width at 10 pixels a millimetre,
+    // centred across the sheets and, down each sheet, on its middle.
+    int minX = 1 << 30, maxX = -(1 << 30), minY = 1 << 30, maxY = -(1 << 30);
+    for (size_t i = 0; i < c.sheets; ++i) {
+      const int shift = int(i) * 2000;
+      for (const auto& call : printer.pages[i]->GetCalls())
+        for (const CPoint& p : call.points) {
+          EXPECT_TRUE(p.x >= -2 && p.x <= 2002 && p.y >= -2 && p.y <= 2872) << p.x << "," << p.y;
+          minX = std::min(minX, int(p.x) + shift), maxX = std::max(maxX, int(p.x) + shift);
+          minY = std::min(minY, int(p.y)), maxY = std::max(maxY, int(p.y));
+        }
+    }
+    EXPECT_NEAR(maxX - minX, c.w * 10, 3);
+    EXPECT_NEAR(minX + maxX, 2000 * int(c.sheets), 3);
+    EXPECT_NEAR(maxY - minY, c.h * 10, 3);
+    EXPECT_NEAR(minY + maxY, 2870, 3);
+  }
 }
 
 // Only the tiles with ink become sheets, in the tiles' order, each drawing its own tile; the
@@ -377,8 +423,8 @@ TEST_F(PrintingTest, PreviewFromTheDialogAndPrintFromThePreview) {
   EXPECT_EQ(printer.pages.size(), 1u);
 }
 
-// The preview puts the toolbars away, all but the Aligning Bar; the tab toolbar and its drag
-// bar stay. Afterwards the current look shows again, with what showed before.
+// The preview puts the toolbars away, all but the Aligning Bar, and the tab toolbar with its
+// floating drag bar too. Afterwards the current look shows again, with what showed before.
 TEST_F(PrintingTest, PreviewPutsTheToolBarsAwayAndBringsTheCurrentLookBack) {
   Start();
   ASSERT_TRUE(view);
@@ -403,8 +449,8 @@ TEST_F(PrintingTest, PreviewPutsTheToolBarsAwayAndBringsTheCurrentLookBack) {
   };
   view->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
   ASSERT_EQ(printer.previews, 1);
-  EXPECT_TRUE(tabsDuring);
-  EXPECT_TRUE(dragDuring);
+  EXPECT_FALSE(tabsDuring);
+  EXPECT_FALSE(dragDuring);
   EXPECT_TRUE(alignDuring);
   EXPECT_FALSE(transformDuring);
   EXPECT_TRUE(tabs->IsVisible());
