@@ -139,7 +139,14 @@ BOOL CDraftonDoc::OnNewDocument() {
   if (!gGetMainFrame()) return FALSE;
   if (auto* frame = dynamic_cast<CMainFrame*>(gGetMainFrame()))
     if (CDlgSplash* splash = frame->GetSplash()) splash->Hide();
+  // A new drawing shows its page, wherever the previous one was zoomed or panned to.
+  if (CDBase* db = gGetDBase()) {
+    _tagBox2D page{};
+    db->GetWorkArea().GetPageSize(&page);
+    dbSetViewRange(page);
+  }
   AnnounceDocument();
+  UpdateAllViews(nullptr);
   return TRUE;
 }
 

@@ -415,8 +415,11 @@ void CMainFrame::OnSize(UINT type, int cx, int cy) {
 }
 
 void CMainFrame::RecalcLayout(BOOL bNotify) {
+  CRect paneBefore;
+  if (CWnd* pane = GetPaneWindow(); pane && pane->GetSafeHwnd()) pane->GetWindowRect(&paneBefore);
   CPISMainFrame::RecalcLayout(bNotify);
   LayoutDesignCentre();
+  KeepDrawingStill(paneBefore);
   // The view's ruler scale starts where the view starts.
   if (m_wndHorRuler.GetSafeHwnd()) m_wndHorRuler.SetOffset(GetRulerOffset());
 }

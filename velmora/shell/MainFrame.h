@@ -130,6 +130,10 @@ class CMainFrame : public CPISMainFrame, public CToolBarSetHost {
   // The design-centre panel takes this width along the right edge while it is shown, so the
   // view never lies under it.
   void LayoutDesignCentre();
+  // When the panel came or went and the view kept its left edge, the 2D drawing stays where it
+  // was on screen instead of moving by half the panel's width. paneBefore: the view's screen
+  // rectangle before the layout.
+  void KeepDrawingStill(const CRect& paneBefore);
 
   // Print preview: the toolbars but the Aligning Bar, the floating drag bar and the tab toolbar
   // go before it; afterwards the toolbar manager shows the current look again, with every bar
@@ -231,4 +235,5 @@ class CMainFrame : public CPISMainFrame, public CToolBarSetHost {
   BOOL m_bPathVisible = TRUE;
   std::vector<CString> m_toolBarTitles;
   std::vector<CControlBar*> m_barsBeforePreview;  // the bars that showed when a preview began
+  int m_nPanelAtLayout = -1;  // the panel showed (1) or not (0) at the last layout; -1 before it exists
 };

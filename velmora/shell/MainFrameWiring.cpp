@@ -2,6 +2,8 @@
 // the toolbar settings dialog's host, the design-centre panel's place in the layout and the
 // bars put away during a print preview.
 #include "platform/panlet/BarAccessors.h"
+#include "platform/vurode/Accessors.h"
+#include "platform/vurode/ViewState.h"
 #include "platform/win/MessageBox.h"
 #include "velmora/commands/CommandIds.h"
 #include "velmora/bramcourt/DesignCentral.h"
@@ -153,6 +155,26 @@ void CMainFrame::LayoutDesignCentre() {
   const int width = std::clamp(want, 0, std::max(0, rc.Width()));
   panel->MoveWindow(rc.right - width, rc.top, width, rc.Height());
   pane->MoveWindow(rc.left, rc.top, rc.Width() - width, rc.Height());
+}
+
+void CMainFrame::KeepDrawingStill(const CRect& paneBefore) {
+  CDesignCentral* panel = PanelOf(this);
+  if (!panel || !panel->GetSafeHwnd()) return;
+  // The panel's first appearance, at start-up, is not a change: the view is laid out with it.
+  const int shown = panel->IsWindowVisible() ? 1 : 0;
+  const bool changed = m_nPanelAtLayout >= 0 && shown != m_nPanelAtLayout;
+  m_nPanelAtLayout = shown;
+  CWnd* pane = GetPaneWindow();
+  CVurode* vs = gGetVurode();
+  if (!changed || !pane || !pane->GetSafeHwnd() || !vs || !vs->IsView2D() || paneBefore.IsRectEmpty()) return;
+  CRect after;
+  pane->GetWindowRect(&after);
+  // The view's origin is its centre: widened or narrowed on the right, it would move the drawing
+  // by half the change. Moving the origin by as much keeps the left edge's world point in place.
+  if (after.left != paneBefore.left || after.Width() == paneBefore.Width() || after.IsRectEmpty()) return;
+  tagViewPara para = vs->GetViewPara();
+  para.origin[0] += (after.Width() - paneBefore.Width()) / 2.0 * para.scale;
+  if (vs->SetViewPara(para)) pane->Invalidate(FALSE);
 }
 
 void CMainFrame::HideBarsForPreview() {

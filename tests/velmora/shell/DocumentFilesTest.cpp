@@ -5,6 +5,8 @@
 #include "platform/afx/Archive.h"
 #include "platform/afx/File.h"
 #include "platform/afx/Menu.h"
+#include "platform/vurode/Accessors.h"
+#include "platform/vurode/ViewState.h"
 #include "platform/win/Menu.h"
 #include "velmora/shell/MainMenu.h"
 
@@ -22,6 +24,24 @@ TEST_F(ShellTest, StartsWithAnUntitledDocumentAndTheMenu) {
   EXPECT_TRUE(gGetKXGlobal()->IsFrameReady());
   EXPECT_EQ(Count(), 0);
   EXPECT_GE(gGetDBase()->GetLayerCount(), 1);
+}
+
+// File > New shows the new drawing's page, wherever the previous drawing was zoomed and panned
+// to: the page's centre in the middle of the view, and all of it in the view.
+TEST_F(ShellTest, NewDrawingShowsItsPage) {
+  Start();
+  ASSERT_TRUE(started);
+  CVurode* vs = gGetVurode();
+  ASSERT_TRUE(vs->SetViewPara(tagViewPara{0.001, {5000.0, -3000.0}}));
+  Command(ID_FILE_NEW);
+  _tagBox2D page{};
+  gGetDBase()->GetWorkArea().GetPageSize(&page);
+  const tagViewPara now = vs->GetViewPara();
+  EXPECT_NEAR(now.origin[0], (page.min[0] + page.max[0]) / 2, 1e-9);
+  EXPECT_NEAR(now.origin[1], (page.min[1] + page.max[1]) / 2, 1e-9);
+  const CRect rect = vs->GetViewRect();
+  EXPECT_GE(rect.Width() * now.scale, page.max[0] - page.min[0]);
+  EXPECT_GE(rect.Height() * now.scale, page.max[1] - page.min[1]);
 }
 
 TEST_F(ShellTest, SaveOfAnUntitledDrawingAsksForANameThenWritesOnlyWhenChanged) {

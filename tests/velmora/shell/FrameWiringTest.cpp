@@ -7,6 +7,8 @@
 #include "db/DbImage.h"
 #include "platform/afx/Control.h"
 #include "platform/afx/Dialog.h"
+#include "platform/vurode/Accessors.h"
+#include "platform/vurode/ViewState.h"
 #include "platform/win/GlobalMem.h"
 #include "velmora/bramcourt/DesignCentral.h"
 #include "velmora/ordvale/Command.h"
@@ -157,11 +159,22 @@ TEST_F(FrameWiringTest, DesignCentreItemsAndThePanelsPlaceBesideTheView) {
   EXPECT_EQ(ClientRectOf(pane), shownPane);
   EXPECT_EQ(ClientRectOf(panel), shownPanel);
 
-  // A command putting the panel away and back moves the view as well.
+  // A command putting the panel away and back moves the view as well; the drawing stays where
+  // it was on screen, the world point at the view's left edge in place.
+  auto leftEdge = [] {
+    const tagViewPara p = gGetVurode()->GetViewPara();
+    return p.origin[0] - gGetVurode()->GetViewRect().Width() / 2.0 * p.scale;
+  };
+  const double edge = leftEdge();
+  const double centre = gGetVurode()->GetViewPara().origin[0];
   panel->HideDCenter();
   EXPECT_EQ(ClientRectOf(pane), hiddenPane);
+  EXPECT_NEAR(leftEdge(), edge, 1e-9);
+  EXPECT_GT(gGetVurode()->GetViewPara().origin[0], centre);
   panel->RestoreDCenter();
   EXPECT_EQ(ClientRectOf(pane), shownPane);
+  EXPECT_NEAR(leftEdge(), edge, 1e-9);
+  EXPECT_NEAR(gGetVurode()->GetViewPara().origin[0], centre, 1e-9);
 
   // The frame's size changes keep the arrangement.
   frame->MoveWindow(0, 0, 900, 700);
