@@ -268,6 +268,12 @@ void COrdvale::CancelCurCmd() {
 void COrdvale::CmdEnded(CCommand* cmd) {
   if (!cmd) return;
   if (cmd == m_pKeyInCmd) EndKeyIn();
+  if (cmd == m_pMarkFor) {
+    // Its marker goes with it, from the screen too.
+    m_mark = CSnapHit{};
+    m_pMarkFor = nullptr;
+    CCommand::RedrawOverlay();
+  }
   if (m_pSuspended == cmd) m_pSuspended = nullptr;
   if (m_pCur != cmd) return;
   m_pCur = nullptr;

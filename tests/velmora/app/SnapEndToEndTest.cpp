@@ -129,6 +129,7 @@ TEST_P(SnapOnScreenTest, EachKindLandsTheClickOnItsPointWithItsMarker) {
     ASSERT_TRUE(Until([&] { return db->GetCount() == before + 1; }));
     RealKey(XK_Escape);
     ASSERT_TRUE(Until([&] { return hub->GetCurCmd() == nullptr; }));
+    EXPECT_TRUE(Until([&] { return MarkerInk(Screen(), Pixel(sx, sy)) == 0; })) << "the marker goes with the command";
     auto* curve = dynamic_cast<CDbCurve*>(db->GetEntityList().GetTail());
     auto* line = curve ? dynamic_cast<CGeLine*>(curve->GetCurve()) : nullptr;
     ASSERT_NE(line, nullptr);

@@ -132,7 +132,11 @@ TEST_F(SnapTest, NearestWinsAndTiesGoByKind) {
       EXPECT_EQ(hub.GetSnapMark().label, CString(c.label));
     }
   }
+  settings.SetSnapFlag(0x1);
+  Move(99, 1);
+  ASSERT_TRUE(hub.GetSnapMark().found);
   Key(VK_ESCAPE);
+  EXPECT_FALSE(hub.GetSnapMark().found) << "the marker ends with its command";
 }
 
 TEST_F(SnapTest, HiddenLayersOfferNothingLockedOnesDo) {
