@@ -1307,8 +1307,11 @@ bool LinkPoints(int type, double param, const Pt3& E, const double tE[3], const 
 // True when the link from E through mid to S keeps out of the model: every point of it every
 // 0.05 (the ends excepted) stands no more than 0.01 under the model. Checked as closely as the
 // surface paths check their own moves; the model's 0.05 for point strings would let a link sink
-// five times as deep.
+// five times as deep. Where the model has its triangles' exact drop-cutter, that is asked: the
+// passes may stand on the true surface, a little under the model's outward-biased one, and a
+// link between two of them is judged by what it would cut.
 bool LinkKeepsOut(CMillCenter& model, const Pt3& E, const std::vector<Pt3>& mid, const Pt3& S) {
+  CExactDrop* exact = model.exact && model.exact->Prepare(model.tool) ? model.exact.get() : nullptr;
   std::vector<Pt3> all{E};
   all.insert(all.end(), mid.begin(), mid.end());
   all.push_back(S);
@@ -1318,7 +1321,7 @@ bool LinkKeepsOut(CMillCenter& model, const Pt3& E, const std::vector<Pt3>& mid,
       pane.min[k] = std::min(pane.min[k], p[k]);
       pane.max[k] = std::max(pane.max[k], p[k]);
     }
-  model.DefineMarkedPane(pane, 0.0001);
+  if (!exact) model.DefineMarkedPane(pane, 0.0001);
   for (size_t i = 0; i + 1 < all.size(); ++i) {
     const Pt3 &a = all[i], &b = all[i + 1];
     const int n = std::max(
@@ -1327,6 +1330,11 @@ bool LinkKeepsOut(CMillCenter& model, const Pt3& E, const std::vector<Pt3>& mid,
       const double f = static_cast<double>(k) / n;
       double p[3] = {a[0] + f * (b[0] - a[0]), a[1] + f * (b[1] - a[1]), a[2] + f * (b[2] - a[2])};
       const double z = p[2];
+      if (exact) {
+        const double h = exact->Above(p[0], p[1], z + 0.01);
+        if (!(h <= z + 0.01)) return false;
+        continue;
+      }
       model.ProjPntOnMdl(p);
       if (p[2] - z > 0.01) return false;
     }

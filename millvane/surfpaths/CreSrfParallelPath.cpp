@@ -11,6 +11,7 @@
 #include "geometry/shapes2d/GeRegion.h"
 #include "millvane/loops/LoopListOffset.h"
 #include "millvane/loops/SmartLoop.h"
+#include "millvane/paths/ExactDrop.h"
 #include "millvane/paths/MillCenter.h"
 #include "millvane/loops/PathCombine.h"
 #include "millvane/loops/PathEntity.h"
@@ -42,6 +43,160 @@ struct ModelTurn {
   ~ModelTurn() {
     if (angle != 0.0) model->RotateModel(angle);
   }
+};
+
+// Puts a pass onto the true cutter-location surface of its line. The model's curve is
+// outward-biased (its fans and chords stand off the faces to stay clear), so it serves as a guide
+// only: the drop height over the triangles is taken at the curve's own abscissas and at least
+// every kSettleStep between them, a gap whose middle leaves the chord by more than the band is
+// halved until it is narrower than kWallWidth (a wall is then placed that closely), and the
+// samples are thinned again to within kSettleTol of the chords that replace them.
+class PassSettler {
+ public:
+  static constexpr double kSettleStep = 0.05;
+  static constexpr double kSettleTol = 0.004;
+  static constexpr double kWallWidth = 0.001;
+
+  PassSettler(const CExactDrop& drop, double floor) : drop_(drop), floor_(floor) {}
+
+  // The curve runs either way along x (a zig-zag pass goes back every other line).
+  void Settle(PtCurve& c, double y) {
+    if (c.size() < 2) return;
+    if (c.front()[0] > c.back()[0]) {
+      std::reverse(c.begin(), c.end());
+      SettleForward(c, y);
+      std::reverse(c.begin(), c.end());
+      return;
+    }
+    SettleForward(c, y);
+  }
+
+ private:
+  void SettleForward(PtCurve& c, double y) {
+    y_ = y;
+    xs_.clear();
+    zs_.clear();
+    guide_.clear();
+    for (size_t i = 0; i < c.size(); ++i) {
+      if (i > 0) {
+        const double x0 = c[i - 1][0], x1 = c[i][0];
+        if (!(x1 - x0 > 1e-9)) {
+          // A step of the model: the higher of its two points guides the drop below.
+          guide_.back() = std::max(guide_.back(), c[i][1]);
+          continue;
+        }
+        const int n = static_cast<int>(std::ceil((x1 - x0) / kSettleStep));
+        for (int k = 1; k < n; ++k) {
+          const double f = static_cast<double>(k) / n;
+          xs_.push_back(x0 + f * (x1 - x0));
+          guide_.push_back(c[i - 1][1] + f * (c[i][1] - c[i - 1][1]));
+        }
+      }
+      xs_.push_back(c[i][0]);
+      guide_.push_back(c[i][1]);
+    }
+    zs_.resize(xs_.size());
+    for (size_t i = 0; i < xs_.size(); ++i) {
+      const double h = Height(xs_[i], guide_[i]);
+      if (!std::isfinite(h)) return;  // the curve stays as the model gave it
+      zs_[i] = h;
+    }
+    // The model reaches a little beyond the triangles (its offsets stand out to keep clear):
+    // where the cutter rests on nothing at the curve's ends, the pass ends instead, at the last
+    // place that still holds it (found to within kWallWidth).
+    auto nothing = [&](size_t i) { return zs_[i] <= floor_ && guide_[i] > floor_ + 1e-6; };
+    size_t first = 0, last = xs_.size();
+    while (first < last && nothing(first)) ++first;
+    while (last > first && nothing(last - 1)) --last;
+    if (last - first < 2) {
+      c.clear();
+      return;
+    }
+    dense_.clear();
+    // Gaps whose middle leaves the chord: halved until they fit or are a wall.
+    if (first > 0) {
+      dense_.push_back(Edge(xs_[first - 1], xs_[first], guide_[first]));
+      if (!Refine(dense_.back(), {xs_[first], zs_[first]}, guide_[first], 0)) return;
+    } else {
+      dense_.push_back({xs_[first], zs_[first]});
+    }
+    for (size_t i = first; i + 1 < last; ++i) {
+      if (!Refine({xs_[i], zs_[i]}, {xs_[i + 1], zs_[i + 1]}, 0.5 * (guide_[i] + guide_[i + 1]), 0))
+        return;
+    }
+    if (last < xs_.size() &&
+        !Refine(dense_.back(), Edge(xs_[last], xs_[last - 1], guide_[last - 1]), guide_[last - 1], 0))
+      return;
+    PtCurve out;
+    Thin(dense_, out);
+    c.swap(out);
+  }
+
+  // Between x `off`, where the cutter rests on nothing, and x `on`, where it rests on something:
+  // the point nearest `off` found holding, by halving.
+  Pt2 Edge(double off, double on, double guide) const {
+    double h = Height(on, guide);
+    while (std::fabs(on - off) > kWallWidth) {
+      const double m = 0.5 * (on + off), hm = Height(m, guide);
+      if (hm > floor_ && std::isfinite(hm)) on = m, h = hm;
+      else off = m;
+    }
+    return {on, h};
+  }
+
+  // The drop height at x, never below the floor; guide is where the model puts it, which the
+  // true height lies at most a little under: items lower than that are not looked at unless
+  // nothing stands higher.
+  double Height(double x, double guide) const {
+    const double low = guide - 0.25;
+    if (low > floor_) {
+      const double h = drop_.Above(x, y_, low);
+      if (h > low || !std::isfinite(h)) return h;
+    }
+    return drop_.Above(x, y_, floor_);
+  }
+
+  bool Refine(const Pt2& a, const Pt2& b, double guide, int depth) {
+    const double dx = b[0] - a[0];
+    if (dx > kWallWidth && depth < 40) {
+      const double xm = a[0] + 0.5 * dx, h = Height(xm, std::max({guide, a[1], b[1]}));
+      if (!std::isfinite(h)) return false;
+      if (std::fabs(h - 0.5 * (a[1] + b[1])) > kSettleTol) {
+        const Pt2 m{xm, h};
+        return Refine(a, m, guide, depth + 1) && Refine(m, b, guide, depth + 1);
+      }
+    }
+    dense_.push_back(b);
+    return true;
+  }
+
+  // Douglas-Peucker over the settled samples, by the distance from each chord.
+  static void Thin(const PtCurve& p, PtCurve& out) {
+    std::vector<char> keep(p.size(), 0);
+    keep.front() = keep.back() = 1;
+    std::vector<std::pair<size_t, size_t>> stack{{0, p.size() - 1}};
+    while (!stack.empty()) {
+      const auto [a, b] = stack.back();
+      stack.pop_back();
+      double worst = kSettleTol;
+      size_t at = 0;
+      for (size_t k = a + 1; k < b; ++k) {
+        const double d = PointSegDist(p[k], p[a], p[b]);
+        if (d > worst) worst = d, at = k;
+      }
+      if (!at) continue;
+      keep[at] = 1;
+      stack.push_back({a, at});
+      stack.push_back({at, b});
+    }
+    for (size_t k = 0; k < p.size(); ++k)
+      if (keep[k]) out.push_back(p[k]);
+  }
+
+  const CExactDrop& drop_;
+  double floor_, y_ = 0.0;
+  std::vector<double> xs_, zs_, guide_;
+  PtCurve dense_;
 };
 
 }  // namespace
@@ -139,7 +294,7 @@ CDbPathGroup* CCreSrfParallelPath::Run(CMillCenter* model,
   }
   advance(0.3);
   if (p.optByte & 1) GenPathGroupZigZag(model, group, p.finishing && (p.options & 0x10));
-  else GenPathGroupOneWay(group);
+  else GenPathGroupOneWay(model, group);
 
   if (bound.head && (p.optByte & 2)) SrfProjectLoopsOnModel(model, bound.head, group);
   SrfGuardGroup(model, group, kSrfRunTol, guard);
@@ -207,10 +362,13 @@ void CCreSrfParallelPath::TrimIntCurveSetLib(double angleRad, int mode, double m
   }
 }
 
-void CCreSrfParallelPath::GenPathGroupOneWay(CPathGroup& group) {
+void CCreSrfParallelPath::GenPathGroupOneWay(CMillCenter* model, CPathGroup& group) {
+  std::optional<PassSettler> settle;
+  if (model->exact && model->exact->Prepare(model->tool)) settle.emplace(*model->exact, bottom);
   for (Line& line : lines) {
     for (PtCurve& c : line.curves) {
       RemoveSpikes(c);
+      if (settle) settle->Settle(c, line.y);
       if (CPathCombine* comb = RasterCurveCombine(c, line.y)) group.AppendChains(comb, 0.0);
     }
     line.curves.clear();
@@ -221,8 +379,12 @@ void CCreSrfParallelPath::GenPathGroupZigZag(CMillCenter* model, CPathGroup& gro
                                              bool optimise) {
   const double r = 0.5 * model->tool->GetDia();
   const double xTol = std::max(5.0, 10 * r), zTol = std::max(5.0, 5 * step);
-  auto append = [](CPathCombine& comb, PtCurve& c, double y) {
+  std::optional<PassSettler> settle;
+  if (model->exact && model->exact->Prepare(model->tool)) settle.emplace(*model->exact, bottom);
+  auto append = [&settle](CPathCombine& comb, PtCurve& c, double y) {
     RemoveSpikes(c);
+    if (settle) settle->Settle(c, y);
+
     if (CPathPLine3D* e = RasterCurveEntity(c, y)) comb.AddTail(e);
   };
   for (;;) {
@@ -235,6 +397,8 @@ void CCreSrfParallelPath::GenPathGroupZigZag(CMillCenter* model, CPathGroup& gro
     first.curves.erase(first.curves.begin());
     double wLow = -1e12, wHigh = first.curves.empty() ? 1e12 : first.curves.front().front()[0] + 0.01;
     append(*comb, cur, first.y);
+    // A pass that rests on nothing once settled is gone: the next one starts the run.
+    if (cur.empty()) continue;
     Pt2 P = cur.back();
     for (size_t k = li + 1; k < lines.size(); ++k) {
       const bool rev = (k - li) % 2 == 1;
@@ -264,7 +428,7 @@ void CCreSrfParallelPath::GenPathGroupZigZag(CMillCenter* model, CPathGroup& gro
       cs.erase(cs.begin() + static_cast<std::ptrdiff_t>(acc));
       if (rev) std::reverse(c.begin(), c.end());
       append(*comb, c, lines[k].y);
-      P = c.back();
+      if (!c.empty()) P = c.back();
     }
     if (!comb->head) continue;
     // Straight links between neighbouring passes; the link step checks each against the model

@@ -68,7 +68,7 @@ class CCreSrfParallelPath {
   // 1, 0 without a model, -1 on a cancel request.
   int GenIntCurveSetLib(CMillCenter* model, const std::vector<std::vector<Interval>>* area);
   void TrimIntCurveSetLib(double angleRad, int mode, double minLength, double extension);
-  void GenPathGroupOneWay(CPathGroup& group);
+  void GenPathGroupOneWay(CMillCenter* model, CPathGroup& group);
   void GenPathGroupZigZag(CMillCenter* model, CPathGroup& group, bool optimise);
   // Cross-direction pass: zig-zag runs much shorter along the lines than across them are cut
   // again with lines turned a quarter turn.

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <set>
@@ -492,6 +494,70 @@ TEST_P(ParallelDefectTest, EveryMoveKeepsOutOfThePart) {
 
 INSTANTIATE_TEST_SUITE_P(Meshes, ParallelDefectTest, ::testing::ValuesIn(kDefectCases),
                          [](const ::testing::TestParamInfo<DefectCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+
+namespace {
+
+// A finishing run's stand over the surface on both sides: mesh, cutter (ball or flat) and line
+// step. The terrain scan carries every defect of the kit; the walled plate its vertical and
+// near-vertical walls.
+struct StandCase {
+  const char* name;
+  std::function<std::unique_ptr<CGeMesh>()> make;
+  double dia;
+  bool flat;
+  double step;
+};
+
+const StandCase kStandCases[] = {
+    {"TerrainScanBall6", defect::TerrainScan, 6, false, 0.5},
+    {"TerrainScanBall3", defect::TerrainScan, 3, false, 0.5},
+    {"TerrainScanFlat6", defect::TerrainScan, 6, true, 0.5},
+    {"WalledPlateBall12", [] { return defect::WalledPlate(1); }, 1.2, false, 0.1},
+    {"WalledPlateBall06", [] { return defect::WalledPlate(1); }, 0.6, false, 0.1},
+    {"WalledPlateFlat12", [] { return defect::WalledPlate(1); }, 1.2, true, 0.1},
+};
+
+void PrintTo(const StandCase& c, std::ostream* os) { *os << c.name; }
+
+class ParallelStandTest : public ParallelPathTest,
+                          public ::testing::WithParamInterface<StandCase> {};
+
+// A zig-zag finishing run's passes lie on the exact cutter-location surface: every vertex within
+// 0.001 of the drop height at its (x, y) where that height is continuous, the chords between them
+// above it by no more than the run's tolerance at the 99th percentile and twice that at worst
+// (along the line at walls), and no move deeper in the part than the tolerance.
+TEST_P(ParallelStandTest, PassesStayWithinTheToleranceOnBothSides) {
+  const StandCase& c = GetParam();
+  std::unique_ptr<CTool> tool;
+  if (c.flat) tool = std::make_unique<CTCylindrical>(c.dia);
+  else tool = std::make_unique<CTBall>(c.dia);
+  auto m = Build(c.make(), tool.get());
+  ASSERT_TRUE(m->centre);
+  const double* box = m->centre->box;
+  const double top = box[5] + 1, depth = box[5] - box[2] + 2;
+  CCreSrfParallelPath gen;
+  CParamSrfFinish f = Finish(top, depth, c.step, 1, 0);
+  std::unique_ptr<CDbPathGroup> db(gen.CreateParallelPath(m->centre.get(), nullptr, f));
+  ASSERT_TRUE(db);
+  const std::vector<std::vector<defect::P3>> paths = defect::Paths(*db);
+  const defect::DropOracle drop(m->meshes(), tool.get());
+  const defect::AboveReport a = defect::PathAbove(paths, drop, c.dia, top - depth);
+  const defect::DepthReport d = defect::PathDepth(paths, drop, c.dia);
+  ASSERT_GT(a.above.size(), 10000u);
+  std::printf("[stand] %-20s median %.4f  p99 %.4f  max %.4f  vertex %.4f  gouge %.4f\n", c.name,
+              a.Quantile(0.5), a.Quantile(0.99), a.above.back(), a.worstVertex, d.worst);
+  EXPECT_LE(a.worstVertex, 0.001) << a.vertexAt.x << ", " << a.vertexAt.y << ", " << a.vertexAt.z;
+  EXPECT_LE(a.Quantile(0.99), kSrfRunTol);
+  EXPECT_LE(a.above.back(), 2 * kSrfRunTol);
+  EXPECT_LE(d.worst, kSrfRunTol + 1e-9) << d.at.x << ", " << d.at.y << ", " << d.at.z;
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, ParallelStandTest, ::testing::ValuesIn(kStandCases),
+                         [](const ::testing::TestParamInfo<StandCase>& info) {
                            return std::string(info.param.name);
                          });
 

@@ -434,6 +434,139 @@ inline DepthReport PathDepth(const std::vector<std::vector<P3>>& paths, const Dr
   return r;
 }
 
+// How far a tip at p stands above the surface along a raster line running in x: 0 where the
+// drop height at its (x, y) (never below `bottom`, the run's floor) reaches it; otherwise the
+// smallest displacement found that puts the cutter on the material: straight down by the gap, or
+// along the line by rho either way (0.0025, 0.005, 0.01, ...) and then down by what is left of
+// the gap there. Along the line alone is the distance to a wall beside a valley, so that a pass
+// standing over the foot of a cliff counts how far it is from the cliff, not the cliff's height.
+inline double Above(const DropOracle& drop, const P3& p, double bottom) {
+  auto height = [&](double x) { return std::max(bottom, drop.Above(x, p.y, bottom)); };
+  double gap = p.z - height(p.x);
+  if (gap <= 0) return 0;
+  for (double rho = 0.0025; rho < gap; rho *= 2)
+    for (double s : {-1.0, 1.0}) gap = std::min(gap, rho + std::max(0.0, p.z - height(p.x + s * rho)));
+  return gap;
+}
+
+// The raster passes' stand above the surface: every sample (every `step` or closer) of every
+// segment running along x (links and cross passes left out), and every vertex's distance from the
+// drop height where that height is continuous about it (within 0.01 over 0.002 either way).
+// Samples within `margin` of the meshes' XY box edge, or where nothing lies under the cutter, are
+// left out.
+struct AboveReport {
+  std::vector<double> above;  // one per sample, sorted
+  double worstVertex = 0;     // largest |z - drop height| at a vertex where that is continuous
+  P3 vertexAt{0, 0, 0};
+  double Quantile(double q) const {
+    if (above.empty()) return 0;
+    return above[std::min(above.size() - 1, static_cast<size_t>(q * (above.size() - 1) + 0.5))];
+  }
+};
+
+inline AboveReport PathAbove(const std::vector<std::vector<P3>>& paths, const DropOracle& drop,
+                             double margin, double bottom, double step = 0.05) {
+  AboveReport r;
+  const auto& b = drop.Box();
+  auto inside = [&](const P3& q) {
+    return q.x >= b[0] + margin && q.x <= b[2] - margin && q.y >= b[1] + margin &&
+           q.y <= b[3] - margin && drop.Above(q.x, q.y, -1e300) > -1e299;
+  };
+  auto vertex = [&](const P3& q) {
+    if (!inside(q)) return;
+    auto h = [&](double x) { return std::max(bottom, drop.Above(x, q.y, bottom)); };
+    const double h0 = h(q.x);
+    if (std::fabs(h(q.x - 0.002) - h0) > 0.01 || std::fabs(h(q.x + 0.002) - h0) > 0.01) return;
+    if (std::fabs(q.z - h0) > r.worstVertex) r.worstVertex = std::fabs(q.z - h0), r.vertexAt = q;
+  };
+  for (const auto& p : paths)
+    for (size_t i = 0; i + 1 < p.size(); ++i) {
+      const P3 &u = p[i], &v = p[i + 1];
+      if (std::fabs(v.y - u.y) > 1e-9 || std::fabs(v.x - u.x) < 1e-12) continue;
+      vertex(u);
+      vertex(v);
+      const int n = std::max(1, int(std::ceil(std::hypot(v.x - u.x, v.z - u.z) / step)));
+      for (int k = 0; k <= n; ++k) {
+        const double t = double(k) / n;
+        const P3 q{u.x + t * (v.x - u.x), u.y, u.z + t * (v.z - u.z)};
+        if (inside(q)) r.above.push_back(Above(drop, q, bottom));
+      }
+    }
+  std::sort(r.above.begin(), r.above.end());
+  return r;
+}
+
+// Where one level's contours put material that is not there: points where the contours (closed
+// curves in x, y, the covered region inside an odd number of them) say covered, the exact drop
+// height lies more than `tol` below the level z, and no contour comes within `clear`. The
+// level's box (min x, min y, max x, max y) is searched on a grid of `h`; each region found is
+// then measured on a grid of h / 4 from its points (flood fill), and returned with its area and
+// one of its points.
+struct MissedRegion {
+  double area = 0;
+  double x = 0, y = 0;
+};
+
+inline std::vector<MissedRegion> MissedPockets(const std::vector<std::vector<std::array<double, 2>>>& contours,
+                                               const DropOracle& drop, double z, double tol,
+                                               const std::array<double, 4>& box, double h,
+                                               double clear = 0.02) {
+  using Pt = std::array<double, 2>;
+  auto inside = [&](double x, double y) {
+    bool in = false;
+    for (const auto& c : contours)
+      for (size_t i = 0; i + 1 < c.size(); ++i) {
+        const Pt &a = c[i], &b = c[i + 1];
+        if ((a[1] > y) != (b[1] > y) && x < a[0] + (y - a[1]) * (b[0] - a[0]) / (b[1] - a[1]))
+          in = !in;
+      }
+    return in;
+  };
+  auto nearContour = [&](double x, double y) {
+    for (const auto& c : contours)
+      for (size_t i = 0; i + 1 < c.size(); ++i) {
+        const Pt &a = c[i], &b = c[i + 1];
+        const double dx = b[0] - a[0], dy = b[1] - a[1], l2 = dx * dx + dy * dy;
+        const double t = l2 > 0 ? std::clamp(((x - a[0]) * dx + (y - a[1]) * dy) / l2, 0.0, 1.0) : 0.0;
+        if (std::hypot(a[0] + t * dx - x, a[1] + t * dy - y) < clear) return true;
+      }
+    return false;
+  };
+  auto missed = [&](double x, double y) {
+    return drop.Above(x, y, z - tol) <= z - tol && inside(x, y) && !nearContour(x, y);
+  };
+  std::vector<MissedRegion> out;
+  std::vector<std::pair<double, double>> seeds;
+  for (double y = box[1] + h / 2; y < box[3]; y += h)
+    for (double x = box[0] + h / 2; x < box[2]; x += h)
+      if (missed(x, y)) seeds.push_back({x, y});
+  // The fine grid's points already counted, by their indices about the box's corner.
+  const double f = h / 4;
+  std::map<std::pair<long, long>, char> seen;
+  for (const auto& [sx, sy] : seeds) {
+    const long i0 = std::lround((sx - box[0]) / f), j0 = std::lround((sy - box[1]) / f);
+    if (seen.count({i0, j0})) continue;
+    MissedRegion r{0, sx, sy};
+    std::vector<std::pair<long, long>> stack{{i0, j0}};
+    seen[{i0, j0}] = 1;
+    while (!stack.empty() && seen.size() < 4000000) {
+      const auto [i, j] = stack.back();
+      stack.pop_back();
+      r.area += f * f;
+      for (const auto& [di, dj] : {std::pair<long, long>{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        const std::pair<long, long> n{i + di, j + dj};
+        if (seen.count(n)) continue;
+        const double x = box[0] + n.first * f, y = box[1] + n.second * f;
+        const bool m = x >= box[0] && x <= box[2] && y >= box[1] && y <= box[3] && missed(x, y);
+        seen[n] = m ? 1 : 0;
+        if (m) stack.push_back(n);
+      }
+    }
+    out.push_back(r);
+  }
+  return out;
+}
+
 // Every unit of a db path group as one point row, links included; arcs and other curves as their
 // discretisation within 0.001.
 inline std::vector<std::vector<P3>> Paths(const CDbPathGroup& db) {
