@@ -184,6 +184,12 @@ bool CDBase::IsShown(const CDbEntity* e) const {
   return index < 0 || GetLayerAt(index)->IsVisible();
 }
 
+bool CDBase::IsEditable(const CDbEntity* e) const {
+  if (!e || e->IsLocked() || !IsShown(e)) return false;
+  const int index = GetLayerIndexByID(e->GetLayerID());
+  return index < 0 || !GetLayerAt(index)->IsLocked();
+}
+
 void CDBase::DrawAll(CDC* pDC, int nMode) {
   if (!pDC) return;
   for (POSITION pos = m_EntityList.GetHeadPosition(); pos;) {

@@ -109,6 +109,10 @@ class CDBase {
   // Whether the entity is drawn by DrawAll: it is visible, its layer too, and paths and guide
   // lines are not switched off.
   bool IsShown(const CDbEntity* entity) const;
+  // Whether the user may pick, select and change the entity: it is shown (IsShown), not locked,
+  // and its layer is not locked. A locked layer keeps its entities drawn and snapped to, but out
+  // of every selection and edit; a hidden one keeps them out of everything.
+  bool IsEditable(const CDbEntity* entity) const;
 
  private:
   void Store(CArchive& ar, bool selectedOnly);

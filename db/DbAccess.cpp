@@ -57,7 +57,14 @@ void dbClearChangeHandler(const void* owner) {
 }
 
 void dbNotifyChange() {
+  if (CDBase* db = gGetDBase(); db && g_selector) g_selector->DropProtected(*db);
   if (g_changeHandler) g_changeHandler();
+}
+
+BOOL dbIsEditable(const CDbEntity* entity) {
+  if (!entity) return FALSE;
+  if (const CDBase* db = gGetDBase()) return db->IsEditable(entity) ? TRUE : FALSE;
+  return entity->IsVisible() && !entity->IsLocked();
 }
 
 void kxClearSelSet(CDC* pDC) {

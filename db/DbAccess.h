@@ -28,12 +28,16 @@ void kxClearAllManager();
 // freed undone: -1. Null: 0.
 int kxInsertActionIntoManager(CAction* action);
 // Edits of the drawing: every action the undo manager takes in (or, without a manager, does),
-// every undo and redo, and every layer added reach the one change handler; the document marks
-// itself modified there. The owner token lets an owner clear the handler without removing a
-// newer owner's.
+// every undo and redo, and every layer added or changed reach the one change handler; the
+// document marks itself modified there. Before the handler runs, the selection lets go of what
+// the change put out of the user's reach (a layer hidden or locked). The owner token lets an
+// owner clear the handler without removing a newer owner's.
 void dbSetChangeHandler(const void* owner, std::function<void()> handler);
 void dbClearChangeHandler(const void* owner);
 void dbNotifyChange();
+// Whether the registered database lets the user pick and change the entity (CDBase::IsEditable);
+// without a database only the entity's own flags count.
+BOOL dbIsEditable(const CDbEntity* entity);
 // Empties the registered selection set (flags cleared), redrawing on the context when given.
 void kxClearSelSet(CDC* pDC);
 

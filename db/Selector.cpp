@@ -1,6 +1,9 @@
 #include "db/Selector.h"
 
+#include "db/DBase.h"
 #include "db/DbAccess.h"
+
+#include <vector>
 
 CSelector::CSelector() { BOX2D_Init0(&m_box); }
 
@@ -80,4 +83,12 @@ void CSelector::Draw(CDC* pDC, int nMode) {
 void CSelector::DrawGL(COpenGLDC* pDC, int nMode) {
   if (!pDC) return;
   for (POSITION pos = m_List.GetHeadPosition(); pos;) m_List.GetNext(pos)->DrawGL(pDC, nMode);
+}
+
+int CSelector::DropProtected(const CDBase& db) {
+  std::vector<CDbEntity*> out;
+  for (POSITION pos = m_List.GetHeadPosition(); pos;)
+    if (CDbEntity* e = m_List.GetNext(pos); !db.IsEditable(e)) out.push_back(e);
+  for (CDbEntity* e : out) Remove(e);
+  return int(out.size());
 }

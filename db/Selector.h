@@ -6,6 +6,8 @@
 
 #include "db/DbEntity.h"
 
+class CDBase;
+
 class CSelector {
  public:
   CSelector();
@@ -36,6 +38,9 @@ class CSelector {
   int GetSizeOfBType(int mask) const;
   // Nonzero when any selected entity is locked.
   int IsLocked() const;
+  // Takes out (flag cleared) every entity the database no longer lets the user change: its
+  // layer was hidden or locked, or the entity itself. The number taken out.
+  int DropProtected(const CDBase& db);
 
   void Draw(CDC* pDC, int nMode);
   void DrawGL(COpenGLDC* pDC, int nMode);

@@ -6,7 +6,6 @@
 #include "db/DbCurve.h"
 #include "db/Selector.h"
 #include "geometry/shapes2d/GeCurve.h"
-#include "geometry/shapes2d/Layer.h"
 #include "geometry/shapes2d/PickRay.h"
 #include "platform/numora/Box.h"
 #include "platform/vurode/Accessors.h"
@@ -97,15 +96,10 @@ CDbEntity* CEditCmd::NewCurveEntity(CGeCurve* curve) {
 // ---- selection helpers ----
 
 BOOL cmdIsSelectable(CDBase* db, CDbEntity* entity) {
-  if (!entity || !entity->IsVisible() || entity->IsLocked() || entity->IsSystem()) return FALSE;
-  if (entity->GetType() == DB_ENT_AIDLINE) return FALSE;
-  if (db) {
-    // An entity on a layer the database does not know stays pickable (it is drawn too).
-    const int index = db->GetLayerIndexByID(entity->GetLayerID());
-    if (const CLayer* layer = index >= 0 ? db->GetLayerAt(index) : nullptr; layer && !layer->IsVisible())
-      return FALSE;
-  }
-  return TRUE;
+  if (!entity || entity->IsSystem() || entity->GetType() == DB_ENT_AIDLINE) return FALSE;
+  // An entity on a layer the database does not know stays pickable (it is drawn too).
+  if (db) return db->IsEditable(entity) ? TRUE : FALSE;
+  return entity->IsVisible() && !entity->IsLocked();
 }
 
 CDbEntity* cmdPickEntity(CDBase* db, const Position& pos) {
@@ -186,7 +180,7 @@ BOOL cmdDeleteSelection() {
   const CDbEntityList& list = sel->GetList();
   for (POSITION p = list.GetHeadPosition(); p;) {
     CDbEntity* e = list.GetNext(p);
-    if (!e->IsLocked()) action->AddDelEnt(e);
+    if (dbIsEditable(e)) action->AddDelEnt(e);
   }
   if (action->IsEmpty()) return FALSE;
   sel->RemoveAll(1);

@@ -72,7 +72,7 @@ class CEditCmd : public CCommand {
 // commands are given).
 constexpr UINT CMD_SNAP_GRID = 0x400;
 
-// Whether the user may pick the entity: visible, on a visible layer, not locked, not a system
+// Whether the user may pick the entity: shown, neither it nor its layer locked, not a system
 // entity or a guide line.
 BOOL cmdIsSelectable(CDBase* db, CDbEntity* entity);
 // The selectable entity nearest to the position within the pick radius, or null.
@@ -80,8 +80,8 @@ CDbEntity* cmdPickEntity(CDBase* db, const Position& pos);
 // Selectable entities in the world box: wholly inside it (window), or inside or crossing its
 // border (crossing).
 std::vector<CDbEntity*> cmdEntitiesInBox(CDBase* db, const _tagBox2D& box, BOOL crossing);
-// Deletes the selected entities that are not locked as one undoable action; FALSE when nothing
-// was deleted.
+// Deletes the selected entities the user may change (neither they nor their layer locked or
+// hidden) as one undoable action; FALSE when nothing was deleted.
 BOOL cmdDeleteSelection();
 // Rotates a 2D curve entity (one curve or a list) about the centre by the angle (radians);
 // FALSE for other kinds of entity, which stay as they are.

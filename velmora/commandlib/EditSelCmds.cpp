@@ -21,7 +21,7 @@ std::vector<CDbEntity*> CSelectionEditCmd::Targets() const {
   if (!sel) return out;
   for (POSITION p = sel->GetList().GetHeadPosition(); p;) {
     CDbEntity* e = sel->GetList().GetNext(p);
-    if (!e->IsLocked()) out.push_back(e);
+    if (dbIsEditable(e)) out.push_back(e);
   }
   return out;
 }
@@ -132,7 +132,10 @@ int CRotateCmd::OnKeyInDouble(double degrees) {
 }
 
 int CRotateCmd::OnKeyInP2D(const double p[2]) {
-  if (p && m_nState == 1 && p[0] == m_base[0] && p[1] == m_base[1]) return 0;
+  if (p && m_nState == 1 && p[0] == m_base[0] && p[1] == m_base[1]) {
+    Prompt(L"Not accepted: the base point gives no angle; type another point or degrees");
+    return 0;
+  }
   return CSelectionEditCmd::OnKeyInP2D(p);
 }
 

@@ -1,8 +1,8 @@
 // The commands that change the selected entities: move, rotate (each moving the selection, or
 // with Ctrl held on the last click or option bit 0 set, placing a changed copy and keeping the
 // originals) and delete. Each change is one undoable action: the originals taken out (unless
-// copying) and the changed copies added, which become the selection. Locked entities stay as
-// they are.
+// copying) and the changed copies added, which become the selection. Locked entities, and those
+// on locked or hidden layers, stay as they are.
 #pragma once
 
 #include "velmora/commandlib/EditCmd.h"
@@ -36,7 +36,7 @@ class CSelectionEditCmd : public CEditCmd {
   void TakeBase(const double p[2]);
   // Applies the change for the cursor at `to` as one action and ends the command.
   BOOL Apply(const double to[2], BOOL copying);
-  // The selected entities that are not locked.
+  // The selected entities the user may change (dbIsEditable).
   std::vector<CDbEntity*> Targets() const;
 
   double m_base[2] = {0.0, 0.0};

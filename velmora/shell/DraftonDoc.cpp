@@ -335,8 +335,11 @@ BOOL CDraftonDoc::CopyOrCut(bool cut) {
   }
   CSelector* sel = gGetSelector();
   if (!sel || sel->IsEmpty()) return FALSE;
+  // Cut takes out only what the user may change: nothing on a locked or hidden layer.
   CDbEntityList list;
-  for (POSITION pos = sel->GetList().GetHeadPosition(); pos;) list.AddTail(sel->GetList().GetNext(pos));
+  for (POSITION pos = sel->GetList().GetHeadPosition(); pos;)
+    if (CDbEntity* e = sel->GetList().GetNext(pos); !cut || dbIsEditable(e)) list.AddTail(e);
+  if (list.IsEmpty()) return FALSE;
   for (POSITION pos = list.GetHeadPosition(); pos;)
     if (list.GetNext(pos)->GetType() == DB_ENT_IMAGE) {
       AfxMessageBox(cut ? L"Image cut is forbidden!" : L"Image copy is forbidden!");

@@ -31,6 +31,7 @@
 #include "velmora/shell/ViewMenu.h"
 #include "velmora/shell/ViewServices.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -680,9 +681,12 @@ LRESULT CMainFrame::OnColorChange(WPARAM, LPARAM) {
   CSelector* sel = gGetSelector();
   if (sel && !sel->IsEmpty()) {
     if (sel->IsLocked()) return 0;
-    auto* action = new CAction(1, L"Change Color");
-    for (POSITION pos = sel->GetList().GetHeadPosition(); pos;) action->AddColorEnt(sel->GetList().GetNext(pos), color);
-    kxInsertActionIntoManager(action);
+    // Entities on a locked or hidden layer keep their colour.
+    auto action = std::make_unique<CAction>(1, L"Change Color");
+    for (POSITION pos = sel->GetList().GetHeadPosition(); pos;)
+      if (CDbEntity* e = sel->GetList().GetNext(pos); dbIsEditable(e)) action->AddColorEnt(e, color);
+    if (action->IsEmpty()) return 0;
+    kxInsertActionIntoManager(action.release());
     QMessage msg(0, 2);
     kxSendMessage(&msg);
   } else if (m_wndSplitter.GetSafeHwnd()) {

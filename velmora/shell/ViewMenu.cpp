@@ -104,10 +104,11 @@ bool May3D() {
   return m && (m->HasFlag(kFlagEnter3D) || hubGetMainCmdID() == ID_MODE_SELECTION);
 }
 
-// Entities Select All may take: drawn, editable, not guide lines, not filtered out.
+// Entities Select All may take: drawn, editable (neither they nor their layer hidden or
+// locked), not guide lines, not filtered out.
 bool Eligible(const CDBase& db, const CDbEntity* e) {
   return e && !e->IsSystem() && e->IsVisible() && !e->IsLocked() && e->GetType() != kGuideLineType &&
-         (e->GetKind() & db.GetFilterMask()) == 0;
+         (e->GetKind() & db.GetFilterMask()) == 0 && db.IsEditable(e);
 }
 
 // ---- plain commands ----

@@ -5,6 +5,8 @@
 
 #include "geometry/shapes2d/GeCircle.h"
 #include "geometry/shapes2d/GeLine.h"
+#include "geometry/shapes2d/Layer.h"
+#include "db/DbAccess.h"
 #include "platform/vurode/Dib.h"
 #include "platform/win/GlobalMem.h"
 #include "db/DbImage.h"
@@ -96,6 +98,87 @@ TEST_F(EditCommandsTest, ClicksAndShift) {
   Click(5, 0);
   EXPECT_TRUE(sel.IsEmpty());
   Key(VK_ESCAPE);
+}
+
+// A locked layer keeps its entities drawn but out of every pick, frame and edit; a hidden one
+// keeps them out of everything. Entities selected before their layer was locked or hidden leave
+// the selection at the change, and an edit that meets them anyway leaves them where they are.
+TEST_F(EditCommandsTest, LockedAndHiddenLayersKeepTheirEntities) {
+  auto* open = new CLayer(CString(L"Open"));
+  auto* locked = new CLayer(CString(L"Locked"));
+  auto* hidden = new CLayer(CString(L"Hidden"));
+  for (CLayer* l : {open, locked, hidden}) {
+    l->SetVisible();
+    db.AddLayer(l);
+  }
+  a->SetLayerID(locked->GetID());
+  b->SetLayerID(hidden->GetID());
+  circle->SetLayerID(open->GetID());
+  locked->SetLock(1);
+  hidden->SetInVisible();
+  EXPECT_TRUE(db.IsEditable(circle));
+  EXPECT_FALSE(db.IsEditable(a));
+  EXPECT_FALSE(db.IsEditable(b));
+  EXPECT_TRUE(db.IsShown(a)) << "locked is not invisible";
+
+  Drag(-5, -5, 60, 60);
+  EXPECT_EQ(SelSet(), (std::set<CDbEntity*>{circle}));
+  Drag(25, 5, 5, -5);  // a crossing frame through a and b
+  EXPECT_TRUE(sel.IsEmpty());
+  Click(5, 0);
+  EXPECT_TRUE(sel.IsEmpty());
+  Click(25, 5.5);
+  EXPECT_TRUE(sel.IsEmpty());
+
+  // Selected while their layers were open: locking and hiding drops them from the selection.
+  locked->SetLock(0);
+  hidden->SetVisible();
+  Drag(-5, -5, 60, 60);
+  ASSERT_EQ(sel.GetCount(), 3);
+  locked->SetLock(1);
+  hidden->SetInVisible();
+  dbNotifyChange();
+  EXPECT_EQ(SelSet(), (std::set<CDbEntity*>{circle}));
+  EXPECT_EQ(a->IsSelected(), 0);
+  EXPECT_EQ(b->IsSelected(), 0);
+
+  // An edit that meets them anyway (held in the selection behind the database's back) changes
+  // only the open one: move, rotate, delete.
+  const auto geometry = [&](CDbEntity* e) {
+    _tagBox2D box;
+    e->GetBox(&box);
+    return std::vector<double>{box.min[0], box.min[1], box.max[0], box.max[1]};
+  };
+  const auto aBox = geometry(a), bBox = geometry(b);
+  const auto force = [&] {
+    sel.RemoveAll(1);
+    for (CDbEntity* e : Entities()) sel.Add(e);
+  };
+  force();
+  ASSERT_EQ(hub.RunAppCmd(32795u, 0), 1);  // move
+  ASSERT_EQ(hub.KeyIn(L"0,0"), 1);
+  ASSERT_EQ(hub.KeyIn(L"30,0"), 1);
+  ASSERT_EQ(db.GetCount(), 3);
+  EXPECT_TRUE(db.Contains(a));
+  EXPECT_TRUE(db.Contains(b));
+  EXPECT_EQ(geometry(a), aBox);
+  EXPECT_EQ(geometry(b), bBox);
+  EXPECT_EQ(sel.GetCount(), 1) << "the moved copy of the circle";
+  force();
+  ASSERT_EQ(hub.RunAppCmd(32933u, 0), 1);  // rotate
+  ASSERT_EQ(hub.KeyIn(L"0,0"), 1);
+  ASSERT_EQ(hub.KeyIn(L"90"), 1);
+  EXPECT_TRUE(db.Contains(a));
+  EXPECT_TRUE(db.Contains(b));
+  force();
+  Key(VK_DELETE);
+  EXPECT_EQ(Entities(), (std::vector<CDbEntity*>{a, b}));
+  force();
+  EXPECT_EQ(hub.RunAppCmd(32818u, 0), 0) << "nothing it may delete";
+  EXPECT_EQ(Entities(), (std::vector<CDbEntity*>{a, b}));
+  EXPECT_EQ(geometry(a), aBox);
+  EXPECT_EQ(geometry(b), bBox);
+  sel.RemoveAll(1);
 }
 
 TEST_F(EditCommandsTest, DeleteKeyAndDeleteCommandAreUndoable) {

@@ -467,6 +467,16 @@ TEST_F(ViewMenuTest, SelectionActionsTakeOnlyEligibleEntities) {
   add(new CDbAidLine(3.0, 0, 1));
   CDbEntity* filtered = add(new Thing(2, 0x40));
   db->SetFilterMask(0x40);
+  // Entities of their own on a locked and on a hidden layer.
+  auto* lockedLayer = new CLayer(CString(L"Locked"));
+  auto* hiddenLayer = new CLayer(CString(L"Hidden"));
+  lockedLayer->SetVisible();
+  lockedLayer->SetLock(1);
+  hiddenLayer->SetInVisible();
+  db->AddLayer(lockedLayer);
+  db->AddLayer(hiddenLayer);
+  add(new Thing(2))->SetLayerID(lockedLayer->GetID());
+  add(new Thing(2))->SetLayerID(hiddenLayer->GetID());
   auto selected = [] {
     std::vector<const CDbEntity*> out;
     for (POSITION p = gGetSelector()->GetList().GetHeadPosition(); p;) out.push_back(gGetSelector()->GetList().GetNext(p));
