@@ -60,16 +60,33 @@ BOOL CPointsDrawCmd::Finish() {
   return Commit(action.release());
 }
 
+CString CPointsDrawCmd::WhyNoCurve(const std::vector<Point>& pts) const {
+  if (pts.size() >= 2 && Same(pts[pts.size() - 2], pts.back())) return L"the point is the one given last";
+  CString name(ActionName());
+  name.MakeLower();
+  return CString(L"the points give no ") + name;
+}
+
 int CPointsDrawCmd::AddPoint(const Point& p) {
   if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return 0;
-  if (!m_pts.empty() && Same(m_pts.back(), p)) return 0;
+  // A point that gives no curve (collinear arc points, an empty rectangle) is taken back, and
+  // the prompt line says why.
+  auto refuse = [this](std::vector<Point> pts) {
+    Prompt((CString(L"Not accepted: ") + WhyNoCurve(pts)).GetString());
+    return 0;
+  };
+  if (!m_pts.empty() && Same(m_pts.back(), p)) {
+    std::vector<Point> pts = m_pts;
+    pts.push_back(p);
+    return refuse(std::move(pts));
+  }
   m_pts.push_back(p);
   if (Needed() > 0 && int(m_pts.size()) == Needed()) {
-    // A point that gives no curve (collinear arc points, an empty rectangle) is taken back.
     std::unique_ptr<CGeCurve> test(Build(m_pts));
     if (!test) {
+      std::vector<Point> pts = m_pts;
       m_pts.pop_back();
-      return 0;
+      return refuse(std::move(pts));
     }
     Finish();
   }
@@ -172,8 +189,35 @@ CGeCurve* CGenArcCmd::Preview(const std::vector<Point>& pts) const {
 int CGenCircleCmd::OnKeyInDouble(double typed) {
   // Typed in the unit lengths are shown in.
   const double radius = CUR2MM(typed);
-  if (m_pts.size() != 1 || !(radius > kSamePoint) || !std::isfinite(radius)) return 0;
+  if (m_pts.size() != 1 || !std::isfinite(radius)) return 0;
+  if (!(radius > kSamePoint)) {
+    Prompt(L"Not accepted: the radius must be greater than 0");
+    return 0;
+  }
   return AddPoint({m_pts[0][0] + radius, m_pts[0][1]});
+}
+
+// ---- why points give no curve ----
+
+CString CGenRectCmd::WhyNoCurve(const std::vector<Point>& pts) const {
+  if (pts.size() == 2 && std::fabs(pts[0][0] - pts[1][0]) <= kSamePoint)
+    return std::fabs(pts[0][1] - pts[1][1]) <= kSamePoint ? L"the rectangle has no width or height"
+                                                          : L"the rectangle has no width";
+  if (pts.size() == 2 && std::fabs(pts[0][1] - pts[1][1]) <= kSamePoint) return L"the rectangle has no height";
+  return CPointsDrawCmd::WhyNoCurve(pts);
+}
+
+CString CGenArcCmd::WhyNoCurve(const std::vector<Point>& pts) const {
+  if (pts.size() == 3 && !Same(pts[1], pts[2])) {
+    if (Same(pts[0], pts[2])) return L"the arc would end where it starts";
+    return L"the three points lie on one line";
+  }
+  return CPointsDrawCmd::WhyNoCurve(pts);
+}
+
+CString CGenCircleCmd::WhyNoCurve(const std::vector<Point>& pts) const {
+  if (pts.size() == 2) return L"the radius must be greater than 0";
+  return CPointsDrawCmd::WhyNoCurve(pts);
 }
 
 // ---- prompts ----

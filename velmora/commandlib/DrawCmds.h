@@ -50,9 +50,12 @@ class CPointsDrawCmd : public CEditCmd {
   virtual int StepKinds() const { return kKeyInP2D; }
   // The undo name of the curves added.
   virtual const wchar_t* ActionName() const = 0;
+  // Why the points (the refused one last) give no curve, as the prompt line says it after
+  // "Not accepted: " ("the rectangle has no width").
+  virtual CString WhyNoCurve(const std::vector<Point>& pts) const;
 
-  // Takes the next point, clicked or typed: 1 when taken, 0 when refused, FALSE for a point
-  // that would give no curve or repeats the last one.
+  // Takes the next point, clicked or typed: 1 when taken, 0 when refused (a point that would
+  // give no curve or repeats the last one), the reason then on the prompt line.
   int AddPoint(const Point& p);
   // Adds the curve of the pending points; drops them either way.
   BOOL Finish();
@@ -95,6 +98,7 @@ class CGenRectCmd : public CPointsDrawCmd {
   CGeCurve* Build(const std::vector<Point>& pts) const override;
   const wchar_t* StepPrompt() const override;
   const wchar_t* ActionName() const override { return L"Rectangle"; }
+  CString WhyNoCurve(const std::vector<Point>& pts) const override;
 };
 
 // Arc through three points: start, a point on the arc, end.
@@ -109,6 +113,7 @@ class CGenArcCmd : public CPointsDrawCmd {
   CGeCurve* Preview(const std::vector<Point>& pts) const override;
   const wchar_t* StepPrompt() const override;
   const wchar_t* ActionName() const override { return L"Arc"; }
+  CString WhyNoCurve(const std::vector<Point>& pts) const override;
 };
 
 // Circle from its centre and a point on it (counter-clockwise), or its centre and a typed
@@ -126,4 +131,5 @@ class CGenCircleCmd : public CPointsDrawCmd {
   const wchar_t* StepPrompt() const override;
   int StepKinds() const override { return m_pts.empty() ? kKeyInP2D : kKeyInP2D | kKeyInDouble; }
   const wchar_t* ActionName() const override { return L"Circle"; }
+  CString WhyNoCurve(const std::vector<Point>& pts) const override;
 };

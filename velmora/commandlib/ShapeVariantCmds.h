@@ -22,6 +22,10 @@ class CGenArcVariantCmd : public CGenArcCmd {
   int Needed() const override;
   CGeCurve* Build(const std::vector<Point>& pts) const override;
   CGeCurve* Preview(const std::vector<Point>& pts) const override;
+  // The three-point arc's reasons hold for its points only.
+  CString WhyNoCurve(const std::vector<Point>& pts) const override {
+    return Variant() == kThreePoints ? CGenArcCmd::WhyNoCurve(pts) : CPointsDrawCmd::WhyNoCurve(pts);
+  }
   void PromptNext() override;
   int StepKinds() const override { return WaitsForRadius() ? kKeyInDouble : kKeyInP2D; }
 

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cwctype>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,40 @@ std::vector<std::wstring> KeyInParts(const std::wstring& text) {
   return parts;
 }
 
+// cos and sin of an angle in degrees, exact at the quarter turns ("@50<90" is straight up).
+void KeyInDirection(double degrees, double& c, double& s) {
+  double a = std::fmod(degrees, 360.0);
+  if (a < 0) a += 360.0;
+  if (a == 0.0 || a == 90.0 || a == 180.0 || a == 270.0) {
+    const int q = int(a / 90.0);
+    c = q == 0 ? 1.0 : q == 2 ? -1.0 : 0.0;
+    s = q == 1 ? 1.0 : q == 3 ? -1.0 : 0.0;
+    return;
+  }
+  const double r = a * std::numbers::pi / 180.0;
+  c = std::cos(r);
+  s = std::sin(r);
+}
+
+// "@dx,dy" or "@distance<angle" (the text after the "@"): the offset, or false.
+bool KeyInOffset(const std::wstring& text, double out[2]) {
+  const size_t lt = text.find(L'<');
+  if (lt == std::wstring::npos) {
+    const std::vector<std::wstring> parts = KeyInParts(text);
+    return parts.size() == 2 && KeyInNumber(parts[0], out[0]) && KeyInNumber(parts[1], out[1]);
+  }
+  const std::vector<std::wstring> dist = KeyInParts(text.substr(0, lt));
+  const std::vector<std::wstring> angle = KeyInParts(text.substr(lt + 1));
+  double d = 0.0, a = 0.0;
+  if (dist.size() != 1 || angle.size() != 1 || !KeyInNumber(dist[0], d) || !KeyInNumber(angle[0], a))
+    return false;
+  double c = 0.0, s = 0.0;
+  KeyInDirection(a, c, s);
+  out[0] = d * c;
+  out[1] = d * s;
+  return std::isfinite(out[0]) && std::isfinite(out[1]);
+}
+
 }  // namespace
 
 CString KeyInWhat(int kinds) {
@@ -95,6 +130,14 @@ BOOL KeyInParse(const wchar_t* text, int kinds, KeyInValue& value, CString* erro
     }
     return FALSE;
   };
+  if (const size_t at = typed.find_first_not_of(L" \t"); at != std::wstring::npos && typed[at] == L'@') {
+    KeyInValue v;
+    if (!(kinds & CCommand::kKeyInP2D) || !KeyInOffset(typed.substr(at + 1), v.p)) return refuse();
+    v.kind = CCommand::kKeyInP2D;
+    v.relative = true;
+    value = v;
+    return TRUE;
+  }
   const std::vector<std::wstring> parts = KeyInParts(typed);
   if (parts.empty()) return refuse();
 

@@ -8,6 +8,7 @@
 #include "platform/vurode/KXGlobal.h"
 #include "platform/vurode/Units.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Window.h"
 #include "velmora/ordvale/Command.h"
 #include "velmora/ordvale/CommandOps.h"
 #include "velmora/ordvale/KeyIn.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <string>
 #include <utility>
 
 namespace {
@@ -220,6 +222,9 @@ int COrdvale::RunAppCmd(CCommand* cmd, int sub) {
     CancelCurCmd();  // may bring a sleeping command back, which the next round handles
   }
   m_pCur = cmd;
+  // A command starts with no last point of its own ("@" entry needs a first point); one
+  // sleeping under a view command keeps its own.
+  if (!overlay) m_pLastFor = nullptr, m_bHasLast = FALSE;
   if (cmd != m_pPrev) {
     m_pPrevPrev = m_pPrev;
     m_pPrev = cmd;
@@ -319,8 +324,9 @@ void COrdvale::OnDraw(COpenGLDC* dc, int mode) {
 BOOL COrdvale::Snap(Position& pos) {
   m_hit = CSnapHit{};
   CCommand* cmd = Target();
-  if (cmd != m_pLastFor) {
-    // A command starts without a last point.
+  if (cmd != m_pLastFor && !(cmd && cmd->HostType() == CCommand::kHostView)) {
+    // A command starts without a last point; one sleeping under a view command (a pan in the
+    // middle of a line) keeps its own for when it wakes.
     m_pLastFor = cmd;
     m_bHasLast = FALSE;
   }
@@ -435,6 +441,9 @@ int COrdvale::AskForKeyIn(CCommand* cmd, int kinds) {
     SetKeyInText(L"");
     w->EnableWindow(TRUE);
     w->ShowWindow(SW_SHOW);
+    // A control that takes no text (the button that started the command, a list on the
+    // panel) hands the keyboard to the view, whose keys reach the window.
+    if (CWnd* focus = CWnd::GetFocus(); focus && KeyInTakesKeysOf(focus->GetSafeHwnd())) FocusView();
   }
   return 1;
 }
@@ -490,6 +499,22 @@ int COrdvale::KeyIn(const wchar_t* text) {
   // millimetres.
   if (value.kind == CCommand::kKeyInP2D || value.kind == CCommand::kKeyInP3D)
     for (double& c : value.p) c = CUR2MM(c);
+  if (value.relative) {
+    double last[2];
+    if (!GetLastPoint(last)) {
+      Prompt(L"Not accepted: no point given yet for @ to start from; type x,y or click");
+      KeyInKeep();
+      return 0;
+    }
+    value.p[0] += last[0];
+    value.p[1] += last[1];
+    if (!std::isfinite(value.p[0]) || !std::isfinite(value.p[1])) {
+      Prompt(L"Not accepted: the point lies too far away");
+      KeyInKeep();
+      return 0;
+    }
+  }
+  const unsigned prompts = m_nPrompts;
   int taken = 0;
   switch (value.kind) {
     case CCommand::kKeyInP2D:
@@ -512,8 +537,10 @@ int COrdvale::KeyIn(const wchar_t* text) {
       break;
   }
   if (!taken) {
-    // The value stays in the window beside the message, which need not repeat it.
-    Prompt((CString(L"Not accepted here: type ") + KeyInWhat(m_nKeyInKinds)).GetString());
+    // The value stays in the window beside the message, which need not repeat it. A command
+    // that said why it refused the value keeps its word.
+    if (m_nPrompts == prompts)
+      Prompt((CString(L"Not accepted here: type ") + KeyInWhat(m_nKeyInKinds)).GetString());
     KeyInKeep();
     return 0;
   }
@@ -524,6 +551,35 @@ int COrdvale::KeyIn(const wchar_t* text) {
     FocusView();
   }
   return taken;
+}
+
+BOOL COrdvale::KeyInTakesKeysOf(HWND to) const {
+  CWnd* field = GetKeyInWnd();
+  if (!field || !to || !m_pKeyInCmd || m_pKeyInCmd != Target()) return FALSE;
+  const HWND frame = m_pFrame ? m_pFrame->GetSafeHwnd() : nullptr;
+  // A modal window disables the frame: its keys are its own.
+  if (!frame || !::IsWindowEnabled(frame)) return FALSE;
+  if (to == field->GetSafeHwnd()) return FALSE;
+  if (CWnd* view = gGetView(); view && to == view->GetSafeHwnd()) return FALSE;
+  bool inside = false;
+  for (HWND h = to; h && !inside; h = ::GetParent(h)) inside = h == frame;
+  if (!inside) return FALSE;
+  // Text fields (a layer's name, a number on the panel) take the keys typed into them.
+  wchar_t cls[32] = {0};
+  ::GetClassNameW(to, cls, 32);
+  const std::wstring kind = cls;
+  return kind != L"Edit" && kind != L"RichEdit20W" && kind != L"ComboBox";
+}
+
+BOOL COrdvale::RouteKeyToKeyIn(HWND to, UINT message, WPARAM wParam) {
+  if (message != WM_CHAR && !(message == WM_KEYDOWN && wParam == VK_RETURN)) return FALSE;
+  if (!KeyInTakesKeysOf(to)) return FALSE;
+  if (message == WM_CHAR) return KeyInTakesChar(UINT(wParam));
+  // Enter after keys that went to the field before it had the keyboard reads them; with
+  // nothing typed, Enter stays the control's.
+  if (KeyInText().IsEmpty()) return FALSE;
+  KeyIn(KeyInText());
+  return TRUE;
 }
 
 void COrdvale::KeyInEscape() {

@@ -147,7 +147,7 @@ class COrdvale {
   CWnd* GetKeyInWnd() const;
   // A command asks for a typed value (CCommand::AskForKeyIn): the key-in window shows, enabled
   // and empty; what the user types in the view goes into it from the first character on, and
-  // Enter there reads it. It stays for that command until the command ends or another one asks.
+  // Enter there reads it. A control of the frame that takes no text gives the view the keyboard. It stays for that command until the command ends or another one asks.
   // 1 when the hub took the request (0 for a command it does not run).
   int AskForKeyIn(CCommand* cmd, int kinds);
   // Reads typed text as what the asking command wants and hands it to the command's OnKeyIn
@@ -157,6 +157,16 @@ class COrdvale {
   // value, or a value the command refuses, says so on the prompt line and stays in the window
   // (0). Empty text is the command's Enter.
   int KeyIn(const wchar_t* text);
+  // A typed "@dx,dy" or "@distance<angle" is the point that far from the running command's last
+  // point (GetLastPoint; none when it starts). A command that refuses a value may say why on
+  // the prompt line; the hub then keeps that word.
+  // A key the window layer addressed to another control of the main frame (a toolbar button
+  // just clicked, the layer strip, the panel) while a command asks for a typed value: a
+  // character goes to the key-in window, which takes the keyboard, and Enter hands over what was
+  // typed there, so that the first keys after a command starts reach it wherever the keyboard
+  // was. Text fields, the view and the key-in window keep their own keys, and nothing is taken
+  // while a modal window holds the frame. TRUE when the key was taken.
+  BOOL RouteKeyToKeyIn(HWND to, UINT message, WPARAM wParam);
   // Esc in the key-in window: typed text is dropped and the view gets the keyboard back; with
   // nothing typed, Esc ends the running command as the view's Esc does.
   void KeyInEscape();
@@ -212,6 +222,9 @@ class COrdvale {
   void KeyInKeep();
   BOOL KeyInHasFocus() const;
   static void FocusView();
+  // Whether keys addressed to the window belong in the key-in window while a value is asked
+  // for: a control of the enabled frame that takes no text, other than the view and the field.
+  BOOL KeyInTakesKeysOf(HWND to) const;
 
   std::vector<CCommand*> m_appCmds;
   std::vector<CCommand*> m_mainCmds;

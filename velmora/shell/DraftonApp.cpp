@@ -34,6 +34,12 @@ CDraftonApp::~CDraftonApp() {
   if (m_selector && gGetSelector() == m_selector.get()) gSetSelector(nullptr);
 }
 
+BOOL CDraftonApp::PreTranslateMessage(MSG* pMsg) {
+  COrdvale* hub = gGetOrdvale();
+  if (pMsg && hub && hub->RouteKeyToKeyIn(pMsg->hwnd, pMsg->message, pMsg->wParam)) return TRUE;
+  return CPlugInApp::PreTranslateMessage(pMsg);
+}
+
 BOOL CDraftonApp::InitInstance() {
   RegisterShellResources();
   if (!gGetKXGlobal()) gNewKXGlobal();

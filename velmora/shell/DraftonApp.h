@@ -23,6 +23,10 @@ class CDraftonApp : public CPlugInApp {
 
   BOOL InitInstance() override;
   int ExitInstance() override;
+  // Keys the window layer addressed to a toolbar, the layer strip or the panel while a command
+  // asks for a typed value go to the key-in window first (COrdvale::RouteKeyToKeyIn), before
+  // any dialog page or accelerator sees them.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
  protected:
   // The About box.

@@ -199,9 +199,9 @@ TEST_P(KeyInTest, BadValueStaysWithAMessageAndEscCancels) {
   EXPECT_EQ(circle->Pending()[0][1], 8);
   // A radius of 0 is no circle: refused with the reason, the command waits.
   RealType("0\n");
-  Until([&] { return StatusLine().find(L"Not accepted here") != std::wstring::npos; });
+  Until([&] { return StatusLine().find(L"Not accepted") != std::wstring::npos; });
   EXPECT_EQ(FieldText(), L"0");
-  EXPECT_NE(StatusLine().find(L"Not accepted here"), std::wstring::npos);
+  EXPECT_NE(StatusLine().find(L"the radius must be greater than 0"), std::wstring::npos);
   // Esc drops the typed text and hands the keyboard back; the command stays.
   RealKey(XK_Escape);
   Until([&] { return FieldText().empty(); });

@@ -343,12 +343,37 @@ TEST_F(DrawCommandsTest, TypedValuesDrawToSize) {
   ASSERT_EQ(hub.KeyIn(L"0,0"), 1);
   EXPECT_EQ(hub.GetKeyInKinds(), CCommand::kKeyInP2D | CCommand::kKeyInDouble);
   EXPECT_NE(hub.GetPrompt().Find(L"radius"), -1);
-  EXPECT_EQ(hub.KeyIn(L"0"), 0);
-  EXPECT_EQ(hub.KeyIn(L"-3"), 0);
-  EXPECT_EQ(hub.KeyIn(L"0,0"), 0);
-  EXPECT_NE(hub.GetPrompt().Find(L"Not accepted here"), -1);
+  for (const wchar_t* radius : {L"0", L"-3", L"0,0"}) {
+    EXPECT_EQ(hub.KeyIn(radius), 0);
+    EXPECT_EQ(hub.GetPrompt(), CString(L"Not accepted: the radius must be greater than 0"));
+  }
   EXPECT_EQ(static_cast<CPointsDrawCmd*>(hub.GetCurCmd())->Pending().size(), 1u);
   Key(VK_ESCAPE);
+  // Each shape says what is wrong with the point refused.
+  struct Refusal {
+    UINT id;
+    std::vector<const wchar_t*> taken;
+    const wchar_t* refused;
+    const wchar_t* why;
+  };
+  const Refusal refusals[] = {
+      {32774, {L"1,1"}, L"1,1", L"the point is the one given last"},
+      {32903, {L"1,1", L"5,1"}, L"5,1", L"the point is the one given last"},
+      {32777, {L"3,3"}, L"8,3", L"the rectangle has no height"},
+      {32777, {L"3,3"}, L"3,-2", L"the rectangle has no width"},
+      {32786, {L"0,0", L"5,5"}, L"10,10", L"the three points lie on one line"},
+      {32786, {L"0,0", L"5,5"}, L"0,0", L"the arc would end where it starts"},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(CString(r.why).ToUtf8());
+    ASSERT_EQ(hub.RunAppCmd(r.id, 0), 1);
+    for (const wchar_t* t : r.taken) ASSERT_EQ(hub.KeyIn(t), 1);
+    EXPECT_EQ(hub.KeyIn(r.refused), 0);
+    EXPECT_EQ(hub.GetPrompt(), CString(L"Not accepted: ") + r.why);
+    EXPECT_EQ(static_cast<CPointsDrawCmd*>(hub.GetCurCmd())->Pending().size(), r.taken.size());
+    Key(VK_ESCAPE);
+  }
+  EXPECT_EQ(db.GetCount(), 0);
   ASSERT_EQ(hub.RunAppCmd(32777u, 0), 1);
   ASSERT_EQ(hub.KeyIn(L"3,3"), 1);
   EXPECT_EQ(hub.KeyIn(L"3,9"), 0);

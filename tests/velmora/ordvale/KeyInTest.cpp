@@ -110,6 +110,55 @@ TEST(KeyInParse, MessagesSayWhatIsAskedFor) {
   EXPECT_EQ(error, CString(L"Not understood. Type a number"));
 }
 
+// "@dx,dy" and "@distance<angle" are offsets from the last point, read only where a 2D point is
+// asked for; the quarter turns come out exact.
+TEST(KeyInParse, RelativeAndPolarOffsets) {
+  struct Case {
+    const wchar_t* text;
+    int kinds;
+    bool ok;
+    double dx, dy;
+  };
+  const double r = std::sqrt(0.5) * 10;
+  const Case cases[] = {
+      {L"@10,-5", P2, true, 10, -5},
+      {L" @ 3 4 ", P2 | D, true, 3, 4},
+      {L"@50<90", P2, true, 0, 50},
+      {L"@50<180", P2, true, -50, 0},
+      {L"@50<-90", P2, true, 0, -50},
+      {L"@50<450", P2, true, 0, 50},
+      {L"@10 < 45", P2 | D, true, r, r},
+      {L"@-10<0", P2, true, -10, 0},
+      {L"@", P2, false, 0, 0},
+      {L"@10", P2, false, 0, 0},
+      {L"@10<", P2, false, 0, 0},
+      {L"@<30", P2, false, 0, 0},
+      {L"@1,2,3", P2 | P3, false, 0, 0},
+      {L"@1<2<3", P2, false, 0, 0},
+      {L"@inf<0", P2, false, 0, 0},
+      {L"@1e308<45", P2, true, 1e308 * std::sqrt(0.5), 1e308 * std::sqrt(0.5)},
+      {L"@10,5", D, false, 0, 0},  // no point asked for
+      {L"1@2", P2, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CString(c.text).ToUtf8());
+    KeyInValue v;
+    CString error;
+    ASSERT_EQ(KeyInParse(c.text, c.kinds, v, &error) != FALSE, c.ok) << error.ToUtf8();
+    if (!c.ok) {
+      EXPECT_NE(error.Find(L"Not understood"), -1);
+      continue;
+    }
+    EXPECT_EQ(v.kind, P2);
+    EXPECT_TRUE(v.relative);
+    EXPECT_NEAR(v.p[0], c.dx, std::fabs(c.dx) * 1e-15);
+    EXPECT_NEAR(v.p[1], c.dy, std::fabs(c.dy) * 1e-15);
+  }
+  KeyInValue plain;
+  ASSERT_TRUE(KeyInParse(L"1,2", P2, plain));
+  EXPECT_FALSE(plain.relative);
+}
+
 // A command that asks for the kinds it is told and records every typed value it gets.
 class AskingCmd : public CCommand {
  public:
@@ -120,6 +169,9 @@ class AskingCmd : public CCommand {
   int HostType() const override { return m_host; }
   int StartUp(int sub) override {
     CCommand::StartUp(sub);
+    // Takes points as the drawing commands do (its clicks are its last points); a view
+    // command's are not.
+    if (m_host != kHostView) EnableSnap();
     if (m_kinds >= 0) AskForKeyIn(m_kinds, L"Type it");
     return 1;
   }
@@ -131,6 +183,10 @@ class AskingCmd : public CCommand {
   int OnKeyInDouble(double v) override { return Got("Double " + Num(v)); }
   int OnKeyInBool(BOOL v) override { return Got(v ? "Bool yes" : "Bool no"); }
   int OnReturn() override { return Got("Return"); }
+  int OnLButtonDown(UINT, Position& pos) override {
+    got.push_back("Click " + Num(pos.x) + "," + Num(pos.y));
+    return 1;
+  }
   int OnChar(UINT ch, UINT, UINT) override {
     got.push_back("Char " + std::string(1, char(ch)));
     return 1;
@@ -143,6 +199,7 @@ class AskingCmd : public CCommand {
   int m_kinds = P2;    // what StartUp asks for (-1: nothing)
   int m_take = 1;      // what the OnKeyIn operations answer
   int m_askAgain = 1;  // ask again after a value is taken
+  std::wstring m_why;  // what a refusal says on the prompt line
   std::vector<std::string> got;
 
  private:
@@ -153,6 +210,7 @@ class AskingCmd : public CCommand {
   }
   int Got(const std::string& what) {
     got.push_back(what);
+    if (!m_take && !m_why.empty()) Prompt(m_why.c_str());
     if (m_take && m_askAgain) AskForKeyIn(m_kinds);
     if (m_take && !m_askAgain) Cancel();
     return m_take;
@@ -300,6 +358,102 @@ TEST_F(HubKeyInTest, TextThatIsNoValueStaysWithAMessage) {
   EXPECT_EQ(Text(), CString(L"0"));
   EXPECT_NE(hub->GetPrompt().Find(L"Not accepted here"), -1);
   EXPECT_EQ(hub->GetCurCmd(), ask);
+}
+
+TEST_F(HubKeyInTest, RelativeEntryStartsFromTheCommandsLastPoint) {
+  hub->RunAppCmd(ask, 0);
+  // Nothing given yet: "@" has nowhere to start from.
+  EXPECT_EQ(hub->KeyIn(L"@5,5"), 0);
+  EXPECT_TRUE(ask->got.empty());
+  EXPECT_NE(hub->GetPrompt().Find(L"no point given yet"), -1) << hub->GetPrompt().ToUtf8();
+  EXPECT_EQ(hub->KeyIn(L"10,20"), 1);
+  EXPECT_EQ(hub->KeyIn(L"@30,-5"), 1);
+  EXPECT_EQ(hub->KeyIn(L"@50<90"), 1);
+  // A click is a last point too (as the command took it).
+  Position at;
+  at.x = -7;
+  at.y = 3;
+  EXPECT_EQ(hub->OnLButtonDown(0, at), 1);
+  EXPECT_EQ(hub->KeyIn(L"@2<180"), 1);
+  EXPECT_EQ(ask->got, (std::vector<std::string>{"P2D 10,20", "P2D 40,15", "P2D 40,65", "Click -7,3",
+                                                "P2D -9,3"}));
+  // A refused point moves nothing; a view command's clicks are not the command's points.
+  ask->m_take = 0;
+  EXPECT_EQ(hub->KeyIn(L"100,100"), 0);
+  ask->m_take = 1;
+  hub->RunAppCmd(pan, 0);
+  at.x = 500;
+  hub->OnLButtonDown(0, at);
+  hub->CancelCurCmd();
+  EXPECT_EQ(hub->KeyIn(L"@1,1"), 1);
+  EXPECT_EQ(ask->got.back(), "P2D -8,4");
+  // Offsets are typed in the unit shown, as points are.
+  CKXGlobal settings;
+  ASSERT_TRUE(settings.SetUnit(2));  // inches
+  gSetKXGlobal(&settings);
+  EXPECT_EQ(hub->KeyIn(L"@1,0"), 1);
+  EXPECT_EQ(ask->got.back(), "P2D 17.4,4");
+  gSetKXGlobal(nullptr);
+  // The next command starts afresh.
+  hub->CancelCurCmd();
+  hub->RunAppCmd(ask, 0);
+  EXPECT_EQ(hub->KeyIn(L"@1,1"), 0);
+}
+
+TEST_F(HubKeyInTest, ARefusingCommandKeepsItsOwnReason) {
+  ask->m_kinds = P2 | D;
+  ask->m_take = 0;
+  ask->m_why = L"Not accepted: the radius must be greater than 0";
+  hub->RunAppCmd(ask, 0);
+  keyIn->SetWindowText(L"0");
+  Enter();
+  EXPECT_EQ(hub->GetPrompt(), CString(L"Not accepted: the radius must be greater than 0"));
+  EXPECT_EQ(Text(), CString(L"0")) << "kept for correcting";
+}
+
+// The first keys after a command starts reach its key-in window from whichever control of the
+// frame had the keyboard; text fields, the view and modal windows keep theirs.
+TEST_F(HubKeyInTest, KeysAddressedToOtherControlsOfTheFrameReachTheWindow) {
+  ASSERT_EQ(hub->Attach(frame), 0);
+  CWnd button, other;
+  CEdit name;
+  ASSERT_TRUE(button.Create(L"Button", L"Line", WS_CHILD | WS_VISIBLE, RECT{300, 370, 360, 390}, frame, 3));
+  ASSERT_TRUE(name.Create(WS_CHILD | WS_VISIBLE, RECT{400, 370, 500, 390}, frame, 4));
+  CFrameWnd* alone = new CFrameWnd;
+  ASSERT_TRUE(alone->Create(nullptr, L"Other", 0, RECT{0, 0, 100, 100}, nullptr, 0));
+  ASSERT_TRUE(other.Create(L"Button", L"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 50, 20}, alone, 5));
+
+  // Nothing asked for yet: keys stay where they were sent.
+  EXPECT_FALSE(hub->RouteKeyToKeyIn(button.m_hWnd, WM_CHAR, '1'));
+  // A command started from a button: the view takes the keyboard; from a text field, it stays.
+  name.SetFocus();
+  hub->RunAppCmd(ask, 0);
+  EXPECT_EQ(CWnd::GetFocus(), &name);
+  hub->CancelCurCmd();
+  button.SetFocus();
+  hub->RunAppCmd(ask, 0);
+  EXPECT_EQ(CWnd::GetFocus(), &view);
+  // The keyboard back on the button (a click on it while the command runs).
+  button.SetFocus();
+  EXPECT_FALSE(hub->RouteKeyToKeyIn(button.m_hWnd, WM_KEYDOWN, VK_RETURN)) << "nothing typed yet";
+  for (HWND to : {name.m_hWnd, view.m_hWnd, keyIn->m_hWnd, other.m_hWnd})
+    EXPECT_FALSE(hub->RouteKeyToKeyIn(to, WM_CHAR, '1'));
+  frame->EnableWindow(FALSE);
+  EXPECT_FALSE(hub->RouteKeyToKeyIn(button.m_hWnd, WM_CHAR, '1')) << "a modal window holds the frame";
+  frame->EnableWindow(TRUE);
+  EXPECT_EQ(Text(), CString(L""));
+
+  // Keys queued to the button before the window took the keyboard arrive there in order.
+  for (char c : std::string("0,@"))
+    EXPECT_TRUE(hub->RouteKeyToKeyIn(button.m_hWnd, WM_CHAR, WPARAM(c)));
+  EXPECT_FALSE(hub->RouteKeyToKeyIn(button.m_hWnd, WM_CHAR, WPARAM(0x8))) << "no control character";
+  EXPECT_EQ(CWnd::GetFocus(), keyIn);
+  EXPECT_EQ(Text(), CString(L"0,@"));
+  keyIn->SetWindowText(L"0,0");
+  EXPECT_TRUE(hub->RouteKeyToKeyIn(button.m_hWnd, WM_KEYDOWN, VK_RETURN));
+  EXPECT_EQ(ask->got.back(), "P2D 0,0");
+  EXPECT_FALSE(hub->RouteKeyToKeyIn(button.m_hWnd, WM_KEYUP, VK_RETURN));
+  alone->DestroyWindow();
 }
 
 TEST_F(HubKeyInTest, EscDropsTheTextThenEndsTheCommandAndEmptyEnterIsTheCommands) {

@@ -1,0 +1,152 @@
+// The first keys typed after a command starts reach its key-in field wherever the keyboard was:
+// after a click on the Line button of the panel toolbar, or on the layer strip, "0,0" and Enter
+// give the line its start without a click into the field. "@dx,dy" and "@distance<angle" go on
+// from the last point; a radius of 0 is refused with the reason.
+#include "ProgramOnScreen.h"
+
+#include "db/DBase.h"
+#include "db/DbCurve.h"
+#include "geometry/shapes2d/GeCircle.h"
+#include "geometry/shapes2d/GeLine.h"
+#include "platform/panlet/KxToolBar.h"
+#include "platform/vurode/ViewState.h"
+#include "velmora/commandlib/DrawCmds.h"
+#include "velmora/commands/CommandIds.h"
+#include "velmora/ordvale/Ordvale.h"
+#include "velmora/shell/KxTabWnd.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace screen_test {
+namespace {
+
+class KeyInFocusTest : public ProgramOnScreenTest {
+ protected:
+  COrdvale* Hub() { return gGetOrdvale(); }
+  QWidget* PeerOf(CWnd* w) { return w ? session->Backend().Peer(w->GetSafeHwnd()) : nullptr; }
+  std::wstring FieldText() {
+    CString t;
+    if (CWnd* w = Hub()->GetKeyInWnd()) w->GetWindowText(t);
+    return t.GetString();
+  }
+  std::wstring StatusLine() {
+    frame->OnIdleUpdateCmdUI();
+    return frame->GetPaneText(0).GetString();
+  }
+  void ShowWorld() {
+    CVurode* vs = gGetVurode();
+    ASSERT_TRUE(vs->SetScale(140.0 / peer->width()));
+    vs->SetOrigin(50.0, 50.0 * peer->height() / peer->width());
+    view->Invalidate();
+    Settle();
+  }
+  bool Until(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < end) Settle(20);
+    return done();
+  }
+  size_t Count() { return size_t(gGetDBase()->GetCount()); }
+  CGeCurve* Curve(size_t i) {
+    const CDbEntityList& list = gGetDBase()->GetEntityList();
+    POSITION p = list.GetHeadPosition();
+    for (size_t k = 0; k < i && p; ++k) list.GetNext(p);
+    auto* c = p ? dynamic_cast<CDbCurve*>(list.GetAt(p)) : nullptr;
+    return c ? c->GetCurve() : nullptr;
+  }
+  // Clicks the panel toolbar's button of a command with the real pointer (its page first).
+  void ClickToolButton(UINT id) {
+    CTabToolBar* bar = frame->GetTabToolBar();
+    ASSERT_NE(bar, nullptr);
+    QWidget* w = PeerOf(bar);
+    ASSERT_NE(w, nullptr);
+    for (int p = 0; p < bar->GetPageCount(); ++p) {
+      const auto& buttons = bar->GetPage(p)->buttons;
+      for (size_t i = 0; i < buttons.size(); ++i) {
+        if (buttons[i] != id) continue;
+        bar->SelectPage(p);
+        Settle();
+        const CRect r = bar->GetButtonRect(int(i));
+        ASSERT_GT(r.Width(), 0);
+        RealClick(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2), w);
+        return;
+      }
+    }
+    FAIL() << "no button " << id;
+  }
+};
+
+TEST_P(KeyInFocusTest, KeysAfterAToolbarClickReachTheFieldAndAtEntryGoesOnFromTheLastPoint) {
+  if (!real_input::Available()) GTEST_SKIP() << "no XTEST on this display";
+  ASSERT_TRUE(Start({}));
+  ShowWorld();
+  ClickToolButton(ID_DRAW_LINE);
+  ASSERT_TRUE(Until([&] { return Hub()->GetCurCmd() == Hub()->GetCmd(ID_DRAW_LINE); }));
+  // Onto the view without a click, then typed.
+  RealMove(QPoint(peer->width() / 2, peer->height() / 2));
+  RealType("0,0\n");
+  auto* line = dynamic_cast<CPointsDrawCmd*>(Hub()->GetCurCmd());
+  ASSERT_NE(line, nullptr);
+  ASSERT_TRUE(Until([&] { return line->Pending().size() == 1; })) << CString(StatusLine().c_str()).ToUtf8();
+  EXPECT_EQ(line->Pending()[0][0], 0);
+  EXPECT_EQ(line->Pending()[0][1], 0);
+  EXPECT_EQ(FieldText(), L"");
+  // 50 to the right of it; then the next line starts 30 straight up from there and runs 20 to
+  // the left.
+  RealType("@50,0\n");
+  ASSERT_TRUE(Until([&] { return Count() == 1; }));
+  RealType("@30<90\n@20<180\n");
+  ASSERT_TRUE(Until([&] { return Count() == 2; }));
+  auto* first = dynamic_cast<CGeLine*>(Curve(0));
+  auto* second = dynamic_cast<CGeLine*>(Curve(1));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->m_ptStart[0], 0);
+  EXPECT_EQ(first->m_ptEnd[0], 50);
+  EXPECT_EQ(first->m_ptEnd[1], 0);
+  EXPECT_EQ(second->m_ptStart[0], 50);
+  EXPECT_EQ(second->m_ptStart[1], 30);
+  EXPECT_EQ(second->m_ptEnd[0], 30);
+  EXPECT_EQ(second->m_ptEnd[1], 30);
+  RealKey(XK_Escape);
+  EXPECT_TRUE(Until([&] { return Hub()->GetCurCmd() == nullptr; }));
+}
+
+TEST_P(KeyInFocusTest, KeysAfterAClickOnTheLayerStripReachTheFieldAndAZeroRadiusSaysWhy) {
+  if (!real_input::Available()) GTEST_SKIP() << "no XTEST on this display";
+  ASSERT_TRUE(Start({}));
+  ShowWorld();
+  RealClick(QPoint(peer->width() - 60, 30));
+  RealKey('c');
+  ASSERT_TRUE(Until([&] { return Hub()->GetCurCmd() == Hub()->GetCmd(ID_DRAW_CIRCLE); }));
+  CKxWndTab* strip = frame->GetKxTabWnd()->GetTabStrip();
+  ASSERT_NE(strip, nullptr);
+  QWidget* w = PeerOf(strip);
+  ASSERT_NE(w, nullptr);
+  RealClick(QPoint(w->width() - 8, w->height() / 2), w);
+  ASSERT_TRUE(Until([&] { return w->hasFocus(); }));
+  RealType("20,10\n");
+  ASSERT_TRUE(Until([&] { return StatusLine().find(L"radius") != std::wstring::npos; }));
+  RealType("0\n");
+  ASSERT_TRUE(Until([&] { return StatusLine().find(L"Not accepted") != std::wstring::npos; }));
+  EXPECT_NE(StatusLine().find(L"the radius must be greater than 0"), std::wstring::npos)
+      << CString(StatusLine().c_str()).ToUtf8();
+  EXPECT_EQ(FieldText(), L"0") << "the refused value stays to be corrected";
+  RealKey(XK_BackSpace);
+  RealType("7.5\n");
+  ASSERT_TRUE(Until([&] { return Count() == 1; }));
+  auto* circle = dynamic_cast<CGeCircle*>(Curve(0));
+  ASSERT_NE(circle, nullptr);
+  EXPECT_EQ(circle->m_ptCenter[0], 20);
+  EXPECT_EQ(circle->m_ptCenter[1], 10);
+  EXPECT_EQ(circle->m_dRadius, 7.5);
+  RealKey(XK_Escape);
+  EXPECT_TRUE(Until([&] { return Hub()->GetCurCmd() == nullptr; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(View, KeyInFocusTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "OpenGL" : "TwoD"; });
+
+}  // namespace
+}  // namespace screen_test
