@@ -737,12 +737,17 @@ CMillCenter* CreateMillCentre(CTypedPtrList<CObList, CGeMesh*>* meshes, CTool* t
   for (POSITION pos = meshes->GetHeadPosition(); pos && !cancelled;) {
     CGeMesh* mesh = meshes->GetNext(pos);
     if (!mesh || mesh->faces.empty() || mesh->vertices.empty()) continue;
-    const int nv = static_cast<int>(mesh->vertices.size());
     bool bad = false;
     for (const auto& f : mesh->faces)
-      for (int k = 0; k < 3; ++k) bad = bad || f.v[k] < 0 || f.v[k] >= nv;
+      for (int k = 0; k < 3; ++k) bad = bad || f.v[k] < 0 || static_cast<size_t>(f.v[k]) >= mesh->vertices.size();
     for (const auto& p : mesh->vertices) bad = bad || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z);
     if (bad) return nullptr;  // no safe surface can be offset from it
+    // Triangles without area and repeats add nothing to the surface, yet a vertex shared by
+    // many of them would cost the model as much as a real fan: a copy without them is used.
+    std::unique_ptr<CGeMesh> real = centre::WithoutFlatTriangles(*mesh, model->droppedTriangles);
+    if (real && real->faces.empty()) continue;
+    if (real) mesh = real.get();
+    const int nv = static_cast<int>(mesh->vertices.size());
     model->exact->Add(mesh);
     mesh->Need_VertexNormals();
     // Faces meeting at a sharp fold are offset each along its own normal: a normal averaged

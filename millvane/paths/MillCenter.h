@@ -181,6 +181,9 @@ class CMillCenter {
   // The triangles the model was built from, answering exact drop-cutter heights: the surface
   // paths check their finished moves against them. Turns with the model.
   std::unique_ptr<CExactDrop> exact;
+  // Triangles CreateMillCentre left out: without area (on one point or one line) or repeating
+  // one already in the mesh.
+  int droppedTriangles = 0;
 
  private:
   double Radius() const;

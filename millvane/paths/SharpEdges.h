@@ -1,11 +1,16 @@
 // Splitting a triangle mesh's vertices along its sharp edges, so that the faces on either side
-// of a fold are offset each along its own normal.
+// of a fold are offset each along its own normal; and, before that, leaving out the triangles
+// that add nothing to the surface.
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "millvane/paths/CenterSection.h"
+
+class CGeMesh;
 
 namespace centre {
 
@@ -28,6 +33,22 @@ struct SplitMesh {
 // becomes zero, for the split to give it the normal of its fan; the absorbed vertices are
 // removed. A mesh without repeated positions is left untouched.
 void WeldVertices(std::vector<Pt3>& pos, std::vector<Pt3>& nrm, std::vector<std::array<int, 3>>& tris);
+
+// Heights (relative to the largest coordinate, at least 1) below which a triangle is flat: eight
+// rounding steps of a float.
+inline constexpr double kFlatHeight = 8 * 1.1920928955078125e-07;
+
+// Marks the triangles that add something to the surface: not those without area (a repeated
+// corner, three corners on one point or one line, as far as float positions can tell) nor the
+// repeats of a triangle marked before (the same three positions in either turn). Gives the
+// number left unmarked; linear in the triangles but for two sorts.
+size_t MarkRealTriangles(const std::vector<Pt3>& pos, const std::vector<std::array<int, 3>>& tris,
+                         std::vector<char>& keep);
+
+// A copy of the mesh without the triangles MarkRealTriangles leaves out, nor the vertices only
+// those used, with their number added to dropped; null (and dropped unchanged) when every
+// triangle counts.
+std::unique_ptr<CGeMesh> WithoutFlatTriangles(CGeMesh& mesh, int& dropped);
 
 // Every vertex gets one copy per fan of its faces joined across smooth edges (shared by two
 // faces whose normals differ by at most `angle`; an edge joins only while no face of the fans it
