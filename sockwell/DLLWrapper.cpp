@@ -4,6 +4,8 @@
 #include "platform/win/Error.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Module.h"
+#include "platform/win/Utf8.h"
+#include "sockwell/PlugInCheck.h"
 
 #include <cstring>
 
@@ -55,6 +57,15 @@ void CDLLWrapper::TakeOver(CDLLWrapper& src) {
 bool CDLLWrapper::LoadDLL(const CString& strPath) {
   FreeDLL();  // a record holds one module
   m_strPath = strPath;
+  // A module runs inside the program with the user's rights: one that someone else could have
+  // put there or changed is not loaded.
+  const std::wstring why = sockwell::WhyNotPlugIn(strPath.ToUtf8());
+  if (!why.empty()) {
+    const CString text = L"The plug-in module \"" + strPath + L"\" was not loaded: " + CString(why.c_str()) + L".";
+    ::MessageBoxW(nullptr, text, L"Error", MB_OK | MB_ICONINFORMATION);
+    m_strPath.Empty();
+    return false;
+  }
   m_hModule = ::LoadLibraryW(strPath);
   if (!m_hModule) {
     wchar_t* text = nullptr;

@@ -4,6 +4,8 @@
 #include "platform/vurode/Accessors.h"
 #include "sockwell/FileFinder.h"
 #include "sockwell/PISMainFrame.h"
+#include "sockwell/PlugInCheck.h"
+#include "platform/win/MessageBox.h"
 
 #include <cstring>
 
@@ -27,20 +29,37 @@ void CPlugInApp::LoadPlugInDLLs() {
   finder.FindFiles(folder, L"*.vpf", FALSE);
   const int count = finder.FindFiles(folder, L"*.mlp", FALSE);
   finder.SortByAsc(0);
+  // The module in hand is on record until loading is over, so that a start after one took the
+  // program down skips it and says which it was.
+  sockwell::CPlugInLoadRecord record;
   if (count > 0) {
     m_pDLLs = new CDLLWrapper[static_cast<size_t>(count)];
     m_nDLLCount = count;
-    for (int i = 0; i < count; ++i) m_pDLLs[i].LoadDLL(finder.GetFilePath(i));
+    for (int i = 0; i < count; ++i) {
+      const CString path = finder.GetFilePath(i);
+      if (record.Skipped(path.ToUtf8())) {
+        const CString text = L"The plug-in module \"" + path +
+                             L"\" stopped the program while it was loaded at an earlier start. It is not loaded "
+                             L"until it is removed or replaced.";
+        ::MessageBoxW(nullptr, text, L"Error", MB_OK | MB_ICONINFORMATION);
+        continue;  // the record stays, empty
+      }
+      record.InHand(path.ToUtf8());
+      m_pDLLs[i].LoadDLL(path);
+    }
   }
-  for (int i = 0; i < m_nDLLCount; ++i) {
-    m_pDLLs[i].m_Info.nPass = 0;
-    m_pDLLs[i].InitialiseDLL(this);
-  }
+  auto pass = [this, &record](int word) {
+    for (int i = 0; i < m_nDLLCount; ++i) {
+      CDLLWrapper& dll = m_pDLLs[i];
+      dll.m_Info.nPass = word;
+      if (dll.m_hModule && dll.m_pfnInitialiseDLL) record.InHand(dll.m_strPath.ToUtf8());
+      dll.InitialiseDLL(this);
+    }
+  };
+  pass(0);
   if (!gGetKXGlobal()) return;
-  for (int i = 0; i < m_nDLLCount; ++i) {
-    m_pDLLs[i].m_Info.nPass = 1;
-    m_pDLLs[i].InitialiseDLL(this);
-  }
+  pass(1);
+  record.Done();
   InitialisePlugIns();
 }
 

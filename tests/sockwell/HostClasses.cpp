@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 
 IMPLEMENT_DYNAMIC(CDraftonApp, CPlugInApp)
@@ -32,7 +33,10 @@ PlugInFolder::PlugInFolder() {
   static std::atomic<int> counter{0};
   m_dir = std::filesystem::temp_directory_path() /
           ("sockwell-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::create_directories(m_dir);
+  std::filesystem::create_directories(m_dir / "config");
+  // The plug-in load record lives in the user's configuration folder: one per test folder.
+  if (const char* prev = std::getenv("XDG_CONFIG_HOME")) m_prevConfig = prev;
+  ::setenv("XDG_CONFIG_HOME", (m_dir / "config").c_str(), 1);
   gNewKXGlobal();
   gSetApplicationPath(CString::FromUtf8(m_dir.string()));
   TestLogTake();
@@ -40,6 +44,8 @@ PlugInFolder::PlugInFolder() {
 
 PlugInFolder::~PlugInFolder() {
   gRestoreVurodeDefaults();
+  if (m_prevConfig.empty()) ::unsetenv("XDG_CONFIG_HOME");
+  else ::setenv("XDG_CONFIG_HOME", m_prevConfig.c_str(), 1);
   std::error_code ec;
   std::filesystem::remove_all(m_dir, ec);
 }
@@ -47,6 +53,8 @@ PlugInFolder::~PlugInFolder() {
 void PlugInFolder::Copy(const char* from, const std::string& name) {
   std::filesystem::create_directories((m_dir / name).parent_path());
   std::filesystem::copy_file(from, m_dir / name);
+  // The user's own module, whatever the build's umask: others may not write to it.
+  std::filesystem::permissions(m_dir / name, std::filesystem::perms(0755));
 }
 
 void PlugInFolder::AddFile(const std::string& name, const std::string& content) {

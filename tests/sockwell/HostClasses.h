@@ -61,6 +61,8 @@ class PlugInFolder {
   ~PlugInFolder();
   void AddFull(const std::string& name) { Copy(TEST_PLUGIN_FULL, name); }
   void AddLean(const std::string& name) { Copy(TEST_PLUGIN_LEAN, name); }
+  // A module that takes the process down in its first InitialiseDLL call.
+  void AddCrashing(const std::string& name) { Copy(TEST_PLUGIN_CRASH, name); }
   void AddFile(const std::string& name, const std::string& content);
   std::string Path(const std::string& name) const { return (m_dir / name).string(); }
   const std::filesystem::path& Dir() const { return m_dir; }
@@ -68,6 +70,7 @@ class PlugInFolder {
  private:
   void Copy(const char* from, const std::string& name);
   std::filesystem::path m_dir;
+  std::string m_prevConfig;
 };
 
 // Message boxes shown while one of these lives, as "caption|text".

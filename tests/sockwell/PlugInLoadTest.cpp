@@ -3,11 +3,18 @@
 
 #include "platform/vurode/Accessors.h"
 #include "platform/win/Module.h"
+#include "sockwell/PlugInCheck.h"
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 using ::testing::ElementsAre;
 
@@ -192,4 +199,162 @@ TEST(PlugInLoad, ExitInstanceDeletesTheApplicationsMaps) {
   EXPECT_EQ(app.ExitInstance(), 0);
   EXPECT_EQ(app.m_nMapCount, 0);
   EXPECT_EQ(app.m_pMaps, nullptr);
+}
+
+// Boxes that name the module file.
+static std::vector<std::string> BoxesNaming(const std::string& file) {
+  std::vector<std::string> out;
+  for (const auto& b : MessageBoxRecorder::Boxes())
+    if (b.find("/" + file + "\"") != std::string::npos || b.find("/" + file + ":") != std::string::npos)
+      out.push_back(b);
+  return out;
+}
+
+TEST(PlugInLoad, ModulesFailingTheChecksAreNamedAndNeverLoaded) {
+  PlugInFolder outside;
+  outside.AddFull("elsewhere.vpf");
+  PlugInFolder folder;
+  MessageBoxRecorder boxes;
+  folder.AddFull("good.vpf");
+  folder.AddFull(".hidden.vpf");
+  std::filesystem::create_symlink(outside.Path("elsewhere.vpf"), folder.Path("away.vpf"));
+  std::filesystem::create_symlink("good.vpf", folder.Path("same.vpf"));  // a link inside the folder is fine
+  folder.AddFull("shared.vpf");
+  std::filesystem::permissions(folder.Path("shared.vpf"), std::filesystem::perms(0777));
+  folder.AddFull("group.mlp");
+  std::filesystem::permissions(folder.Path("group.mlp"), std::filesystem::perms(0775));
+  // A copy cut short: the loader would map its segments past the end of the file.
+  folder.AddFull("cut.vpf");
+  std::filesystem::resize_file(folder.Path("cut.vpf"), std::filesystem::file_size(TEST_PLUGIN_FULL) / 2);
+  folder.AddFull("head.vpf");
+  std::filesystem::resize_file(folder.Path("head.vpf"), 40);
+  // The right header for another machine.
+  folder.AddFull("arm.vpf");
+  {
+    std::fstream f(folder.Path("arm.vpf"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(18);
+    const char aarch64[2] = {static_cast<char>(183), 0};
+    f.write(aarch64, 2);
+  }
+  struct Case {
+    const char* file;
+    const char* reason;
+  };
+  std::vector<Case> refused = {
+      {".hidden.vpf", "hidden"},         {"away.vpf", "outside the program's folder"},
+      {"shared.vpf", "other users"},     {"group.mlp", "other users"},
+      {"cut.vpf", "truncated"},          {"head.vpf", "truncated"},
+      {"arm.vpf", "another kind of machine"},
+  };
+  // Another user's module: only root can make one here.
+  if (::geteuid() == 0) {
+    folder.AddFull("theirs.vpf");
+    ASSERT_EQ(::chown(folder.Path("theirs.vpf").c_str(), 65534, 65534), 0);
+    refused.push_back({"theirs.vpf", "belongs to another user"});
+  }
+  CDraftonApp app;
+  app.LoadPlugInDLLs();
+  ASSERT_EQ(app.m_nDLLCount, static_cast<int>(2 + refused.size()));
+  for (const Case& c : refused) {
+    const auto named = BoxesNaming(c.file);
+    ASSERT_EQ(named.size(), 1u) << c.file;
+    EXPECT_EQ(named[0].rfind("Error|", 0), 0u) << named[0];
+    EXPECT_NE(named[0].find(c.reason), std::string::npos) << named[0];
+  }
+  EXPECT_EQ(MessageBoxRecorder::Boxes().size(), refused.size());
+  int loaded = 0;
+  for (int i = 0; i < app.m_nDLLCount; ++i) {
+    const CDLLWrapper& rec = app.m_pDLLs[i];
+    if (!rec.m_hModule) {
+      EXPECT_TRUE(rec.m_strPath.IsEmpty());
+      EXPECT_EQ(rec.m_Info.pfnFileImport, nullptr);
+      continue;
+    }
+    ++loaded;
+    const std::string name = FileName(rec.m_strPath);
+    EXPECT_TRUE(name == "good.vpf" || name == "same.vpf") << name;
+  }
+  EXPECT_EQ(loaded, 2);
+  EXPECT_THAT(Of(TestLogTake(), "elsewhere.vpf"), ElementsAre());
+}
+
+namespace {
+// Loads the folder's modules in a child process, as a start of the program would; how it ended.
+int LoadInChild() {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    struct rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+    CDraftonApp app;
+    app.LoadPlugInDLLs();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+}  // namespace
+
+TEST(PlugInLoad, AModuleThatTookAStartDownIsSkippedUntilItChanges) {
+  PlugInFolder folder;
+  folder.AddFull("a.vpf");
+  folder.AddCrashing("b.vpf");
+  folder.AddFull("c.vpf");
+  const int status = LoadInChild();
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  for (int start = 0; start < 2; ++start) {
+    TestLogTake();  // the child's and the last start's calls
+    MessageBoxRecorder boxes;
+    CDraftonApp app;
+    app.LoadPlugInDLLs();
+    ASSERT_EQ(MessageBoxRecorder::Boxes().size(), 1u);
+    const std::string& box = MessageBoxRecorder::Boxes()[0];
+    EXPECT_NE(box.find("/b.vpf\""), std::string::npos) << box;
+    EXPECT_NE(box.find("stopped the program"), std::string::npos) << box;
+    ASSERT_EQ(app.m_nDLLCount, 3);
+    EXPECT_EQ(app.m_pDLLs[1].m_hModule, nullptr);
+    EXPECT_THAT(TestLogTake(), ElementsAre("a.vpf:init:0", "c.vpf:init:0", "a.vpf:init:1", "c.vpf:init:1"));
+  }
+  // A new file under that name is another module: loaded again.
+  std::filesystem::remove(folder.Path("b.vpf"));
+  folder.AddFull("b.vpf");
+  TestLogTake();
+  MessageBoxRecorder boxes;
+  CDraftonApp app;
+  app.LoadPlugInDLLs();
+  EXPECT_TRUE(MessageBoxRecorder::Boxes().empty());
+  EXPECT_NE(app.m_pDLLs[1].m_hModule, nullptr);
+  EXPECT_THAT(Of(TestLogTake(), "b.vpf"), ElementsAre("init:0", "init:1"));
+}
+
+TEST(PlugInLoad, ACrashWhileLoadingIsPinnedOnTheModuleInHand) {
+  PlugInFolder folder;
+  folder.AddFull("a.vpf");
+  // A crash in the loader itself (here: a module's constructors) is recorded the same way; the
+  // record is written before each module is loaded and each call made, and goes once all ran.
+  const std::string dir = sockwell::CPlugInLoadRecord::Folder();
+  {
+    sockwell::CPlugInLoadRecord record;
+    record.InHand(folder.Path("a.vpf"));
+    ASSERT_FALSE(std::filesystem::is_empty(dir));
+    record.Done();
+  }
+  // A start that is still running is not blamed.
+  {
+    sockwell::CPlugInLoadRecord running;
+    running.InHand(folder.Path("a.vpf"));
+    sockwell::CPlugInLoadRecord other;
+    EXPECT_FALSE(other.Skipped(folder.Path("a.vpf")));
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    sockwell::CPlugInLoadRecord record;
+    record.InHand(folder.Path("a.vpf"));
+    ::_exit(3);  // gone without Done, as after a crash
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  sockwell::CPlugInLoadRecord next;
+  EXPECT_TRUE(next.Skipped(folder.Path("a.vpf")));
+  EXPECT_FALSE(next.Skipped(folder.Path("other.vpf")));
 }

@@ -13,6 +13,7 @@
 #include "platform/afx/SharedFile.h"
 #include "platform/afx/WinApp.h"
 #include "platform/vurode/Accessors.h"
+#include "platform/win/FileTrust.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/MessageBox.h"
 #include "velmora/ordvale/Command.h"
@@ -323,6 +324,16 @@ BOOL CDraftonDoc::ExportSelected() {
 BOOL CDraftonDoc::AutoSave() {
   CDBase* db = gGetDBase();
   if (!db || db->IsEmpty()) return FALSE;
+  // The backup is never written through a link, nor over a file that is not the user's own; the
+  // user hears of it once a run rather than at every auto-save.
+  if (const std::wstring why = velmora::win::WhyNotOwnFile(BackupPath().ToUtf8()); !why.empty()) {
+    static bool told = false;
+    if (!told) {
+      told = true;
+      AfxMessageBox(L"The backup \"" + BackupPath() + L"\" is not written: " + CString(why.c_str()) + L".");
+    }
+    return FALSE;
+  }
   if (!StoreTo(BackupPath(), false)) return FALSE;
   m_nNeedAutoSave = 0;
   return TRUE;

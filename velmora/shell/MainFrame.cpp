@@ -13,6 +13,7 @@
 #include "platform/afx/SafeFile.h"
 #include "platform/afx/WinApp.h"
 #include "platform/panlet/BarAccessors.h"
+#include "platform/win/FileTrust.h"
 #include "platform/win/Resource.h"
 #include "platform/vurode/Accessors.h"
 #include "platform/vurode/ViewState.h"
@@ -307,6 +308,12 @@ BOOL CMainFrame::ReadCommandConfig() {
     AfxMessageBox(text);
     return FALSE;
   };
+  // Settings another user could have written (or a link to a file elsewhere) are not taken.
+  if (const std::wstring why = velmora::win::WhyNotOwnFile(path.ToUtf8()); !why.empty()) {
+    AfxMessageBox(L"The command configuration \"Command.cfg\" is not read: " + CString(why.c_str()) +
+                  L". The default settings are used.");
+    return FALSE;
+  }
   CFile file;
   CFileException fe;
   if (!file.Open(path, CFile::modeRead | CFile::shareExclusive, &fe))
@@ -328,7 +335,9 @@ BOOL CMainFrame::ReadCommandConfig() {
 
 BOOL CMainFrame::WriteCommandConfig() {
   const CString path = CommandConfigPath();
-  // Written beside the old file and renamed over it: a failed write keeps the old settings.
+  // Written beside the old file and renamed over it: a failed write keeps the old settings. Never
+  // through a link, nor over a file that is not the user's own (the start said why).
+  if (!velmora::win::WhyNotOwnFile(path.ToUtf8()).empty()) return FALSE;
   CSafeFile file;
   if (!file.Open(path)) return FALSE;
   try {

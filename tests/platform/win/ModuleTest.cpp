@@ -8,6 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 TEST(Module, LoadsBindsByNameAndUnloads) {
   HMODULE h = LoadLibraryW(L"libm.so.6");
@@ -71,4 +76,53 @@ TEST(Error, FormatIntoCallerBuffer) {
   ASSERT_GT(n, 0u);
   EXPECT_NE(std::wstring(big).find(L"cannot find the file"), std::wstring::npos);
   EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 99999, 0, big, 200, nullptr), 0u);
+}
+
+TEST(Module, DamagedOrForeignLibrariesAreRefusedBeforeTheLoaderMapsThem) {
+  // Copies of this program's own file (a position-independent ELF object like any library),
+  // cut short or marked for another machine: mapping a cut one would end the process.
+  namespace fs = std::filesystem;
+  const auto dir = fs::temp_directory_path() / ("velmora-module-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const auto self = fs::read_symlink("/proc/self/exe");
+  const auto size = fs::file_size(self);
+  auto copy = [&](const std::string& name, uintmax_t keep, std::vector<std::pair<int, char>> bytes) {
+    const auto p = dir / name;
+    fs::copy_file(self, p, fs::copy_options::overwrite_existing);
+    fs::resize_file(p, keep);
+    std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+    for (const auto& [at, b] : bytes) {
+      f.seekp(at);
+      f.put(b);
+    }
+    return p;
+  };
+  struct Case {
+    fs::path path;
+    const wchar_t* why;
+  };
+  const Case cases[] = {
+      {copy("half.so", size / 2, {}), L"truncated"},
+      {copy("header.so", 64, {}), L"truncated"},
+      {copy("ident.so", 10, {}), L"truncated"},
+      {copy("arm.so", size, {{18, char(183)}, {19, 0}}), L"another kind of machine"},
+      {copy("thirtytwo.so", size, {{4, 1}}), L"another kind of machine"},
+      {copy("nomagic.so", size, {{1, 'X'}}), L"not a shared library"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    EXPECT_EQ(LoadLibraryW(c.path.wstring().c_str()), nullptr);
+    ASSERT_EQ(GetLastError(), DWORD(ERROR_BAD_EXE_FORMAT));
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   ERROR_BAD_EXE_FORMAT, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    ASSERT_NE(text, nullptr);
+    // The reason follows the file's name.
+    const std::wstring t = text;
+    const size_t at = t.find(c.path.filename().wstring() + L": ");
+    EXPECT_NE(at, std::wstring::npos) << text;
+    EXPECT_NE(t.find(c.why, at), std::wstring::npos) << text;
+    LocalFree(text);
+  }
+  fs::remove_all(dir);
 }

@@ -1,5 +1,7 @@
-// A plug-in module for the host tests. Built twice: the "full" variant exports all eight entry
-// points; the "lean" one (TEST_PLUGIN_LEAN) has no InitialiseDLL and only a view map.
+// A plug-in module for the host tests. Built three times: the "full" variant exports all eight
+// entry points; the "lean" one (TEST_PLUGIN_LEAN) has no InitialiseDLL and only a view map; the
+// "crash" one (TEST_PLUGIN_CRASH) is the full one taking the process down in its first
+// InitialiseDLL call.
 #include "TestLog.h"
 
 #include "platform/afx/Menu.h"
@@ -11,6 +13,8 @@
 #include "sockwell/PlugInMap.h"
 
 #include <dlfcn.h>
+
+#include <csignal>
 
 #include <string>
 
@@ -158,6 +162,9 @@ extern "C" {
 #ifndef TEST_PLUGIN_LEAN
 void InitialiseDLL(CWinApp*, PIInfoBlock* info) {
   Log("init:" + std::to_string(info->nPass));
+#ifdef TEST_PLUGIN_CRASH
+  std::raise(SIGSEGV);
+#endif
   if (info->nPass == 0) {
     info->nKind = 0;
     info->strExtension = L"TST";

@@ -136,3 +136,57 @@ TEST_F(ShellTest, ADamagedCommandConfigurationIsReportedOnceAndTheDefaultsAreUse
   }
   fs::remove_all(cfg);
 }
+
+TEST_F(ShellTest, CommandConfigurationAndBackupAreNeverTakenFromOrWrittenThroughOthers) {
+  const fs::path cfg = m_dir / "Command.cfg";
+  const fs::path elsewhere = m_dir / "elsewhere";
+  fs::create_directories(elsewhere);
+  const fs::path target = elsewhere / "target";
+  std::ofstream(target, std::ios::binary) << "someone else's";
+  // A link, and a file others may write to: neither read nor written over.
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    const wchar_t* why;
+  } cases[] = {
+      {"a link", [&] { fs::create_symlink(target, cfg); }, L"it is a symbolic link"},
+      {"writable by others",
+       [&] {
+         std::ofstream(cfg, std::ios::binary) << "planted";
+         fs::permissions(cfg, fs::perms(0666));
+       },
+       L"other users may change it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(cfg);
+    c.make();
+    const auto before = fs::symlink_status(cfg).type();
+    backend.boxes.clear();
+    Start();
+    ASSERT_TRUE(started);
+    ASSERT_EQ(backend.boxes.size(), 1u);
+    EXPECT_EQ(backend.boxes[0], L"The command configuration \"Command.cfg\" is not read: " + std::wstring(c.why) +
+                                    L". The default settings are used.");
+    Stop();
+    EXPECT_EQ(fs::symlink_status(cfg).type(), before);
+    EXPECT_EQ(Bytes(target), "someone else's");
+  }
+  fs::remove_all(cfg);
+
+  // The backup: a link in its place is left alone, and so is the file it names.
+  const fs::path backup = m_dir / "backup.vlm";
+  fs::create_symlink(target, backup);
+  gGetKXGlobal()->SetAutoSave(TRUE);
+  Start();
+  Draw({{0, 0, 3, 4}});
+  backend.boxes.clear();
+  EXPECT_FALSE(doc->AutoSave());
+  EXPECT_TRUE(fs::is_symlink(backup));
+  EXPECT_EQ(Bytes(target), "someone else's");
+  ASSERT_EQ(backend.boxes.size(), 1u);
+  EXPECT_NE(backend.boxes[0].find(L"is not written: it is a symbolic link"), std::wstring::npos);
+  EXPECT_FALSE(doc->AutoSave());
+  EXPECT_EQ(backend.boxes.size(), 1u);  // once a run
+  Stop();
+}
