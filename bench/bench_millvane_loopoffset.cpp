@@ -7,6 +7,9 @@
 // reports "cavc_over_ours", the median ratio of its processor time to ours (above 1: faster
 // than CavalierContours), and "area_diff", the area of its offset of the polygon ours took
 // (the input after the in-place simplification) less ours.
+// BM_SmallOutlineVsCavc (also with CavalierContours) offsets small outlines of lines and arcs,
+// a 120 x 80 box with rounded corners and six semicircular bites and glyph-sized outlines of
+// 4 to 40 sections, and reports "cavc_over_ours" and "area_diff" the same way.
 // Growth: BM_GeLoopListOffsetSquares offsets a grid of n separate 10 x 10 squares by 1 (inward
 // and outward), BM_GeLoopListOffsetWideCircle one noisy circle of n vertices 0.1 apart; each
 // reports at its largest size the counter "exponent", the log-log slope of the best time
@@ -79,7 +82,7 @@ CGeLoop* GeLoopOf(const std::vector<std::array<double, 2>>& p) {
 void OffsetOnce(const std::vector<std::array<double, 2>>& p, double d = kDistance) {
   CGeLoopList in, out;
   in.AddTail(GeLoopOf(p));
-  acGeLoopListOffset(&in, d, 2, 0, &out);
+  acGeLoopListOffset(&in, d, 2, kOffsetInward, &out);
   benchmark::DoNotOptimize(out.GetCount());
   geDelGeLoopList(&in, false);
   geDelGeLoopList(&out, false);
@@ -159,7 +162,7 @@ double OffsetArea(const std::vector<std::array<double, 2>>& p, double d,
                   std::vector<std::array<double, 2>>& taken) {
   CGeLoopList in, out;
   in.AddTail(GeLoopOf(p));
-  acGeLoopListOffset(&in, d, 2, 0, &out);
+  acGeLoopListOffset(&in, d, 2, kOffsetInward, &out);
   // Exactly: the chords' shoelace and the segments between the arcs and their chords (the
   // loops' own areas come from points in single precision).
   double area = 0.0;
@@ -253,6 +256,150 @@ BENCHMARK(BM_GeLoopListOffsetStarVsCavc)
     ->ArgsProduct({{2000, 8000}, {1, 2, 6}})
     ->Iterations(7)
     ->Unit(benchmark::kMillisecond);
+
+// Small outlines of lines and arcs, as engraved text offsets thousands of them: vertices with
+// the bulge of the section that leaves them (tan of a quarter of its signed sweep, 0 for a
+// line), counter-clockwise.
+struct BulgeVertex {
+  double x, y, bulge;
+};
+
+// A 120 x 80 box with corners rounded by 8 and six semicircular bites of radius 6 taken out of
+// its long sides.
+std::vector<BulgeVertex> BittenBox() {
+  const double q = std::tan(std::numbers::pi / 8);  // a quarter turn
+  std::vector<BulgeVertex> v;
+  v.push_back({8, 0, 0});
+  for (double x : {30.0, 60.0, 90.0}) {
+    v.push_back({x - 6, 0, -1});
+    v.push_back({x + 6, 0, 0});
+  }
+  v.push_back({112, 0, q});
+  v.push_back({120, 8, 0});
+  v.push_back({120, 72, q});
+  v.push_back({112, 80, 0});
+  for (double x : {90.0, 60.0, 30.0}) {
+    v.push_back({x + 6, 80, -1});
+    v.push_back({x - 6, 80, 0});
+  }
+  v.push_back({8, 80, q});
+  v.push_back({0, 72, 0});
+  v.push_back({0, 8, q});
+  return v;
+}
+
+// A glyph-sized outline of n sections (about 13 units across): n points on the three-lobed
+// curve r = 5 + 1.5 cos 3a, every other section an arc bowing alternately out and in.
+std::vector<BulgeVertex> GlyphOutline(int n) {
+  std::vector<BulgeVertex> v;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * std::numbers::pi * i / n;
+    const double r = 5.0 + 1.5 * std::cos(3 * a);
+    const double bulge = i % 2 ? 0.0 : (i % 4 ? -0.25 : 0.35);
+    v.push_back({r * std::cos(a), r * std::sin(a), bulge});
+  }
+  return v;
+}
+
+CGeLoop* BulgeLoop(const std::vector<BulgeVertex>& v) {
+  auto* g = new CGeLoop;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const BulgeVertex& a = v[i];
+    const BulgeVertex& b = v[(i + 1) % v.size()];
+    const double s[2] = {a.x, a.y}, e[2] = {b.x, b.y};
+    if (a.bulge == 0.0) {
+      g->m_CurveList.AddTail(new CGeLine(s, e));
+    } else {
+      auto* arc = new CGeArc;
+      arc->CreateSEAngle(s, e, 4 * std::atan(a.bulge));
+      g->m_CurveList.AddTail(arc);
+    }
+  }
+  return g;
+}
+
+// Summed signed area of kernel loops of lines and arcs, exactly.
+double LoopListArea(CGeLoopList& list) {
+  double area = 0.0;
+  for (POSITION pos = list.GetHeadPosition(); pos;) {
+    CGeLoop* r = list.GetNext(pos);
+    for (POSITION c = r->m_CurveList.GetHeadPosition(); c;) {
+      CGeCurve* g = r->m_CurveList.GetNext(c);
+      double a[2], b[2];
+      g->GetStartPoint(a);
+      g->GetEndPoint(b);
+      area += 0.5 * (a[0] * b[1] - b[0] * a[1]);
+      if (g->GetType() == 2) {
+        const auto* arc = static_cast<CGeArc*>(g);
+        const double rr = arc->m_dRadius, w = arc->m_dSweep;
+        area += 0.5 * rr * rr * (w - std::sin(w));
+      }
+    }
+  }
+  return area;
+}
+
+// Our offset of the outline (d > 0 outwards, mode 2; d < 0 inwards, mode 0); the area when asked.
+double OffsetBulgeOnce(const std::vector<BulgeVertex>& v, double d, bool area) {
+  CGeLoopList in, out;
+  in.AddTail(BulgeLoop(v));
+  acGeLoopListOffset(&in, std::fabs(d), 2, d > 0 ? kOffsetOutward : kOffsetInward, &out);
+  const double a = area ? LoopListArea(out) : double(out.GetCount());
+  geDelGeLoopList(&in, false);
+  geDelGeLoopList(&out, false);
+  return a;
+}
+
+// CavalierContours' offset of the same outline (its positive distance is inwards for a
+// counter-clockwise outline); the summed area of its results.
+double CavcBulgeOnce(const std::vector<BulgeVertex>& v, double d) {
+  cavc::Polyline<double> pl;
+  for (const BulgeVertex& p : v) pl.addVertex(p.x, p.y, p.bulge);
+  pl.isClosed() = true;
+  const auto out = cavc::parallelOffset(pl, -d);
+  double area = 0.0;
+  for (const auto& r : out) area += cavc::getArea(r);
+  return area;
+}
+
+// The bitten box (first argument 0) or a glyph of that many sections, offset by the second
+// argument in hundredths (positive outwards): each side's batch of calls back to back on this
+// thread, eleven times. "cavc_over_ours" is the median ratio of CavalierContours' time to ours
+// (above 1: faster than CavalierContours), "ours_us" and "cavc_us" the best time of one call,
+// "area_diff" the two results' areas apart.
+void BM_SmallOutlineVsCavc(benchmark::State& st) {
+  const int n = int(st.range(0));
+  const double d = double(st.range(1)) / 100.0;
+  const auto v = n == 0 ? BittenBox() : GlyphOutline(n);
+  const int batch = n == 0 ? 50 : 200;
+  auto ours = [&] {
+    for (int i = 0; i < batch; ++i) benchmark::DoNotOptimize(OffsetBulgeOnce(v, d, false));
+  };
+  auto cavc = [&] {
+    for (int i = 0; i < batch; ++i) benchmark::DoNotOptimize(CavcBulgeOnce(v, d));
+  };
+  ours();
+  cavc();
+  std::vector<double> ratios;
+  double oursBest = 1e300, cavcBest = 1e300;
+  for (auto _ : st) {
+    const double o = BestCpuTime(ours, 1), c = BestCpuTime(cavc, 1);
+    ratios.push_back(c / o);
+    oursBest = std::min(oursBest, o);
+    cavcBest = std::min(cavcBest, c);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  st.counters["cavc_over_ours"] = ratios[ratios.size() / 2];
+  st.counters["ratio_min"] = ratios.front();
+  st.counters["ours_us"] = oursBest / batch * 1e6;
+  st.counters["cavc_us"] = cavcBest / batch * 1e6;
+  st.counters["area_diff"] = std::fabs(std::fabs(OffsetBulgeOnce(v, d, true)) - std::fabs(CavcBulgeOnce(v, d)));
+}
+BENCHMARK(BM_SmallOutlineVsCavc)
+    ->ArgsProduct({{0}, {200, -200, -500}})
+    ->ArgsProduct({{4, 12, 40}, {30, -30, -80}})
+    ->Iterations(11)
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 // Outlines traced from noisy pictures: a circle of radius 50 whose n vertices are moved by up to
@@ -301,11 +448,11 @@ void BM_GeLoopListOffsetJittered(benchmark::State& st) {
   if (n == 16000 && gJittered.count({mode, 4000})) st.counters["growth"] = best / gJittered[{mode, 4000}];
 }
 BENCHMARK(BM_GeLoopListOffsetJittered)
-    ->ArgsProduct({{4000, 16000}, {0, 2}})
+    ->ArgsProduct({{4000, 16000}, {kOffsetInward, kOffsetOutward}})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeLoopListOffsetJittered)
-    ->ArgsProduct({{131072}, {0, 2}})
+    ->ArgsProduct({{131072}, {kOffsetInward, kOffsetOutward}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -318,7 +465,7 @@ void BM_GeLoopListOffsetRadial(benchmark::State& st) {
   st.counters["seconds"] = best;
 }
 BENCHMARK(BM_GeLoopListOffsetRadial)
-    ->ArgsProduct({{131072}, {0, 2}})
+    ->ArgsProduct({{131072}, {kOffsetInward, kOffsetOutward}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -356,11 +503,11 @@ void BM_GeLoopListOffsetJitteredVsBaseline(benchmark::State& st) {
 // Jittered (last argument 1) at 1,000 and 4,000 vertices and radial noise (0) at 32,768; the
 // baseline takes about 100 s for the jittered 16,000 and 837 s for the radial 131,072.
 BENCHMARK(BM_GeLoopListOffsetJitteredVsBaseline)
-    ->ArgsProduct({{1000, 4000}, {0, 2}, {1}})
+    ->ArgsProduct({{1000, 4000}, {kOffsetInward, kOffsetOutward}, {1}})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeLoopListOffsetJitteredVsBaseline)
-    ->ArgsProduct({{32768}, {0, 2}, {0}})
+    ->ArgsProduct({{32768}, {kOffsetInward, kOffsetOutward}, {0}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 #endif
@@ -406,7 +553,7 @@ void BM_GeLoopListOffsetSquares(benchmark::State& st) {
   ReportExponent(st, mode, best, kLastSquares);
 }
 BENCHMARK(BM_GeLoopListOffsetSquares)
-    ->ArgsProduct({{1024, 4096, 16384, kLastSquares}, {0, 2}})
+    ->ArgsProduct({{1024, 4096, 16384, kLastSquares}, {kOffsetInward, kOffsetOutward}})
     ->Unit(benchmark::kMillisecond);
 
 constexpr long kLastCircle = 65536;

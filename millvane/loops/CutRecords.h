@@ -12,8 +12,15 @@ struct QNC_CornerType {
 };
 
 // Follow (contour-parallel) pocket.
+// Its styles, which also choose how the pocket tree is linked and emitted (FollowPath,
+// ConnectFollowPath, GetNextLoop, GetFirstLoop, ExtractCutinPath, LoopToSect).
+enum : int32_t {
+  kFollowIslandsAsObstacles = 0,  // outer offsets, the islands cut into them; children first
+  kFollowWithIslands = 1,         // the contour with its islands; deepest child, then islands
+  kFollowAroundIslands = 2,       // offsets round the islands; islands first
+};
 struct QNC_CutFollowDef {
-  int32_t style;         // 0 outer offsets with islands as obstacles, 1 contour with islands, 2 around islands
+  int32_t style;         // kFollowIslandsAsObstacles, kFollowWithIslands or kFollowAroundIslands
   uint32_t flags;        // see kFollow* below
   double step;           // stepover between successive offsets
   double halfStepLimit;  // below 50: an offset that yields nothing is retried at step / 2

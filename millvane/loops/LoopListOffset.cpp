@@ -258,7 +258,7 @@ void acGeLoopListOffset(CGeLoopList* in, double distance, int cornerKind, int mo
       chains.emplace_back(c);
     }
   if (chains.empty()) return;
-  if (mode == 2 && distance >= 1e-6 && chains.size() == 1 && chains[0]->CrossesItself()) {
+  if (mode == kOffsetOutward && distance >= 1e-6 && chains.size() == 1 && chains[0]->CrossesItself()) {
     // Outwards, one outline that crosses itself is offset from the outline as it is: outside
     // the area it winds round, the distance to the outline is the distance to the area, and
     // the crossings themselves need not be found.
@@ -275,7 +275,7 @@ void acGeLoopListOffset(CGeLoopList* in, double distance, int cornerKind, int mo
   if (regions.empty()) return;
   CSmartLoop* contours = nullptr;
   CSmartLoop* result = nullptr;
-  if (crossed && distance >= 1e-6 && (mode == 0 || mode == 2)) {
+  if (crossed && distance >= 1e-6 && (mode == kOffsetInward || mode == kOffsetOutward)) {
     // The area of an outline that crosses itself often holds many small holes (where the
     // outline winds round nothing), whose offsets overlap: the area's loops are offset in one
     // pass rather than nested into contours and offset each on its own, then united.

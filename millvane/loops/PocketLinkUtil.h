@@ -48,7 +48,7 @@ inline void PostOrder(CSmartLoop* l, F& f) {
 
 inline void SortChildren(CSmartLoop* l) {
   if (l->children && l->children->next) {
-    l->children = CSmartLoop::ResortContour(l->children, 0, 0);
+    l->children = CSmartLoop::ResortContour(l->children, kResortByDist, 0);
     for (CSmartLoop* c = l->children; c; c = c->next) c->parent = l;
   }
   for (CSmartLoop* c = l->children; c; c = c->next) SortChildren(c);

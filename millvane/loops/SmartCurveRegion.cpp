@@ -226,14 +226,18 @@ using GridRing = std::vector<GridPt>;
 // snapped to a grid) and leaves a hole touching its outer boundary along a stretch as two
 // contours running there both ways: both are put right this way. Rings without such stretches
 // come back as they are.
-std::vector<GridRing> NetCover(std::vector<GridRing> rings) {
-  struct Edge {
-    GridPt a, b;
-    int64_t ux, uy;  // direction along its line, the same for every edge on the line
-    __int128 offset, s0, s1;
-    int dir;  // +1 along (ux, uy), -1 against it
-  };
-  std::vector<Edge> edges;
+// An edge of a grid ring, with the line it runs along: the direction (ux, uy) and offset are
+// the same for every edge on the line, s0 and s1 its ends' places along it.
+struct NetEdge {
+  GridPt a, b;
+  int64_t ux, uy;  // direction along its line, the same for every edge on the line
+  __int128 offset, s0, s1;
+  int dir;  // +1 along (ux, uy), -1 against it
+};
+
+// The rings' edges (repeated points left out), each with its line.
+std::vector<NetEdge> NetEdges(const std::vector<GridRing>& rings) {
+  std::vector<NetEdge> edges;
   for (const GridRing& r : rings)
     for (size_t i = 0; i < r.size(); ++i) {
       const GridPt a = r[i], b = r[(i + 1) % r.size()];
@@ -252,6 +256,15 @@ std::vector<GridRing> NetCover(std::vector<GridRing> rings) {
       const __int128 s1 = __int128(ux) * b.x + __int128(uy) * b.y;
       edges.push_back({a, b, ux, uy, offset, s0, s1, dir});
     }
+  return edges;
+}
+
+// Netting the shared stretches: takes the edges, gives for every line where two edges share a
+// stretch the net edges that replace all of the line's edges (each stretch between cuts as many
+// times as the edges along it count one way more than the other) in kept, and the replaced
+// edges marked in gone. False when no line has such a stretch.
+bool NetSharedStretches(const std::vector<NetEdge>& edges, std::vector<NetEdge>& kept,
+                        std::vector<char>& gone) {
   std::vector<size_t> order(edges.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   auto sameLine = [&](size_t i, size_t k) {
@@ -259,14 +272,12 @@ std::vector<GridRing> NetCover(std::vector<GridRing> rings) {
            edges[i].offset == edges[k].offset;
   };
   std::sort(order.begin(), order.end(), [&](size_t i, size_t k) {
-    const Edge& e = edges[i];
-    const Edge& f = edges[k];
+    const NetEdge& e = edges[i];
+    const NetEdge& f = edges[k];
     if (e.ux != f.ux) return e.ux < f.ux;
     if (e.uy != f.uy) return e.uy < f.uy;
     return e.offset < f.offset;
   });
-  std::vector<Edge> kept;
-  std::vector<char> gone(edges.size(), 0);
   bool found = false;
   std::vector<std::pair<__int128, GridPt>> stops;
   std::vector<std::pair<__int128, int>> changes;
@@ -281,7 +292,7 @@ std::vector<GridRing> NetCover(std::vector<GridRing> rings) {
     // Whether two edges of the line share a stretch: the count of edges over it reaches two.
     changes.clear();
     for (size_t k = g0; k < g1; ++k) {
-      const Edge& e = edges[order[k]];
+      const NetEdge& e = edges[order[k]];
       changes.push_back({std::min(e.s0, e.s1), 1});
       changes.push_back({std::max(e.s0, e.s1), -1});
     }
@@ -298,7 +309,7 @@ std::vector<GridRing> NetCover(std::vector<GridRing> rings) {
     stops.clear();
     changes.clear();
     for (size_t k = g0; k < g1; ++k) {
-      const Edge& e = edges[order[k]];
+      const NetEdge& e = edges[order[k]];
       stops.push_back({e.s0, e.a});
       stops.push_back({e.s1, e.b});
       changes.push_back({std::min(e.s0, e.s1), e.dir});
@@ -317,20 +328,22 @@ std::vector<GridRing> NetCover(std::vector<GridRing> rings) {
         net += changes[c].second;
       const GridPt from = stops[k].second, to = stops[k + 1].second;
       for (int m = 0; m < (net < 0 ? -net : net); ++m)
-        kept.push_back(net > 0 ? Edge{from, to, 0, 0, 0, 0, 0, 1}
-                               : Edge{to, from, 0, 0, 0, 0, 0, -1});
+        kept.push_back(net > 0 ? NetEdge{from, to, 0, 0, 0, 0, 0, 1}
+                               : NetEdge{to, from, 0, 0, 0, 0, 0, -1});
     }
     g0 = g1;
   }
-  if (!found) return rings;
-  for (size_t i = 0; i < edges.size(); ++i)
-    if (!gone[i]) kept.push_back(edges[i]);
+  return found;
+}
 
+// Chaining the edges again: takes the edges, gives the rings they make, each arriving edge going
+// on with the leaving edge that turns furthest left (rings of fewer than three points left out).
+std::vector<GridRing> ChainNetEdges(std::vector<NetEdge> kept) {
   // The edges leaving each point.
-  auto byStart = [](const Edge& e, const Edge& f) { return e.a < f.a; };
+  auto byStart = [](const NetEdge& e, const NetEdge& f) { return e.a < f.a; };
   std::sort(kept.begin(), kept.end(), byStart);
   std::vector<char> used(kept.size(), 0);
-  auto turn = [](const Edge& in, const Edge& out) {
+  auto turn = [](const NetEdge& in, const NetEdge& out) {
     const double u[2] = {double(in.b.x - in.a.x), double(in.b.y - in.a.y)};
     const double v[2] = {double(out.b.x - out.a.x), double(out.b.y - out.a.y)};
     return std::atan2(CrossOf(u, v), u[0] * v[0] + u[1] * v[1]);
@@ -343,7 +356,7 @@ std::vector<GridRing> NetCover(std::vector<GridRing> rings) {
     for (size_t cur = e0;;) {
       const GridPt at = kept[cur].b;
       const auto range =
-          std::equal_range(kept.begin(), kept.end(), Edge{at, at, 0, 0, 0, 0, 0, 0}, byStart);
+          std::equal_range(kept.begin(), kept.end(), NetEdge{at, at, 0, 0, 0, 0, 0, 0}, byStart);
       size_t best = kept.size();
       double bestTurn = -10.0;
       for (auto it = range.first; it != range.second; ++it) {
@@ -363,6 +376,17 @@ std::vector<GridRing> NetCover(std::vector<GridRing> rings) {
     if (ring.size() >= 3) out.push_back(std::move(ring));
   }
   return out;
+}
+
+// The stages in order: the edges, the shared stretches netted, the rest kept, chained again.
+std::vector<GridRing> NetCover(std::vector<GridRing> rings) {
+  const std::vector<NetEdge> edges = NetEdges(rings);
+  std::vector<NetEdge> kept;
+  std::vector<char> gone(edges.size(), 0);
+  if (!NetSharedStretches(edges, kept, gone)) return rings;
+  for (size_t i = 0; i < edges.size(); ++i)
+    if (!gone[i]) kept.push_back(edges[i]);
+  return ChainNetEdges(std::move(kept));
 }
 
 // The loops bounding the area the chain of sects winds round, from the polygon clipper's union
@@ -438,274 +462,475 @@ CSmartLoop* WoundRegion(const std::vector<CSmartSect*>& sects, uint8_t flags) {
 
 }  // namespace
 
-CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
-  if (!head) return nullptr;
-  std::vector<CSmartSect*> sects;
-  sects.reserve(size_t(std::max(count, 0)));
-  for (CSmartSect* s = head; s; s = s->next) sects.push_back(s);
-  const int n = static_cast<int>(sects.size());
+namespace {
 
-  // The crossings are found section by section as the walk below reaches it: a dense outline
-  // crosses itself far more often than it has sections, and nothing is kept of a crossing once
-  // the walk has passed both its sections but the pieces it bounds. Boxes and the ends of lines
-  // lie side by side: most pairs read are told apart by these alone.
-  std::vector<std::array<double, 4>> boxes(static_cast<size_t>(n)), ends4(static_cast<size_t>(n));
-  std::vector<char> isLine(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const CSmartSect* sc = sects[size_t(i)];
-    const double* b = sc->box;
-    boxes[size_t(i)] = {b[0], b[1], b[2], b[3]};
-    isLine[size_t(i)] = sc->IsLine() ? 1 : 0;
-    if (sc->IsLine()) {
-      const auto* l = static_cast<const CSmartLine*>(sc);
-      ends4[size_t(i)] = {l->start[0], l->start[1], l->end[0], l->end[1]};
+// The walk of ChainRegion over one chain's sections, in named stages. The constructor files the
+// sections; FindStart finds where the winding on the left is known; Walk cuts the sections at
+// their crossings and keeps the pieces between the region and the rest; LinkPieces tells each
+// kept piece the one it goes on with; Rings chains them into loops.
+class CRegionWalk {
+ public:
+  // Filing the sections: takes the chain's sections, gives their boxes and the ends of lines
+  // side by side (most pairs read are told apart by these alone) and a grid of the boxes.
+  explicit CRegionWalk(const std::vector<CSmartSect*>& sects)
+      : sects_(sects),
+        n_(static_cast<int>(sects.size())),
+        boxes_(static_cast<size_t>(n_)),
+        ends4_(static_cast<size_t>(n_)),
+        isLine_(static_cast<size_t>(n_)),
+        grid_(FillBoxes()),
+        pendingAt_(static_cast<size_t>(n_), -1) {}
+
+  // Finding the start: the winding on the left of the first piece of a section, as a ray tells
+  // it; the first section whose rays agree sets the count (w0), a second one checks it after
+  // the walk. False when no section's rays agree.
+  bool FindStart() {
+    for (int i = 0; i < n_ && start_ < 0; ++i)
+      if (sects_[size_t(i)]->Length() > 1e-9 && LeftWinding(sects_, sects_[size_t(i)], FirstPiece(i), w0_))
+        start_ = i;
+    return start_ >= 0;
+  }
+
+  // Walking: takes the start, cuts every section at its crossings as the walk reaches it and
+  // keeps the pieces with the region on exactly one side: winding 1 on the left and 0 on the
+  // right as they run, 0 on the left reversed. A piece's ends are places: a crossing, or a
+  // joint of the chain (the section after it). Gives the kept pieces, whether the walk is sound
+  // (it came back to the winding it started with, no two sections ran along each other, and a
+  // second section's rays tell what the walk found there) and the number of crossings.
+  void Walk() {
+    sound_ = start_ >= 0;
+    if (!sound_) return;
+    const int check = (start_ + n_ / 2) % n_;
+    int leftAtCheck = 0;
+    int w = w0_;
+    for (int step = 0; step < n_; ++step) {
+      const int i = (start_ + step) % n_;
+      CrossingsOf(i, &start_);
+      if (alongside_) break;
+      crossings_ += cuts_.size();
+      if (i == check) leftAtCheck = w;
+      KeepPieces(i, w);
+    }
+    if (w != w0_ || alongside_) sound_ = false;
+    int wc = 0;
+    if (sound_ && check != start_ && sects_[size_t(check)]->Length() > 1e-9 &&
+        LeftWinding(sects_, sects_[size_t(check)], FirstPiece(check), wc) && wc != leftAtCheck)
+      sound_ = false;
+  }
+
+  // Without a start the crossings are only counted, up to the first.
+  void CountCrossings() {
+    for (int i = 0; i < n_ && crossings_ == 0; ++i) {
+      CrossingsOf(i, nullptr);
+      crossings_ += cuts_.size();
     }
   }
-  CBoxGrid grid(boxes);
-  std::vector<int> near;
-  std::vector<RegionCut> cuts;
-  // Set once two sections are found to run along each other over some length: on either side
-  // of such a stretch the winding number is not what the pieces' crossings tell.
-  bool alongside = false;
-  // 1 when b starts where a ends (within 1e-6).
-  auto joined = [](const CSmartSect* a, const CSmartSect* b, double j[2]) {
-    double e[2], st[2];
-    a->EndPoint(e);
-    b->StartPoint(st);
-    j[0] = e[0];
-    j[1] = e[1];
-    return P2D_AbsDist(e, st) < 1e-6;
-  };
-  // Crossings are numbered as the walk finds them (each once); the number is the place where
-  // the pieces on either side of it meet.
-  uint64_t nextPlace = 0;
-  // The crossings on section i, sorted along it. While walking (from the chain position
-  // walkFrom on) each pair is cut once, by the section walked first, which leaves the crossing
-  // for the other one among its pending cuts; a pair is always cut in the order of its chain
-  // positions, so that it crosses or not whichever section asks.
-  struct Pending {
-    RegionCut cut;
-    int next;
-  };
-  std::vector<Pending> pool;
-  std::vector<int> pendingAt(static_cast<size_t>(n), -1);
-  int freeAt = -1;
-  auto pend = [&](const RegionCut& c) {
-    int r = freeAt;
-    if (r >= 0) {
-      freeAt = pool[size_t(r)].next;
-      pool[size_t(r)].cut = c;
-    } else {
-      r = static_cast<int>(pool.size());
-      pool.push_back({c, -1});
+
+  // Linking: takes the kept pieces, each running from its tail place to its head place
+  // (reversed pieces the other way), gives each the piece it goes on with. At every place as
+  // many pieces must arrive as leave (else the walk is not sound); a piece arriving goes on
+  // with the leaving piece that turns furthest left, which keeps apart parts of the region
+  // that only touch there.
+  void LinkPieces() {
+    // Places joined after a piece was kept take their final number now.
+    if (!joinedTo_.empty())
+      for (size_t k = 0; k < kept_.size(); ++k) {
+        kept_[k].fromAt = Find(kept_[k].fromAt);
+        kept_[k].toAt = Find(kept_[k].toAt);
+      }
+    nextOf_.assign(kept_.size(), -1);
+    if (!sound_) return;
+    // The ends grouped by place (crossings by number, then joints by section), each group in
+    // the order of the pieces.
+    const size_t places = size_t(nextPlace_) + size_t(n_);
+    auto bucket = [&](uint64_t place) {
+      return (place & kJointBit) ? size_t(nextPlace_) + size_t(place & ~kJointBit) : size_t(place);
+    };
+    std::vector<uint32_t> startOf(places + 1, 0);
+    for (size_t k = 0; k < kept_.size(); ++k) {
+      ++startOf[bucket(HeadAt(kept_[k])) + 1];
+      ++startOf[bucket(TailAt(kept_[k])) + 1];
     }
-    pool[size_t(r)].next = pendingAt[size_t(c.sect)];
-    pendingAt[size_t(c.sect)] = r;
-  };
-  auto crossingsOf = [&](int i, const int* walkFrom) {
-    cuts.clear();
-    // Position along the walk that starts at *walkFrom.
-    auto walkAt = [&](int k) { return k >= *walkFrom ? k - *walkFrom : k + n - *walkFrom; };
-    if (walkFrom)
-      for (int r = pendingAt[size_t(i)]; r >= 0;) {
-        cuts.push_back(pool[size_t(r)].cut);
-        const int next = pool[size_t(r)].next;
-        pool[size_t(r)].next = freeAt;
-        freeAt = r;
-        r = next;
-      }
-    if (walkFrom) pendingAt[size_t(i)] = -1;
-    const int at = walkFrom ? walkAt(i) : 0;
-    grid.Query(boxes[size_t(i)].data(), 0.0001, near, false);
-    for (int k : near) {
-      if (k == i || (walkFrom && walkAt(k) < at)) continue;
-      const int lo = std::min(i, k), hi = std::max(i, k);
-      if (!BoxesMeet(boxes[size_t(lo)].data(), boxes[size_t(hi)].data(), 0.0001)) continue;
-      const bool lines = isLine[size_t(lo)] && isLine[size_t(hi)];
-      // Lines far from being neighbours need only their ends.
-      if (lines && hi > lo + 1 && !(lo == 0 && hi == n - 1)) {
-        double ta, tb;
-        int sa, sb;
-        if (LinesCross(ends4[size_t(lo)].data(), ends4[size_t(hi)].data(), ta, tb, sa, sb,
-                       alongside)) {
-          const double* e = ends4[size_t(lo)].data();
-          const double x = e[0] + (e[2] - e[0]) * ta, y = e[1] + (e[3] - e[1]) * ta;
-          const bool onLo = i == lo;
-          const uint64_t place = walkFrom ? nextPlace++ : 0;
-          cuts.push_back({i, onLo ? ta : tb, x, y, onLo ? sa : sb, place});
-          if (walkFrom) pend({k, onLo ? tb : ta, x, y, onLo ? sb : sa, place});
-        }
-        continue;
-      }
-      CSmartSect* a = sects[size_t(lo)];
-      CSmartSect* b = sects[size_t(hi)];
-      // Neighbours: consecutive, or the first and the last.
-      int joints = 0;
-      double joint[2] = {0, 0}, j[2];
-      if (hi == lo + 1 && joined(a, b, j)) {
-        ++joints;
-        joint[0] = j[0];
-        joint[1] = j[1];
-      }
-      if (lo == 0 && hi == n - 1 && joined(b, a, j)) {
-        ++joints;
-        joint[0] = j[0];
-        joint[1] = j[1];
-      }
-      if (joints == 2) {
-        // A closed chain of two sections: they meet at their joints only, unless one runs back
-        // along the other, or both run round one circle.
-        if (lines ? LinesRunTogether(ends4[size_t(lo)].data(), ends4[size_t(hi)].data())
-                  : a->IsArc() && b->IsArc() &&
-                        ArcsRunTogether(static_cast<const CSmartArc*>(a),
-                                        static_cast<const CSmartArc*>(b)))
-          alongside = true;
-        continue;
-      }
-      const bool onLo = i == lo;
-      auto add = [&](double ta, double tb, double x, double y, int sa, int sb) {
-        const uint64_t place = walkFrom ? nextPlace++ : 0;
-        cuts.push_back({i, onLo ? ta : tb, x, y, onLo ? sa : sb, place});
-        if (walkFrom) pend({k, onLo ? tb : ta, x, y, onLo ? sb : sa, place});
-      };
-      if (lines) {
-        if (joints == 1) {
-          // Neighbours cross only at their joint, but one may turn back along the other.
-          if (LinesRunTogether(ends4[size_t(lo)].data(), ends4[size_t(hi)].data()))
-            alongside = true;
-          continue;
-        }
-        double ta, tb;
-        int sa, sb;
-        if (LinesCross(ends4[size_t(lo)].data(), ends4[size_t(hi)].data(), ta, tb, sa, sb,
-                       alongside)) {
-          double x[2];
-          a->EvPoint(ta, x);
-          add(ta, tb, x[0], x[1], sa, sb);
-        }
-        continue;
-      }
-      if (a->IsArc() && b->IsArc() &&
-          ArcsRunTogether(static_cast<const CSmartArc*>(a), static_cast<const CSmartArc*>(b))) {
-        alongside = true;
-        continue;
-      }
-      double pts[2][2];
-      const int m = acSectSectInt(a, b, pts);
-      bool skipped = false;
-      for (int c = 0; c < m; ++c) {
-        if (acSkipJointCrossing(pts[c], joints == 1 ? joint : nullptr, skipped)) continue;
-        const double ta = std::clamp(a->ParamOf(pts[c]), 0.0, 1.0);
-        const double tb = std::clamp(b->ParamOf(pts[c]), 0.0, 1.0);
-        double ua[2], ub[2];
-        a->EvTangent(ta, ua);
-        b->EvTangent(tb, ub);
-        const double side = CrossOf(ub, ua);  // > 0: a runs to b's left
-        const int step = side > 0.0 ? 1 : side < 0.0 ? -1 : 0;
-        add(ta, tb, pts[c][0], pts[c][1], step, -step);
+    for (size_t b = 1; b <= places; ++b) startOf[b] += startOf[b - 1];
+    // Each end as piece * 2 + 1 when the piece leaves the place.
+    std::vector<int64_t> ends(2 * kept_.size());
+    {
+      std::vector<uint32_t> fill(startOf.begin(), startOf.end() - 1);
+      for (size_t k = 0; k < kept_.size(); ++k) {
+        ends[fill[bucket(HeadAt(kept_[k]))]++] = int64_t(2 * k);
+        ends[fill[bucket(TailAt(kept_[k]))]++] = int64_t(2 * k + 1);
       }
     }
-    std::sort(cuts.begin(), cuts.end(), [](const RegionCut& x, const RegionCut& y) {
-      return x.t < y.t || (x.t == y.t && x.place < y.place);
-    });
-  };
+    std::vector<int> arriving, leaving;
+    for (size_t place = 0; place < places && sound_; ++place) {
+      const size_t a = startOf[place], b = startOf[place + 1];
+      if (a == b) continue;
+      arriving.clear();
+      leaving.clear();
+      for (size_t e = a; e < b; ++e)
+        (ends[e] & 1 ? leaving : arriving).push_back(int(ends[e] >> 1));
+      if (arriving.size() != leaving.size()) sound_ = false;
+      if (sound_ && arriving.size() == 1) {
+        nextOf_[size_t(arriving[0])] = leaving[0];
+        continue;
+      }
+      TurnLeftmost(arriving, leaving);
+    }
+  }
 
-  // The winding on the left of the first piece of a section, as a ray tells it; the first
-  // section whose rays agree sets the count, a second one checks it.
-  auto firstPiece = [&](int i) {
-    crossingsOf(i, nullptr);
-    return 0.5 * (cuts.empty() ? 1.0 : cuts.front().t);
-  };
-  int start = -1, w0 = 0;
-  for (int i = 0; i < n && start < 0; ++i)
-    if (sects[size_t(i)]->Length() > 1e-9 && LeftWinding(sects, sects[size_t(i)], firstPiece(i), w0))
-      start = i;
+  // The rings: takes the linked pieces, gives the loops, each from its first unused piece
+  // round to it again (pieces too short to keep left out: their neighbours meet across them).
+  CSmartLoop* Rings(uint8_t flags) {
+    CLoopListEnd loops;
+    std::vector<char> used(kept_.size(), 0);
+    for (size_t k0 = 0; k0 < kept_.size(); ++k0) {
+      if (used[k0]) continue;
+      auto* ring = new CSmartCurve;
+      ring->flags = flags;
+      for (int k = int(k0); k >= 0 && !used[size_t(k)]; k = nextOf_[size_t(k)]) {
+        used[size_t(k)] = 1;
+        if (CSmartSect* p = PieceSect(kept_[size_t(k)])) ring->AppendSect(p);
+      }
+      if (!ring->head) {
+        delete ring;
+        continue;
+      }
+      auto* loop = new CSmartLoop;
+      loop->UpdateSect(ring);
+      if (std::fabs(loop->area) < 1e-8) delete loop;
+      else loops.Append(loop);
+    }
+    return loops.head;
+  }
 
-  // Walk the chain from there, piece by piece, keeping the pieces with the region on exactly
-  // one side: winding 1 on the left and 0 on the right as they run, 0 on the left reversed.
-  // A piece's ends are places: a crossing, or a joint of the chain (the section after it).
+  void DropPieces() { kept_.clear(); }
+  bool Sound() const { return sound_; }
+  bool Alongside() const { return alongside_; }
+  size_t Crossings() const { return crossings_; }
+  int Start() const { return start_; }
+  int W0() const { return w0_; }
+
+ private:
+  // A piece kept by the walk: a stretch of one section between two places, and whether it runs
+  // against the section.
   struct Kept {
     int sect;
     SmartParamPt from, to;
     uint64_t fromAt, toAt;
     bool reverse;
   };
-  const uint64_t jointBit = uint64_t(1) << 63;
-  auto jointAt = [&](int i) { return jointBit | uint64_t(i); };
-  BlockRow<Kept> kept;
-  // Crossings at one point (cuts within 1e-10 along a section) are one place where pieces meet;
-  // they are rare, so their joining is kept by exception.
-  std::unordered_map<uint64_t, uint64_t> joinedTo;
-  auto find = [&](uint64_t c) {
-    for (auto it = joinedTo.find(c); it != joinedTo.end(); it = joinedTo.find(c)) c = it->second;
-    return c;
+  // A crossing left for the other of its sections, in a free list of cuts pending per section.
+  struct Pending {
+    RegionCut cut;
+    int next;
   };
-  int leftAtCheck = 0;
-  const int check = start >= 0 ? (start + n / 2) % n : -1;
-  size_t crossings = 0;  // twice the number, each seen from both sections
-  bool sound = start >= 0;
-  if (sound) {
-    int w = w0;
-    for (int step = 0; step < n; ++step) {
-      const int i = (start + step) % n;
-      const CSmartSect* s = sects[size_t(i)];
-      crossingsOf(i, &start);
-      if (alongside) break;
-      crossings += cuts.size();
-      if (i == check) leftAtCheck = w;
-      double p[2];
-      s->StartPoint(p);
-      SmartParamPt from{p[0], p[1], 0.0};
-      uint64_t fromAt = jointAt(i);
-      // A piece shorter than the parameters tell apart lies where its ends meet: none.
-      auto piece = [&](const SmartParamPt& to, uint64_t toAt) {
-        if ((w == 1 || w == 0) && to.t - from.t >= 1e-10)
-          kept.push_back({i, from, to, fromAt, toAt, w == 0});
-      };
-      auto join = [&](uint64_t a, uint64_t b) {
-        a = find(a);
-        b = find(b);
-        if (a != b) joinedTo[std::max(a, b)] = std::min(a, b);
-      };
-      for (size_t c = 0; c < cuts.size();) {
-        // Crossings at one parameter make one cut.
-        const SmartParamPt at{cuts[c].x, cuts[c].y, cuts[c].t};
-        const uint64_t place = find(cuts[c].place);
-        int change = 0;
-        for (; c < cuts.size() && cuts[c].t - at.t < 1e-10; ++c) {
-          change += cuts[c].step;
-          join(cuts[c].place, place);
-        }
-        // A crossing at an end of the section (a joint of the chain lying on another section)
-        // is the joint's place too.
-        if (at.t < 1e-10) join(jointAt(i), place);
-        if (at.t > 1.0 - 1e-10) join(jointAt((i + 1) % n), place);
-        piece(at, place);
-        w += change;
-        from = at;
-        fromAt = place;
+  static constexpr uint64_t kJointBit = uint64_t(1) << 63;
+  static uint64_t JointAt(int i) { return kJointBit | uint64_t(i); }
+
+  CBoxGrid FillBoxes() {
+    for (int i = 0; i < n_; ++i) {
+      const CSmartSect* sc = sects_[size_t(i)];
+      const double* b = sc->box;
+      boxes_[size_t(i)] = {b[0], b[1], b[2], b[3]};
+      isLine_[size_t(i)] = sc->IsLine() ? 1 : 0;
+      if (sc->IsLine()) {
+        const auto* l = static_cast<const CSmartLine*>(sc);
+        ends4_[size_t(i)] = {l->start[0], l->start[1], l->end[0], l->end[1]};
       }
-      s->EndPoint(p);
-      piece({p[0], p[1], 1.0}, jointAt((i + 1) % n));
     }
-    // A second section's rays must tell what the walk found there.
-    if (w != w0 || alongside) sound = false;
-    int wc = 0;
-    if (sound && check != start && sects[size_t(check)]->Length() > 1e-9 &&
-        LeftWinding(sects, sects[size_t(check)], firstPiece(check), wc) && wc != leftAtCheck)
-      sound = false;
+    return CBoxGrid(boxes_);
   }
-  if (start < 0)
-    for (int i = 0; i < n && crossings == 0; ++i) {
-      crossingsOf(i, nullptr);
-      crossings += cuts.size();
+
+  // 1 when b starts where a ends (within 1e-6); the joint point in j.
+  static bool Joined(const CSmartSect* a, const CSmartSect* b, double j[2]) {
+    double e[2], st[2];
+    a->EndPoint(e);
+    b->StartPoint(st);
+    j[0] = e[0];
+    j[1] = e[1];
+    return P2D_AbsDist(e, st) < 1e-6;
+  }
+
+  void Pend(const RegionCut& c) {
+    int r = freeAt_;
+    if (r >= 0) {
+      freeAt_ = pool_[size_t(r)].next;
+      pool_[size_t(r)].cut = c;
+    } else {
+      r = static_cast<int>(pool_.size());
+      pool_.push_back({c, -1});
     }
-  if (crossed) *crossed = crossings > 0 || alongside;
-  if (crossings == 0 && !alongside && start >= 0 && (w0 == 0 || w0 == 1)) {
+    pool_[size_t(r)].next = pendingAt_[size_t(c.sect)];
+    pendingAt_[size_t(c.sect)] = r;
+  }
+
+  // The cuts other sections left for section i, moved into cuts_ and their slots freed.
+  void TakePending(int i) {
+    for (int r = pendingAt_[size_t(i)]; r >= 0;) {
+      cuts_.push_back(pool_[size_t(r)].cut);
+      const int next = pool_[size_t(r)].next;
+      pool_[size_t(r)].next = freeAt_;
+      freeAt_ = r;
+      r = next;
+    }
+    pendingAt_[size_t(i)] = -1;
+  }
+
+  // The crossings on section i, sorted along it, into cuts_. The crossings are found section
+  // by section as the walk reaches it: a dense outline crosses itself far more often than it
+  // has sections, and nothing is kept of a crossing once the walk has passed both its sections
+  // but the pieces it bounds. While walking (from the chain position *walkFrom on) each pair is
+  // cut once, by the section walked first, which leaves the crossing for the other one among
+  // its pending cuts; a pair is always cut in the order of its chain positions, so that it
+  // crosses or not whichever section asks. Crossings are numbered as the walk finds them (each
+  // once); the number is the place where the pieces on either side of it meet.
+  void CrossingsOf(int i, const int* walkFrom) {
+    cuts_.clear();
+    // Position along the walk that starts at *walkFrom.
+    auto walkAt = [&](int k) { return k >= *walkFrom ? k - *walkFrom : k + n_ - *walkFrom; };
+    if (walkFrom) TakePending(i);
+    const int at = walkFrom ? walkAt(i) : 0;
+    grid_.Query(boxes_[size_t(i)].data(), 0.0001, near_, false);
+    for (int k : near_) {
+      if (k == i || (walkFrom && walkAt(k) < at)) continue;
+      CutPair(i, k, walkFrom != nullptr);
+    }
+    std::sort(cuts_.begin(), cuts_.end(), [](const RegionCut& x, const RegionCut& y) {
+      return x.t < y.t || (x.t == y.t && x.place < y.place);
+    });
+  }
+
+  // The crossings of sections i and k, seen from i into cuts_ (and from k among its pending
+  // cuts while walking); two sections found running along each other set alongside_ instead.
+  void CutPair(int i, int k, bool walking) {
+    const int lo = std::min(i, k), hi = std::max(i, k);
+    if (!BoxesMeet(boxes_[size_t(lo)].data(), boxes_[size_t(hi)].data(), 0.0001)) return;
+    const bool lines = isLine_[size_t(lo)] && isLine_[size_t(hi)];
+    const bool onLo = i == lo;
+    auto add = [&](double ta, double tb, double x, double y, int sa, int sb) {
+      const uint64_t place = walking ? nextPlace_++ : 0;
+      cuts_.push_back({i, onLo ? ta : tb, x, y, onLo ? sa : sb, place});
+      if (walking) Pend({k, onLo ? tb : ta, x, y, onLo ? sb : sa, place});
+    };
+    // Lines far from being neighbours need only their ends.
+    if (lines && hi > lo + 1 && !(lo == 0 && hi == n_ - 1)) {
+      double ta, tb;
+      int sa, sb;
+      if (LinesCross(ends4_[size_t(lo)].data(), ends4_[size_t(hi)].data(), ta, tb, sa, sb,
+                     alongside_)) {
+        const double* e = ends4_[size_t(lo)].data();
+        add(ta, tb, e[0] + (e[2] - e[0]) * ta, e[1] + (e[3] - e[1]) * ta, sa, sb);
+      }
+      return;
+    }
+    CSmartSect* a = sects_[size_t(lo)];
+    CSmartSect* b = sects_[size_t(hi)];
+    // Neighbours: consecutive, or the first and the last.
+    int joints = 0;
+    double joint[2] = {0, 0}, j[2];
+    if (hi == lo + 1 && Joined(a, b, j)) {
+      ++joints;
+      joint[0] = j[0];
+      joint[1] = j[1];
+    }
+    if (lo == 0 && hi == n_ - 1 && Joined(b, a, j)) {
+      ++joints;
+      joint[0] = j[0];
+      joint[1] = j[1];
+    }
+    if (joints == 2) {
+      // A closed chain of two sections: they meet at their joints only, unless one runs back
+      // along the other, or both run round one circle.
+      if (lines ? LinesRunTogether(ends4_[size_t(lo)].data(), ends4_[size_t(hi)].data())
+                : a->IsArc() && b->IsArc() &&
+                      ArcsRunTogether(static_cast<const CSmartArc*>(a),
+                                      static_cast<const CSmartArc*>(b)))
+        alongside_ = true;
+      return;
+    }
+    if (lines) {
+      if (joints == 1) {
+        // Neighbours cross only at their joint, but one may turn back along the other.
+        if (LinesRunTogether(ends4_[size_t(lo)].data(), ends4_[size_t(hi)].data()))
+          alongside_ = true;
+        return;
+      }
+      double ta, tb;
+      int sa, sb;
+      if (LinesCross(ends4_[size_t(lo)].data(), ends4_[size_t(hi)].data(), ta, tb, sa, sb,
+                     alongside_)) {
+        double x[2];
+        a->EvPoint(ta, x);
+        add(ta, tb, x[0], x[1], sa, sb);
+      }
+      return;
+    }
+    if (a->IsArc() && b->IsArc() &&
+        ArcsRunTogether(static_cast<const CSmartArc*>(a), static_cast<const CSmartArc*>(b))) {
+      alongside_ = true;
+      return;
+    }
+    double pts[2][2];
+    const int m = acSectSectInt(a, b, pts);
+    bool skipped = false;
+    for (int c = 0; c < m; ++c) {
+      if (acSkipJointCrossing(pts[c], joints == 1 ? joint : nullptr, skipped)) continue;
+      const double ta = std::clamp(a->ParamOf(pts[c]), 0.0, 1.0);
+      const double tb = std::clamp(b->ParamOf(pts[c]), 0.0, 1.0);
+      double ua[2], ub[2];
+      a->EvTangent(ta, ua);
+      b->EvTangent(tb, ub);
+      const double side = CrossOf(ub, ua);  // > 0: a runs to b's left
+      const int step = side > 0.0 ? 1 : side < 0.0 ? -1 : 0;
+      add(ta, tb, pts[c][0], pts[c][1], step, -step);
+    }
+  }
+
+  // The middle of the first piece of section i (before its first crossing).
+  double FirstPiece(int i) {
+    CrossingsOf(i, nullptr);
+    return 0.5 * (cuts_.empty() ? 1.0 : cuts_.front().t);
+  }
+
+  // Crossings at one point (cuts within 1e-10 along a section) are one place where pieces
+  // meet; they are rare, so their joining is kept by exception.
+  uint64_t Find(uint64_t c) const {
+    for (auto it = joinedTo_.find(c); it != joinedTo_.end(); it = joinedTo_.find(c)) c = it->second;
+    return c;
+  }
+  void Join(uint64_t a, uint64_t b) {
+    a = Find(a);
+    b = Find(b);
+    if (a != b) joinedTo_[std::max(a, b)] = std::min(a, b);
+  }
+
+  // The pieces of section i between its cuts (in cuts_), those with winding w (updated as the
+  // cuts are passed) 1 or 0 on their left kept. A piece shorter than the parameters tell apart
+  // lies where its ends meet: none.
+  void KeepPieces(int i, int& w) {
+    const CSmartSect* s = sects_[size_t(i)];
+    double p[2];
+    s->StartPoint(p);
+    SmartParamPt from{p[0], p[1], 0.0};
+    uint64_t fromAt = JointAt(i);
+    auto piece = [&](const SmartParamPt& to, uint64_t toAt) {
+      if ((w == 1 || w == 0) && to.t - from.t >= 1e-10)
+        kept_.push_back({i, from, to, fromAt, toAt, w == 0});
+    };
+    for (size_t c = 0; c < cuts_.size();) {
+      // Crossings at one parameter make one cut.
+      const SmartParamPt at{cuts_[c].x, cuts_[c].y, cuts_[c].t};
+      const uint64_t place = Find(cuts_[c].place);
+      int change = 0;
+      for (; c < cuts_.size() && cuts_[c].t - at.t < 1e-10; ++c) {
+        change += cuts_[c].step;
+        Join(cuts_[c].place, place);
+      }
+      // A crossing at an end of the section (a joint of the chain lying on another section)
+      // is the joint's place too.
+      if (at.t < 1e-10) Join(JointAt(i), place);
+      if (at.t > 1.0 - 1e-10) Join(JointAt((i + 1) % n_), place);
+      piece(at, place);
+      w += change;
+      from = at;
+      fromAt = place;
+    }
+    s->EndPoint(p);
+    piece({p[0], p[1], 1.0}, JointAt((i + 1) % n_));
+  }
+
+  static uint64_t TailAt(const Kept& k) { return k.reverse ? k.toAt : k.fromAt; }
+  static uint64_t HeadAt(const Kept& k) { return k.reverse ? k.fromAt : k.toAt; }
+  void Direction(const Kept& k, bool atHead, double out[2]) const {
+    const double t = (atHead != k.reverse) ? k.to.t : k.from.t;
+    sects_[size_t(k.sect)]->EvTangent(t, out);
+    if (k.reverse) {
+      out[0] = -out[0];
+      out[1] = -out[1];
+    }
+  }
+
+  // At a place where several pieces meet: each arriving piece goes on with the leaving piece
+  // that turns furthest left of those not yet taken.
+  void TurnLeftmost(const std::vector<int>& arriving, std::vector<int>& leaving) {
+    for (int in : arriving) {
+      double u[2];
+      Direction(kept_[size_t(in)], true, u);
+      int best = -1;
+      double bestTurn = -10.0;
+      for (int& out : leaving) {
+        if (out < 0) continue;
+        double v[2];
+        Direction(kept_[size_t(out)], false, v);
+        const double turn = std::atan2(CrossOf(u, v), u[0] * v[0] + u[1] * v[1]);
+        if (best < 0 || turn > bestTurn) {
+          best = int(&out - leaving.data());
+          bestTurn = turn;
+        }
+      }
+      if (best < 0) break;
+      nextOf_[size_t(in)] = leaving[size_t(best)];
+      leaving[size_t(best)] = -1;
+    }
+  }
+
+  // A kept piece as a section of its own, running the way the region needs, with its ends
+  // marked where the chain was cut; null when it is too short to keep.
+  CSmartSect* PieceSect(const Kept& kp) const {
+    CSmartSect* p = sects_[size_t(kp.sect)]->SubSect(kp.from, kp.to);
+    if (!p) return nullptr;
+    if (!(kp.fromAt & kJointBit)) p->flags |= kSectSplitStart;
+    if (!(kp.toAt & kJointBit)) p->flags |= kSectSplitEnd;
+    if (kp.reverse) {
+      p->Reverse();
+      const uint8_t f = p->flags;
+      p->flags = uint8_t((f & ~(kSectSplitStart | kSectSplitEnd)) |
+                         ((f & kSectSplitStart) ? kSectSplitEnd : 0) |
+                         ((f & kSectSplitEnd) ? kSectSplitStart : 0));
+    }
+    p->UpdateBox();
+    return p;
+  }
+
+  const std::vector<CSmartSect*>& sects_;
+  const int n_;
+  std::vector<std::array<double, 4>> boxes_, ends4_;
+  std::vector<char> isLine_;
+  CBoxGrid grid_;
+  std::vector<int> near_;
+  std::vector<RegionCut> cuts_;
+  // Set once two sections are found to run along each other over some length: on either side
+  // of such a stretch the winding number is not what the pieces' crossings tell.
+  bool alongside_ = false;
+  uint64_t nextPlace_ = 0;
+  std::vector<Pending> pool_;
+  std::vector<int> pendingAt_;
+  int freeAt_ = -1;
+  int start_ = -1, w0_ = 0;
+  BlockRow<Kept> kept_;
+  std::unordered_map<uint64_t, uint64_t> joinedTo_;
+  size_t crossings_ = 0;  // twice the number, each seen from both sections
+  bool sound_ = false;
+  std::vector<int> nextOf_;
+};
+
+}  // namespace
+
+CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
+  if (!head) return nullptr;
+  std::vector<CSmartSect*> sects;
+  sects.reserve(size_t(std::max(count, 0)));
+  for (CSmartSect* s = head; s; s = s->next) sects.push_back(s);
+  CRegionWalk walk(sects);
+  const bool started = walk.FindStart();
+  walk.Walk();
+  if (!started) walk.CountCrossings();
+  if (crossed) *crossed = walk.Crossings() > 0 || walk.Alongside();
+  if (walk.Crossings() == 0 && !walk.Alongside() && started && (walk.W0() == 0 || walk.W0() == 1)) {
     // A chain that does not cross itself bounds its region as it runs (counter-clockwise) or
     // reversed.
-    kept.clear();
-    if (w0 == 0) ReverseCurve();
+    walk.DropPieces();
+    if (walk.W0() == 0) ReverseCurve();
     auto* c = new CSmartCurve;
     c->flags = flags;
     while (head) {
@@ -719,134 +944,22 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
     delete loop;
     return nullptr;
   }
-  // Places joined after a piece was kept take their final number now.
-  if (!joinedTo.empty())
-    for (size_t k = 0; k < kept.size(); ++k) {
-      kept[k].fromAt = find(kept[k].fromAt);
-      kept[k].toAt = find(kept[k].toAt);
-    }
-
-  // Each kept piece runs from its tail place to its head place (reversed pieces the other
-  // way). At every place as many pieces must arrive as leave; a piece arriving goes on with the
-  // leaving piece that turns furthest left, which keeps apart parts of the region that only
-  // touch there.
-  std::vector<int> nextOf(kept.size(), -1);
-  if (sound) {
-    auto tail = [&](const Kept& k) { return k.reverse ? k.toAt : k.fromAt; };
-    auto headAt = [&](const Kept& k) { return k.reverse ? k.fromAt : k.toAt; };
-    auto direction = [&](const Kept& k, bool atHead, double out[2]) {
-      const double t = (atHead != k.reverse) ? k.to.t : k.from.t;
-      sects[size_t(k.sect)]->EvTangent(t, out);
-      if (k.reverse) {
-        out[0] = -out[0];
-        out[1] = -out[1];
-      }
-    };
-    // The ends grouped by place (crossings by number, then joints by section), each group in
-    // the order of the pieces.
-    const size_t places = size_t(nextPlace) + size_t(n);
-    auto bucket = [&](uint64_t place) {
-      return (place & jointBit) ? size_t(nextPlace) + size_t(place & ~jointBit) : size_t(place);
-    };
-    std::vector<uint32_t> startOf(places + 1, 0);
-    for (size_t k = 0; k < kept.size(); ++k) {
-      ++startOf[bucket(headAt(kept[k])) + 1];
-      ++startOf[bucket(tail(kept[k])) + 1];
-    }
-    for (size_t b = 1; b <= places; ++b) startOf[b] += startOf[b - 1];
-    // Each end as piece * 2 + 1 when the piece leaves the place.
-    std::vector<int64_t> ends(2 * kept.size());
-    {
-      std::vector<uint32_t> fill(startOf.begin(), startOf.end() - 1);
-      for (size_t k = 0; k < kept.size(); ++k) {
-        ends[fill[bucket(headAt(kept[k]))]++] = int64_t(2 * k);
-        ends[fill[bucket(tail(kept[k]))]++] = int64_t(2 * k + 1);
-      }
-    }
-    std::vector<int> arriving, leaving;
-    for (size_t place = 0; place < places && sound; ++place) {
-      const size_t a = startOf[place], b = startOf[place + 1];
-      if (a == b) continue;
-      arriving.clear();
-      leaving.clear();
-      for (size_t e = a; e < b; ++e)
-        (ends[e] & 1 ? leaving : arriving).push_back(int(ends[e] >> 1));
-      if (arriving.size() != leaving.size()) sound = false;
-      if (sound && arriving.size() == 1) {
-        nextOf[size_t(arriving[0])] = leaving[0];
-        continue;
-      }
-      for (int in : arriving) {
-        double u[2];
-        direction(kept[size_t(in)], true, u);
-        int best = -1;
-        double bestTurn = -10.0;
-        for (int& out : leaving) {
-          if (out < 0) continue;
-          double v[2];
-          direction(kept[size_t(out)], false, v);
-          const double turn = std::atan2(CrossOf(u, v), u[0] * v[0] + u[1] * v[1]);
-          if (best < 0 || turn > bestTurn) {
-            best = int(&out - leaving.data());
-            bestTurn = turn;
-          }
-        }
-        if (best < 0) break;
-        nextOf[size_t(in)] = leaving[size_t(best)];
-        leaving[size_t(best)] = -1;
-      }
-    }
-  }
-  if (!sound) {
-    kept.clear();
-    CSmartLoop* loops = WoundRegion(sects, flags);
-    while (head) {
-      CSmartSect* s = head;
-      DetachSect(s);
-      delete s;
-    }
-    return loops;
-  }
-
-  // The rings, each from its first unused piece round to it again.
-  CLoopListEnd loops;
-  std::vector<char> used(kept.size(), 0);
-  for (size_t k0 = 0; k0 < kept.size(); ++k0) {
-    if (used[k0]) continue;
-    auto* ring = new CSmartCurve;
-    ring->flags = flags;
-    for (int k = int(k0); k >= 0 && !used[size_t(k)]; k = nextOf[size_t(k)]) {
-      used[size_t(k)] = 1;
-      const Kept& kp = kept[size_t(k)];
-      CSmartSect* p = sects[size_t(kp.sect)]->SubSect(kp.from, kp.to);
-      if (!p) continue;  // too short to keep: its neighbours meet across it
-      if (!(kp.fromAt & jointBit)) p->flags |= kSectSplitStart;
-      if (!(kp.toAt & jointBit)) p->flags |= kSectSplitEnd;
-      if (kp.reverse) {
-        p->Reverse();
-        const uint8_t f = p->flags;
-        p->flags = uint8_t((f & ~(kSectSplitStart | kSectSplitEnd)) |
-                           ((f & kSectSplitStart) ? kSectSplitEnd : 0) |
-                           ((f & kSectSplitEnd) ? kSectSplitStart : 0));
-      }
-      p->UpdateBox();
-      ring->AppendSect(p);
-    }
-    if (!ring->head) {
-      delete ring;
-      continue;
-    }
-    auto* loop = new CSmartLoop;
-    loop->UpdateSect(ring);
-    if (std::fabs(loop->area) < 1e-8) delete loop;
-    else loops.Append(loop);
+  walk.LinkPieces();
+  CSmartLoop* loops = nullptr;
+  if (!walk.Sound()) {
+    // The walk could not tell the pieces apart: the region is worked out from the winding
+    // numbers instead.
+    walk.DropPieces();
+    loops = WoundRegion(sects, flags);
+  } else {
+    loops = walk.Rings(flags);
   }
   while (head) {
     CSmartSect* s = head;
     DetachSect(s);
     delete s;
   }
-  return loops.head;
+  return loops;
 }
 
 int acWindingNumber(const std::vector<const CSmartCurve*>& chains, const double p[2]) {

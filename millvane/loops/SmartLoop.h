@@ -23,6 +23,25 @@ enum : uint8_t {
   kLoopLinkTarget = 0x10,
 };
 
+// Offset modes (the mode of OffsetContour, OffsetContourList, OffsetContoursTogether and
+// acGeLoopListOffset); any other mode copies the contour.
+enum : int {
+  kOffsetInward = 0,   // the pocket step: the outer loop shrunk, its islands grown
+  kOffsetOutward = 2,  // the outer loop grown, its islands shrunk
+};
+
+// Orders of ResortContour.
+enum : int {
+  kResortByDist = 0,          // SortByDist, islands too unless nested in their outer loop
+  kResortNest = 1,            // nested by containment, smallest first, then flattened
+  kResortNestReversed = 2,    // as kResortNest, the final order reversed
+  kResortAscendingArea = 3,   // by ascending absolute area
+  kResortDescendingArea = 4,  // by descending absolute area
+};
+
+// ExtractAllLoop: the loop before its islands (any other mode: the islands first).
+enum : int { kListLoopFirst = 2 };
+
 class CSmartLoop {
  public:
   CSmartLoop();
@@ -113,6 +132,11 @@ class CSmartLoop {
   static CSmartLoop* WeldContours(CSmartLoop* list);
   static CSmartLoop* IntersectLoop(CSmartLoop* list);
   static CSmartLoop* SubtractContours(CSmartLoop* a, CSmartLoop* b);
+  // The loops relinked in machining order, a short tour through their start points: the two
+  // chains of loops whose nearest ends lie closest are joined over and over (greedy matching),
+  // each joined chain untangled by reversing the stretch between two of its segments that cross
+  // (2-opt), and the tour read from its end of smaller x. Fewer than three loops keep their
+  // order. The array form links the loops it is given; both return the new head.
   static CSmartLoop* SortByDist(CSmartLoop* list);
   static CSmartLoop* SortByDist(CSmartLoop** array, int count);
   void ResortIsland(CSmartLoop** array);

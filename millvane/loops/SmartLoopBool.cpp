@@ -442,99 +442,61 @@ CSmartLoop* CSmartLoop::SortByDist(CSmartLoop* list) {
   return SortByDist(v.data(), static_cast<int>(v.size()));
 }
 
-CSmartLoop* CSmartLoop::SortByDist(CSmartLoop** array, int count) {
-  if (!array || count <= 0) return nullptr;
-  std::vector<CSmartLoop*> loops(array, array + count);
-  if (count < 3) return Link(loops);
-  std::vector<std::array<double, 2>> pt(count);
-  for (int i = 0; i < count; ++i) {
-    pt[i] = {0.0, 0.0};
-    if (loops[i]->curve) loops[i]->curve->PointAtFraction(0.0, pt[i].data());
+namespace {
+
+// The machining tour of SortByDist over the loops' start points, in named stages: Join takes
+// the points, each a chain of its own, and joins the two chains whose nearest ends lie
+// closest over and over (greedy matching), untangling each joined chain (Untangle, 2-opt);
+// Tour gives the one chain left read from its end of smaller x.
+class CMachiningTour {
+ public:
+  explicit CMachiningTour(std::vector<std::array<double, 2>> points)
+      : pt_(std::move(points)),
+        count_(static_cast<int>(pt_.size())),
+        chainOf_(size_t(count_)),
+        degree_(size_t(count_), 0),
+        chains_(size_t(count_)),
+        pos_(size_t(count_), 0),
+        segs_(pt_),
+        ends_(pt_) {
+    for (int i = 0; i < count_; ++i) {
+      chainOf_[i] = i;
+      chains_[i] = {i};
+    }
   }
-  // Joining the two chains whose nearest ends are closest, over and over, takes the point
-  // pairs in ascending distance (ties by index) and keeps each that links ends of two chains.
-  // A pair only ever stops qualifying, so a queue holding for every chain end its best pair
-  // when it was last looked at is enough: a stale entry is looked at again when it comes up.
-  std::vector<int> chainOf(count), degree(count, 0);
-  std::vector<std::deque<int>> chains(count);
-  for (int i = 0; i < count; ++i) {
-    chainOf[i] = i;
-    chains[i] = {i};
+
+  // Joining: takes the lone points, leaves one chain through all of them (or as many as the
+  // queue could join). Joining the two chains whose nearest ends are closest, over and over,
+  // takes the point pairs in ascending distance (ties by index) and keeps each that links ends
+  // of two chains. A pair only ever stops qualifying, so a queue holding for every chain end its
+  // best pair when it was last looked at is enough: a stale entry is looked at again when it
+  // comes up.
+  void Join() {
+    for (int i = 0; i < count_; ++i) Offer(i);
+    int left = count_;
+    while (left > 1 && !queue_.empty()) {
+      const Entry e = queue_.top();
+      queue_.pop();
+      const int i = e.lo, k = e.hi;
+      if (degree_[e.owner] > 1) continue;  // no longer a chain end
+      if (degree_[i] > 1 || degree_[k] > 1 || chainOf_[i] == chainOf_[k]) {
+        Offer(e.owner);
+        continue;
+      }
+      JoinPair(i, k);
+      --left;
+      if (degree_[e.owner] < 2) Offer(e.owner);
+    }
   }
-  // A crossing of two segments of a chain is undone by reversing the stretch between them
-  // (2-opt). Candidates come from a grid of the chains' segments; pos gives each point's place
-  // in its chain; of the segments crossing segment s, the first in chain order is taken.
-  auto crossAt = [&](const std::deque<int>& c, int i, int k) {
-    const double* a0 = pt[c[i]].data();
-    const double* a1 = pt[c[i + 1]].data();
-    const double* b0 = pt[c[k]].data();
-    const double* b1 = pt[c[k + 1]].data();
-    if (P2D_AbsDist(a0, b0) < 0.001) return false;
-    double x[2][2];
-    if (acSegSegInt(a0, a1, b0, b1, x) != 1) return false;
-    return P2D_Dist(x[0], a0) > 0.001 && P2D_Dist(x[0], a1) > 0.001 && P2D_Dist(x[0], b0) > 0.001 &&
-           P2D_Dist(x[0], b1) > 0.001;
-  };
-  std::vector<int> pos(count, 0);
-  CSegGrid segs(pt);
-  std::vector<std::pair<int, int>> near;
-  std::vector<int> order;
-  auto firstCross = [&](const std::deque<int>& c, int s, int chain) {
-    segs.Near(c[s], c[s + 1], near);
-    order.clear();
-    for (const auto& [p, q] : near) {
-      if (chainOf[p] != chain) continue;
-      const int o = std::min(pos[p], pos[q]);
-      if (std::abs(o - s) >= 2) order.push_back(o);
-    }
-    std::sort(order.begin(), order.end());
-    for (int o : order)
-      if (crossAt(c, std::min(s, o), std::max(s, o))) return o;
-    return -1;
-  };
-  auto flip = [&](std::deque<int>& c, int i, int k) {
-    segs.Remove(c[i], c[i + 1]);
-    segs.Remove(c[k], c[k + 1]);
-    std::reverse(c.begin() + i + 1, c.begin() + k + 1);
-    for (int x = i + 1; x <= k; ++x) pos[c[x]] = x;
-    segs.Add(c[i], c[i + 1]);
-    segs.Add(c[k], c[k + 1]);
-  };
-  // First the joining segment and the segments each reversal makes, by place; then the
-  // segments in check (point pairs: the smaller joined chain's, and every one a reversal made)
-  // until none of them crosses another. Each chain was free of crossings before the join, so
-  // any crossing left involves one of them.
-  auto untangle = [&](std::deque<int>& c, int fresh, int chain, std::vector<std::pair<int, int>>& check) {
-    const int n = static_cast<int>(c.size());
-    const long limit = 4L * n * n;
-    long guard = 0;
-    std::vector<int> work = {fresh};
-    for (; !work.empty() && guard < limit; ++guard) {
-      const int s = work.back();
-      work.pop_back();
-      const int o = firstCross(c, s, chain);
-      if (o < 0) continue;
-      const int i = std::min(s, o), k = std::max(s, o);
-      flip(c, i, k);
-      work.push_back(i);
-      work.push_back(k);
-      check.push_back({c[i], c[i + 1]});
-      check.push_back({c[k], c[k + 1]});
-    }
-    for (; !check.empty() && guard < limit; ++guard) {
-      const auto [u, v] = check.back();
-      check.pop_back();
-      if (std::abs(pos[u] - pos[v]) != 1) continue;  // no longer a segment
-      const int s = std::min(pos[u], pos[v]);
-      const int o = firstCross(c, s, chain);
-      if (o < 0) continue;
-      const int i = std::min(s, o), k = std::max(s, o);
-      flip(c, i, k);
-      check.push_back({c[i], c[i + 1]});
-      check.push_back({c[k], c[k + 1]});
-    }
-  };
-  std::vector<std::pair<int, int>> check;
+
+  // Reading the tour: takes the joined chain, gives the point indices from its end of smaller x.
+  const std::deque<int>& Tour() {
+    std::deque<int>& c = chains_[chainOf_[0]];
+    if (pt_[c.back()][0] < pt_[c.front()][0]) std::reverse(c.begin(), c.end());
+    return c;
+  }
+
+ private:
   struct Entry {
     double d;
     int lo, hi, owner;
@@ -544,53 +506,144 @@ CSmartLoop* CSmartLoop::SortByDist(CSmartLoop** array, int count) {
       return hi > o.hi;
     }
   };
-  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
-  CEndGrid grid(pt);
-  auto offer = [&](int i) {
+
+  // The nearest end of another chain to point i, queued as i's best pair.
+  void Offer(int i) {
     double d;
-    const int k = grid.Nearest(i, [&](int x) { return chainOf[x] != chainOf[i]; }, d);
-    if (k >= 0) queue.push({d, std::min(i, k), std::max(i, k), i});
-  };
-  for (int i = 0; i < count; ++i) offer(i);
-  int left = count;
-  while (left > 1 && !queue.empty()) {
-    const Entry e = queue.top();
-    queue.pop();
-    const int i = e.lo, k = e.hi;
-    if (degree[e.owner] > 1) continue;  // no longer a chain end
-    if (degree[i] > 1 || degree[k] > 1 || chainOf[i] == chainOf[k]) {
-      offer(e.owner);
-      continue;
-    }
-    std::deque<int> a = std::move(chains[chainOf[i]]), b = std::move(chains[chainOf[k]]);
-    const int gone = chainOf[k], kept = chainOf[i];
-    check.clear();
+    const int k = ends_.Nearest(i, [&](int x) { return chainOf_[x] != chainOf_[i]; }, d);
+    if (k >= 0) queue_.push({d, std::min(i, k), std::max(i, k), i});
+  }
+
+  // One join: takes the chains ending at i and at k, gives them as one chain (i's, running on
+  // into k's), untangled.
+  void JoinPair(int i, int k) {
+    std::deque<int> a = std::move(chains_[chainOf_[i]]), b = std::move(chains_[chainOf_[k]]);
+    const int gone = chainOf_[k], kept = chainOf_[i];
+    check_.clear();
     const std::deque<int>& smaller = a.size() < b.size() ? a : b;
-    for (size_t x = 0; x + 1 < smaller.size(); ++x) check.push_back({smaller[x], smaller[x + 1]});
+    for (size_t x = 0; x + 1 < smaller.size(); ++x) check_.push_back({smaller[x], smaller[x + 1]});
     if (a.back() != i) {
       std::reverse(a.begin(), a.end());
-      for (int x = 0; x < static_cast<int>(a.size()); ++x) pos[a[x]] = x;
+      for (int x = 0; x < static_cast<int>(a.size()); ++x) pos_[a[x]] = x;
     }
     if (b.front() != k) std::reverse(b.begin(), b.end());
     const int link = static_cast<int>(a.size()) - 1;
     for (int x : b) {
-      pos[x] = static_cast<int>(a.size());
+      pos_[x] = static_cast<int>(a.size());
       a.push_back(x);
-      chainOf[x] = kept;
+      chainOf_[x] = kept;
     }
     for (int x : {i, k})
-      if (++degree[x] == 2) grid.Remove(x);
-    segs.Add(i, k);
-    untangle(a, link, kept, check);
-    chains[kept] = std::move(a);
-    chains[gone].clear();
-    --left;
-    if (degree[e.owner] < 2) offer(e.owner);
+      if (++degree_[x] == 2) ends_.Remove(x);
+    segs_.Add(i, k);
+    Untangle(a, link, kept);
+    chains_[kept] = std::move(a);
+    chains_[gone].clear();
   }
-  std::deque<int>& c = chains[chainOf[0]];
-  if (pt[c.back()][0] < pt[c.front()][0]) std::reverse(c.begin(), c.end());
+
+  // Whether segments i and k of chain c cross properly: one crossing farther than 0.001 from
+  // all four ends, segments starting within 0.001 of each other passed over.
+  bool CrossAt(const std::deque<int>& c, int i, int k) const {
+    const double* a0 = pt_[c[i]].data();
+    const double* a1 = pt_[c[i + 1]].data();
+    const double* b0 = pt_[c[k]].data();
+    const double* b1 = pt_[c[k + 1]].data();
+    if (P2D_AbsDist(a0, b0) < 0.001) return false;
+    double x[2][2];
+    if (acSegSegInt(a0, a1, b0, b1, x) != 1) return false;
+    return P2D_Dist(x[0], a0) > 0.001 && P2D_Dist(x[0], a1) > 0.001 && P2D_Dist(x[0], b0) > 0.001 &&
+           P2D_Dist(x[0], b1) > 0.001;
+  }
+
+  // The first segment in chain order (by place) that crosses segment s of chain c, or -1.
+  // Candidates come from the grid of the chains' segments.
+  int FirstCross(const std::deque<int>& c, int s, int chain) {
+    segs_.Near(c[s], c[s + 1], near_);
+    order_.clear();
+    for (const auto& [p, q] : near_) {
+      if (chainOf_[p] != chain) continue;
+      const int o = std::min(pos_[p], pos_[q]);
+      if (std::abs(o - s) >= 2) order_.push_back(o);
+    }
+    std::sort(order_.begin(), order_.end());
+    for (int o : order_)
+      if (CrossAt(c, std::min(s, o), std::max(s, o))) return o;
+    return -1;
+  }
+
+  // A crossing of segments i and k undone by reversing the stretch between them (2-opt).
+  void Flip(std::deque<int>& c, int i, int k) {
+    segs_.Remove(c[i], c[i + 1]);
+    segs_.Remove(c[k], c[k + 1]);
+    std::reverse(c.begin() + i + 1, c.begin() + k + 1);
+    for (int x = i + 1; x <= k; ++x) pos_[c[x]] = x;
+    segs_.Add(c[i], c[i + 1]);
+    segs_.Add(c[k], c[k + 1]);
+  }
+
+  // Untangling a joined chain: takes the chain with its joining segment at place fresh and, in
+  // check_, the point pairs of the smaller chain joined; leaves it without crossings. First the
+  // joining segment and the segments each reversal makes, by place; then the segments in check
+  // (and every one a reversal made) until none of them crosses another. Each chain was free of
+  // crossings before the join, so any crossing left involves one of them.
+  void Untangle(std::deque<int>& c, int fresh, int chain) {
+    const int n = static_cast<int>(c.size());
+    const long limit = 4L * n * n;
+    long guard = 0;
+    std::vector<int> work = {fresh};
+    for (; !work.empty() && guard < limit; ++guard) {
+      const int s = work.back();
+      work.pop_back();
+      const int o = FirstCross(c, s, chain);
+      if (o < 0) continue;
+      const int i = std::min(s, o), k = std::max(s, o);
+      Flip(c, i, k);
+      work.push_back(i);
+      work.push_back(k);
+      check_.push_back({c[i], c[i + 1]});
+      check_.push_back({c[k], c[k + 1]});
+    }
+    for (; !check_.empty() && guard < limit; ++guard) {
+      const auto [u, v] = check_.back();
+      check_.pop_back();
+      if (std::abs(pos_[u] - pos_[v]) != 1) continue;  // no longer a segment
+      const int s = std::min(pos_[u], pos_[v]);
+      const int o = FirstCross(c, s, chain);
+      if (o < 0) continue;
+      const int i = std::min(s, o), k = std::max(s, o);
+      Flip(c, i, k);
+      check_.push_back({c[i], c[i + 1]});
+      check_.push_back({c[k], c[k + 1]});
+    }
+  }
+
+  const std::vector<std::array<double, 2>> pt_;
+  const int count_;
+  std::vector<int> chainOf_, degree_;
+  std::vector<std::deque<int>> chains_;
+  std::vector<int> pos_;  // each point's place in its chain
+  CSegGrid segs_;
+  CEndGrid ends_;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue_;
+  std::vector<std::pair<int, int>> check_, near_;
+  std::vector<int> order_;
+};
+
+}  // namespace
+
+CSmartLoop* CSmartLoop::SortByDist(CSmartLoop** array, int count) {
+  if (!array || count <= 0) return nullptr;
+  std::vector<CSmartLoop*> loops(array, array + count);
+  if (count < 3) return Link(loops);
+  std::vector<std::array<double, 2>> pt(count);
+  for (int i = 0; i < count; ++i) {
+    pt[i] = {0.0, 0.0};
+    if (loops[i]->curve) loops[i]->curve->PointAtFraction(0.0, pt[i].data());
+  }
+  CMachiningTour tour(std::move(pt));
+  tour.Join();
   std::vector<CSmartLoop*> out;
-  for (int i : c) out.push_back(loops[i]);
+  for (int i : tour.Tour()) out.push_back(loops[i]);
   return Link(out);
 }
 
@@ -605,7 +658,7 @@ void CSmartLoop::ResortIsland(CSmartLoop** array) {
 
 CSmartLoop* CSmartLoop::ResortContour(CSmartLoop* list, int type, int nestInOuter) {
   if (!list) return nullptr;
-  if (type == 0) {
+  if (type == kResortByDist) {
     CSmartLoop* r = SortByDist(list);
     if (!nestInOuter)
       for (CSmartLoop* l = r; l; l = l->next) {
@@ -618,8 +671,8 @@ CSmartLoop* CSmartLoop::ResortContour(CSmartLoop* list, int type, int nestInOute
   std::stable_sort(v.begin(), v.end(), [](const CSmartLoop* a, const CSmartLoop* b) {
     return std::fabs(a->area) < std::fabs(b->area);
   });
-  if (type == 3) return Link(v);
-  if (type == 4) {
+  if (type == kResortAscendingArea) return Link(v);
+  if (type == kResortDescendingArea) {
     std::reverse(v.begin(), v.end());
     return Link(v);
   }
@@ -643,7 +696,7 @@ CSmartLoop* CSmartLoop::ResortContour(CSmartLoop* list, int type, int nestInOute
   root.area = -1.0;
   root.islands = r;
   std::vector<CSmartLoop*> flat = Detach(root.ExtractContour(nestInOuter));
-  if (type == 2) std::reverse(flat.begin(), flat.end());
+  if (type == kResortNestReversed) std::reverse(flat.begin(), flat.end());
   return Link(flat);
 }
 

@@ -229,7 +229,7 @@ int CSmartLoop::FollowContour(int style, double step, const QNC_CornerType& corn
       queue.push_back(r);
     }
   }
-  if (style == 2) DropPlaceholders(this);
+  if (style == kFollowAroundIslands) DropPlaceholders(this);
   return 1;
 }
 
@@ -239,10 +239,10 @@ CSmartLoop* CSmartLoop::FollowPath(int type, double step, const QNC_CornerType& 
   if (step * step * std::numbers::pi > a) return nullptr;
 
   CSmartLoop* res = nullptr;
-  if (type == 1 || (type == 2 && !islands)) {
-    res = OffsetContour(0, step, step, corner);
+  if (type == kFollowWithIslands || (type == kFollowAroundIslands && !islands)) {
+    res = OffsetContour(kOffsetInward, step, step, corner);
     HandOverIslands(this, res, false);
-  } else if (type == 2) {
+  } else if (type == kFollowAroundIslands) {
     auto* outer = new CSmartLoop;
     outer->area = area;
     std::copy(box, box + 6, outer->box);

@@ -138,12 +138,12 @@ CSmartLoop* CSmartLoop::GetNextLoop(const double p[2], int style) {
       if (l != skip && enters(l)) return l;
     return nullptr;
   };
-  if (style == 1) {
+  if (style == kFollowWithIslands) {
     if (area > 0.0 && parent && !next && enters(parent)) return parent;
     if (area <= 0.0) return inList(islands, nullptr);
     return nullptr;
   }
-  if (style == 2 && area <= 0.0) {
+  if (style == kFollowAroundIslands && area <= 0.0) {
     // An island goes on to its neighbours: the parent's children and their islands, the
     // parent's other islands, then the grandparent's islands.
     if (!parent) return nullptr;
@@ -154,7 +154,7 @@ CSmartLoop* CSmartLoop::GetNextLoop(const double p[2], int style) {
     return parent->parent ? inList(parent->parent->islands, this) : nullptr;
   }
   if (CSmartLoop* l = inList(children, nullptr)) return l;
-  if (style == 2) {
+  if (style == kFollowAroundIslands) {
     for (CSmartLoop* a = parent; a; a = a->parent)
       if (CSmartLoop* l = inList(a->islands, this)) return l;
     return nullptr;
@@ -184,10 +184,10 @@ bool Pending(const CSmartLoop* l) { return !IsEmitted(l) && l->curve; }
 }  // namespace
 
 CSmartLoop* CSmartLoop::GetFirstLoop(int style) {
-  if (style == 2) {
+  if (style == kFollowAroundIslands) {
     if (CSmartLoop* found = FirstInPreOrder(this, PendingIsland)) return found;
   }
-  if (style == 1) {
+  if (style == kFollowWithIslands) {
     if (CSmartLoop* found = FindExportChild()) return found;
     return FindExportIsland();
   }
@@ -195,14 +195,15 @@ CSmartLoop* CSmartLoop::GetFirstLoop(int style) {
 }
 
 pocketlink::CPendingLoops::CPendingLoops(CSmartLoop* root, int style) : root_(root), style_(style) {
-  if (style_ == 1) return;  // searched afresh each time: children deepest first, then islands
+  // Searched afresh each time: children deepest first, then islands.
+  if (style_ == kFollowWithIslands) return;
   auto add = [this](CSmartLoop* l) { order_.push_back(l); };
   PreOrder(root_, add);
 }
 
 CSmartLoop* pocketlink::CPendingLoops::Next() {
-  if (style_ == 1) return root_->GetFirstLoop(style_);
-  if (style_ == 2) {
+  if (style_ == kFollowWithIslands) return root_->GetFirstLoop(style_);
+  if (style_ == kFollowAroundIslands) {
     while (islandAt_ < order_.size() && !PendingIsland(order_[islandAt_])) ++islandAt_;
     if (islandAt_ < order_.size()) return order_[islandAt_];
   }
@@ -228,7 +229,7 @@ CSmartLoop* CSmartLoop::FindExportIsland() {
 }
 
 int CSmartLoop::ConnectFollowPath(int style, uint32_t flags) {
-  if (style == 1) {
+  if (style == kFollowWithIslands) {
     ConnectMiddleIsland();
     ConnectMiddleChild();
     return 1;
@@ -319,7 +320,8 @@ int CSmartLoop::ExtractFollowPath(CPathCombine* combine, const QNC_CutFollowDef&
   if (!combine || !curve) return 0;
   const int style = def.style;
   const uint32_t flags = def.flags;
-  if ((style == 1 || (flags & kFollowDebur)) && order.order == 0) ReverseContour(0);
+  if ((style == kFollowWithIslands || (flags & kFollowDebur)) && order.order == 0)
+    ReverseContour(0);
   else if (((flags & kFollowEnterMid) != 0) == (order.order == 0)) ReverseContour(0);
   ConnectFollowPath(style, flags);
 
@@ -348,7 +350,7 @@ int CSmartLoop::ExtractFollowPath(CPathCombine* combine, const QNC_CutFollowDef&
   }
   std::vector<CSmartCurve*> held;
   size_t end = made.size();
-  if (style == 0)
+  if (style == kFollowIslandsAsObstacles)
     while (end > 0 && made[end - 1]->flags == kLoopCurveIsland) --end;
   for (size_t k = made.size(); k > end; --k) held.push_back(made[k - 1].release());
   for (size_t k = end; k > 0; --k) {
@@ -368,7 +370,7 @@ int CSmartLoop::CreateFollowPath(CPathCombine* combine, QNC_CutFollowDef& def,
   if (!combine || !acPocketInputOk(this, def.step)) return 0;
   def.style = 0;
   std::unique_ptr<CSmartLoop> work(CopyContour());
-  if (!work->FollowContour(0, def.step, corner, -1, def.halfStepLimit)) return 0;
+  if (!work->FollowContour(kFollowIslandsAsObstacles, def.step, corner, -1, def.halfStepLimit)) return 0;
   // What this call appends is its own until it succeeds: a cancel takes it back.
   CPathEntity* before = combine->tail;
   if (!work->ExtractFollowPath(combine, def, order)) {
@@ -428,9 +430,9 @@ int CSmartLoop::ExtractCurve(CPathCombine* combine, int skipNegative, int outerF
 }
 
 int CSmartLoop::ExtractAllLoop(int mode, std::vector<CSmartLoop*>& array) {
-  if (mode == 2) array.push_back(this);
+  if (mode == kListLoopFirst) array.push_back(this);
   for (CSmartLoop* i = islands; i; i = i->next) array.push_back(i);
-  if (mode != 2) array.push_back(this);
+  if (mode != kListLoopFirst) array.push_back(this);
   return 1;
 }
 

@@ -325,7 +325,7 @@ int CSmartLoop::LoopToSect(CPathCombine* combine, int style) {
     l->curve->StartAt(b);
     auto c = std::make_unique<CSmartCurve>();
     l->ExtractCutinPath(style, kFollowEnterMid, c.get());
-    if (style == 1 && l->area < 0.0) c->ReverseCurve();
+    if (style == kFollowWithIslands && l->area < 0.0) c->ReverseCurve();
     if (c->head) combine->AppendSmartCurve(c.release(), 1, 0.0);
   }
   return 1;

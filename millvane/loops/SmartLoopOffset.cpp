@@ -226,6 +226,33 @@ bool JoinSpan(std::vector<std::array<double, 2>>& joined, std::array<double, 2> 
   return joined.size() == 1 && joined[0][0] < 0.0 && joined[0][1] > 1.0;
 }
 
+// How many chords an arc takes (a power of two up to 64) for the most any point of it lies off
+// its chord (sag) to stay below limit; false when it would take more.
+bool ArcChordCount(const CSmartArc* a, double limit, int& m, double& sag) {
+  sag = 0.0;
+  const double r = std::fabs(a->radius), sweep = std::fabs(a->Sweep());
+  if (!(limit > 0.0) || !std::isfinite(r) || !std::isfinite(sweep)) return false;
+  m = 1;
+  for (; m <= 64; m *= 2) {
+    sag = r * (1.0 - std::cos(0.5 * sweep / m));
+    if (sag < limit) break;
+  }
+  return m <= 64;
+}
+
+// The m chords of an arc, between points equally spaced by parameter.
+void ArcChords(const CSmartArc* a, int m, std::vector<std::array<double, 4>>& chords) {
+  chords.clear();
+  double p[2], q[2];
+  a->EvPoint(0.0, p);
+  for (int i = 1; i <= m; ++i) {
+    a->EvPoint(double(i) / m, q);
+    chords.push_back({p[0], p[1], q[0], q[1]});
+    p[0] = q[0];
+    p[1] = q[1];
+  }
+}
+
 // Chords of a section with the most any point of the section lies off its chord: one for a
 // line, for an arc enough that this bound stays below limit; false when it would take too many.
 bool ChordsOf(const CSmartSect* s, double limit, std::vector<std::array<double, 4>>& chords,
@@ -238,22 +265,9 @@ bool ChordsOf(const CSmartSect* s, double limit, std::vector<std::array<double, 
     return true;
   }
   const auto* a = static_cast<const CSmartArc*>(s);
-  const double r = std::fabs(a->radius), sweep = std::fabs(a->Sweep());
-  if (!(limit > 0.0) || !std::isfinite(r) || !std::isfinite(sweep)) return false;
-  int m = 1;
-  for (; m <= 64; m *= 2) {
-    sag = r * (1.0 - std::cos(0.5 * sweep / m));
-    if (sag < limit) break;
-  }
-  if (m > 64) return false;
-  double p[2], q[2];
-  a->EvPoint(0.0, p);
-  for (int i = 1; i <= m; ++i) {
-    a->EvPoint(double(i) / m, q);
-    chords.push_back({p[0], p[1], q[0], q[1]});
-    p[0] = q[0];
-    p[1] = q[1];
-  }
+  int m = 0;
+  if (!ArcChordCount(a, limit, m, sag)) return false;
+  ArcChords(a, m, chords);
   return true;
 }
 
@@ -798,7 +812,6 @@ class SourceGrid {
       const double* b = bx.box;
       if (b[0] > box[2] || b[2] < box[0] || b[1] > box[3] || b[3] < box[1]) return false;
       const size_t from = spans_.size();
-      const CSmartSect* t = bx.sect;
       if (bx.line) {
         // The capsule is convex: holding both ends it holds the chord.
         if (SegDist2(p0, bx.a, bx.e, bx.ee) < r * r && SegDist2(p1, bx.a, bx.e, bx.ee) < r * r)
@@ -806,9 +819,10 @@ class SourceGrid {
         CapsuleSpans(p0, p1, bx.a, bx.b, bx.e, bx.ee, bx.len, r, spans_);
       } else {
         double sagT;
-        if (!ChordsOf(t, 0.05 * r, chordsT_, sagT)) return false;
+        const std::vector<std::array<double, 4>>* chords = SourceChords(i, 0.05 * r, sagT);
+        if (!chords) return false;
         if (!(r - sagT > 0.0)) return false;
-        for (const auto& c : chordsT_)
+        for (const auto& c : *chords)
           CapsuleSpans(p0, p1, c.data(), c.data() + 2, r - sagT, spans_);
       }
       for (size_t k = from; k < spans_.size(); ++k)
@@ -816,6 +830,22 @@ class SourceGrid {
       spans_.resize(from);
       return false;
     });
+  }
+
+  // The chords of source arc i for the bound limit, as ChordsOf makes them (sag its bound);
+  // null when it would take too many. Kept per arc for the last count of chords asked: every
+  // chord of the offset near an arc asks for the same chords again.
+  const std::vector<std::array<double, 4>>* SourceChords(int i, double limit, double& sag) {
+    const auto* a = static_cast<const CSmartArc*>(sects_[size_t(i)].sect);
+    int m = 0;
+    if (!ArcChordCount(a, limit, m, sag)) return nullptr;
+    if (arcChords_.size() != sects_.size()) arcChords_.resize(sects_.size());
+    CachedChords& c = arcChords_[size_t(i)];
+    if (c.m != m) {
+      ArcChords(a, m, c.chords);
+      c.m = m;
+    }
+    return &c.chords;
   }
 
   // The sections that may cover part of the chord p0 p1 within r (those set aside, then those
@@ -894,7 +924,12 @@ class SourceGrid {
   int dim_ = 0;
   double origin_[2] = {0, 0};
   double cell_ = 1.0;
-  std::vector<std::array<double, 4>> probes_, chordsT_;
+  std::vector<std::array<double, 4>> probes_;
+  struct CachedChords {
+    int m = 0;
+    std::vector<std::array<double, 4>> chords;
+  };
+  std::vector<CachedChords> arcChords_;
   std::unique_ptr<NearField> near_;
   double nearFor_ = 0.0;
   std::vector<std::array<double, 2>> spans_, joined_;
@@ -1002,127 +1037,135 @@ namespace {
 // raw offset) it is re-chained reversed and the loops turned back.
 // Rings whose entry in quiet is set are sources only: the caller knows their offsets hold no
 // point of the result.
-CSmartLoop* ChainedOffset(const std::vector<CSmartCurve*>& rings, SourceGrid& source, double d,
-                          const QNC_CornerType& corner, bool dropNear, bool reverse,
-                          const std::vector<char>* quiet = nullptr,
-                          const std::function<bool(const double*)>* inside = nullptr) {
-  std::vector<std::unique_ptr<CSmartCurve>> raw;
-  std::vector<std::array<double, 4>> normals;
-  for (size_t k = 0; k < rings.size(); ++k) {
-    CSmartCurve* curve = rings[k];
-    if (quiet && (*quiet)[k]) continue;
-    auto scratch = std::make_unique<CSmartCurve>();
-    // The normals at the sections' ends, each asked once (a line's is the same at both); a
-    // line is offset along its normal as Offset does it.
-    normals.clear();
-    for (CSmartSect* s = curve->head; s; s = s->next) {
-      std::array<double, 4> nm;
-      s->EvNormal(0.0, nm.data());
-      if (s->IsLine()) {
-        nm[2] = nm[0];
-        nm[3] = nm[1];
-        const auto* l = static_cast<const CSmartLine*>(s);
-        const double a[2] = {l->start[0] + d * nm[0], l->start[1] + d * nm[1]};
-        const double b[2] = {l->end[0] + d * nm[0], l->end[1] + d * nm[1]};
-        auto* o = new CSmartLine(a, b);
-        o->origin = s;
-        o->tag = s->tag;
-        s->offsetCopy = o;
-      } else {
-        s->EvNormal(1.0, nm.data() + 2);
-        s->offsetCopy = s->Offset(d);
-      }
-      normals.push_back(nm);
-      scratch->AppendSect(s->offsetCopy);
+// The raw offset of a ring: takes the ring's sections, gives a new chain of their offsets by d
+// (each source section pointing at its offset through offsetCopy) with the joints the corner
+// record makes placed directly after the offset of their first section, reversed when asked.
+std::unique_ptr<CSmartCurve> RawOffset(CSmartCurve* curve, double d, const QNC_CornerType& corner,
+                                       bool reverse, std::vector<std::array<double, 4>>& normals) {
+  auto scratch = std::make_unique<CSmartCurve>();
+  // The normals at the sections' ends, each asked once (a line's is the same at both); a
+  // line is offset along its normal as Offset does it.
+  normals.clear();
+  for (CSmartSect* s = curve->head; s; s = s->next) {
+    std::array<double, 4> nm;
+    s->EvNormal(0.0, nm.data());
+    if (s->IsLine()) {
+      nm[2] = nm[0];
+      nm[3] = nm[1];
+      const auto* l = static_cast<const CSmartLine*>(s);
+      const double a[2] = {l->start[0] + d * nm[0], l->start[1] + d * nm[1]};
+      const double b[2] = {l->end[0] + d * nm[0], l->end[1] + d * nm[1]};
+      auto* o = new CSmartLine(a, b);
+      o->origin = s;
+      o->tag = s->tag;
+      s->offsetCopy = o;
+    } else {
+      s->EvNormal(1.0, nm.data() + 2);
+      s->offsetCopy = s->Offset(d);
     }
-    // Joints go directly after the offset of their first section, keeping the chain in order.
-    CSmartSect* lastMade = nullptr;
-    size_t at = 0;
-    for (CSmartSect* s = curve->head; s; s = s->next, ++at) {
-      CSmartSect* n = s->next ? s->next : curve->head;
-      if (s->offsetCopy) lastMade = s->offsetCopy;
-      const double* nn = normals[s->next ? at + 1 : 0].data();
-      CSmartSect* j = Corner(s, n, normals[at].data() + 2, nn, corner, d);
-      if (!j) continue;
-      j->tag = n->tag;
-      j->origin = n;
-      scratch->InsertSectAfter(j, lastMade);
-      lastMade = j;
-    }
-    // Every section's box is up to date: made with it, and kept by the corners' SetEndAt.
-    if (reverse) scratch->ReverseCurve();
-    raw.push_back(std::move(scratch));
+    normals.push_back(nm);
+    scratch->AppendSect(s->offsetCopy);
   }
-  // Sections lying wholly nearer the source than the distance hold no point of the result:
-  // they take no part in the crossing search, which on a dense outline is most of its work.
-  // An arc covered only at its ends keeps the stretch between as a section of its own.
-  std::vector<char> pass, parts;
-  std::vector<const CSmartSect*> covered;
-  std::vector<std::vector<const CSmartSect*>> ringCovered(raw.size());
-  if (dropNear)
-    for (auto& scratch : raw)
-      for (CSmartSect* s = scratch->head; s;) {
-        CSmartSect* next = s->next;
-        const int m = source.Covered(s, d, parts);
-        const int n = static_cast<int>(parts.size());
-        if (m == n || m == 0 || !s->IsArc()) {
-          pass.push_back(m == n ? 1 : 0);
-          s = next;
-          continue;
-        }
-        int a = 0, b = n - 1;
-        while (parts[size_t(a)]) ++a;
-        while (parts[size_t(b)]) --b;
-        const double cut[4] = {0.0, double(a) / n, double(b + 1) / n, 1.0};
-        CSmartSect* after = s->prev;
-        for (int k = 0; k < 3; ++k) {
-          if (!(cut[k] < cut[k + 1])) continue;
-          SmartParamPt from{0, 0, cut[k]}, to{0, 0, cut[k + 1]};
-          double p[2];
-          s->EvPoint(from.t, p);
-          from.x = p[0];
-          from.y = p[1];
-          s->EvPoint(to.t, p);
-          to.x = p[0];
-          to.y = p[1];
-          CSmartSect* piece = s->SubSect(from, to);
-          if (!piece) continue;
-          scratch->InsertSectAfter(piece, after);
-          after = piece;
-          pass.push_back(k == 1 ? 0 : 1);
-        }
+  // Joints go directly after the offset of their first section, keeping the chain in order.
+  CSmartSect* lastMade = nullptr;
+  size_t at = 0;
+  for (CSmartSect* s = curve->head; s; s = s->next, ++at) {
+    CSmartSect* n = s->next ? s->next : curve->head;
+    if (s->offsetCopy) lastMade = s->offsetCopy;
+    const double* nn = normals[s->next ? at + 1 : 0].data();
+    CSmartSect* j = Corner(s, n, normals[at].data() + 2, nn, corner, d);
+    if (!j) continue;
+    j->tag = n->tag;
+    j->origin = n;
+    scratch->InsertSectAfter(j, lastMade);
+    lastMade = j;
+  }
+  // Every section's box is up to date: made with it, and kept by the corners' SetEndAt.
+  if (reverse) scratch->ReverseCurve();
+  return scratch;
+}
+
+// Marking what the source covers: takes the raw offsets, gives for every section (in ring
+// order) whether it lies wholly nearer the source than the distance (pass). Such sections hold
+// no point of the result: they take no part in the crossing search, which on a dense outline is
+// most of its work. An arc covered only at its ends keeps the stretch between as a section of
+// its own (the arc replaced by its three pieces).
+void MarkCovered(std::vector<std::unique_ptr<CSmartCurve>>& raw, SourceGrid& source, double d,
+                 std::vector<char>& pass) {
+  std::vector<char> parts;
+  for (auto& scratch : raw)
+    for (CSmartSect* s = scratch->head; s;) {
+      CSmartSect* next = s->next;
+      const int m = source.Covered(s, d, parts);
+      const int n = static_cast<int>(parts.size());
+      if (m == n || m == 0 || !s->IsArc()) {
+        pass.push_back(m == n ? 1 : 0);
+        s = next;
+        continue;
+      }
+      int a = 0, b = n - 1;
+      while (parts[size_t(a)]) ++a;
+      while (parts[size_t(b)]) --b;
+      const double cut[4] = {0.0, double(a) / n, double(b + 1) / n, 1.0};
+      CSmartSect* after = s->prev;
+      for (int k = 0; k < 3; ++k) {
+        if (!(cut[k] < cut[k + 1])) continue;
+        SmartParamPt from{0, 0, cut[k]}, to{0, 0, cut[k + 1]};
+        double p[2];
+        s->EvPoint(from.t, p);
+        from.x = p[0];
+        from.y = p[1];
+        s->EvPoint(to.t, p);
+        to.x = p[0];
+        to.y = p[1];
+        CSmartSect* piece = s->SubSect(from, to);
+        if (!piece) continue;
+        scratch->InsertSectAfter(piece, after);
+        after = piece;
+        pass.push_back(k == 1 ? 0 : 1);
+      }
+      scratch->DetachSect(s);
+      delete s;
+      s = next;
+    }
+}
+
+// Thinning covered runs: takes the raw offsets and their pass marks, drops every covered
+// section that follows a covered one in its ring (a run of them is judged as its first one
+// alone would be, and a stretch holding one goes whole), gives the marks of the sections left
+// and the covered ones kept, all sorted (covered) and by ring (ringCovered). Covered sections
+// are never cut.
+void ThinCoveredRuns(std::vector<std::unique_ptr<CSmartCurve>>& raw, std::vector<char>& pass,
+                     std::vector<const CSmartSect*>& covered,
+                     std::vector<std::vector<const CSmartSect*>>& ringCovered) {
+  size_t at = 0, kept = 0;
+  for (size_t k = 0; k < raw.size(); ++k) {
+    auto& scratch = raw[k];
+    bool after = false;  // the last section kept in this ring is covered
+    for (CSmartSect* s = scratch->head; s; ++at) {
+      CSmartSect* next = s->next;
+      if (pass[at] && after) {
         scratch->DetachSect(s);
         delete s;
-        s = next;
-      }
-  // Covered sections are never cut, and a stretch holding one goes whole: a run of them in a
-  // ring is judged as its first one alone would be, so the rest go before the search (on a
-  // dense outline, most of the raw offset).
-  if (dropNear) {
-    size_t at = 0, kept = 0;
-    for (size_t k = 0; k < raw.size(); ++k) {
-      auto& scratch = raw[k];
-      bool after = false;  // the last section kept in this ring is covered
-      for (CSmartSect* s = scratch->head; s; ++at) {
-        CSmartSect* next = s->next;
-        if (pass[at] && after) {
-          scratch->DetachSect(s);
-          delete s;
-        } else {
-          after = pass[at] != 0;
-          pass[kept++] = pass[at];
-          if (after) {
-            covered.push_back(s);
-            ringCovered[k].push_back(s);
-          }
+      } else {
+        after = pass[at] != 0;
+        pass[kept++] = pass[at];
+        if (after) {
+          covered.push_back(s);
+          ringCovered[k].push_back(s);
         }
-        s = next;
       }
+      s = next;
     }
-    pass.resize(kept);
   }
-  std::sort(covered.begin(), covered.end());
-  // One crossing search over all rings, then each ring split and thinned on its own.
+  pass.resize(kept);
+}
+
+// Cutting: takes the raw offsets, finds the crossings of all of them in one search (sections
+// marked in pass taking no part) and gives each ring split at its crossings. Every ring is split
+// before any is thinned: covered sections are known by address, and the pieces of a split must
+// not come to live where a dropped one was.
+void CutAtCrossings(std::vector<std::unique_ptr<CSmartCurve>>& raw, const std::vector<char>* pass) {
   CSmartCurve all;
   std::vector<int> ringEnd, counts;
   for (auto& scratch : raw) {
@@ -1134,9 +1177,7 @@ CSmartLoop* ChainedOffset(const std::vector<CSmartCurve*>& rings, SourceGrid& so
       all.AppendSect(s);
     }
   }
-  all.MarkSelfCrossings(dropNear ? &pass : nullptr, raw.size() > 1 ? &ringEnd : nullptr);
-  // Every ring is split before any is thinned: covered sections are known by address, and the
-  // pieces of a split must not come to live where a dropped one was.
+  all.MarkSelfCrossings(pass, raw.size() > 1 ? &ringEnd : nullptr);
   for (size_t k = 0; k < raw.size(); ++k) {
     for (int i = 0; i < counts[k]; ++i) {
       CSmartSect* s = all.head;
@@ -1145,6 +1186,31 @@ CSmartLoop* ChainedOffset(const std::vector<CSmartCurve*>& rings, SourceGrid& so
     }
     raw[k]->SplitAtCuts();
   }
+}
+
+// The offset of closed rings by d as loops: the raw offsets (RawOffset), with dropNear those
+// lying wholly within the distance of the source marked and thinned (MarkCovered,
+// ThinCoveredRuns), cut at their crossings (CutAtCrossings), the stretches nearer the source
+// than the distance dropped (DropStretchesNearSource) and the rest re-chained into loops.
+// Rings whose quiet entry is set are sources only. With reverse, the raw offsets run the other
+// way and the loops are turned back.
+CSmartLoop* ChainedOffset(const std::vector<CSmartCurve*>& rings, SourceGrid& source, double d,
+                          const QNC_CornerType& corner, bool dropNear, bool reverse,
+                          const std::vector<char>* quiet = nullptr,
+                          const std::function<bool(const double*)>* inside = nullptr) {
+  std::vector<std::unique_ptr<CSmartCurve>> raw;
+  std::vector<std::array<double, 4>> normals;
+  for (size_t k = 0; k < rings.size(); ++k)
+    if (!(quiet && (*quiet)[k])) raw.push_back(RawOffset(rings[k], d, corner, reverse, normals));
+  std::vector<char> pass;
+  std::vector<const CSmartSect*> covered;
+  std::vector<std::vector<const CSmartSect*>> ringCovered(raw.size());
+  if (dropNear) {
+    MarkCovered(raw, source, d, pass);
+    ThinCoveredRuns(raw, pass, covered, ringCovered);
+  }
+  std::sort(covered.begin(), covered.end());
+  CutAtCrossings(raw, dropNear ? &pass : nullptr);
   CSmartCurve chain;
   for (size_t k = 0; k < raw.size(); ++k) {
     if (dropNear) DropStretchesNearSource(*raw[k], source, d, covered, ringCovered[k], inside);
@@ -1333,7 +1399,7 @@ CSmartLoop* CSmartLoop::OffsetContoursTogether(CSmartLoop* list, int mode, doubl
   auto take = [&](const CSmartLoop* l) {
     if (!l->curve || !l->curve->head) return;
     rings.push_back(l->curve);
-    const bool shrinks = mode == 0 ? l->area > 0.0 : l->area < 0.0;
+    const bool shrinks = mode == kOffsetInward ? l->area > 0.0 : l->area < 0.0;
     const double w = std::min(l->box[3] - l->box[0], l->box[4] - l->box[1]);
     quiet.push_back(shrinks && w < 2.0 * (d - 0.001) ? 1 : 0);
   };
@@ -1341,22 +1407,22 @@ CSmartLoop* CSmartLoop::OffsetContoursTogether(CSmartLoop* list, int mode, doubl
     take(c);
     for (CSmartLoop* i = c->islands; i; i = i->next) take(i);
   }
-  if (rings.empty() || !(d >= 1e-6) || (mode != 0 && mode != 2)) return nullptr;
+  if (rings.empty() || !(d >= 1e-6) || (mode != kOffsetInward && mode != kOffsetOutward)) return nullptr;
   // Outwards, the rings are offset reversed (the area beyond them on their left), as a contour
   // offset outwards is.
-  if (mode == 2)
+  if (mode == kOffsetOutward)
     for (CSmartCurve* r : rings) r->ReverseCurve();
   SourceGrid source(rings);
   // A ring whose whole offset lies within the distance of the others adds nothing either.
   for (size_t k = 0; k < rings.size(); ++k)
     if (!quiet[k] && source.RingOffsetHeld(rings[k], d, corner)) quiet[k] = 1;
   CLoopListEnd kept;
-  for (CSmartLoop* loops = ChainedOffset(rings, source, d, corner, true, mode == 2, &quiet); loops;) {
+  for (CSmartLoop* loops = ChainedOffset(rings, source, d, corner, true, mode == kOffsetOutward, &quiet); loops;) {
     CSmartLoop* l = loops;
     loops = loops->next;
     l->next = l->prev = nullptr;
     // The offset area on the left: outer loops counter-clockwise, holes clockwise.
-    if (mode == 2) l->ReverseLoop(1);
+    if (mode == kOffsetOutward) l->ReverseLoop(1);
     double mid[2];
     l->curve->PointAtFraction(0.5, mid);
     if (source.CloserThan(mid, d)) {
@@ -1368,10 +1434,10 @@ CSmartLoop* CSmartLoop::OffsetContoursTogether(CSmartLoop* list, int mode, doubl
     l->DefineBox();
     kept.Append(l);
   }
-  if (mode == 2)
+  if (mode == kOffsetOutward)
     for (CSmartCurve* r : rings) r->ReverseCurve();
   CSmartLoop* result = acNestLoops(kept.head);
-  if (mode == 2)
+  if (mode == kOffsetOutward)
     for (CSmartLoop* l = result; l; l = l->next) l->ReverseContour(0);
   return result;
 }
@@ -1409,13 +1475,13 @@ CSmartLoop* CSmartLoop::OffsetIsland(double d, const QNC_CornerType& corner, int
 CSmartLoop* CSmartLoop::OffsetContour(int mode, double d, double dIsland,
                                       const QNC_CornerType& corner) {
   if (dIsland < 0.0) dIsland = d;
-  if (mode == 0) {
+  if (mode == kOffsetInward) {
     CSmartLoop* outer = OffsetLoop(d, corner);
     for (CSmartLoop* l = outer; l; l = l->next) l->kind = 0;
     CSmartLoop* grown = OffsetIsland(dIsland, corner, 1);
     return SubtractContours(outer, grown);
   }
-  if (mode != 2) return CopyContour();
+  if (mode != kOffsetOutward) return CopyContour();
 
   ReverseContour(1);
   CSmartLoop* outer = OffsetLoop(d, corner);
@@ -1450,7 +1516,7 @@ CSmartLoop* CSmartLoop::OffsetContourList(CSmartLoop* list, int mode, const doub
     joined.Append(r);
   }
   CSmartLoop* result = joined.head;
-  if (mode == 2) {
+  if (mode == kOffsetOutward) {
     result = WeldContours(result);
     for (CSmartLoop* l = result; l; l = l->next) l->ReverseContour(0);
   }

@@ -146,129 +146,179 @@ CSmartLPoint* CSmartLoop::GenerateScanPoint(CSmartLoop* loops, double step, int)
   return first;
 }
 
+namespace {
+
+// One-way strokes: takes the scan points, appends one line per stroke, row by row from the
+// left (order set) or each row from the right, end to start (order clear).
+void EmitStrokes(CPathCombine* combine, CSmartLPoint* points, const QNC_OrderType& order) {
+  if (order.order) {
+    for (CSmartLPoint* p = points; p; p = p->created)
+      if (p->strokeNext) {
+        const double a[2] = {p->x, p->y}, b[2] = {p->strokeNext->x, p->strokeNext->y};
+        AddLine3(combine, a, b);
+      }
+    return;
+  }
+  std::map<int, std::vector<CSmartLPoint*>> rows;
+  for (CSmartLPoint* p = points; p; p = p->created)
+    if (p->strokeNext) rows[p->number].push_back(p);
+  for (auto& [row, starts] : rows)
+    for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
+      const double a[2] = {(*it)->strokeNext->x, (*it)->strokeNext->y}, b[2] = {(*it)->x, (*it)->y};
+      AddLine3(combine, a, b);
+    }
+}
+
+// Zig-zag cuts over the scan points of a contour, in named stages: Cut builds one cut from a
+// free stroke start, stroke by stroke (Stroke), each joined to the next along the boundary
+// (NextLink) until no link is short enough; with leads, the last stroke of a boundary leads
+// out to the contour it was inset from and once round it (Lead).
+class CZigZagCuts {
+ public:
+  CZigZagCuts(CSmartLoop* contour, const QNC_CutLinearDef& def, const QNC_OrderType& order,
+              CSmartLPoint* points)
+      : contour_(contour), def_(def), order_(order) {
+    if (def.flags & kLinearNeighbour) {
+      table_.first = 1 << 30;
+      table_.last = -(1 << 30);
+      for (CSmartLPoint* p = points; p; p = p->created)
+        if (p->strokeNext) {
+          table_.rows[p->number].push_back(p);
+          table_.first = std::min(table_.first, p->number);
+          table_.last = std::max(table_.last, p->number);
+        }
+      rows_ = &table_;
+    }
+    leads_ = (def.flags & kLinearLead) && (def.flags & kLinearFinish) &&
+             !(def.flags & kLinearNeighbour);
+    for (CSmartLPoint* p = points; p; p = p->created) ++freeInGroup_[p->sect->group];
+  }
+
+  // One cut: takes a free stroke start, gives the curve of its strokes and the boundary links
+  // between them, every point it passes marked used.
+  CSmartCurve* Cut(CSmartLPoint* p) {
+    auto* curve = new CSmartCurve;
+    for (CSmartLPoint* cur = p; cur;) {
+      CSmartLPoint* other = Stroke(cur, curve);
+      if (leads_ && freeInGroup_[other->sect->group] == 0 && Lead(other, curve)) break;
+      bool backward = false;
+      CSmartLPoint* to = NextLink(other, backward);
+      if (!to) break;
+      if (backward) AddBoundBack(ring_, other, curve, to);
+      else AddBoundForward(ring_, other, curve, to);
+      cur = to;
+    }
+    return curve;
+  }
+
+ private:
+  void Use(CSmartLPoint* p) {
+    p->kind = kPtUsed;
+    --freeInGroup_[p->sect->group];
+  }
+
+  // The stroke from cur to its partner appended; gives the partner.
+  CSmartLPoint* Stroke(CSmartLPoint* cur, CSmartCurve* curve) {
+    CSmartLPoint* other = StrokePartner(cur);
+    const double a[2] = {cur->x, cur->y}, b[2] = {other->x, other->y};
+    AppendLine(curve, a, b);
+    Use(cur);
+    Use(other);
+    return other;
+  }
+
+  // The next stroke's start along the boundary from the end of a stroke: backward or forward,
+  // whichever keeps to the row above within three steps, else the nearer; none when both walks
+  // are longer than the longest link (or fail).
+  CSmartLPoint* NextLink(CSmartLPoint* other, bool& backward) {
+    CSmartLPoint *back = nullptr, *fwd = nullptr;
+    double db = 0, df = 0;
+    const int okB = WalkBack(ring_, other, back, db, rows_);
+    const int okF = WalkForward(ring_, other, fwd, df, rows_);
+    backward = false;
+    if (okB && okF) {
+      if (db > def_.maxLink && df > def_.maxLink) return nullptr;
+      if (back->y < fwd->y + 0.001 && db - df < 3 * def_.step) {
+        backward = true;
+        return back;
+      }
+      if (fwd->y < back->y + 0.001 && df - db < 3 * def_.step) return fwd;
+      if (db < df) {
+        backward = true;
+        return back;
+      }
+      return fwd;
+    }
+    if (okB) {
+      if (db < def_.maxLink) {
+        backward = true;
+        return back;
+      }
+      return nullptr;
+    }
+    if (okF && df < def_.maxLink) return fwd;
+    return nullptr;
+  }
+
+  // From the last free point of a boundary, a lead to the contour it was inset from and one
+  // pass round that contour loop; the cut ends there. False (nothing appended) when the point
+  // lies farther from the contour than the inset, or the contour loop had its pass.
+  bool Lead(CSmartLPoint* e, CSmartCurve* curve) {
+    CSmartSect* src = e->sect->origin;
+    const CSmartLoop* loop = LoopHolding(contour_, src);
+    if (!loop || loop->curve->head->group < 0) return false;
+    const double at[2] = {e->x, e->y};
+    double q[2];
+    if (src->NearestPoint(at, q) > def_.inset + 0.01) return false;
+    AppendLine(curve, at, q);
+    const double tq = std::clamp(src->ParamOf(q), 0.0, 1.0);
+    std::vector<CSmartSect*> round;
+    double s0[2], s1[2];
+    src->StartPoint(s0);
+    src->EndPoint(s1);
+    if (CSmartSect* p = src->SubSect({q[0], q[1], tq}, {s1[0], s1[1], 1.0})) round.push_back(p);
+    for (CSmartSect* x = contourRing_.Next(src); x != src; x = contourRing_.Next(x)) round.push_back(x->Clone());
+    if (CSmartSect* p = src->SubSect({s0[0], s0[1], 0.0}, {q[0], q[1], tq})) round.push_back(p);
+    if (!order_.order) {
+      std::reverse(round.begin(), round.end());
+      for (CSmartSect* x : round) x->Reverse();
+    }
+    for (CSmartSect* x : round) {
+      x->flags = 0;
+      x->UpdateBox();
+      curve->AppendSect(x);
+    }
+    loop->curve->head->group = -std::abs(loop->curve->head->group) - 1;
+    return true;
+  }
+
+  CSmartLoop* contour_;
+  const QNC_CutLinearDef& def_;
+  const QNC_OrderType& order_;
+  BoundaryRing ring_, contourRing_;
+  ScanRows table_;
+  const ScanRows* rows_ = nullptr;
+  bool leads_ = false;
+  std::unordered_map<int32_t, int> freeInGroup_;
+};
+
+}  // namespace
+
 int CSmartLoop::ExtractLinearPath(CPathCombine* combine, const QNC_CutLinearDef& def,
                                   const QNC_OrderType& order, CSmartLPoint* points) {
   if (!combine || !points) return 0;
   CPathEntity* before = combine->tail;
   if (!(def.flags & kLinearZigZag)) {
-    if (order.order) {
-      for (CSmartLPoint* p = points; p; p = p->created)
-        if (p->strokeNext) {
-          const double a[2] = {p->x, p->y}, b[2] = {p->strokeNext->x, p->strokeNext->y};
-          AddLine3(combine, a, b);
-        }
-    } else {
-      std::map<int, std::vector<CSmartLPoint*>> rows;
-      for (CSmartLPoint* p = points; p; p = p->created)
-        if (p->strokeNext) rows[p->number].push_back(p);
-      for (auto& [row, starts] : rows)
-        for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
-          const double a[2] = {(*it)->strokeNext->x, (*it)->strokeNext->y}, b[2] = {(*it)->x, (*it)->y};
-          AddLine3(combine, a, b);
-        }
-    }
+    EmitStrokes(combine, points, order);
   } else {
-    BoundaryRing ring;
-    ScanRows table;
-    const ScanRows* rows = nullptr;
-    if (def.flags & kLinearNeighbour) {
-      table.first = 1 << 30;
-      table.last = -(1 << 30);
-      for (CSmartLPoint* p = points; p; p = p->created)
-        if (p->strokeNext) {
-          table.rows[p->number].push_back(p);
-          table.first = std::min(table.first, p->number);
-          table.last = std::max(table.last, p->number);
-        }
-      rows = &table;
-    }
-    const bool leads = (def.flags & kLinearLead) && (def.flags & kLinearFinish) &&
-                       !(def.flags & kLinearNeighbour);
-    std::unordered_map<int32_t, int> freeInGroup;
-    for (CSmartLPoint* p = points; p; p = p->created) ++freeInGroup[p->sect->group];
-    auto use = [&](CSmartLPoint* p) {
-      p->kind = kPtUsed;
-      --freeInGroup[p->sect->group];
-    };
-    BoundaryRing contourRing;
-    // From the last free point of a boundary, a lead to the contour it was inset from and one
-    // pass round that contour loop; the cut ends there.
-    auto lead = [&](CSmartLPoint* e, CSmartCurve* curve) {
-      CSmartSect* src = e->sect->origin;
-      const CSmartLoop* loop = LoopHolding(this, src);
-      if (!loop || loop->curve->head->group < 0) return false;
-      const double at[2] = {e->x, e->y};
-      double q[2];
-      if (src->NearestPoint(at, q) > def.inset + 0.01) return false;
-      AppendLine(curve, at, q);
-      const double tq = std::clamp(src->ParamOf(q), 0.0, 1.0);
-      std::vector<CSmartSect*> round;
-      double s0[2], s1[2];
-      src->StartPoint(s0);
-      src->EndPoint(s1);
-      if (CSmartSect* p = src->SubSect({q[0], q[1], tq}, {s1[0], s1[1], 1.0})) round.push_back(p);
-      for (CSmartSect* x = contourRing.Next(src); x != src; x = contourRing.Next(x)) round.push_back(x->Clone());
-      if (CSmartSect* p = src->SubSect({s0[0], s0[1], 0.0}, {q[0], q[1], tq})) round.push_back(p);
-      if (!order.order) {
-        std::reverse(round.begin(), round.end());
-        for (CSmartSect* x : round) x->Reverse();
-      }
-      for (CSmartSect* x : round) {
-        x->flags = 0;
-        x->UpdateBox();
-        curve->AppendSect(x);
-      }
-      loop->curve->head->group = -std::abs(loop->curve->head->group) - 1;
-      return true;
-    };
+    CZigZagCuts cuts(this, def, order, points);
     for (CSmartLPoint* p = points; p; p = p->created) {
       if (p->kind != kPtStart || !p->strokeNext) continue;
       if (gIsProgressCancel()) {
         acTrimCombineAfter(combine, before);
         return 0;
       }
-      auto* curve = new CSmartCurve;
-      CSmartLPoint* cur = p;
-      while (cur) {
-        CSmartLPoint* other = StrokePartner(cur);
-        const double a[2] = {cur->x, cur->y}, b[2] = {other->x, other->y};
-        AppendLine(curve, a, b);
-        use(cur);
-        use(other);
-        if (leads && freeInGroup[other->sect->group] == 0 && lead(other, curve)) break;
-        CSmartLPoint *back = nullptr, *fwd = nullptr;
-        double db = 0, df = 0;
-        const int okB = WalkBack(ring, other, back, db, rows);
-        const int okF = WalkForward(ring, other, fwd, df, rows);
-        CSmartLPoint* to = nullptr;
-        bool backward = false;
-        if (okB && okF) {
-          if (db > def.maxLink && df > def.maxLink) {
-          } else if (back->y < fwd->y + 0.001 && db - df < 3 * def.step) {
-            to = back;
-            backward = true;
-          } else if (fwd->y < back->y + 0.001 && df - db < 3 * def.step) {
-            to = fwd;
-          } else if (db < df) {
-            to = back;
-            backward = true;
-          } else {
-            to = fwd;
-          }
-        } else if (okB) {
-          if (db < def.maxLink) {
-            to = back;
-            backward = true;
-          }
-        } else if (okF && df < def.maxLink) {
-          to = fwd;
-        }
-        if (!to) break;
-        if (backward) AddBoundBack(ring, other, curve, to);
-        else AddBoundForward(ring, other, curve, to);
-        cur = to;
-      }
-      combine->AppendSmartCurve(curve, 1, 0.0);
+      combine->AppendSmartCurve(cuts.Cut(p), 1, 0.0);
     }
   }
   if (def.flags & kLinearFinish) ExtractCurve(combine, 1, 0, 0.0);
@@ -285,9 +335,9 @@ int CSmartLoop::CreateLinearPath(CPathCombine* combine, const QNC_CutLinearDef& 
   const double ang = def.angle * kDeg;
   if (ang != 0.0) RotateContour(-ang);
   SetContourInfo(0.0, 0);
-  CSmartLoop* area = OffsetContour(0, def.inset, def.inset, corner);
+  CSmartLoop* area = OffsetContour(kOffsetInward, def.inset, def.inset, corner);
   if (!area && def.inset * def.inset < this->area)
-    area = OffsetContour(0, def.inset + 0.001, def.inset + 0.001, corner);
+    area = OffsetContour(kOffsetInward, def.inset + 0.001, def.inset + 0.001, corner);
   for (CSmartLoop* l = area; l; l = l->next) {
     l->SetContourInfo(0.0, 1);
     l->parent = nullptr;

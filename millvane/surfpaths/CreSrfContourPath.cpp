@@ -627,7 +627,7 @@ CSmartLoop* CCreSrfContourPath::GenSurfBound(CMillCenter* mdl, const QNC_CornerT
   LoopChain tree;
   tree.head = CSmartLoop::BuildContour(loops);
   if (!tree.head) return nullptr;
-  return SrfRetriedOffset(tree.head, r, r, corner, 2);
+  return SrfRetriedOffset(tree.head, r, r, corner, kOffsetOutward);
 }
 
 int CCreSrfContourPath::CreateFlatSurfPath(CMillCenter* mdl, CParamSrfFinish& finish, CPathGroup& group) {
@@ -737,7 +737,7 @@ int CCreSrfContourPath::GenPlanePath(CParamSrfFinish& finish, CSmartLoop* loops,
   for (CSmartLoop* l = tree.head; l; l = l->next) {
     if (SrfLoopCovered(net, l, z)) {
       LoopChain off;
-      off.head = l->OffsetContour(0, r, r, kCorner);
+      off.head = l->OffsetContour(kOffsetInward, r, r, kCorner);
       if (off.head && SrfLoopUncovered(net, off.head, z))
         for (CSmartLoop* o = off.head; o; o = o->next) GenCntrPlanePath(finish, o, z, group);
       result = 2;

@@ -36,8 +36,8 @@ int TreeSize(const CSmartLoop* l) {
 
 TEST(FollowPocket, SmallCircleGetsNoOffsetWithoutTrying) {
   Owned c(looptest::Circle(0, 0, 0.7));
-  EXPECT_EQ(c.l->FollowPath(0, 1.0, kRound), nullptr);
-  ASSERT_EQ(c.l->FollowContour(0, 1.0, kRound, -1, 60.0), 1);
+  EXPECT_EQ(c.l->FollowPath(kFollowIslandsAsObstacles, 1.0, kRound), nullptr);
+  ASSERT_EQ(c.l->FollowContour(kFollowIslandsAsObstacles, 1.0, kRound, -1, 60.0), 1);
   EXPECT_EQ(c.l->children, nullptr);
 }
 
@@ -45,7 +45,7 @@ TEST(FollowPocket, HalfStepRetryOnlyBelowLimit) {
   // A 10 x 10 square has no offset at 5.5, but one at 2.75 (a 4.5 x 4.5 square).
   for (double limit : {30.0, 60.0}) {
     Owned sq(Rect(0, 0, 10, 10));
-    ASSERT_EQ(sq.l->FollowContour(0, 5.5, kRound, 2, limit), 1);
+    ASSERT_EQ(sq.l->FollowContour(kFollowIslandsAsObstacles, 5.5, kRound, 2, limit), 1);
     if (limit < 50) {
       ASSERT_NE(sq.l->children, nullptr);
       EXPECT_NEAR(sq.l->children->area, 2 * 4.5 * 4.5, 1e-6);
@@ -57,7 +57,7 @@ TEST(FollowPocket, HalfStepRetryOnlyBelowLimit) {
 
 TEST(FollowPocket, NestedSquaresLevelsAndTags) {
   Owned sq(Rect(0, 0, 20, 20));
-  ASSERT_EQ(sq.l->FollowContour(0, 2.0, kRound, -1, 60.0), 1);
+  ASSERT_EQ(sq.l->FollowContour(kFollowIslandsAsObstacles, 2.0, kRound, -1, 60.0), 1);
   // Offsets at 2, 4, ..., 8 (a 4 x 4 square); the next (side 0) is gone.
   EXPECT_EQ(Depth(sq.l), 4);
   int level = 1;
@@ -71,7 +71,7 @@ TEST(FollowPocket, NestedSquaresLevelsAndTags) {
 
 TEST(FollowPocket, MaxLevelStopsTheTree) {
   Owned sq(Rect(0, 0, 20, 20));
-  ASSERT_EQ(sq.l->FollowContour(0, 2.0, kRound, 3, 60.0), 1);
+  ASSERT_EQ(sq.l->FollowContour(kFollowIslandsAsObstacles, 2.0, kRound, 3, 60.0), 1);
   EXPECT_EQ(Depth(sq.l), 2);
 }
 
@@ -80,7 +80,7 @@ TEST(FollowPocket, MaxLevelStopsTheTree) {
 // the island it was grown from (as an island in style 1, as a child in style 2), so the
 // deepest loop holds the whole chain down to the user's island.
 TEST(FollowPocket, GrownIslandsFollowSteiner) {
-  for (int style : {1, 2}) {
+  for (int style : {kFollowWithIslands, kFollowAroundIslands}) {
     SCOPED_TRACE(style);
     Owned c(Rect(0, 0, 100, 100));
     c.l->AddIsland(looptest::Polygon({{40, 40}, {40, 60}, {60, 60}, {60, 40}}));
@@ -89,7 +89,7 @@ TEST(FollowPocket, GrownIslandsFollowSteiner) {
     while (deepest->children) deepest = deepest->children;
     EXPECT_EQ(deepest->level, 6);
     int grown = 5;
-    for (const CSmartLoop* i = deepest->islands; i; i = style == 1 ? i->islands : i->children, --grown) {
+    for (const CSmartLoop* i = deepest->islands; i; i = style == kFollowWithIslands ? i->islands : i->children, --grown) {
       const double d = 2.0 * grown;
       const double expect = 400 + 80 * d + kPi * d * d;
       EXPECT_NEAR(-0.5 * i->area, expect, 0.01 * expect) << "grown by " << d;
@@ -117,7 +117,7 @@ TEST(FollowPocket, InwardOffsetsOfRoundedOutlineFollowSteiner) {
   auto* loop = new CSmartLoop;
   loop->UpdateSect(c);
   Owned o(loop);
-  ASSERT_EQ(o.l->FollowContour(0, 1.5, kRound, 4, 60.0), 1);
+  ASSERT_EQ(o.l->FollowContour(kFollowIslandsAsObstacles, 1.5, kRound, 4, 60.0), 1);
   int n = 0;
   for (const CSmartLoop* l = o.l->children; l; l = l->children, ++n) {
     const double r = 5 - 1.5 * (l->level - 1);
@@ -137,7 +137,7 @@ TEST(FollowPocket, BadStepsFailBeforeAnyWork) {
     EXPECT_EQ(sq.l->children, nullptr);
     EXPECT_EQ(sq.l->FollowPath(0, step, kRound), nullptr);
     CPathCombine comb(8);
-    QNC_CutFollowDef def{0, 0, step, 0.0};
+    QNC_CutFollowDef def{kFollowIslandsAsObstacles, 0, step, 0.0};
     EXPECT_EQ(sq.l->CreateFollowPath(&comb, def, kRound, {1}), 0);
     EXPECT_EQ(comb.head, nullptr);
   }
@@ -153,7 +153,7 @@ TEST(FollowPocket, AbsurdInputFailsAtOnce) {
   for (int i = 0; i < n; ++i) ring.push_back({100 * std::cos(2 * kPi * i / n), 100 * std::sin(2 * kPi * i / n)});
   Owned big(looptest::Polygon(ring));
   CPathCombine comb(8);
-  QNC_CutFollowDef def{0, 0, 1.0, 0.0};
+  QNC_CutFollowDef def{kFollowIslandsAsObstacles, 0, 1.0, 0.0};
   EXPECT_EQ(big.l->CreateFollowPath(&comb, def, kRound, {1}), 0);
   EXPECT_EQ(comb.head, nullptr);
 }
@@ -165,7 +165,7 @@ TEST(FollowPocket, CancelFreesTheTreeAndAppendsNothing) {
   const double a[3] = {0, 0, 0}, b[3] = {1, 0, 0};
   comb.AddTail(new CPathLine3D(a, b));  // the caller's own entity stays
   gSetProgressCancelAfter(2);
-  QNC_CutFollowDef def{0, 0, 2.0, 60.0};
+  QNC_CutFollowDef def{kFollowIslandsAsObstacles, 0, 2.0, 60.0};
   EXPECT_EQ(sq.l->CreateFollowPath(&comb, def, kRound, {1}), 0);
   EXPECT_EQ(comb.head, comb.tail);
   EXPECT_EQ(sq.l->children, nullptr);
@@ -184,7 +184,7 @@ TEST(FollowLink, NestedSquaresBecomeOneCutFromTheOuterLoop) {
     SCOPED_TRACE(flags);
     Owned sq(Rect(0, 0, 20, 20));
     CPathCombine comb(8);
-    QNC_CutFollowDef def{0, flags, 2.0, 60.0};
+    QNC_CutFollowDef def{kFollowIslandsAsObstacles, flags, 2.0, 60.0};
     ASSERT_EQ(sq.l->CreateFollowPath(&comb, def, kRound, {0}), 1);
     EXPECT_EQ(sq.l->children, nullptr);  // the caller's contour is left alone
     int breaks = -1;
@@ -222,16 +222,16 @@ TEST(FollowLink, EmittedCurvesAreContinuous) {
         for (const CSmartLoop* x = l->children; x; x = x->next) stack.push_back(x);
         for (const CSmartLoop* x = l->islands; x; x = x->next) stack.push_back(x);
       }
-      c.l->ConnectFollowPath(0, flags);
+      c.l->ConnectFollowPath(kFollowIslandsAsObstacles, flags);
       double emitted = 0, links = 0;
       int curves = 0;
-      while (CSmartLoop* first = c.l->GetFirstLoop(0)) {
+      while (CSmartLoop* first = c.l->GetFirstLoop(kFollowIslandsAsObstacles)) {
         CSmartSect* b = first->GetBeginSect();
         if (!b) first->GetFirstCntSect(b);
         ASSERT_NE(b, nullptr);
         first->curve->StartAt(b);
         CSmartCurve cut;
-        first->ExtractCutinPath(0, flags, &cut);
+        first->ExtractCutinPath(kFollowIslandsAsObstacles, flags, &cut);
         ++curves;
         for (CSmartSect* s = cut.head; s; s = s->next) {
           if (s->next) {
@@ -258,11 +258,11 @@ TEST(FollowLink, LoopWithoutMatchingParentSectionGetsTheSentinelAndNoLink) {
   ASSERT_NE(child, nullptr);
   // Cut the child loose from its parent's sections.
   for (CSmartSect* s = child->curve->head; s; s = s->next) s->origin = nullptr;
-  sq.l->ConnectFollowPath(0, 0);
+  sq.l->ConnectFollowPath(kFollowIslandsAsObstacles, 0);
   EXPECT_EQ(child->connectEnd[0], 1000000.0);
   EXPECT_EQ(child->connectEnd[1], 1000000.0);
   CPathCombine comb(8);
-  QNC_CutFollowDef def{0, 0, 2.0, 60.0};
+  QNC_CutFollowDef def{kFollowIslandsAsObstacles, 0, 2.0, 60.0};
   ASSERT_EQ(sq.l->ExtractFollowPath(&comb, def, {1}), 1);
   int breaks = 0;
   for (const auto& s : pockettest::Segments(comb, &breaks)) {
@@ -301,7 +301,7 @@ TEST(FollowPocketCoverage, StepTwiceRadiusCoversTheRegion) {
     Owned c(shape.make());
     const auto rings = pockettest::ContourSamples(c.l);
     CPathCombine comb(8);
-    QNC_CutFollowDef def{0, 0, r, 0.0};
+    QNC_CutFollowDef def{kFollowIslandsAsObstacles, 0, r, 0.0};
     ASSERT_EQ(c.l->CreateFollowPath(&comb, def, kRound, {1}), 1);
     const auto segs = pockettest::Segments(comb);
     EXPECT_LE(pockettest::WorstGap(rings, segs, 0.2, 3 * r), r + 0.02);
@@ -343,15 +343,15 @@ int FollowStyle(CSmartLoop* l, CPathCombine* c, int style, uint32_t flags, int o
 }
 
 const EmitCase kEmitCases[] = {
-    {"style0", 0, [](CSmartLoop* l, CPathCombine* c) { return FollowStyle(l, c, 0, 0, 1); }},
-    {"style0mid", 0, [](CSmartLoop* l, CPathCombine* c) { return FollowStyle(l, c, 0, 0x04, 0); }},
-    {"style1", 1, [](CSmartLoop* l, CPathCombine* c) { return FollowStyle(l, c, 1, 0, 1); }},
-    {"style1rev", 1, [](CSmartLoop* l, CPathCombine* c) { return FollowStyle(l, c, 1, 0x01, 0); }},
-    {"style2", 2, [](CSmartLoop* l, CPathCombine* c) { return FollowStyle(l, c, 2, 0, 1); }},
-    {"debur", 0, [](CSmartLoop* l, CPathCombine* c) { return FollowStyle(l, c, 0, 0x10, 1); }},
-    {"deburmid", 0, [](CSmartLoop* l, CPathCombine* c) { return FollowStyle(l, c, 0, 0x14, 1); }},
-    {"looptosect0", 0, [](CSmartLoop* l, CPathCombine* c) { return l->LoopToSect(c, 0); }},
-    {"looptosect1", 1, [](CSmartLoop* l, CPathCombine* c) { return l->LoopToSect(c, 1); }},
+    {"style0", kFollowIslandsAsObstacles, [](CSmartLoop* l, CPathCombine* c) { return FollowStyle(l, c, kFollowIslandsAsObstacles, 0, 1); }},
+    {"style0mid", kFollowIslandsAsObstacles, [](CSmartLoop* l, CPathCombine* c) { return FollowStyle(l, c, kFollowIslandsAsObstacles, 0x04, 0); }},
+    {"style1", kFollowWithIslands, [](CSmartLoop* l, CPathCombine* c) { return FollowStyle(l, c, kFollowWithIslands, 0, 1); }},
+    {"style1rev", kFollowWithIslands, [](CSmartLoop* l, CPathCombine* c) { return FollowStyle(l, c, kFollowWithIslands, 0x01, 0); }},
+    {"style2", kFollowAroundIslands, [](CSmartLoop* l, CPathCombine* c) { return FollowStyle(l, c, kFollowAroundIslands, 0, 1); }},
+    {"debur", kFollowIslandsAsObstacles, [](CSmartLoop* l, CPathCombine* c) { return FollowStyle(l, c, kFollowIslandsAsObstacles, 0x10, 1); }},
+    {"deburmid", kFollowIslandsAsObstacles, [](CSmartLoop* l, CPathCombine* c) { return FollowStyle(l, c, kFollowIslandsAsObstacles, 0x14, 1); }},
+    {"looptosect0", kFollowIslandsAsObstacles, [](CSmartLoop* l, CPathCombine* c) { return l->LoopToSect(c, kFollowIslandsAsObstacles); }},
+    {"looptosect1", kFollowWithIslands, [](CSmartLoop* l, CPathCombine* c) { return l->LoopToSect(c, kFollowWithIslands); }},
     {"allchild", 0,
      [](CSmartLoop* l, CPathCombine* c) {
        l->ConnectAllChild();
@@ -360,7 +360,7 @@ const EmitCase kEmitCases[] = {
     {"followchild", 0,
      [](CSmartLoop* l, CPathCombine* c) {
        l->ConnectFollowChild();
-       QNC_CutFollowDef def{0, 0x04, 1.0, 0.0};
+       QNC_CutFollowDef def{kFollowIslandsAsObstacles, 0x04, 1.0, 0.0};
        return l->ExtractFollowPath(c, def, {1});
      }},
 };
@@ -400,11 +400,11 @@ TEST(FollowEmission, DeburringCurveIsContinuous) {
     Owned sq(Rect(0, 0, 20, 20));
     ASSERT_EQ(sq.l->FollowContour(0, 2.0, kRound, -1, 60.0), 1);
     const double perimeter = TreePerimeter(sq.l);
-    sq.l->ConnectFollowPath(0, flags);
+    sq.l->ConnectFollowPath(kFollowIslandsAsObstacles, flags);
     CSmartSect* b = nullptr;
     sq.l->GetFirstCntSect(b);
     CSmartCurve cut;
-    sq.l->ExtractDeburyPath(0, flags, &cut);
+    sq.l->ExtractDeburyPath(kFollowIslandsAsObstacles, flags, &cut);
     double len = 0;
     for (CSmartSect* s = cut.head; s; s = s->next) {
       if (!(s->flags & kSectLink)) len += s->Length();
@@ -459,11 +459,11 @@ namespace {
 TEST(FollowLink, MarkInnerFlagsOnlyGeneratedSections) {
   Owned sq(Rect(0, 0, 20, 20));
   ASSERT_EQ(sq.l->FollowContour(0, 2.0, kRound, -1, 60.0), 1);
-  sq.l->ConnectFollowPath(0, 0x40);
+  sq.l->ConnectFollowPath(kFollowIslandsAsObstacles, 0x40);
   CSmartSect* b = nullptr;
   sq.l->GetFirstCntSect(b);
   CSmartCurve cut;
-  sq.l->ExtractCutinPath(0, 0x40, &cut);
+  sq.l->ExtractCutinPath(kFollowIslandsAsObstacles, 0x40, &cut);
   int bound = 0, inner = 0;
   for (CSmartSect* s = cut.head; s; s = s->next) {
     if (s->flags & kSectLink) continue;

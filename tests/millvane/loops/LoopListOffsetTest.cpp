@@ -119,7 +119,7 @@ TEST(LoopListConvert, OffsetReturnsIslandsFirst) {
   Lists l;
   l.in.AddTail(GePolygon({{0, 0}, {20, 0}, {20, 20}, {0, 20}}));
   l.in.AddTail(GePolygon({{8, 8}, {12, 8}, {12, 12}, {8, 12}}));
-  acGeLoopListOffset(&l.in, 1.0, 2, 0, &l.out);
+  acGeLoopListOffset(&l.in, 1.0, 2, kOffsetInward, &l.out);
   ASSERT_EQ(l.out.GetCount(), 2);
   EXPECT_NEAR(GeArea(l.out.GetHead()), -(32 + std::numbers::pi), 0.01);  // the grown hole, rounded
   EXPECT_NEAR(GeArea(l.out.GetTail()), 324, 1e-9);
@@ -174,7 +174,7 @@ double ExactArea2(CGeLoop* g) {
 // by what the sharp corners add or take and by Clipper's integer grid.
 void ExpectAreaBetween(int mode, double area, double inner, double outer, double wedges) {
   const double grid = 0.05;  // Clipper's integer grid, 1e-5, along an outline under 5,000 long
-  if (mode == 2) {
+  if (mode == kOffsetOutward) {
     EXPECT_GE(area, inner - grid);
     EXPECT_LE(area, outer + wedges + grid);
   } else {
@@ -201,7 +201,7 @@ TEST(LoopListOffset, NoisyStarsBothWays) {
                         {12000, 1, true}, {12000, 2, true}, {12000, 6, false}};
   const double tol = 0.02, sharp = 15 * std::numbers::pi / 180;
   for (const Case& c : cases)
-    for (int mode : {0, 2}) {
+    for (int mode : {kOffsetInward, kOffsetOutward}) {
       SCOPED_TRACE(testing::Message() << c.n << " vertices, d " << c.d << ", mode " << mode);
       Lists l;
       l.in.AddTail(GePolygon(NoisyStar(c.n)));
@@ -228,7 +228,7 @@ TEST(LoopListOffset, NoisyStarsBothWays) {
       EXPECT_LE(hi, far);
       if (!c.area) continue;
 
-      const double s = mode == 2 ? 1 : -1;
+      const double s = mode == kOffsetOutward ? 1 : -1;
       ExpectAreaBetween(mode, std::fabs(ExactArea2(r)) / 2,
                         ClipperOffsetArea2({src}, s * c.d, tol) / 2,
                         ClipperOffsetArea2({src}, s * (c.d + tol), tol) / 2, MitreWedges(src, c.d));
@@ -306,7 +306,7 @@ OffsetPoints Measure(CGeLoopList& out, const std::vector<Pts>& polys, const Pts&
         const double dist = BruteDist(polys, p);
         m.lo = std::min(m.lo, dist);
         m.hi = std::max(m.hi, dist);
-        if ((BruteWinding(src, p) == 0) != (mode == 2)) ++m.wrongSide;
+        if ((BruteWinding(src, p) == 0) != (mode == kOffsetOutward)) ++m.wrongSide;
       }
     }
   }
@@ -330,7 +330,7 @@ TEST(LoopListOffset, SelfCrossingOutlinesOffsetTheAreaTheyWindRound) {
     double r;
   } cases[] = {{1000, 50}, {4000, 50}, {1000, 10}};
   for (const auto& c : cases)
-    for (int mode : {0, 2}) {
+    for (int mode : {kOffsetInward, kOffsetOutward}) {
       SCOPED_TRACE(testing::Message() << c.n << " vertices, radius " << c.r << ", mode " << mode);
       Lists l;
       l.in.AddTail(GePolygon(JitteredCircle(c.n, c.r)));
@@ -338,9 +338,9 @@ TEST(LoopListOffset, SelfCrossingOutlinesOffsetTheAreaTheyWindRound) {
       ASSERT_GE(l.out.GetCount(), 1);
       const Pts src = Corners(l.in.GetHead());  // as the offset simplified it
       const std::vector<Pts> area = WoundArea(src);
-      const OffsetPoints m = Measure(l.out, mode == 2 ? std::vector<Pts>{src} : area, src, mode);
+      const OffsetPoints m = Measure(l.out, mode == kOffsetOutward ? std::vector<Pts>{src} : area, src, mode);
       EXPECT_GE(m.lo, d - 1e-3);
-      if (mode == 2) {
+      if (mode == kOffsetOutward) {
         EXPECT_LE(m.hi, far);
       }
       EXPECT_EQ(m.wrongSide, 0);
@@ -349,7 +349,7 @@ TEST(LoopListOffset, SelfCrossingOutlinesOffsetTheAreaTheyWindRound) {
       // other way round; the sharp corners are those of the wound area's boundary.
       double wedges = 0;
       for (const Pts& p : area) wedges += MitreWedges(p, d);
-      const double s = mode == 2 ? 1 : -1;
+      const double s = mode == kOffsetOutward ? 1 : -1;
       ExpectAreaBetween(mode, std::fabs(m.area),
                         std::fabs(ClipperOffsetArea2(area, s * d, tol)) / 2,
                         std::fabs(ClipperOffsetArea2(area, s * (d + tol), tol)) / 2, wedges);
@@ -401,14 +401,14 @@ TEST(LoopListOffset, OutlinesRunningBackAlongThemselves) {
       {"2000 vertices snapped to units", snapped(2000, 1.0)},
   };
   for (const auto& c : cases)
-    for (int mode : {0, 2}) {
+    for (int mode : {kOffsetInward, kOffsetOutward}) {
       SCOPED_TRACE(testing::Message() << c.name << ", mode " << mode);
       Lists l;
       l.in.AddTail(GePolygon(c.p));
       acGeLoopListOffset(&l.in, d, 2, mode, &l.out);
       const Pts src = Corners(l.in.GetHead());
       const std::vector<Pts> area = WoundArea(src);
-      if (area.empty() && mode == 0) {
+      if (area.empty() && mode == kOffsetInward) {
         EXPECT_EQ(l.out.GetCount(), 0);
         continue;
       }

@@ -199,12 +199,12 @@ TEST(SmartLoopOrder, ExtractAndResort) {
   EXPECT_EQ(hole->islands, nullptr);
   EXPECT_EQ(root.islands, nullptr);
 
-  Owned s(CSmartLoop::ResortContour(Chain({Rect(0, 0, 3, 3), Rect(10, 0, 11, 1), Rect(20, 0, 22, 2)}), 4, 0));
+  Owned s(CSmartLoop::ResortContour(Chain({Rect(0, 0, 3, 3), Rect(10, 0, 11, 1), Rect(20, 0, 22, 2)}), kResortDescendingArea, 0));
   std::vector<double> areas;
   for (CSmartLoop* x = s.l; x; x = x->next) areas.push_back(x->area);
   EXPECT_EQ(areas, (std::vector<double>{18, 8, 2}));
   // Nesting by size: small loops inside a larger one become its contours' islands.
-  Owned n(CSmartLoop::ResortContour(Chain({Rect(1, 1, 2, 2), Rect(0, 0, 10, 10), Rect(5, 5, 6, 6)}), 1, 1));
+  Owned n(CSmartLoop::ResortContour(Chain({Rect(1, 1, 2, 2), Rect(0, 0, 10, 10), Rect(5, 5, 6, 6)}), kResortNest, 1));
   EXPECT_EQ(Count(n.l), 3);  // flattened: the small ones, then their container
   EXPECT_EQ(n.l->next->next->area, 200.0);
 }

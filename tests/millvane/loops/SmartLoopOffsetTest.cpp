@@ -175,7 +175,7 @@ TEST(SmartLoopOffset, ContourModes) {
   };
   {
     std::unique_ptr<CSmartLoop> c(ring());
-    Owned r(c->OffsetContour(0, 1.0, -1.0, kRound));
+    Owned r(c->OffsetContour(kOffsetInward, 1.0, -1.0, kRound));
     ASSERT_EQ(Count(r.l), 1);
     ASSERT_EQ(IslandCount(r.l), 1);
     EXPECT_NEAR(r.l->area, 2 * 324.0, 1e-9);
@@ -183,7 +183,7 @@ TEST(SmartLoopOffset, ContourModes) {
   }
   {
     std::unique_ptr<CSmartLoop> c(ring());
-    Owned r(c->OffsetContour(2, 1.0, -1.0, kRound));
+    Owned r(c->OffsetContour(kOffsetOutward, 1.0, -1.0, kRound));
     ASSERT_EQ(Count(r.l), 1);
     ASSERT_EQ(IslandCount(r.l), 1);
     EXPECT_NEAR(Area2(Sample(r.l)), 2 * (400 + 80 + std::numbers::pi), 1e-4);
@@ -208,7 +208,7 @@ TEST(SmartLoopOffset, ContourListOutwardUnitesAndRunsClockwise) {
   a->next = b;
   b->prev = a;
   const double dist[2] = {1.0, 1.0};
-  Owned r(CSmartLoop::OffsetContourList(a, 2, dist, kRound));
+  Owned r(CSmartLoop::OffsetContourList(a, kOffsetOutward, dist, kRound));
   acDeleteLoopList(a);
   ASSERT_EQ(Count(r.l), 1);
   EXPECT_GT(r.l->area, 0);                 // stored area stays positive
@@ -314,7 +314,7 @@ TEST(SmartLoopOffset, PocketStepWhereAGrownIslandMeetsTheWall) {
   std::unique_ptr<CSmartLoop> c(Rect(0, 0, 20, 20));
   c->AddIsland(Circle(5, 10, 3, false));
   c->AddIsland(Circle(14, 10, 2, false));
-  Owned r(c->OffsetContour(0, 2.0, -1.0, kRound));
+  Owned r(c->OffsetContour(kOffsetInward, 2.0, -1.0, kRound));
   ASSERT_EQ(Count(r.l), 1);
   EXPECT_EQ(IslandCount(r.l), 1);  // the first island merged into the wall, the second stays
   const Pts wall = {{2, 2}, {18, 2}, {18, 18}, {2, 18}};
