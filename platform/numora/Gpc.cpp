@@ -205,11 +205,14 @@ int gpc_polygon_clip(gpc_op op, gpc_polygon* subject, gpc_polygon* clip, gpc_pol
       } else {
         // Keep collinear vertices: callers count the vertices of simple contours.
         ClipperLib::Clipper clipper(ClipperLib::ioPreserveCollinear);
-        clipper.AddPaths(subj, ClipperLib::ptSubject, true);
-        clipper.AddPaths(clp, ClipperLib::ptClip, true);
+        // Operands whose contours all bound nothing (of zero width) give nothing, which the
+        // clipper would report as a failure.
+        const bool subjectEdges = clipper.AddPaths(subj, ClipperLib::ptSubject, true);
+        const bool clipEdges = clipper.AddPaths(clp, ClipperLib::ptClip, true);
         ClipperLib::PolyTree tree;
-        ok = clipper.Execute(type, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd) &&
-             FromTree(tree, out);
+        ok = !(subjectEdges || clipEdges) ||
+             (clipper.Execute(type, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd) &&
+              FromTree(tree, out));
       }
     } catch (const std::exception&) {
       ok = false;

@@ -180,11 +180,19 @@ bool ForEachNearPair(Operands& ops, F&& pair) {
   return true;
 }
 
-}  // namespace
+// A proper crossing between the operands: the edge on the subject's contour and on the
+// clip's, how far along each, and the crossing on the grid.
+struct Crossing {
+  size_t edge[2];
+  long double t[2];
+  IntPoint at;
+};
 
-bool Clip(ClipperLib::ClipType op, const Paths& subject, const Paths& clip, Paths& result) {
-  result.clear();
-  Operands ops;
+// Reading the operands: takes the two operands' paths, gives their contours (a point repeated
+// at once taken once, contours of fewer than three points left out) with boxes and areas, and
+// the work budget. False when they are not of the kind this path clips: a coordinate beyond
+// the exact range, a spike, too many contours or a contour of no area.
+bool ReadOperands(const Paths& subject, const Paths& clip, Operands& ops) {
   Path p;
   for (int operand = 0; operand < 2; ++operand)
     for (const Path& given : operand == 0 ? subject : clip) {
@@ -225,15 +233,13 @@ bool Clip(ClipperLib::ClipType op, const Paths& subject, const Paths& clip, Path
     const long double span = (long double)(c.box[2] - c.box[0]) + (c.box[3] - c.box[1]);
     if (!(std::fabs(c.area) > 1e-12L * span * span)) return false;
   }
+  return true;
+}
 
-  // Every pair of edges must be apart, or cross properly between the operands.
-  struct Crossing {
-    size_t edge[2];  // on the subject's contour, on the clip's
-    long double t[2];
-    IntPoint at;
-  };
-  std::vector<Crossing> crossings;
-  const bool apart = ForEachNearPair(ops, [&](size_t e, size_t f) {
+// Finding the crossings: takes the contours, gives every proper crossing between the operands.
+// False when any two edges touch, overlap, or cross within one operand.
+bool FindCrossings(Operands& ops, std::vector<Crossing>& crossings) {
+  return ForEachNearPair(ops, [&](size_t e, size_t f) {
     const IntPoint &a = ops.From(e), &b = ops.To(e), &c = ops.From(f), &d = ops.To(f);
     if (std::max(a.X, b.X) < std::min(c.X, d.X) || std::max(c.X, d.X) < std::min(a.X, b.X) ||
         std::max(a.Y, b.Y) < std::min(c.Y, d.Y) || std::max(c.Y, d.Y) < std::min(a.Y, b.Y))
@@ -267,11 +273,13 @@ bool Clip(ClipperLib::ClipType op, const Paths& subject, const Paths& clip, Path
     crossings.push_back(x);
     return true;
   });
-  if (!apart) return false;
+}
 
-  // Each contour's crossings in order along it; two too close to be told apart on the grid
-  // are left to the clipper.
-  std::vector<End> ends;
+// Ordering the ends: takes the crossings, gives each contour's crossings in order along it
+// (ends) and the range of ends of each contour (endsFrom). False when two crossings on one
+// edge lie too close to be told apart on the grid.
+bool OrderEnds(const Operands& ops, const std::vector<Crossing>& crossings, std::vector<End>& ends,
+               std::vector<size_t>& endsFrom) {
   ends.reserve(2 * crossings.size());
   for (size_t k = 0; k < crossings.size(); ++k)
     for (int s = 0; s < 2; ++s) ends.push_back({crossings[k].edge[s], crossings[k].t[s], int(k)});
@@ -284,14 +292,18 @@ bool Clip(ClipperLib::ClipType op, const Paths& subject, const Paths& clip, Path
       const long double len = std::hypot((long double)(b.X - a.X), (long double)(b.Y - a.Y));
       if ((ends[k].t - ends[k - 1].t) * len < 4) return false;
     }
-  // The range of ends of each contour.
-  std::vector<size_t> endsFrom(ops.contours.size() + 1, ends.size());
+  endsFrom.assign(ops.contours.size() + 1, ends.size());
   for (size_t k = ends.size(); k-- > 0;) endsFrom[size_t(ops.contourOf[ends[k].edge])] = k;
   for (size_t c = ops.contours.size(); c-- > 0;)
     endsFrom[c] = std::min(endsFrom[c], endsFrom[c + 1]);
+  return true;
+}
 
-  // Where each contour starts (in the other operand or not) and which way its own operand's
-  // area lies (contours inside an odd number of their operand's others bound holes).
+// Placing the contours: takes the contours, gives each whether it starts in the other operand
+// and which way its own operand's area lies (contours inside an odd number of their operand's
+// others bound holes). False when a first vertex lies on another contour or the work budget
+// is spent.
+bool PlaceContours(Operands& ops) {
   for (Contour& c : ops.contours) {
     const IntPoint& p = ops.pts[c.first];
     int parity = 0;
@@ -307,17 +319,21 @@ bool Clip(ClipperLib::ClipType op, const Paths& subject, const Paths& clip, Path
     c.inOther = in;
     c.leftIn = (c.area > 0) == (parity == 0);
   }
+  return true;
+}
 
-  // The kept pieces run with the result on their left: rule(operand, inside) is 1 to keep a
-  // piece along its operand's area, -1 against it, 0 to drop it. Exclusive-or is the two
-  // differences.
+// The rules of an operation: the kept pieces run with the result on their left: rule(operand,
+// inside) is 1 to keep a piece along its operand's area, -1 against it, 0 to drop it.
+// Exclusive-or is the two differences.
+using Rule = std::function<int(int, bool)>;
+std::vector<Rule> RulesOf(ClipperLib::ClipType op) {
   auto difference = [](int keepOperand) {
     return [keepOperand](int operand, bool inside) {
       if (operand == keepOperand) return inside ? 0 : 1;
       return inside ? -1 : 0;
     };
   };
-  std::vector<std::function<int(int, bool)>> rules;
+  std::vector<Rule> rules;
   switch (op) {
     case ClipperLib::ctIntersection:
       rules.push_back([](int, bool in) { return in ? 1 : 0; });
@@ -333,78 +349,87 @@ bool Clip(ClipperLib::ClipType op, const Paths& subject, const Paths& clip, Path
       rules.push_back(difference(1));
       break;
   }
+  return rules;
+}
 
-  Paths rings;
-  for (const auto& rule : rules) {
-    // A piece is the stretch of a contour from one of its ends to the next (by index in ends),
-    // or a whole contour that crosses nothing.
-    std::vector<int> dir(ends.size(), 0);
-    std::vector<int> arriving(crossings.size(), -1), leaving(crossings.size(), -1);
-    for (size_t ci = 0; ci < ops.contours.size(); ++ci) {
-      const Contour& c = ops.contours[ci];
-      const size_t b = endsFrom[ci], e = endsFrom[ci + 1];
-      if (b == e) {
-        const int r = rule(c.operand, c.inOther);
-        if (r == 0) continue;
-        Path ring(ops.pts.begin() + std::ptrdiff_t(c.first),
-                  ops.pts.begin() + std::ptrdiff_t(c.first + size_t(c.n)));
-        if ((r > 0) != c.leftIn) std::reverse(ring.begin(), ring.end());
-        rings.push_back(std::move(ring));
-        continue;
-      }
-      for (size_t k = b; k < e; ++k) {
-        // Past k + 1 - b crossings from the contour's first vertex.
-        const bool inside = c.inOther != (((k + 1 - b) & 1) != 0);
-        const int r = rule(c.operand, inside);
-        if (r == 0) continue;
-        const size_t next = k + 1 < e ? k + 1 : b;
-        const bool forward = (r > 0) == c.leftIn;
-        dir[k] = forward ? 1 : -1;
-        const int from = ends[forward ? k : next].cross, to = ends[forward ? next : k].cross;
-        if (leaving[size_t(from)] >= 0 || arriving[size_t(to)] >= 0) return false;
-        leaving[size_t(from)] = int(k);
-        arriving[size_t(to)] = int(k);
-      }
-    }
-    for (size_t x = 0; x < crossings.size(); ++x)
-      if ((arriving[x] < 0) != (leaving[x] < 0)) return false;
-    // The rings, piece after piece.
-    auto nextOf = [&](size_t ci, size_t k) {
-      return k + 1 < endsFrom[ci + 1] ? k + 1 : endsFrom[ci];
-    };
-    std::vector<char> used(ends.size(), 0);
-    for (size_t k0 = 0; k0 < ends.size(); ++k0) {
-      if (!dir[k0] || used[k0]) continue;
-      Path ring;
-      for (size_t k = k0; !used[k];) {
-        used[k] = 1;
-        const size_t ci = size_t(ops.contourOf[ends[k].edge]);
-        const Contour& c = ops.contours[ci];
-        const size_t next = nextOf(ci, k);
-        const End& s = ends[k];
-        const End& f = ends[next];
-        // The contour's vertices passed between the two ends, in the contour's order.
-        const size_t is = s.edge - c.first, fs = f.edge - c.first, n = size_t(c.n);
-        size_t count = (fs + n - is) % n;
-        if (is == fs && next <= k) count = n;  // round the whole contour back to its edge
-        if (dir[k] > 0) {
-          ring.push_back(crossings[size_t(s.cross)].at);
-          for (size_t j = 1; j <= count; ++j) ring.push_back(ops.pts[c.first + (is + j) % n]);
-        } else {
-          ring.push_back(crossings[size_t(f.cross)].at);
-          for (size_t j = count; j >= 1; --j) ring.push_back(ops.pts[c.first + (is + j) % n]);
-        }
-        const int at = dir[k] > 0 ? f.cross : s.cross;
-        const int go = leaving[size_t(at)];
-        if (go < 0) return false;
-        k = size_t(go);
-      }
+// Walking one rule's rings: takes the placed contours and their ordered crossings, appends the
+// rings of the pieces the rule keeps (a piece is the stretch of a contour from one of its ends
+// to the next, or a whole contour that crosses nothing). False when the kept pieces do not
+// meet one to one at the crossings.
+bool WalkRings(const Operands& ops, const std::vector<Crossing>& crossings,
+               const std::vector<End>& ends, const std::vector<size_t>& endsFrom,
+               const Rule& rule, Paths& rings) {
+  std::vector<int> dir(ends.size(), 0);
+  std::vector<int> arriving(crossings.size(), -1), leaving(crossings.size(), -1);
+  for (size_t ci = 0; ci < ops.contours.size(); ++ci) {
+    const Contour& c = ops.contours[ci];
+    const size_t b = endsFrom[ci], e = endsFrom[ci + 1];
+    if (b == e) {
+      const int r = rule(c.operand, c.inOther);
+      if (r == 0) continue;
+      Path ring(ops.pts.begin() + std::ptrdiff_t(c.first),
+                ops.pts.begin() + std::ptrdiff_t(c.first + size_t(c.n)));
+      if ((r > 0) != c.leftIn) std::reverse(ring.begin(), ring.end());
       rings.push_back(std::move(ring));
+      continue;
+    }
+    for (size_t k = b; k < e; ++k) {
+      // Past k + 1 - b crossings from the contour's first vertex.
+      const bool inside = c.inOther != (((k + 1 - b) & 1) != 0);
+      const int r = rule(c.operand, inside);
+      if (r == 0) continue;
+      const size_t next = k + 1 < e ? k + 1 : b;
+      const bool forward = (r > 0) == c.leftIn;
+      dir[k] = forward ? 1 : -1;
+      const int from = ends[forward ? k : next].cross, to = ends[forward ? next : k].cross;
+      if (leaving[size_t(from)] >= 0 || arriving[size_t(to)] >= 0) return false;
+      leaving[size_t(from)] = int(k);
+      arriving[size_t(to)] = int(k);
     }
   }
+  for (size_t x = 0; x < crossings.size(); ++x)
+    if ((arriving[x] < 0) != (leaving[x] < 0)) return false;
+  // The rings, piece after piece.
+  auto nextOf = [&](size_t ci, size_t k) {
+    return k + 1 < endsFrom[ci + 1] ? k + 1 : endsFrom[ci];
+  };
+  std::vector<char> used(ends.size(), 0);
+  for (size_t k0 = 0; k0 < ends.size(); ++k0) {
+    if (!dir[k0] || used[k0]) continue;
+    Path ring;
+    for (size_t k = k0; !used[k];) {
+      used[k] = 1;
+      const size_t ci = size_t(ops.contourOf[ends[k].edge]);
+      const Contour& c = ops.contours[ci];
+      const size_t next = nextOf(ci, k);
+      const End& s = ends[k];
+      const End& f = ends[next];
+      // The contour's vertices passed between the two ends, in the contour's order.
+      const size_t is = s.edge - c.first, fs = f.edge - c.first, n = size_t(c.n);
+      size_t count = (fs + n - is) % n;
+      if (is == fs && next <= k) count = n;  // round the whole contour back to its edge
+      if (dir[k] > 0) {
+        ring.push_back(crossings[size_t(s.cross)].at);
+        for (size_t j = 1; j <= count; ++j) ring.push_back(ops.pts[c.first + (is + j) % n]);
+      } else {
+        ring.push_back(crossings[size_t(f.cross)].at);
+        for (size_t j = count; j >= 1; --j) ring.push_back(ops.pts[c.first + (is + j) % n]);
+      }
+      const int at = dir[k] > 0 ? f.cross : s.cross;
+      const int go = leaving[size_t(at)];
+      if (go < 0) return false;
+      k = size_t(go);
+    }
+    rings.push_back(std::move(ring));
+  }
+  return true;
+}
 
-  // Rings as the clipper lays them out: repeated points once, nested by containment, each
-  // outer boundary (counter-clockwise) before its holes (clockwise) and the islands in them.
+// Laying out the result: takes the rings, gives them as the clipper lays them out: repeated
+// points once, nested by containment, each outer boundary (counter-clockwise) before its holes
+// (clockwise) and the islands in them. False when the rings do not nest cleanly (a ring of no
+// area, one touching another, or running the wrong way for its depth) or the budget is spent.
+bool LayOutRings(Operands& ops, Paths& rings, Paths& result) {
   struct Node {
     long double area;
     cInt box[4];
@@ -470,6 +495,30 @@ bool Clip(ClipperLib::ClipType op, const Paths& subject, const Paths& clip, Path
     result.push_back(std::move(kept[size_t(i)]));
     for (auto it = children[size_t(i)].rbegin(); it != children[size_t(i)].rend(); ++it)
       stack.push_back(*it);
+  }
+  return true;
+}
+
+}  // namespace
+
+// The stages in order; each declines (false) what only the clipper's sweep clips correctly.
+bool Clip(ClipperLib::ClipType op, const Paths& subject, const Paths& clip, Paths& result) {
+  result.clear();
+  Operands ops;
+  if (!ReadOperands(subject, clip, ops)) return false;
+  if (ops.pts.empty()) return true;
+  std::vector<Crossing> crossings;
+  if (!FindCrossings(ops, crossings)) return false;
+  std::vector<End> ends;
+  std::vector<size_t> endsFrom;
+  if (!OrderEnds(ops, crossings, ends, endsFrom)) return false;
+  if (!PlaceContours(ops)) return false;
+  Paths rings;
+  for (const Rule& rule : RulesOf(op))
+    if (!WalkRings(ops, crossings, ends, endsFrom, rule, rings)) return false;
+  if (!LayOutRings(ops, rings, result)) {
+    result.clear();
+    return false;
   }
   return true;
 }

@@ -474,6 +474,15 @@ TEST(Gpc, DegenerateContoursAreSkipped) {
   ASSERT_EQ(1, gpc_polygon_clip(GPC_UNION, &a.p, &empty.p, &out.p));
   ASSERT_EQ(1, out.p.num_contours);
   EXPECT_NEAR(1.0, FlaggedArea(out.p), 1e-12);
+  // Operands of zero width only (a spike out and back, points in a line) bound nothing: every
+  // operation succeeds with nothing.
+  Poly spike({{{-18, 0}, {10, 0}, {-17.999999, 0}}}), line({{{0, 0}, {1, 1}, {2, 2}, {3, 3}}});
+  for (gpc_op op : {GPC_DIFF, GPC_INT, GPC_XOR, GPC_UNION})
+    for (Poly* other : {&empty, &line}) {
+      Poly r;
+      EXPECT_EQ(1, gpc_polygon_clip(op, &spike.p, &other->p, &r.p)) << op;
+      EXPECT_EQ(0, r.p.num_contours);
+    }
 }
 
 }  // namespace
