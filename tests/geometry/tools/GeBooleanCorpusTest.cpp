@@ -12,7 +12,7 @@
 #include "geometry/shapes2d/ShapeListUtil.h"
 #include "geometry/tools/GeTool2D.h"
 #include "support/VurodeFixture.h"
-#include "tests/geometry/tools/LoopCorpus.h"
+#include "tests/support/geometry/LoopCorpus.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "geometry/tools/CurveInter.h"
 #include "geometry/tools/GeTool2D.h"
 #include "support/VurodeFixture.h"
-#include "tests/geometry/tools/GeOffsetTestUtil.h"
+#include "tests/support/geometry/GeOffsetTestUtil.h"
 
 using namespace offset_test;
 

@@ -16,7 +16,7 @@
 #include "geometry/shapes2d/GeCircle.h"
 #include "geometry/shapes2d/GeLine.h"
 #include "geometry/shapes2d/GeLoop.h"
-#include "tests/geometry/tools/GeOffsetTestUtil.h"
+#include "tests/support/geometry/GeOffsetTestUtil.h"
 #include "tests/support/CorpusLines.h"
 
 namespace corpus {

@@ -1,0 +1,240 @@
+// The loop corpora of tests/data run through both loop stacks: the kernel's tool
+// (CGeTool2D::LoopOffset) and the smart-loop engine (acGeLoopListOffset) must offset every
+// outline of offset_cases.txt to the same loops; and the boolean corpus, its circles made
+// polygons, through the clipper adapter's direct path (gpc_simple::Clip) and the clipper itself.
+#include <gtest/gtest.h>
+
+#include <polyclipping/clipper.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <numbers>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "geometry/shapes2d/ShapeListUtil.h"
+#include "geometry/tools/GeTool2D.h"
+#include "millvane/loops/LoopListOffset.h"
+#include "platform/numora/GpcSimple.h"
+#include "support/VurodeFixture.h"
+#include "tests/support/geometry/LoopCorpus.h"
+
+namespace {
+
+struct StackOffsetCase {
+  std::string name;
+  corpus::Loops source;
+  double dist = 0;
+  double tol = 0;
+};
+
+void PrintTo(const StackOffsetCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<std::string> gStackErrors;
+
+std::vector<StackOffsetCase> LoadOffsets() {
+  std::vector<StackOffsetCase> cases;
+  std::set<std::string> names;
+  for (const auto& [n, line] : corpus::ReadLines("offset_cases.txt", gStackErrors)) {
+    const auto f = corpus::Split(line, '|');
+    StackOffsetCase c;
+    std::string why;
+    if (f.size() != 8 || !corpus::GoodName(f[0], names) || !corpus::ParseLoops(f[1], c.source, why) ||
+        c.source.size() != 1 || !corpus::ParseNumber(f[2], c.dist) ||
+        !corpus::ParseNumber(f[7], c.tol)) {
+      gStackErrors.push_back("offset_cases.txt:" + std::to_string(n) + ": unreadable: " + line);
+      continue;
+    }
+    c.name = f[0];
+    cases.push_back(c);
+  }
+  if (cases.empty()) gStackErrors.push_back("offset_cases.txt holds no case");
+  return cases;
+}
+
+const std::vector<StackOffsetCase>& OffsetCases() {
+  static const std::vector<StackOffsetCase> cases = LoadOffsets();
+  return cases;
+}
+
+TEST(LoopStacksCorpus, ReadsCleanly) {
+  OffsetCases();
+  for (const std::string& e : gStackErrors) ADD_FAILURE() << e;
+}
+
+class OffsetBothStacks : public VurodeTest,
+                         public ::testing::WithParamInterface<StackOffsetCase> {};
+
+// Rounded corners in both: the kernel's corner type 1, the smart loops' kind 2. The smart loops
+// offset the region a loop bounds (whichever way it runs), so a distance to the left of a
+// counter-clockwise loop is an inward offset there.
+TEST_P(OffsetBothStacks, SameLoopsAndArea) {
+  const StackOffsetCase& c = GetParam();
+  const corpus::P shifts[] = {{0, 0}, {137.5, -42.25}};
+  for (const corpus::P& shift : shifts)
+    for (bool flip : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "moved " << shift[0] << "," << shift[1] << (flip ? ", turned" : ""));
+      const corpus::LoopSpec spec = c.source[0].Transformed(shift, flip, false);
+      auto loop = spec.Make();
+      CGeLoopList kernel;
+      CGeTool2D().LoopOffset(loop.get(), c.dist, 1, &kernel);
+      const corpus::Figures k = corpus::Measure(kernel);
+      geDelGeLoopList(&kernel, false);
+
+      const bool ccw = spec.circle ? spec.ccw : offset_test::Shoelace(spec.pts) > 0;
+      const bool inward = (c.dist > 0) == ccw;
+      CGeLoopList in, smart;
+      in.AddTail(spec.Make().release());
+      acGeLoopListOffset(&in, std::fabs(c.dist), 2, inward ? kOffsetInward : kOffsetOutward, &smart);
+      const corpus::Figures s = corpus::Measure(smart);
+      geDelGeLoopList(&in, false);
+      geDelGeLoopList(&smart, false);
+
+      EXPECT_EQ(s.loops, k.loops);
+      EXPECT_NEAR(std::fabs(s.area), std::fabs(k.area), c.tol);
+      EXPECT_NEAR(s.length, k.length, c.tol);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, OffsetBothStacks, ::testing::ValuesIn(OffsetCases()),
+                         [](const ::testing::TestParamInfo<StackOffsetCase>& i) { return i.param.name; });
+
+// ---- the clipper adapter's direct path against the clipper ----
+
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+constexpr double kGrid = 1e6;  // grid steps per unit
+
+Path GridPath(const corpus::LoopSpec& l) {
+  Path p;
+  std::vector<corpus::P> pts = l.pts;
+  if (l.circle) {
+    pts.clear();
+    const int n = 96;
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * std::numbers::pi * (l.ccw ? i : n - i) / n;
+      pts.push_back({l.pts[0][0] + l.radius * std::cos(a), l.pts[0][1] + l.radius * std::sin(a)});
+    }
+  }
+  for (const corpus::P& q : pts)
+    p.push_back({ClipperLib::cInt(std::llround(q[0] * kGrid)), ClipperLib::cInt(std::llround(q[1] * kGrid))});
+  return p;
+}
+
+Paths GridPaths(const corpus::Loops& loops) {
+  Paths out;
+  for (const corpus::LoopSpec& l : loops) out.push_back(GridPath(l));
+  return out;
+}
+
+Paths ByClipper(ClipperLib::ClipType op, const Paths& a, const Paths& b) {
+  ClipperLib::Clipper c;
+  c.AddPaths(a, ClipperLib::ptSubject, true);
+  c.AddPaths(b, ClipperLib::ptClip, true);
+  Paths out;
+  c.Execute(op, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+  return out;
+}
+
+double TotalArea(const Paths& p) {
+  double a = 0;
+  for (const Path& r : p) a += ClipperLib::Area(r);
+  return a;
+}
+
+// The direct path answers or declines; where it answers, the same rings as the clipper (the
+// same count, the same area to the rounding of the crossings, each ring's area matched). For
+// exclusive-or it gives the two differences' rings, which touch at the crossings where the
+// clipper joins touching rings into one: there the areas are compared.
+void ExpectSameAsClipper(ClipperLib::ClipType op, const Paths& a, const Paths& b, int& answered) {
+  Paths direct;
+  if (!gpc_simple::Clip(op, a, b, direct)) {
+    EXPECT_TRUE(direct.empty());
+    return;
+  }
+  ++answered;
+  const Paths clipper = ByClipper(op, a, b);
+  SCOPED_TRACE(testing::Message() << "operation " << int(op));
+  if (op != ClipperLib::ctXor) {
+    ASSERT_EQ(direct.size(), clipper.size());
+  }
+  // Crossings are rounded to the grid: each moves a ring's area by at most half a step times
+  // the edges it joins (here under 20 units); a wrong piece moves it by far more.
+  const double slack = 0.01 * kGrid * kGrid;
+  EXPECT_NEAR(TotalArea(direct), TotalArea(clipper), slack);
+  for (const Path& r : direct) {
+    if (op == ClipperLib::ctXor) break;
+    const double area = ClipperLib::Area(r);
+    bool found = false;
+    for (const Path& q : clipper) found = found || std::fabs(ClipperLib::Area(q) - area) <= slack;
+    EXPECT_TRUE(found) << "a ring of area " << area / kGrid / kGrid << " the clipper does not make";
+  }
+}
+
+TEST(GpcSimpleAgainstClipper, BooleanCorpus) {
+  std::vector<std::string> errors;
+  int cases = 0, answered = 0;
+  std::set<std::string> names;
+  for (const auto& [n, line] : corpus::ReadLines("boolean_cases.txt", errors)) {
+    const auto f = corpus::Split(line, '|');
+    corpus::Loops a, b;
+    std::string why;
+    if (f.size() != 7 || !corpus::ParseLoops(f[2], a, why) || !corpus::ParseLoops(f[3], b, why)) {
+      ADD_FAILURE() << "boolean_cases.txt:" << n << ": unreadable";
+      continue;
+    }
+    SCOPED_TRACE(f[0]);
+    const std::string op = f[1];
+    std::vector<ClipperLib::ClipType> ops;
+    if (op == "union" || op == "merge") ops = {ClipperLib::ctUnion};
+    else if (op == "intersection") ops = {ClipperLib::ctIntersection};
+    else if (op == "difference") ops = {ClipperLib::ctDifference};
+    else if (op == "xor") ops = {ClipperLib::ctXor};
+    ++cases;
+    // Every case also with the other three operations and the operands swapped.
+    for (auto t : {ClipperLib::ctUnion, ClipperLib::ctIntersection, ClipperLib::ctDifference, ClipperLib::ctXor}) {
+      ExpectSameAsClipper(t, GridPaths(a), GridPaths(b), answered);
+      ExpectSameAsClipper(t, GridPaths(b), GridPaths(a), answered);
+    }
+  }
+  for (const std::string& e : errors) ADD_FAILURE() << e;
+  EXPECT_GT(cases, 10);
+  // The corpus is mostly simple crossing contours: the direct path must take a good share.
+  EXPECT_GT(answered, cases);
+}
+
+// Random polygons (star-shaped, so simple) crossing each other, of a few to some hundred
+// vertices, on a coarse and on a fine grid.
+TEST(GpcSimpleAgainstClipper, RandomStars) {
+  uint64_t state = 12345;
+  auto uniform = [&] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return double(state >> 11) / double(uint64_t(1) << 53);
+  };
+  auto star = [&](int n, double cx, double cy, double r, bool ccw) {
+    Path p;
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * std::numbers::pi * (ccw ? i : n - i) / n;
+      const double rr = r * (0.5 + 0.5 * uniform());
+      p.push_back({ClipperLib::cInt(std::llround((cx + rr * std::cos(a)) * kGrid)),
+                   ClipperLib::cInt(std::llround((cy + rr * std::sin(a)) * kGrid))});
+    }
+    return p;
+  };
+  int answered = 0;
+  for (int k = 0; k < 60; ++k) {
+    SCOPED_TRACE(k);
+    const int n = 3 + k * 5;
+    Paths a = {star(n, 0, 0, 10, true)}, b = {star(n + 2, 3 * uniform(), 3 * uniform(), 9, k % 2)};
+    if (k % 3 == 0) a.push_back(star(5, 0, 0, 1, false));  // a hole
+    for (auto t : {ClipperLib::ctUnion, ClipperLib::ctIntersection, ClipperLib::ctDifference, ClipperLib::ctXor})
+      ExpectSameAsClipper(t, a, b, answered);
+  }
+  EXPECT_GT(answered, 60);
+}
+
+}  // namespace
