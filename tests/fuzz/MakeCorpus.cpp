@@ -47,9 +47,11 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -614,6 +616,66 @@ void ListShapes() {
   }
 }
 
+// Outlines for the geometry targets (the encoding in FuzzOutlines.h): vertices in units of the
+// scale, each with the bulge of the section leaving it; the last vertex of an outline closes it.
+struct SeedVertex {
+  double x, y, bulge;
+  bool last;
+};
+
+std::vector<uint8_t> OutlineBytes(int scaleCode, int distance, int flags, const std::vector<SeedVertex>& vs) {
+  std::vector<uint8_t> b = {uint8_t(scaleCode), uint8_t(distance), uint8_t(flags)};
+  for (const SeedVertex& v : vs) {
+    b.push_back(uint8_t((v.bulge != 0 ? 0x20 : 0) | (v.last ? 3 : 0)));
+    Put(b, uint32_t(uint16_t(int16_t(std::lround(v.x * 1024)))), 2);
+    Put(b, uint32_t(uint16_t(int16_t(std::lround(v.y * 1024)))), 2);
+    if (v.bulge != 0) b.push_back(uint8_t(int8_t(std::lround(v.bulge * 64))));
+  }
+  return b;
+}
+
+void Outlines() {
+  const double q = std::tan(std::numbers::pi / 8);  // the bulge of a quarter turn
+  // Scale code 6 is 1 unit; 7 is 10 units (the bitten box is 12 x 8 of those).
+  const std::vector<SeedVertex> square = {{0, 0, 0, false}, {10, 0, 0, false}, {10, 10, 0, false}, {0, 10, 0, true}};
+  const std::vector<SeedVertex> box = {
+      {0.8, 0, 0, false},  {2.4, 0, -1, false}, {3.6, 0, 0, false},  {5.4, 0, -1, false},
+      {6.6, 0, 0, false},  {8.4, 0, -1, false}, {9.6, 0, 0, false},  {11.2, 0, q, false},
+      {12, 0.8, 0, false}, {12, 7.2, q, false}, {11.2, 8, 0, false}, {9.6, 8, -1, false},
+      {8.4, 8, 0, false},  {6.6, 8, -1, false}, {5.4, 8, 0, false},  {3.6, 8, -1, false},
+      {2.4, 8, 0, false},  {0.8, 8, q, false},  {0, 7.2, 0, false},  {0, 0.8, q, true}};
+  const std::vector<SeedVertex> bowtie = {{0, 0, 0, false}, {10, 10, 0, false}, {10, 0, 0, false}, {0, 10, 0, true}};
+  std::vector<SeedVertex> pentagram;
+  for (int i = 0; i < 5; ++i) {
+    const double a = std::numbers::pi / 2 + 4 * std::numbers::pi * i / 5;
+    pentagram.push_back({10 * std::cos(a), 10 * std::sin(a), i % 2 ? 0.2 : 0.0, i == 4});
+  }
+  std::vector<SeedVertex> twoSquares = square;
+  twoSquares.back().last = true;
+  for (const SeedVertex& v : square) twoSquares.push_back({v.x + 5, v.y + 5, 0, v.last});
+  std::vector<SeedVertex> lobes;  // a glyph-like outline of 12 sections
+  for (int i = 0; i < 12; ++i) {
+    const double a = 2 * std::numbers::pi * i / 12, r = 5 + 1.5 * std::cos(3 * a);
+    lobes.push_back({r * std::cos(a), r * std::sin(a), i % 2 ? 0.0 : (i % 4 ? -0.25 : 0.35), i == 11});
+  }
+  const struct {
+    const char* name;
+    int scale, distance;
+    const std::vector<SeedVertex>* vs;
+  } shapes[] = {{"square", 6, 7, &square},          {"bitten-box", 7, 1, &box},
+                {"bowtie", 6, 3, &bowtie},          {"pentagram", 6, 7, &pentagram},
+                {"two-squares", 6, 7, &twoSquares}, {"glyph", 6, 1, &lobes},
+                {"tiny-square", 0, 7, &square},     {"huge-bowtie", 12, 7, &bowtie}};
+  for (const auto& s : shapes) {
+    Save("loop_offset", std::string(s.name) + "-in", OutlineBytes(s.scale, s.distance, 0, *s.vs));
+    Save("loop_offset", std::string(s.name) + "-out", OutlineBytes(s.scale, s.distance, 1, *s.vs));
+    Save("ge_loop_offset", std::string(s.name) + "-round", OutlineBytes(s.scale, s.distance, 1, *s.vs));
+    Save("ge_loop_offset", std::string(s.name) + "-cut-right", OutlineBytes(s.scale, s.distance, 6, *s.vs));
+    Save("chain_region", s.name, OutlineBytes(s.scale, s.distance, 0, *s.vs));
+    Save("gpc_clip", s.name, OutlineBytes(s.scale, s.distance, 1, *s.vs));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -629,5 +691,6 @@ int main(int argc, char** argv) {
   Pictures();
   Texts();
   ListShapes();
+  Outlines();
   return 0;
 }
