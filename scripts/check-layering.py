@@ -2,9 +2,12 @@
 """Fails when a source includes across the layer direction.
 
 Every target exports the repository root as an include path, so the compiler accepts any
-include; this check is what keeps the layers apart. It reads the targets from the CMakeLists
-files (velmora_layer, velmora_test, add_library/add_executable with target_link_libraries) and
-holds every source to them:
+include; this check is what keeps the layers apart. Its rules are read from one place, the
+section "The layering rules" of docs/ARCHITECTURE.md (the map): the links table there must name
+exactly the links the CMake files make, and the tables of libraries never included, subfolder
+order and allowed upward calls fill FORBIDDEN, SUBFOLDER_ORDER and SUBFOLDER_EXCEPTIONS. It reads
+the targets from the CMakeLists files (velmora_layer, velmora_test, add_library/add_executable
+with target_link_libraries) and holds every source to them:
   - a platform layer includes only itself and the platform layers it links, directly or through
     another layer, and none of geometry, db, millvane, sockwell or velmora;
   - a deliverable (geometry, db, millvane, sockwell) and every program target under velmora/
@@ -12,18 +15,19 @@ holds every source to them:
   - a test or benchmark program includes only what it links, directly or through another target;
   - Qt headers only where the Qt adapter is linked (the adapter itself, the program and the GUI
     tests);
-  - geometry includes none of millvane, sockwell, db, velmora; sockwell none of geometry,
-    millvane, db, velmora; db and millvane neither sockwell nor velmora;
+  - a library includes none of those the map says it never includes;
   - millvane is included only by millvane itself, its tests (tests/millvane) and its benchmarks
     (bench/bench_millvane_*);
   - a test includes test headers only of its own folder, the folders above it and
     tests/support; a benchmark only those of tests/support;
-  - inside geometry and millvane the subfolders include only downward (SUBFOLDER_ORDER).
+  - inside the libraries the map orders, the subfolders include only downward, but for the
+    upward calls it allows from a source file.
 Tests under tests/<folder> that no test program claims, and the shared fixtures under
 tests/support/<library>/, follow the rules of <folder> or <library>.
 
 Usage: check-layering.py [repository root]   (default: the folder above this script)
-Exit status 0 when clean, 1 with one line per offending include, 2 on a broken tree.
+Exit status 0 when clean, 1 with one line per offending include or link that differs from the
+map, 2 on a broken tree or a map without its rules.
 """
 
 import os
@@ -31,24 +35,15 @@ import re
 import sys
 
 DELIVERABLES = ("geometry", "db", "millvane", "sockwell", "velmora")
-# What each deliverable may never include (besides the rule that only millvane includes it).
-FORBIDDEN = {
-    "geometry": {"millvane", "sockwell", "db", "velmora"},
-    "sockwell": {"geometry", "millvane", "db", "velmora"},
-    "db": {"sockwell", "velmora"},
-    "millvane": {"sockwell", "velmora"},
-}
-# Subfolders of one library, lowest first: a subfolder includes only itself and those before it.
-SUBFOLDER_ORDER = {
-    "geometry": ["shapes2d", "shapes3d", "tools", "surfaces", "grid"],
-    "millvane": ["kernel", "surface", "loops", "paths", "surfpaths"],
-}
-# Upward calls the design allows, kept narrow: a shape's source file (never its header) calls a
-# tool for biarc fitting, curve conversion and chaining, so no header of a shape sees the tools.
-SUBFOLDER_EXCEPTIONS = {
-    ("geometry", "shapes2d", "tools"),
-    ("geometry", "shapes3d", "tools"),
-}
+# The map whose "The layering rules" section holds the rules below and the links table.
+MAP = "docs/ARCHITECTURE.md"
+# Filled from the map by read_rules: what each deliverable may never include (besides the rule
+# that only millvane includes it); the subfolders of one library, lowest first (a subfolder
+# includes only itself and those before it); the upward includes allowed from a source file
+# (never a header) of one subfolder into another.
+FORBIDDEN = {}
+SUBFOLDER_ORDER = {}
+SUBFOLDER_EXCEPTIONS = set()
 SOURCE_EXT = (".c", ".cc", ".cpp", ".h", ".hpp", ".inl")
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT_HEADER_RE = re.compile(r"^Q[A-Za-z0-9]*(/|$)")
@@ -59,6 +54,85 @@ FOREACH_RE = re.compile(r"\bforeach\s*\(\s*(\w+)\s+(?:IN\s+ITEMS\s+)?(.*?)\)(.*?
 FUZZ_SPEC_RE = re.compile(r'"(\w+);(\w+);([\w;]+)"')
 KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "STATIC", "SHARED", "MODULE", "OBJECT",
             "CONFIGURE_DEPENDS", "GLOB", "GLOB_RECURSE", "EXCLUDE_FROM_ALL"}
+
+
+class MapError(Exception):
+    pass
+
+
+def read_rules(root):
+    """The map's layering section: its links table {target: (folder, [links])}, and the rule
+    tables loaded into FORBIDDEN, SUBFOLDER_ORDER and SUBFOLDER_EXCEPTIONS."""
+    path = os.path.join(root, MAP)
+    if not os.path.isfile(path):
+        raise MapError("%s is missing: the layering rules are read from it" % MAP)
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    m = re.search(r"^## The layering rules\s*$(.*?)(?=^## |\Z)", text, re.M | re.S)
+    if not m:
+        raise MapError("%s has no section \"## The layering rules\"" % MAP)
+    tables, heading = {}, None
+    for line in m.group(1).splitlines():
+        h = re.match(r"^###\s+(.*?)\s*$", line)
+        if h:
+            heading = h.group(1)
+            tables[heading] = []
+        elif heading and line.startswith("|") and "`" in line:
+            cells = line.strip().strip("|").split("|")
+            tables[heading].append([re.findall(r"`([^`]+)`", c) for c in cells])
+    for need in ("Links", "Never included", "Subfolder order", "Upward calls allowed"):
+        if not tables.get(need):
+            raise MapError("%s: the layering rules have no table under \"### %s\"" % (MAP, need))
+    links = {}
+    for row in tables["Links"]:
+        if len(row) != 3 or len(row[0]) != 1 or len(row[1]) != 1:
+            raise MapError("%s: a links row needs one target, one folder and its links" % MAP)
+        links[row[0][0]] = (row[1][0], row[2])
+    FORBIDDEN.clear()
+    for row in tables["Never included"]:
+        if len(row) != 2 or len(row[0]) != 1:
+            raise MapError("%s: a never-included row needs one library and what it never "
+                           "includes" % MAP)
+        FORBIDDEN[row[0][0]] = set(row[1])
+    SUBFOLDER_ORDER.clear()
+    for row in tables["Subfolder order"]:
+        if len(row) != 2 or len(row[0]) != 1:
+            raise MapError("%s: a subfolder-order row needs one library and its subfolders" % MAP)
+        SUBFOLDER_ORDER[row[0][0]] = row[1]
+    SUBFOLDER_EXCEPTIONS.clear()
+    for row in tables["Upward calls allowed"]:
+        if len(row) != 3 or any(len(c) != 1 for c in row):
+            raise MapError("%s: an upward-call row needs one library, one subfolder and one "
+                           "more" % MAP)
+        SUBFOLDER_EXCEPTIONS.add((row[0][0], row[1][0], row[2][0]))
+    return links
+
+
+def compare_links(targets, links):
+    """Where the map's links table and the CMake files differ, one line each."""
+    ours = {n: t for n, t in targets.items()
+            if t.kind in ("layer", "other") and t.home is not None
+            and not t.home.startswith(("tests", "bench"))}
+    problems = []
+    for name in sorted(set(ours) | set(links)):
+        where = "%s: links of %s" % (MAP, name)
+        if name not in links:
+            problems.append("%s: the map has no row for the target %s (%s)"
+                            % (MAP, name, ours[name].home))
+            continue
+        if name not in ours:
+            problems.append("%s: the map names a target %s that no CMake file builds" % (MAP, name))
+            continue
+        folder, mapped = links[name]
+        if folder != ours[name].home:
+            problems.append("%s: the map puts it in %s, CMake in %s" % (where, folder,
+                                                                         ours[name].home))
+        built = [d for d in ours[name].deps if d in targets]
+        for d in sorted(set(built) - set(mapped)):
+            problems.append("%s: CMake links %s, the map does not" % (where, d))
+        for d in sorted(set(mapped) - set(built)):
+            problems.append("%s: the map links %s, CMake does not" % (where, d))
+    return problems
 
 
 class Target:
@@ -399,12 +473,17 @@ def main(argv):
     if not os.path.isfile(os.path.join(root, "CMakeLists.txt")):
         print("check-layering: %s is not the repository root" % root, file=sys.stderr)
         return 2
+    try:
+        links = read_rules(root)
+    except MapError as e:
+        print("check-layering: %s" % e, file=sys.stderr)
+        return 2
     checker = Checker(root)
     closure = platform_closure(checker.targets)
     if not closure:
         print("check-layering: no platform layers found under %s" % root, file=sys.stderr)
         return 2
-    problems, files = [], 0
+    problems, files = compare_links(checker.targets, links), 0
     for top in ("platform",) + DELIVERABLES + ("tests", "bench"):
         base = os.path.join(root, top)
         for dirpath, dirnames, filenames in os.walk(base):
@@ -418,7 +497,8 @@ def main(argv):
     for p in problems:
         print(p)
     if problems:
-        print("check-layering: %d include(s) cross the layer direction" % len(problems),
+        print("check-layering: %d include(s) cross the layer direction or link(s) differ from "
+              "the map" % len(problems),
               file=sys.stderr)
         return 1
     print("check-layering: %d files, layers respected" % files)

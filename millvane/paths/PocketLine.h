@@ -1,6 +1,8 @@
 // Scan-line builder: parallel lines laid across planar regions, each recorded as the points
 // where it crosses the regions' boundaries, so that consecutive pairs bound the inside
-// intervals. The sweep-line strategies cut along these intervals.
+// intervals. The sweep-line strategies cut along these intervals. CPocketLine keeps the name
+// its callers know it by, and the file goes by the class; it is not the scan pocket (the
+// zig-zag pocketing of smart loops is in millvane/loops/SmartLoopScan.cpp).
 //
 // Placement. The regions are turned by minus the angle so that the lines run along x; over the
 // box of all regions so turned (ymin .. ymax) the lines lie at

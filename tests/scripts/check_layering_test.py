@@ -35,6 +35,59 @@ CMAKE = {
                             "endforeach()\n",
 }
 
+# The fixture's map: its links table names exactly the links CMAKE makes, and the rule tables the
+# check reads.
+RULES = """# Map
+
+Prose the check does not read: `geometry` | `velmora` |
+
+## The layering rules
+
+### Links
+
+| target | folder | links |
+|---|---|---|
+| `win` | `platform/win` | |
+| `afx` | `platform/afx` | `win` |
+| `numora` | `platform/numora` | `win` |
+| `vurode` | `platform/vurode` | `afx` `numora` |
+| `qtwin` | `platform/qtwin` | `afx` `vurode` |
+| `geometry` | `geometry` | `afx` `numora` `vurode` |
+| `db` | `db` | `geometry` `afx` |
+| `millvane` | `millvane` | `db` `geometry` |
+| `sockwell` | `sockwell` | `afx` `win` `vurode` |
+| `ordvale` | `velmora/ordvale` | `sockwell` `afx` |
+| `shell` | `velmora/shell` | `ordvale` `db` `geometry` `sockwell` `afx` |
+| `startup` | `velmora/app` | `qtwin` `shell` |
+
+### Never included
+
+| library | never includes |
+|---|---|
+| `geometry` | `millvane` `sockwell` `db` `velmora` |
+| `sockwell` | `geometry` `millvane` `db` `velmora` |
+| `db` | `sockwell` `velmora` |
+| `millvane` | `sockwell` `velmora` |
+
+### Subfolder order
+
+| library | subfolders, lowest first |
+|---|---|
+| `geometry` | `shapes2d` `shapes3d` `tools` |
+| `millvane` | `kernel` `loops` `paths` |
+
+### Upward calls allowed
+
+| library | from | to |
+|---|---|---|
+| `geometry` | `shapes2d` | `tools` |
+
+## Next section
+
+| `geometry` | `shapes3d` | `tools` |
+"""
+CMAKE["docs/ARCHITECTURE.md"] = RULES
+
 # Includes the layers may make; the clean tree holds all of them.
 CLEAN = {
     "platform/win/Types.h": ["<cstdint>"],
@@ -124,6 +177,13 @@ def tree(extra=None):
     return files
 
 
+def tree_with_map(old, new):
+    files = tree()
+    assert old in files["docs/ARCHITECTURE.md"], old
+    files["docs/ARCHITECTURE.md"] = files["docs/ARCHITECTURE.md"].replace(old, new)
+    return files
+
+
 def run(root):
     return subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
 
@@ -145,6 +205,73 @@ class CheckLayeringTest(unittest.TestCase):
                 self.assertEqual(len(line), 1, r.stdout)
                 self.assertIn(inc.strip('"<>'), line[0])
                 self.assertIn(why, line[0])
+
+    def test_map_and_cmake_links_must_agree(self):
+        # (map text, its replacement, words of the one line reported)
+        cases = [
+            ("| `db` | `db` | `geometry` `afx` |", "| `db` | `db` | `geometry` |",
+             "links of db: CMake links afx, the map does not"),
+            ("| `ordvale` | `velmora/ordvale` | `sockwell` `afx` |",
+             "| `ordvale` | `velmora/ordvale` | `sockwell` `afx` `db` |",
+             "links of ordvale: the map links db, CMake does not"),
+            ("| `startup` | `velmora/app` | `qtwin` `shell` |\n", "",
+             "no row for the target startup"),
+            ("| `win` | `platform/win` | |", "| `win` | `platform/win` | |\n| `gone` | `gone` | |",
+             "names a target gone that no CMake file builds"),
+            ("| `sockwell` | `sockwell` |", "| `sockwell` | `velmora/sockwell` |",
+             "puts it in velmora/sockwell, CMake in sockwell"),
+        ]
+        for old, new, words in cases:
+            with self.subTest(map=new), tempfile.TemporaryDirectory() as root:
+                write_tree(root, tree_with_map(old, new))
+                r = run(root)
+                self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
+                lines = r.stdout.splitlines()
+                self.assertEqual(len(lines), 1, r.stdout)
+                self.assertTrue(lines[0].startswith("docs/ARCHITECTURE.md: "), r.stdout)
+                self.assertIn(words, lines[0])
+
+    def test_rules_come_from_the_map(self):
+        # A rule added to the map refuses an include the clean tree makes; a changed order turns
+        # which include is upward; the table after the section is not read.
+        with tempfile.TemporaryDirectory() as root:
+            write_tree(root, tree_with_map("| `db` | `sockwell` `velmora` |",
+                                           "| `db` | `sockwell` `velmora` `geometry` |"))
+            r = run(root)
+            self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
+            self.assertIn("db/DbEntity.h:1: includes geometry/shapes2d/GeLine.h (db never "
+                          "includes geometry)", r.stdout)
+        with tempfile.TemporaryDirectory() as root:
+            files = tree_with_map("| `millvane` | `kernel` `loops` `paths` |",
+                                  "| `millvane` | `kernel` `paths` `loops` |")
+            files["millvane/loops/Loop.h"] += "#include \"millvane/paths/Path.h\"\n"
+            write_tree(root, files)
+            r = run(root)
+            self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
+            self.assertEqual([l.split(":")[0] for l in r.stdout.splitlines() if ":" in l],
+                             ["millvane/paths/Path.h"], r.stdout)
+        with tempfile.TemporaryDirectory() as root:
+            write_tree(root, tree(("geometry/shapes3d/GeLine3d.cpp", '"geometry/tools/Fit.h"')))
+            r = run(root)
+            self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
+            self.assertIn("does not include it", r.stdout)
+
+    def test_map_without_its_rules_is_refused(self):
+        for old, new in [("## The layering rules", "## Layering"),
+                         ("### Subfolder order", "### Order"),
+                         ("| `db` | `db` | `geometry` `afx` |", "| `db` | `geometry` `afx` |")]:
+            with self.subTest(map=new), tempfile.TemporaryDirectory() as root:
+                write_tree(root, tree_with_map(old, new))
+                r = run(root)
+                self.assertEqual(r.returncode, 2, r.stdout + r.stderr)
+                self.assertIn("docs/ARCHITECTURE.md", r.stderr)
+        with tempfile.TemporaryDirectory() as root:
+            files = tree()
+            del files["docs/ARCHITECTURE.md"]
+            write_tree(root, files)
+            r = run(root)
+            self.assertEqual(r.returncode, 2, r.stdout + r.stderr)
+            self.assertIn("missing", r.stderr)
 
     def test_tree_without_platform_layers_is_refused(self):
         with tempfile.TemporaryDirectory() as root:

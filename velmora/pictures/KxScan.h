@@ -7,7 +7,6 @@
 #include "platform/twain/Twain.h"
 #include "platform/win/Window.h"
 #include "platform/win/WinTypes.h"
-#include "velmora/commands/CommandIds.h"
 
 
 class CKxScan {
