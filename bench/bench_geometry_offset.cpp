@@ -45,8 +45,8 @@ void BM_LoopOffset(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_LoopOffset)
-    ->ArgsProduct({{10000}, {0, 1, 2}, {1, -1}})
-    ->Args({1000, 1, -1})
+    ->ArgsProduct({{10000}, {CGeTool2D::kCornerExtend, CGeTool2D::kCornerRound, CGeTool2D::kCornerCut}, {1, -1}})
+    ->Args({1000, CGeTool2D::kCornerRound, -1})
     ->Unit(benchmark::kMillisecond);
 
 void BM_OpenCurveOffset(benchmark::State& state) {
@@ -61,6 +61,6 @@ void BM_OpenCurveOffset(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_OpenCurveOffset)->ArgsProduct({{10000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCurveOffset)->ArgsProduct({{10000}, {CGeTool2D::kCornerExtend, CGeTool2D::kCornerRound}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

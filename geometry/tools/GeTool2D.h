@@ -119,8 +119,13 @@ class CGeTool2D {
   void AxisCrvToComCrv(CGeCurveList* curves, CGeCurveList* out, double tol, double minLength);
 
   // --- Offsets, fillets and trimming ---------------------------------------------------
+  // Corner types: how the offsets below (their `type`) close the gap an offset leaves at a
+  // convex corner.
+  static constexpr int kCornerExtend = 0;  // the two offset curves extended until they meet
+  static constexpr int kCornerRound = 1;   // an arc about the corner
+  static constexpr int kCornerCut = 2;     // a straight line across
   // Offset of a loop's sub-curves by distance (positive to the left of travel); corners are
-  // closed by type: 0 extended, 1 rounded, 2 cut straight. Loops are appended to out;
+  // closed by type (kCornerExtend, kCornerRound, kCornerCut). Loops are appended to out;
   // nothing is for a non-finite distance or curve data, or when coordinates and distance
   // together reach 2^30 (OpenCurveOffset skips such a loop, GenRawOffsetCurve such a curve).
   void LoopOffset(CGeLoop* loop, double dist, int type, CGeLoopList* out);

@@ -399,12 +399,12 @@ CGeCurve* CGeTool2D::BridgeCurve(CGeCurve* c1, CGeCurve* c2, double dist, int ty
     return nullptr;
   }
   switch (type) {
-    case 0: {
+    case kCornerExtend: {
       CGeCurve* none = nullptr;
       ExtendCurveEnd(c1, c2, dist, &none);
       return nullptr;
     }
-    case 1: {
+    case kCornerRound: {
       double end[2], tan[2];
       c1->GetPointAt(1.0, end, 1);
       c1->GetTanVecAt(1.0, tan, 1);
@@ -414,7 +414,7 @@ CGeCurve* CGeTool2D::BridgeCurve(CGeCurve* c1, CGeCurve* c2, double dist, int ty
       arc->Discrete(kPieceTol);
       return arc.release();
     }
-    case 2:
+    case kCornerCut:
       return new CGeLine(e, s);
     default:
       return nullptr;

@@ -61,14 +61,15 @@ TEST_F(OffsetEditTest, BridgeSnapsTinyGapsAndTrimsCrossings) {
     Curves cs;
     CGeLine* a = cs.Line({0, 0}, {5, 0});
     CGeLine* b = cs.Line({5.003, 0.004}, {5, 5});
-    EXPECT_EQ(tool.BridgeCurve(a, b, 1, 1), nullptr);
+    EXPECT_EQ(tool.BridgeCurve(a, b, 1, CGeTool2D::kCornerRound), nullptr);
     EXPECT_EQ(Start(b), End(a));
   }
   {
     Curves cs;
     CGeLine* a = cs.Line({0, 0}, {6, 0});
     CGeLine* b = cs.Line({5, -1}, {5, 5});
-    for (int type : {0, 1, 2}) EXPECT_EQ(tool.BridgeCurve(a, b, 1, type), nullptr);
+    for (int type : {CGeTool2D::kCornerExtend, CGeTool2D::kCornerRound, CGeTool2D::kCornerCut})
+      EXPECT_EQ(tool.BridgeCurve(a, b, 1, type), nullptr);
     EXPECT_LT(Dist(End(a), {5, 0}), 1e-12);
     EXPECT_LT(Dist(Start(b), {5, 0}), 1e-12);
   }
@@ -80,18 +81,18 @@ TEST_F(OffsetEditTest, BridgeStylesCloseAnOpenCorner) {
   Curves cs;
   CGeLine* a = cs.Line({0, 1}, {5, 1});
   CGeLine* b = cs.Line({6, 0}, {6, -5});
-  std::unique_ptr<CGeCurve> arc(tool.BridgeCurve(a, b, 1, 1));
+  std::unique_ptr<CGeCurve> arc(tool.BridgeCurve(a, b, 1, CGeTool2D::kCornerRound));
   ASSERT_NE(arc, nullptr);
   ASSERT_EQ(arc->GetType(), GE_TYPE_ARC);
   auto* ar = static_cast<CGeArc*>(arc.get());
   EXPECT_NEAR(ar->m_ptCenter[0], 5, 1e-9);
   EXPECT_NEAR(ar->m_ptCenter[1], 0, 1e-9);
   EXPECT_NEAR(ar->m_dSweep, -(std::numbers::pi / 2), 1e-9);
-  std::unique_ptr<CGeCurve> cut(tool.BridgeCurve(a, b, 1, 2));
+  std::unique_ptr<CGeCurve> cut(tool.BridgeCurve(a, b, 1, CGeTool2D::kCornerCut));
   ASSERT_NE(cut, nullptr);
   EXPECT_LT(Dist(Start(cut.get()), {5, 1}) + Dist(End(cut.get()), {6, 0}), 1e-12);
   EXPECT_EQ(tool.BridgeCurve(a, b, 1, 7), nullptr);
-  EXPECT_EQ(tool.BridgeCurve(a, b, 1, 0), nullptr);  // extended in place
+  EXPECT_EQ(tool.BridgeCurve(a, b, 1, CGeTool2D::kCornerExtend), nullptr);  // extended in place
   EXPECT_LT(Dist(End(a), {6, 1}), 1e-12);
   EXPECT_LT(Dist(Start(b), {6, 1}), 1e-12);
 }
@@ -101,8 +102,8 @@ TEST_F(OffsetEditTest, RoundBridgeOfMoreThanHalfATurnIsDropped) {
   Curves cs;
   CGeLine* a = cs.Line({-1, 0}, {0, 0});
   CGeLine* b = cs.Line({-0.1, -1}, {-1, -1});
-  EXPECT_EQ(tool.BridgeCurve(a, b, 1, 1), nullptr);
-  std::unique_ptr<CGeCurve> line(tool.BridgeCurve(a, b, 1, 2));
+  EXPECT_EQ(tool.BridgeCurve(a, b, 1, CGeTool2D::kCornerRound), nullptr);
+  std::unique_ptr<CGeCurve> line(tool.BridgeCurve(a, b, 1, CGeTool2D::kCornerCut));
   EXPECT_NE(line, nullptr);
 }
 
@@ -112,7 +113,7 @@ TEST_F(OffsetEditTest, BridgeListInsertsBetweenNeighboursOnly) {
   cs.list.AddTail(static_cast<CGeCurve*>(nullptr));
   cs.Line({6, 0}, {6, -5});
   cs.Line({5, -6}, {0, -6});
-  CGeTool2D().BridgeCurveList(&cs.list, 1, 2);
+  CGeTool2D().BridgeCurveList(&cs.list, 1, CGeTool2D::kCornerCut);
   ASSERT_EQ(cs.list.GetCount(), 6);
   std::vector<CGeCurve*> chain;
   for (POSITION pos = cs.list.GetHeadPosition(); pos;)

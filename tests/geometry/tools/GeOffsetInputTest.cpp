@@ -116,7 +116,7 @@ TEST_F(OffsetInputTest, LoopWithANonFiniteOrHugeNumberOffsetsToNothing) {
   for (const BadLoop& b : kBadLoops) {
     SCOPED_TRACE(b.name);
     auto loop = b.make();
-    for (int type : {0, 1, 2}) {
+    for (int type : {CGeTool2D::kCornerExtend, CGeTool2D::kCornerRound, CGeTool2D::kCornerCut}) {
       LoopOut out;
       auto* earlier = PolygonLoop(Square(1)).release();
       out.list.AddTail(earlier);
@@ -130,7 +130,7 @@ TEST_F(OffsetInputTest, LoopWithANonFiniteOrHugeNumberOffsetsToNothing) {
 TEST_F(OffsetInputTest, NonFiniteOrHugeDistanceOffsetsToNothing) {
   const double dists[] = {kNaN, kInf, -kInf, 1e300, -1e300, 1073741824.0, -2e9};
   for (double d : dists)
-    for (int type : {0, 1, 2}) {
+    for (int type : {CGeTool2D::kCornerExtend, CGeTool2D::kCornerRound, CGeTool2D::kCornerCut}) {
       SCOPED_TRACE("d " + std::to_string(d) + " type " + std::to_string(type));
       auto loop = PolygonLoop(Square(10));
       LoopOut out;
@@ -154,7 +154,7 @@ TEST_F(OffsetInputTest, LargeOffsetInsideTheRangeStillWorks) {
   const double d = 1e8;
   auto loop = PolygonLoop(Square(10));
   LoopOut out;
-  CGeTool2D().LoopOffset(loop.get(), -d, 0, &out.list);
+  CGeTool2D().LoopOffset(loop.get(), -d, CGeTool2D::kCornerExtend, &out.list);
   ASSERT_EQ(out.list.GetCount(), 1);
   const std::vector<P> pts = SampleLoop(out.list.GetHead(), 4);
   for (const P& p : pts) ASSERT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1]));
@@ -169,7 +169,7 @@ TEST_F(OffsetInputTest, OpenChainOffsetSkipsOnlyTheBadChain) {
   CGeLoopList in;
   for (CGeLoop* l : {good1.get(), bad.get(), good2.get()}) in.AddTail(l);
   LoopOut out;
-  CGeTool2D().OpenCurveOffset(&in, 1, 1, &out.list);
+  CGeTool2D().OpenCurveOffset(&in, 1, CGeTool2D::kCornerRound, &out.list);
   ASSERT_EQ(out.list.GetCount(), 2);
   for (POSITION pos = out.list.GetHeadPosition(); pos;)
     for (const P& p : SampleLoop(out.list.GetNext(pos), 8))

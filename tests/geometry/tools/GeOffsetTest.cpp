@@ -62,9 +62,9 @@ struct SquareCase {
 double SquareArea(double s, double d, int type) {
   if (d < 0) return (s + 2 * d) * (s + 2 * d);  // inner corners are all trimmed crossings
   switch (type) {
-    case 0:
+    case CGeTool2D::kCornerExtend:
       return (s + 2 * d) * (s + 2 * d);
-    case 1:
+    case CGeTool2D::kCornerRound:
       return s * s + 4 * s * d + std::numbers::pi * d * d;
     default:
       return (s + 2 * d) * (s + 2 * d) - 2 * d * d;
@@ -73,12 +73,13 @@ double SquareArea(double s, double d, int type) {
 
 TEST_F(LoopOffsetTest, SquareAreasMatchClosedFormsForEveryCornerStyle) {
   const double s = 10;
+  constexpr int kExtend = CGeTool2D::kCornerExtend, kRound = CGeTool2D::kCornerRound, kCut = CGeTool2D::kCornerCut;
   const SquareCase cases[] = {
-      {"extended", 0, 2, 0, false},          {"round", 1, 2, 0, false},
-      {"straight", 2, 2, 0, false},          {"extended_cw", 0, 2, 0.5, true},
-      {"round_cw_rot", 1, 1.5, 2.0, true},   {"straight_rot", 2, 0.75, -0.7, false},
-      {"inner_extended", 0, -2, 0.3, false}, {"inner_round", 1, -2, 0, true},
-      {"inner_straight", 2, -3, 1.1, false},
+      {"extended", kExtend, 2, 0, false},          {"round", kRound, 2, 0, false},
+      {"straight", kCut, 2, 0, false},             {"extended_cw", kExtend, 2, 0.5, true},
+      {"round_cw_rot", kRound, 1.5, 2.0, true},    {"straight_rot", kCut, 0.75, -0.7, false},
+      {"inner_extended", kExtend, -2, 0.3, false}, {"inner_round", kRound, -2, 0, true},
+      {"inner_straight", kCut, -3, 1.1, false},
   };
   for (const SquareCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,7 +107,7 @@ TEST_F(LoopOffsetTest, CircleOffsetsToConcentricCircle) {
       auto loop = std::make_unique<CGeLoop>();
       loop->AddTail(new CGeCircle(centre, r, dir), 1);
       LoopOut out;
-      CGeTool2D().LoopOffset(loop.get(), d, 1, &out.list);
+      CGeTool2D().LoopOffset(loop.get(), d, CGeTool2D::kCornerRound, &out.list);
       CGeLoop* res = out.Only();
       ASSERT_NE(res, nullptr);
       const double expected = dir == 1 ? r - d : r + d;
@@ -117,7 +118,7 @@ TEST_F(LoopOffsetTest, CircleOffsetsToConcentricCircle) {
   auto loop = std::make_unique<CGeLoop>();
   loop->AddTail(new CGeCircle(centre, r, 1), 1);
   LoopOut out;
-  CGeTool2D().LoopOffset(loop.get(), r, 1, &out.list);
+  CGeTool2D().LoopOffset(loop.get(), r, CGeTool2D::kCornerRound, &out.list);
   EXPECT_TRUE(out.list.IsEmpty());
 }
 
@@ -144,7 +145,7 @@ TEST_F(LoopOffsetTest, RoundOffsetLiesExactlyAtTheDistanceFromItsSource) {
       SCOPED_TRACE(d);
       auto loop = PolygonLoop(*fig);
       LoopOut out;
-      CGeTool2D().LoopOffset(loop.get(), d, 1, &out.list);
+      CGeTool2D().LoopOffset(loop.get(), d, CGeTool2D::kCornerRound, &out.list);
       CGeLoop* r = out.Only();
       ASSERT_NE(r, nullptr);
       const std::vector<P> pts = SampleLoop(r, 64);
@@ -169,7 +170,7 @@ TEST_F(LoopOffsetTest, AgreesWithClipperOffsetOnReflexFigures) {
     ClipperLib::JoinType join;
   };
   for (const auto* fig : {&kLShape, &kArrow})
-    for (Style st : {Style{0, ClipperLib::jtMiter}, Style{1, ClipperLib::jtRound}})
+    for (Style st : {Style{CGeTool2D::kCornerExtend, ClipperLib::jtMiter}, Style{CGeTool2D::kCornerRound, ClipperLib::jtRound}})
       for (double grow : {0.5, -0.5}) {
         SCOPED_TRACE("type " + std::to_string(st.type) + " grow " + std::to_string(grow));
         auto loop = PolygonLoop(*fig);
@@ -210,7 +211,7 @@ TEST_F(LoopOffsetTest, AgreesWithClipperOffsetOnReflexFigures) {
 // from the exact offset by a few hundredths, so only the kept vertices are held to the distance.
 TEST_F(LoopOffsetTest, DenseOutlineOffsetsToOneClosedLoop) {
   const double scale = 1e5;
-  for (int type : {0, 1, 2})
+  for (int type : {CGeTool2D::kCornerExtend, CGeTool2D::kCornerRound, CGeTool2D::kCornerCut})
     for (double grow : {0.5, -0.5}) {
       SCOPED_TRACE("type " + std::to_string(type) + " grow " + std::to_string(grow));
       auto loop = PolygonLoop(kWavy);
@@ -225,12 +226,12 @@ TEST_F(LoopOffsetTest, DenseOutlineOffsetsToOneClosedLoop) {
         const double dist = PolygonDist(p, kWavy);
         // Cut corners bring their ends no nearer; extended ones reach further out.
         EXPECT_GE(dist, std::fabs(grow) - 1e-3);
-        if (type == 1) {
+        if (type == CGeTool2D::kCornerRound) {
           EXPECT_LE(dist, std::fabs(grow) + 1e-3);
         }
       }
       ClipperLib::ClipperOffset co(100.0, 1e-5 * scale);
-      co.AddPath(ToPath(kWavy, scale), type == 1 ? ClipperLib::jtRound : ClipperLib::jtMiter,
+      co.AddPath(ToPath(kWavy, scale), type == CGeTool2D::kCornerRound ? ClipperLib::jtRound : ClipperLib::jtMiter,
                  ClipperLib::etClosedPolygon);
       ClipperLib::Paths theirs;
       co.Execute(theirs, grow * scale);
@@ -241,7 +242,7 @@ TEST_F(LoopOffsetTest, DenseOutlineOffsetsToOneClosedLoop) {
 }
 
 TEST_F(LoopOffsetTest, OpenCurveOffsetOfClosedSourceClosesAndMatchesLoopOffset) {
-  for (int type : {0, 1, 2}) {
+  for (int type : {CGeTool2D::kCornerExtend, CGeTool2D::kCornerRound, CGeTool2D::kCornerCut}) {
     SCOPED_TRACE(type);
     auto loop = PolygonLoop(Square(10));
     CGeLoopList in;
@@ -265,7 +266,7 @@ TEST_F(LoopOffsetTest, OpenCurveOffsetCutsTheCrossingsOfAnInnerOffset) {
   CGeLoopList in;
   in.AddTail(chain.get());
   LoopOut out;
-  CGeTool2D().OpenCurveOffset(&in, 1, 2, &out.list);
+  CGeTool2D().OpenCurveOffset(&in, 1, CGeTool2D::kCornerCut, &out.list);
   CGeLoop* r = out.Only();
   ASSERT_NE(r, nullptr);
   double s[2], e[2];
@@ -281,11 +282,11 @@ TEST_F(LoopOffsetTest, OpenCurveOffsetCutsTheCrossingsOfAnInnerOffset) {
 TEST_F(LoopOffsetTest, NullAndEmptyInputsLeaveTheOutputAlone) {
   CGeTool2D tool;
   LoopOut out;
-  tool.LoopOffset(nullptr, 1, 1, &out.list);
+  tool.LoopOffset(nullptr, 1, CGeTool2D::kCornerRound, &out.list);
   CGeLoop empty;
-  tool.LoopOffset(&empty, 1, 1, &out.list);
-  tool.LoopOffset(&empty, 1, 1, nullptr);
-  tool.OpenCurveOffset(nullptr, 1, 1, &out.list);
+  tool.LoopOffset(&empty, 1, CGeTool2D::kCornerRound, &out.list);
+  tool.LoopOffset(&empty, 1, CGeTool2D::kCornerRound, nullptr);
+  tool.OpenCurveOffset(nullptr, 1, CGeTool2D::kCornerRound, &out.list);
   EXPECT_TRUE(out.list.IsEmpty());
 }
 
