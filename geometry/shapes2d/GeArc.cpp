@@ -9,6 +9,7 @@
 
 #include "geometry/shapes2d/GeBezier.h"
 #include "geometry/shapes2d/GeCircle.h"
+#include "geometry/shapes2d/PlaneMath.h"
 #include "geometry/shapes2d/SnapAt.h"
 
 IMPLEMENT_SERIAL(CGeArc, CObject, GE_SCHEMA_2D)
@@ -22,8 +23,8 @@ constexpr double kMaxArcSegments = 16384.0;
 // Quarters of a Bezier form at most (a sweep of many turns repeats them).
 constexpr double kMaxQuarters = 100000.0;
 
-double Dist(const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
-double Cross(const double a[2], const double b[2]) { return a[0] * b[1] - a[1] * b[0]; }
+using planemath::Dist;
+using planemath::Cross;
 
 // Segment count for a sweep and a per-segment angle, bounded and safe for a zero angle.
 double SegmentsFor(double sweep, double stepAngle) {

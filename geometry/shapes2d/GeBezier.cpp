@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/shapes2d/GeCombCurve.h"
+#include "geometry/shapes2d/PlaneMath.h"
 #include "geometry/shapes2d/SnapAt.h"
 #include "geometry/tools/CurveFit.h"
 #include "geometry/tools/ConvertEditor.h"
@@ -15,7 +16,7 @@ IMPLEMENT_SERIAL(CGeBezier, CObject, GE_SCHEMA_2D)
 
 namespace {
 
-constexpr double kNoValue = 1e12;
+using planemath::kNoValue;
 // Flattening stops here whatever the tolerance: 2^12 points per segment at most. Each halving
 // quarters the flatness, so twelve of them bring it to 2^-24 of the segment's extent, below
 // what the single-precision buffer resolves; huge coordinates cannot ask for more.
@@ -26,9 +27,9 @@ constexpr double kMinFlattenTol = 1e-6;
 constexpr double kLengthSlack = 0.1;
 constexpr int kNodeBytes = 8 + 8 + 4;
 
-double Dist(const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+using planemath::Dist;
 
-void Pt(const CBezierNode& n, double p[2]) {
+void NodePt(const CBezierNode& n, double p[2]) {
   p[0] = n.x;
   p[1] = n.y;
 }
@@ -48,13 +49,13 @@ int KindOf(const double a[2], const double n[2], const double b[2]) {
 void SetEndKinds(CBezierNode* nodes, int n) {
   if (n < 2) return;
   double p0[2], pl[2];
-  Pt(nodes[0], p0);
-  Pt(nodes[n - 1], pl);
+  NodePt(nodes[0], p0);
+  NodePt(nodes[n - 1], pl);
   int kind = BEZ_NODE_CORNER;
   if (n >= 3 && Dist(p0, pl) < 0.01) {
     double a[2], b[2];
-    Pt(nodes[1], a);
-    Pt(nodes[n - 2], b);
+    NodePt(nodes[1], a);
+    NodePt(nodes[n - 2], b);
     if (P2D_IsCollinear(a, p0, b))
       kind = std::fabs(Dist(p0, a) - Dist(pl, b)) < 0.001 ? BEZ_NODE_SYMMETRIC : BEZ_NODE_SMOOTH;
   }
@@ -165,9 +166,9 @@ int CGeBezier::Create(unsigned n, const double pts[][2]) {
   }
   for (int i = 3; i < count - 2; i += 3) {
     double a[2], nd[2], b[2], u1[2], u2[2];
-    Pt(nodes[i - 1], a);
-    Pt(nodes[i], nd);
-    Pt(nodes[i + 1], b);
+    NodePt(nodes[i - 1], a);
+    NodePt(nodes[i], nd);
+    NodePt(nodes[i + 1], b);
     // A control on top of its node gives no direction: the node stays a corner.
     if (!V2D_GenUnit(nd, a, u1, 1e-6) || !V2D_GenUnit(nd, b, u2, 1e-6)) continue;
     const double len = std::min(Dist(nd, a), Dist(nd, b));
@@ -218,7 +219,7 @@ bool CGeBezier::HasSegment(unsigned seg) const {
 
 void CGeBezier::SegmentAt(unsigned seg, double out[4][2]) const {
   const int base = 3 * (static_cast<int>(seg) - 1);
-  for (int k = 0; k < 4; ++k) Pt(m_pNode[base + k], out[k]);
+  for (int k = 0; k < 4; ++k) NodePt(m_pNode[base + k], out[k]);
 }
 
 void CGeBezier::GetCtrlPoint(unsigned i, double out[4][2]) {
@@ -226,11 +227,11 @@ void CGeBezier::GetCtrlPoint(unsigned i, double out[4][2]) {
 }
 
 void CGeBezier::GetStartPoint(double p[2]) {
-  if (m_pNode && m_nNode > 0) Pt(m_pNode[0], p);
+  if (m_pNode && m_nNode > 0) NodePt(m_pNode[0], p);
 }
 
 void CGeBezier::GetEndPoint(double p[2]) {
-  if (m_pNode && m_nNode > 0) Pt(m_pNode[m_nNode - 1], p);
+  if (m_pNode && m_nNode > 0) NodePt(m_pNode[m_nNode - 1], p);
 }
 
 void CGeBezier::GetPointAt(double t, double p[2], unsigned seg) { EvPos(t, p, seg); }
@@ -269,8 +270,8 @@ void CGeBezier::Ev2Der(double t, double p[2], double d1[2], double d2[2], unsign
 int CGeBezier::IsClosed(double tol) {
   if (!m_pNode || m_nNode <= 0) return 0;
   double a[2], b[2];
-  Pt(m_pNode[0], a);
-  Pt(m_pNode[m_nNode - 1], b);
+  NodePt(m_pNode[0], a);
+  NodePt(m_pNode[m_nNode - 1], b);
   return Dist(a, b) < tol ? 1 : 0;
 }
 
@@ -518,9 +519,9 @@ void CGeBezier::ModifyCtrlPoint(unsigned i) {
   const int kind = m_pNode[k].kind;
   if (kind != BEZ_NODE_SMOOTH && kind != BEZ_NODE_SYMMETRIC) return;
   double a[2], n[2], b[2], u1[2], u2[2];
-  Pt(m_pNode[k - 1], a);
-  Pt(m_pNode[k], n);
-  Pt(m_pNode[k + 1], b);
+  NodePt(m_pNode[k - 1], a);
+  NodePt(m_pNode[k], n);
+  NodePt(m_pNode[k + 1], b);
   if (!V2D_GenUnit(n, a, u1, 1e-9) || !V2D_GenUnit(n, b, u2, 1e-9)) return;
   double dir[2] = {u1[0] + u2[0], u1[1] + u2[1]};
   if (std::hypot(dir[0], dir[1]) < 0.0001) {
@@ -621,16 +622,16 @@ void CGeBezier::Split(unsigned i, double t, CGeBezier*& left, CGeBezier*& right)
   }
   double p[2];
   if (cut >= 0) {
-    for (int k = 0; k <= cut; ++k) Pt(m_pNode[k], p), push(lp, p);
-    for (int k = cut; k <= last; ++k) Pt(m_pNode[k], p), push(rp, p);
+    for (int k = 0; k <= cut; ++k) NodePt(m_pNode[k], p), push(lp, p);
+    for (int k = cut; k <= last; ++k) NodePt(m_pNode[k], p), push(rp, p);
   } else {
     double s[4][2], l[4][2], r[4][2];
     SegmentAt(i, s);
     BEZ_Split(s, t, l, r);
-    for (int k = 0; k < base; ++k) Pt(m_pNode[k], p), push(lp, p);
+    for (int k = 0; k < base; ++k) NodePt(m_pNode[k], p), push(lp, p);
     for (int k = 0; k < 4; ++k) push(lp, l[k]);
     for (int k = 0; k < 4; ++k) push(rp, r[k]);
-    for (int k = base + 4; k <= last; ++k) Pt(m_pNode[k], p), push(rp, p);
+    for (int k = base + 4; k <= last; ++k) NodePt(m_pNode[k], p), push(rp, p);
   }
   const auto make = [](const std::vector<double>& v) {
     auto* b = new CGeBezier;
@@ -704,7 +705,7 @@ template <class Fn>
 void CGeBezier::ForEachNode(Fn fn) {
   for (int i = 0; i < m_nNode; ++i) {
     double p[2];
-    Pt(m_pNode[i], p);
+    NodePt(m_pNode[i], p);
     fn(p);
     SetPt(m_pNode[i], p);
   }
@@ -753,7 +754,7 @@ void CGeBezier::GetNodeBox(_tagBox2D* box) {
   BOX2D_Init0(box);
   for (int i = 0; i < m_nNode; ++i) {
     double p[2];
-    Pt(m_pNode[i], p);
+    NodePt(m_pNode[i], p);
     if (i == 0)
       BOX2D_Init(box, p);
     else
@@ -789,7 +790,7 @@ void CGeBezier::DrawNode(CDC* pDC, int bStart, int bEnd) {
   for (int i = 0; i < m_nNode; i += 3) {
     if (i == m_nNode - 1 && skipLast) break;
     double p[2];
-    Pt(m_pNode[i], p);
+    NodePt(m_pNode[i], p);
     // The start marker is the base's circle; every other main node gets its square.
     if (i == 0)
       DrawEndNodes(pDC, p, p, bStart, 0);
@@ -806,7 +807,7 @@ int CGeBezier::GetSnapPos(CSnapAt* snap, CSnapResult& result) {
   if (mask & SNAP_END) {
     for (int i = 0; i < m_nNode; i += 3) {
       double p[2];
-      Pt(m_pNode[i], p);
+      NodePt(m_pNode[i], p);
       if (snap->IsWithin(p)) {
         result.PushBackEnd(p);
         break;

@@ -8,6 +8,7 @@
 #include "geometry/shapes2d/GeBezier.h"
 #include "geometry/shapes2d/GeEllipse.h"
 #include "geometry/shapes2d/PickRay.h"
+#include "geometry/shapes2d/PlaneMath.h"
 #include "geometry/shapes2d/SnapAt.h"
 
 IMPLEMENT_SERIAL(CGeCircle, CObject, GE_SCHEMA_2D)
@@ -19,7 +20,7 @@ namespace {
 // can resolve its points, so finer steps would add points and no accuracy.
 constexpr double kMaxTurnSegments = 16384.0;
 
-double Dist(const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+using planemath::Dist;
 
 // Segments of a full turn when each spans `stepAngle`; bounded, and safe for a zero angle.
 double SegmentsFor(double stepAngle) {

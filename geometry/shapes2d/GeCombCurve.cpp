@@ -10,6 +10,7 @@
 #include "geometry/shapes2d/GeLine.h"
 #include "geometry/shapes2d/GePolyline.h"
 #include "geometry/shapes2d/PickRay.h"
+#include "geometry/shapes2d/PlaneMath.h"
 #include "geometry/shapes2d/ShapeListUtil.h"
 #include "geometry/shapes2d/SnapAt.h"
 
@@ -17,10 +18,10 @@ IMPLEMENT_SERIAL(CGeCombCurve, CObject, GE_SCHEMA_2D)
 
 namespace {
 
-constexpr double kNoValue = 1e12;
+using planemath::kNoValue;
 constexpr double kThinAngle = 2.9670597283898;  // 170 degrees
 
-double Dist(const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+using planemath::Dist;
 
 }  // namespace
 

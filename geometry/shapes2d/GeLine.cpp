@@ -6,13 +6,14 @@
 
 #include "geometry/shapes2d/GeBezier.h"
 #include "geometry/shapes2d/PickRay.h"
+#include "geometry/shapes2d/PlaneMath.h"
 #include "geometry/shapes2d/SnapAt.h"
 
 IMPLEMENT_SERIAL(CGeLine, CObject, GE_SCHEMA_2D)
 
 namespace {
 
-double Dist(const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+using planemath::Dist;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "geometry/shapes2d/GeArc.h"
 #include "geometry/shapes2d/GeLine.h"
 #include "geometry/shapes2d/GePolyline.h"
+#include "geometry/shapes2d/PlaneMath.h"
 #include "geometry/shapes2d/ShapeListUtil.h"
 #include "geometry/tools/BezierToArc.h"
 
@@ -16,11 +17,11 @@ IMPLEMENT_SERIAL(CGeLoop, CGeCombCurve, GE_SCHEMA_2D)
 
 namespace {
 
-constexpr double kNoValue = 1e12;
+using planemath::kNoValue;
 constexpr double kSmoothNode = 2.8797932657906933;  // 165 degrees
 constexpr double kArcLimit = 3.141492653589793;     // pi - 0.0001
 
-double Dist(const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+using planemath::Dist;
 
 double ExactCross(const double a[2], const double b[2]) { return a[0] * b[1] - a[1] * b[0]; }
 

@@ -8,6 +8,7 @@
 #include "geometry/shapes2d/GeBezier.h"
 #include "geometry/shapes2d/GeCombCurve.h"
 #include "geometry/shapes2d/PickRay.h"
+#include "geometry/shapes2d/PlaneMath.h"
 #include "geometry/shapes2d/ShapeListUtil.h"
 #include "geometry/shapes2d/SnapAt.h"
 
@@ -15,13 +16,13 @@ IMPLEMENT_SERIAL(CGePolyline, CObject, GE_SCHEMA_2D)
 
 namespace {
 
-constexpr double kNoValue = 1e12;
+using planemath::kNoValue;
 // Slack of the arc-length search: lengths within it count as reached.
 constexpr double kLengthSlack = 0.1;
 // Angle under which Lean keeps a vertex: 170 degrees.
 constexpr double kLeanAngle = 2.9670597283898;
 
-double Dist(const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+using planemath::Dist;
 
 using Points = std::vector<std::array<double, 2>>;
 

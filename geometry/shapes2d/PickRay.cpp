@@ -1,10 +1,12 @@
 #include "geometry/shapes2d/PickRay.h"
 
+#include "geometry/shapes2d/PlaneMath.h"
+
 #include <cmath>
 
 namespace {
 
-constexpr double kNoValue = 1e12;
+using planemath::kNoValue;
 
 bool IsCurrentView2D() {
   CVurode* view = gGetVurode();

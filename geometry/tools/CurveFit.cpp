@@ -11,11 +11,12 @@
 #include "geometry/shapes2d/GeBezier.h"
 #include "geometry/shapes2d/GeCombCurve.h"
 #include "geometry/shapes2d/GeLine.h"
+#include "geometry/shapes2d/PlaneMath.h"
 #include "geometry/shapes2d/ShapeListUtil.h"
 #include "platform/numora/Numora.h"
 
 namespace {
-double Cross(const double a[2], const double b[2]) { return a[0] * b[1] - a[1] * b[0]; }
+using planemath::Cross;
 double Dot(const double a[2], const double b[2]) { return a[0] * b[0] + a[1] * b[1]; }
 
 // Angle turned from a to b around a centre in the given direction, in [0, 2 pi).

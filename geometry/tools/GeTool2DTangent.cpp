@@ -9,6 +9,7 @@
 #include "geometry/shapes2d/GeArc.h"
 #include "geometry/shapes2d/GeCircle.h"
 #include "geometry/shapes2d/GeOffsetCrv.h"
+#include "geometry/shapes2d/PlaneMath.h"
 #include "geometry/tools/CurveInter.h"
 #include "geometry/tools/GeTool2D.h"
 #include "geometry/tools/GeTool2DInternal.h"
@@ -18,7 +19,7 @@ constexpr double kTiny = 1e-6;
 constexpr double kNewtonTol = 0.0001;
 constexpr int kMaxIter = 32;
 
-double Cross(const double a[2], const double b[2]) { return a[0] * b[1] - a[1] * b[0]; }
+using planemath::Cross;
 
 // The side of c on which `probe` lies: +r on its left, -r otherwise.
 double SideOf(CGeCurve* c, const double probe[2], double r) {
