@@ -1,8 +1,10 @@
-// Reference edge contact for cutter tests and benchmarks: the highest tip along the edge found
-// by a golden-section search over the stretch within the cutter's reach, using only the
-// cutter's profile (HeightAt, MaxRadius). The stretch is found by projection and bisection, not
-// by the closed form the cutter uses, so the fast closed forms are checked against searches
-// that share none of their steps.
+// Reference edge contact for cutter tests and benchmarks, by brute force: the tip height is worked
+// out from the cutter's profile alone (HeightAt, MaxRadius) at 1,025 evenly spaced points of the
+// stretch of the edge within the cutter's reach, then at 33 points between the neighbours of the
+// highest one found, and so on until that span is below 1e-15. The stretch is found by projection
+// and bisection, not by the quadratic the cutter solves, and the scan assumes nothing of the tip's
+// shape along the edge but that its highest point lies next to the highest sample, so the cutter's
+// closed forms and its golden-section search are checked against steps they do not share.
 #pragma once
 
 #include <algorithm>
@@ -36,29 +38,24 @@ inline double SearchEdgeContact(const CTool& tool, const double* a, const double
     }
     return inside;
   };
-  const double t0 = reachEnd(tn, 0.0), t1 = reachEnd(tn, 1.0);
-  // The tip height along the edge is concave for a convex cutter: a golden-section search over
-  // the stretch finds the contact.
-  const double g = 0.5 * (std::sqrt(5.0) - 1.0);
-  double lo = t0, hi = t1;
-  double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
-  double f1 = tipAt(m1), f2 = tipAt(m2);
-  for (int i = 0; i < 80 && hi - lo > 1e-15; ++i) {
-    if (f1 < f2) {
-      lo = m1;
-      m1 = m2;
-      f1 = f2;
-      m2 = lo + g * (hi - lo);
-      f2 = tipAt(m2);
-    } else {
-      hi = m2;
-      m2 = m1;
-      f2 = f1;
-      m1 = hi - g * (hi - lo);
-      f1 = tipAt(m1);
+  double lo = reachEnd(tn, 0.0), hi = reachEnd(tn, 1.0);
+  double best = std::max({tipAt(lo), tipAt(hi), tipAt(tn)});
+  // Evenly spaced samples over [lo, hi]; the span narrows to the highest one's neighbours.
+  for (int n = 1024, level = 0; hi - lo > 1e-15 && level < 60; n = 32, ++level) {
+    const double step = (hi - lo) / n;
+    int at = 0;
+    double top = -HUGE_VAL;
+    for (int i = 0; i <= n; ++i) {
+      const double f = tipAt(i == n ? hi : lo + i * step);
+      if (f > top) top = f, at = i;
     }
+    best = std::max(best, top);
+    const double nlo = std::max(lo, lo + (at - 1) * step), nhi = std::min(hi, lo + (at + 1) * step);
+    if (!(nhi - nlo < hi - lo)) break;  // no narrower span in doubles
+    lo = nlo;
+    hi = nhi;
   }
-  return std::max({f1, f2, tipAt(t0), tipAt(t1), tipAt(tn)});
+  return best;
 }
 
 }  // namespace tooltest

@@ -13,6 +13,7 @@
 #include <random>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -198,16 +199,19 @@ std::vector<std::unique_ptr<CGeLoop>> FigureLoops() {
   return loops;
 }
 
-Bytes Offsets() {
+// Every figure offset outwards and inwards with each corner type; empty counts the offsets that
+// gave no loop, when given.
+Bytes Offsets(int* empty = nullptr) {
   Bytes all;
   for (const double dist : {0.75, -0.5, 2.0})
-    for (int type = 0; type <= 2; ++type)
+    for (int type : {CGeTool2D::kCornerExtend, CGeTool2D::kCornerRound, CGeTool2D::kCornerCut})
       for (const auto& loop : FigureLoops()) {
         CGeLoopList out;
         CGeTool2D().LoopOffset(loop.get(), dist, type, &out);
         const Bytes b = StoreLoops(out);
         all.insert(all.end(), b.begin(), b.end());
         all.push_back(static_cast<BYTE>(out.GetCount()));
+        if (empty && out.IsEmpty()) ++*empty;
         geDelGeLoopList(&out, false);
       }
   return all;
@@ -309,6 +313,23 @@ class Threads : public VurodeTest {
   }
 };
 
+// Empty when got equals want; else where they first differ, for the failure message.
+template <class T>
+std::string FirstDifference(const std::vector<T>& got, const std::vector<T>& want) {
+  const size_t n = std::min(got.size(), want.size());
+  size_t i = 0;
+  while (i < n && got[i] == want[i]) ++i;
+  if (i == n && got.size() == want.size()) return "";
+  std::ostringstream s;
+  s.precision(17);
+  s << got.size() << " values against " << want.size() << " on one thread; first difference at " << i << ": ";
+  if (i < n)
+    s << +got[i] << " instead of " << +want[i];
+  else
+    s << "one answer ends there";
+  return s.str();
+}
+
 // Each kernel on two threads at once gives what it gives on one.
 template <class Job>
 void ExpectSameAnswersOnEveryThread(Job job) {
@@ -319,9 +340,10 @@ void ExpectSameAnswersOnEveryThread(Job job) {
     for (int r = 0; r < kRounds; ++r) rounds.push_back(job());
     return rounds;
   });
-  for (const auto& rounds : answers) {
-    ASSERT_EQ(rounds.size(), static_cast<size_t>(kRounds));
-    for (const auto& got : rounds) EXPECT_TRUE(got == reference);
+  for (size_t t = 0; t < answers.size(); ++t) {
+    ASSERT_EQ(answers[t].size(), static_cast<size_t>(kRounds)) << "thread " << t;
+    for (int r = 0; r < kRounds; ++r)
+      EXPECT_EQ(FirstDifference(answers[t][r], reference), "") << "thread " << t << ", round " << r;
   }
 }
 
@@ -331,7 +353,12 @@ TEST_F(Threads, ArchiveLoadsMatchASingleThreadedLoad) {
   ExpectSameAnswersOnEveryThread([&] { return LoadAndStoreAgain(stored, drawing.size()); });
 }
 
-TEST_F(Threads, LoopOffsetsMatchASingleThreadedRun) { ExpectSameAnswersOnEveryThread(&Offsets); }
+TEST_F(Threads, LoopOffsetsMatchASingleThreadedRun) {
+  int empty = 0;
+  Offsets(&empty);
+  EXPECT_EQ(empty, 0) << "every figure offsets to at least one loop, outwards and inwards";
+  ExpectSameAnswersOnEveryThread([] { return Offsets(); });
+}
 
 TEST_F(Threads, ChainingMatchesASingleThreadedRun) {
   const Bytes once = Chaining();
