@@ -791,40 +791,27 @@ void FreeOutput(LST_Node** traces, SSI_CurveNode** curves) {
   *curves = nullptr;
 }
 
-}  // namespace
+// The stages of SSI_TraceSurfaces.
 
-int SSI_TraceSurfaces(ENT_Record* A, ENT_Record* B, const _tagBox2D* boxA, void** cacheA,
-                      const _tagBox2D* boxB, void** cacheB, LST_Node** traces,
-                      SSI_CurveNode** curves) {
-  if (!traces || !curves) return 0;
-  *traces = nullptr;
-  *curves = nullptr;
-  if (!A || !B) return 0;
-  Tracer T;
-  if (!SetUpSide(T.a, A, boxA) || !SetUpSide(T.b, B, boxB)) return 0;
+// Takes the two surfaces and their boxes; gives the tracer set up with both sides and the
+// tolerances, or false when a side or a tolerance is unusable.
+bool SetUpTracer(Tracer& T, ENT_Record* A, ENT_Record* B, const _tagBox2D* boxA, const _tagBox2D* boxB) {
+  if (!SetUpSide(T.a, A, boxA) || !SetUpSide(T.b, B, boxB)) return false;
   T.prec = TOL_precision;
   T.angPrec = TOL_anglePrecision;
   for (int i = 0; i < 3; ++i) T.tol[i] = TOL_trace[i];
-  if (!(T.prec > 0.0) || !(T.tol[0] > 0.0) || !(T.tol[1] > 0.0) || !(T.tol[2] > 0.0)) return 0;
+  return T.prec > 0.0 && T.tol[0] > 0.0 && T.tol[1] > 0.0 && T.tol[2] > 0.0;
+}
 
-  SSI_SampleCache *ca = nullptr, *cb = nullptr;
-  bool ownA = false, ownB = false;
-  struct Owned {
-    SSI_SampleCache*& c;
-    bool& own;
-    ~Owned() {
-      if (own) SSI_FreeSampleCache(c);
-    }
-  } holdA{ca, ownA}, holdB{cb, ownB};
-  if (SideCache(A, T.a.box, cacheA, ca, ownA) != 1 || SideCache(B, T.b.box, cacheB, cb, ownB) != 1)
-    return 0;
-
-  // Start points: one free solve per pair of meeting patches.
+// Takes the set-up tracer and both sides' samplings; gives the tracer's start nodes: one free
+// solve per pair of meeting patches, duplicates dropped, those outside either trace box freed,
+// each prepared (which may add more) and indexed. 1, or 0 on failure.
+int FindStarts(Tracer& T, ENT_Record* A, ENT_Record* B, SSI_SampleCache& ca, SSI_SampleCache& cb) {
   std::vector<std::pair<int, int>> pairs;
-  if (SSI_PairSampled(*ca, A, *cb, B, 5.0 * TOL_discretise[0], pairs) != 1) return 0;
+  if (SSI_PairSampled(ca, A, cb, B, 5.0 * TOL_discretise[0], pairs) != 1) return 0;
   for (const auto& [ia, ib] : pairs) {
-    double uvA[2] = {ca->patches[size_t(ia)].centre[0], ca->patches[size_t(ia)].centre[1]};
-    double uvB[2] = {cb->patches[size_t(ib)].centre[0], cb->patches[size_t(ib)].centre[1]};
+    double uvA[2] = {ca.patches[size_t(ia)].centre[0], ca.patches[size_t(ia)].centre[1]};
+    double uvB[2] = {cb.patches[size_t(ib)].centre[0], cb.patches[size_t(ib)].centre[1]};
     double p[3];
     if (SSI_SolvePointFree(p, uvA, uvB, A, B, 0.01 * T.prec) != 1) continue;
     LST_Node* n = LST_NewNode(uvA[0], uvA[1], uvB[0], uvB[1], p, nullptr);
@@ -845,9 +832,13 @@ int SSI_TraceSurfaces(ENT_Record* A, ENT_Record* B, const _tagBox2D* boxA, void*
     }
   T.starts.insert(T.starts.end(), extra.begin(), extra.end());
   T.IndexStarts();
+  return 1;
+}
 
-  // Trace from every start node still left.
-  std::vector<Trace> done;
+// Takes the tracer with its starts; gives in done one trace per start still left when its turn
+// comes (marching forwards and, unless the trace closes, backwards, the two joined; a start
+// with no direction is a trace of one node). 1, or 0 on failure with done freed.
+int TraceFromStarts(Tracer& T, std::vector<Trace>& done) {
   auto freeDone = [&]() {
     for (Trace& t : done) t.Free();
   };
@@ -895,8 +886,15 @@ int SSI_TraceSurfaces(ENT_Record* A, ENT_Record* B, const _tagBox2D* boxA, void*
       return 0;
     }
   }
+  return 1;
+}
 
-  // Output: single points to the trace chain, longer traces as curves.
+// Takes the finished traces; gives single points appended to the trace chain and longer traces
+// as curves on the curve chain, done freed either way. 1, or 0 with both chains emptied.
+int OutputTraces(std::vector<Trace>& done, ENT_Record* A, ENT_Record* B, LST_Node** traces, SSI_CurveNode** curves) {
+  auto freeDone = [&]() {
+    for (Trace& t : done) t.Free();
+  };
   SSI_CurveNode* last = nullptr;
   for (Trace& t : done) {
     if (t.count == 1) {
@@ -923,4 +921,35 @@ int SSI_TraceSurfaces(ENT_Record* A, ENT_Record* B, const _tagBox2D* boxA, void*
   }
   freeDone();
   return 1;
+}
+
+}  // namespace
+
+// The tracer set up, both samplings at hand, the start points found, traced from, and output.
+int SSI_TraceSurfaces(ENT_Record* A, ENT_Record* B, const _tagBox2D* boxA, void** cacheA,
+                      const _tagBox2D* boxB, void** cacheB, LST_Node** traces,
+                      SSI_CurveNode** curves) {
+  if (!traces || !curves) return 0;
+  *traces = nullptr;
+  *curves = nullptr;
+  if (!A || !B) return 0;
+  Tracer T;
+  if (!SetUpTracer(T, A, B, boxA, boxB)) return 0;
+
+  SSI_SampleCache *ca = nullptr, *cb = nullptr;
+  bool ownA = false, ownB = false;
+  struct Owned {
+    SSI_SampleCache*& c;
+    bool& own;
+    ~Owned() {
+      if (own) SSI_FreeSampleCache(c);
+    }
+  } holdA{ca, ownA}, holdB{cb, ownB};
+  if (SideCache(A, T.a.box, cacheA, ca, ownA) != 1 || SideCache(B, T.b.box, cacheB, cb, ownB) != 1)
+    return 0;
+
+  if (FindStarts(T, A, B, *ca, *cb) != 1) return 0;
+  std::vector<Trace> done;
+  if (TraceFromStarts(T, done) != 1) return 0;
+  return OutputTraces(done, A, B, traces, curves);
 }

@@ -129,13 +129,15 @@ P4 Blossom(const std::vector<double>& K, int p, int s, const P4* ctrl, const dou
   return d[p];
 }
 
-}  // namespace
+// The stages of CellBound.
 
-CellTerms CellBound(const Surf& s, int su, int sv, double a, double b, double c, double d,
-                    bool rational, double target, std::vector<P4>& rows, std::vector<P4>& net) {
+// Takes the surface, the knot spans and the cell [a, b] x [c, d]; gives the cell's homogeneous
+// Bezier net in net, (pu + 1) x (pv + 1) points by row of v, by blossoming the rows in u (into
+// rows) and then each column in v.
+void CellNet(const Surf& s, int su, int sv, double a, double b, double c, double d, std::vector<P4>& rows,
+             std::vector<P4>& net) {
   const int pu = s.pu, pv = s.pv;
   double tu[knot::kMaxOrder], tv[knot::kMaxOrder];
-  // Rows of the cell net in u, then each column in v.
   std::vector<P4>& R = rows;
   std::vector<P4>& Q = net;
   R.resize(size_t(pu + 1) * size_t(pv + 1));
@@ -155,105 +157,161 @@ CellTerms CellBound(const Surf& s, int su, int sv, double a, double b, double c,
       Q[size_t(l) * size_t(pu + 1) + size_t(k)] = Blossom(s.V, pv, sv, ctrl, tv);
     }
   }
-  auto at = [&](int k, int l) -> const P4& { return Q[size_t(l) * size_t(pu + 1) + size_t(k)]; };
-  // Centre of the cell's points, their radius about it and the smallest weight.
-  double wmin = 1e300, c0[3] = {0, 0, 0};
-  for (const P4& q : Q) {
-    if (!(q[3] > 0)) return {HUGE_VAL, HUGE_VAL, HUGE_VAL};
-    wmin = std::min(wmin, q[3]);
-    for (int m = 0; m < 3; ++m) c0[m] += q[size_t(m)] / q[3] / double(Q.size());
+}
+
+// The cell's net with the centre of its points, their radius about it and the smallest weight.
+struct CellNetView {
+  const std::vector<P4>& q;
+  int pu, pv;
+  double c0[3] = {0, 0, 0};
+  double rad = 0, wmin = 1e300;
+  const P4& at(int k, int l) const { return q[size_t(l) * size_t(pu + 1) + size_t(k)]; }
+};
+
+// Takes the view of a net; gives its centre, radius and smallest weight filled in, or false
+// for a weight that is not positive.
+bool Spread(CellNetView& n) {
+  for (const P4& q : n.q) {
+    if (!(q[3] > 0)) return false;
+    n.wmin = std::min(n.wmin, q[3]);
+    for (int m = 0; m < 3; ++m) n.c0[m] += q[size_t(m)] / q[3] / double(n.q.size());
   }
-  double rad = 0;
-  for (const P4& q : Q) {
+  for (const P4& q : n.q) {
     double r2 = 0;
-    for (int m = 0; m < 3; ++m) r2 += std::pow(q[size_t(m)] / q[3] - c0[m], 2);
-    rad = std::max(rad, std::sqrt(r2));
+    for (int m = 0; m < 3; ++m) r2 += std::pow(q[size_t(m)] / q[3] - n.c0[m], 2);
+    n.rad = std::max(n.rad, std::sqrt(r2));
   }
-  // Bounds of the derivatives of order (dk, dl) of the translated numerator B = A - c0 w and
-  // of the weight w: the largest differences of the net, times the degree factors.
-  struct Der {
-    double b = 0, w = 0;
-  };
-  auto der = [&](int dk, int dl) {
-    Der out;
-    if (dk > pu || dl > pv) return out;
-    static constexpr double kBinom[4][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 1, 0}, {1, 3, 3, 1}};
-    double f = 1;
-    for (int r = 0; r < dk; ++r) f *= pu - r;
-    for (int r = 0; r < dl; ++r) f *= pv - r;
-    for (int l = 0; l + dl <= pv; ++l)
-      for (int k = 0; k + dk <= pu; ++k) {
-        double v[4] = {0, 0, 0, 0};
-        for (int y = 0; y <= dl; ++y)
-          for (int x = 0; x <= dk; ++x) {
-            const double c = kBinom[dk][x] * kBinom[dl][y] * (((dk - x + dl - y) & 1) ? -1 : 1);
-            const P4& q = at(k + x, l + y);
-            for (int m = 0; m < 4; ++m) v[m] += c * q[size_t(m)];
-          }
-        const double bx = v[0] - c0[0] * v[3], by = v[1] - c0[1] * v[3], bz = v[2] - c0[2] * v[3];
-        out.b = std::max(out.b, std::sqrt(bx * bx + by * by + bz * bz));
-        out.w = std::max(out.w, std::fabs(v[3]));
-      }
-    out.b *= f;
-    out.w *= f;
-    return out;
-  };
-  // Bounds of the derivatives of T = B / w = S - c0 by the quotient rule (Leibniz on B = w T).
-  const Der s1 = der(1, 0), t1 = der(0, 1), ss = der(2, 0), st = der(1, 1), tt = der(0, 2);
-  const double gs = (s1.b + rad * s1.w) / wmin, gt = (t1.b + rad * t1.w) / wmin;
-  double hss = (ss.b + 2 * s1.w * gs + ss.w * rad) / wmin;
-  double htt = (tt.b + 2 * t1.w * gt + tt.w * rad) / wmin;
-  double hst = (st.b + s1.w * gt + t1.w * gs + st.w * rad) / wmin;
-  if (rational && (hss + 2 * hst + htt) / 8 > target) {
-    // The quotient rule loses the cancellation between its terms. Second derivatives at the
-    // centre plus their largest change across the half cell bound them more closely where
-    // the third derivatives are small.
-    const Der sss = der(3, 0), sst = der(2, 1), stt = der(1, 2), ttt = der(0, 3);
-    const double tsss = (sss.b + 3 * s1.w * hss + 3 * ss.w * gs + sss.w * rad) / wmin;
-    const double tttt = (ttt.b + 3 * t1.w * htt + 3 * tt.w * gt + ttt.w * rad) / wmin;
-    const double tsst = (sst.b + 2 * s1.w * hst + t1.w * hss + ss.w * gt + 2 * st.w * gs + sst.w * rad) / wmin;
-    const double tstt = (stt.b + 2 * t1.w * hst + s1.w * htt + tt.w * gs + 2 * st.w * gt + stt.w * rad) / wmin;
-    double S[3][3][3];
-    if (bsrf::Eval(s, 0.5 * (a + b), 0.5 * (c + d), 2, S)) {
-      auto norm = [](const double* x) { return std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]); };
-      const double hu = b - a, hv = d - c;
-      const double css = norm(S[2][0]) * hu * hu + 0.5 * (tsss + tsst);
-      const double ctt = norm(S[0][2]) * hv * hv + 0.5 * (tstt + tttt);
-      const double cst = norm(S[1][1]) * hu * hv + 0.5 * (tsst + tstt);
-      hss = std::min(hss, css);
-      htt = std::min(htt, ctt);
-      hst = std::min(hst, cst);
+  return true;
+}
+
+// Bounds of the derivatives of one order of the translated numerator B = A - c0 w and of the
+// weight w.
+struct Der {
+  double b = 0, w = 0;
+};
+
+// Takes the net and an order (dk, dl) of at most 3 each; gives the bounds of that derivative:
+// the largest differences of the net, times the degree factors (zero above the degrees).
+Der NetDerivative(const CellNetView& n, int dk, int dl) {
+  Der out;
+  const int pu = n.pu, pv = n.pv;
+  if (dk > pu || dl > pv) return out;
+  static constexpr double kBinom[4][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 1, 0}, {1, 3, 3, 1}};
+  double f = 1;
+  for (int r = 0; r < dk; ++r) f *= pu - r;
+  for (int r = 0; r < dl; ++r) f *= pv - r;
+  for (int l = 0; l + dl <= pv; ++l)
+    for (int k = 0; k + dk <= pu; ++k) {
+      double v[4] = {0, 0, 0, 0};
+      for (int y = 0; y <= dl; ++y)
+        for (int x = 0; x <= dk; ++x) {
+          const double c = kBinom[dk][x] * kBinom[dl][y] * (((dk - x + dl - y) & 1) ? -1 : 1);
+          const P4& q = n.at(k + x, l + y);
+          for (int m = 0; m < 4; ++m) v[m] += c * q[size_t(m)];
+        }
+      const double bx = v[0] - n.c0[0] * v[3], by = v[1] - n.c0[1] * v[3], bz = v[2] - n.c0[2] * v[3];
+      out.b = std::max(out.b, std::sqrt(bx * bx + by * by + bz * bz));
+      out.w = std::max(out.w, std::fabs(v[3]));
     }
+  out.b *= f;
+  out.w *= f;
+  return out;
+}
+
+// The first derivatives' bounds of T = B / w = S - c0 (gs, gt) beside the second ones' (the
+// terms), which the later stages may tighten.
+struct Bounds {
+  Der s1, t1, ss, st, tt;
+  double gs = 0, gt = 0;
+  double hss = 0, hst = 0, htt = 0;
+  double Sum() const { return (hss + 2 * hst + htt) / 8; }
+};
+
+// Takes the net; gives the bounds of T's first and second derivatives by the quotient rule
+// (Leibniz on B = w T).
+Bounds QuotientBounds(const CellNetView& n) {
+  Bounds h;
+  h.s1 = NetDerivative(n, 1, 0), h.t1 = NetDerivative(n, 0, 1), h.ss = NetDerivative(n, 2, 0),
+  h.st = NetDerivative(n, 1, 1), h.tt = NetDerivative(n, 0, 2);
+  const double rad = n.rad, wmin = n.wmin;
+  h.gs = (h.s1.b + rad * h.s1.w) / wmin, h.gt = (h.t1.b + rad * h.t1.w) / wmin;
+  h.hss = (h.ss.b + 2 * h.s1.w * h.gs + h.ss.w * rad) / wmin;
+  h.htt = (h.tt.b + 2 * h.t1.w * h.gt + h.tt.w * rad) / wmin;
+  h.hst = (h.st.b + h.s1.w * h.gt + h.t1.w * h.gs + h.st.w * rad) / wmin;
+  return h;
+}
+
+// Takes the bounds, the net, the surface and the cell; gives the second-derivative terms
+// lowered where the second derivatives at the cell's centre plus their largest change across
+// the half cell (from third-derivative bounds) are smaller: the quotient rule loses the
+// cancellation between its terms, this bound does not where the third derivatives are small.
+void TightenByCentre(Bounds& h, const CellNetView& n, const Surf& s, double a, double b, double c, double d) {
+  const double rad = n.rad, wmin = n.wmin;
+  const Der sss = NetDerivative(n, 3, 0), sst = NetDerivative(n, 2, 1), stt = NetDerivative(n, 1, 2),
+            ttt = NetDerivative(n, 0, 3);
+  const double tsss = (sss.b + 3 * h.s1.w * h.hss + 3 * h.ss.w * h.gs + sss.w * rad) / wmin;
+  const double tttt = (ttt.b + 3 * h.t1.w * h.htt + 3 * h.tt.w * h.gt + ttt.w * rad) / wmin;
+  const double tsst =
+      (sst.b + 2 * h.s1.w * h.hst + h.t1.w * h.hss + h.ss.w * h.gt + 2 * h.st.w * h.gs + sst.w * rad) / wmin;
+  const double tstt =
+      (stt.b + 2 * h.t1.w * h.hst + h.s1.w * h.htt + h.tt.w * h.gs + 2 * h.st.w * h.gt + stt.w * rad) / wmin;
+  double S[3][3][3];
+  if (bsrf::Eval(s, 0.5 * (a + b), 0.5 * (c + d), 2, S)) {
+    auto norm = [](const double* x) { return std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]); };
+    const double hu = b - a, hv = d - c;
+    const double css = norm(S[2][0]) * hu * hu + 0.5 * (tsss + tsst);
+    const double ctt = norm(S[0][2]) * hv * hv + 0.5 * (tstt + tttt);
+    const double cst = norm(S[1][1]) * hu * hv + 0.5 * (tsst + tstt);
+    h.hss = std::min(h.hss, css);
+    h.htt = std::min(h.htt, ctt);
+    h.hst = std::min(h.hst, cst);
   }
-  if (rational && (hss + 2 * hst + htt) / 8 > target) {
-    // The numerators of the second derivatives over w^3 are polynomials: their Bernstein
-    // coefficients keep the cancellation whatever the cell's shape.
-    Poly A, W;
-    A.m = W.m = pu, A.n = W.n = pv;
-    for (int l = 0; l <= pv; ++l)
-      for (int k = 0; k <= pu; ++k) {
-        const P4& q = at(k, l);
-        A.c.push_back({q[0] - c0[0] * q[3], q[1] - c0[1] * q[3], q[2] - c0[2] * q[3]});
-        W.c.push_back({q[3], q[3], q[3]});
-      }
-    const Poly as = Diff(A, 0), at = Diff(A, 1), ws = Diff(W, 0), wt = Diff(W, 1);
-    const Poly Ass = Scaled(Diff(as, 0)), Ast = Scaled(Diff(as, 1)), Att = Scaled(Diff(at, 1));
-    const Poly Wss = Scaled(Diff(ws, 0)), Wst = Scaled(Diff(ws, 1)), Wtt = Scaled(Diff(wt, 1));
-    const Poly As = Scaled(as), At = Scaled(at), Ws = Scaled(ws), Wt = Scaled(wt);
-    A = Scaled(A);
-    W = Scaled(W);
-    const Poly Ns = Lin(Mul(W, As), 1, Mul(A, Ws), -1), Nt = Lin(Mul(W, At), 1, Mul(A, Wt), -1);
-    const Poly Nss = Lin(Mul(W, Lin(Mul(W, Ass), 1, Mul(A, Wss), -1)), 1, Mul(Ws, Ns), -2);
-    const Poly Ntt = Lin(Mul(W, Lin(Mul(W, Att), 1, Mul(A, Wtt), -1)), 1, Mul(Wt, Nt), -2);
-    const Poly Nst = Lin(Mul(W, Lin(Lin(Mul(W, Ast), 1, Mul(As, Wt), 1), 1,
-                                     Lin(Mul(At, Ws), 1, Mul(A, Wst), 1), -1)),
-                         1, Mul(Wt, Ns), -2);
-    const Poly W3 = Mul(W, Mul(W, W));
-    hss = std::min(hss, MaxRatio(Elevate(Nss, 2, 0), W3));
-    htt = std::min(htt, MaxRatio(Elevate(Ntt, 0, 2), W3));
-    hst = std::min(hst, MaxRatio(Elevate(Nst, 1, 1), W3));
-  }
-  CellTerms out{hss, hst, htt};
+}
+
+// Takes the bounds and the net; gives the second-derivative terms lowered to the bounds of their
+// exact numerators over w^3: polynomials whose Bernstein coefficients keep the cancellation
+// whatever the cell's shape.
+void TightenByNumerators(Bounds& h, const CellNetView& n) {
+  const int pu = n.pu, pv = n.pv;
+  Poly A, W;
+  A.m = W.m = pu, A.n = W.n = pv;
+  for (int l = 0; l <= pv; ++l)
+    for (int k = 0; k <= pu; ++k) {
+      const P4& q = n.at(k, l);
+      A.c.push_back({q[0] - n.c0[0] * q[3], q[1] - n.c0[1] * q[3], q[2] - n.c0[2] * q[3]});
+      W.c.push_back({q[3], q[3], q[3]});
+    }
+  const Poly as = Diff(A, 0), at = Diff(A, 1), ws = Diff(W, 0), wt = Diff(W, 1);
+  const Poly Ass = Scaled(Diff(as, 0)), Ast = Scaled(Diff(as, 1)), Att = Scaled(Diff(at, 1));
+  const Poly Wss = Scaled(Diff(ws, 0)), Wst = Scaled(Diff(ws, 1)), Wtt = Scaled(Diff(wt, 1));
+  const Poly As = Scaled(as), At = Scaled(at), Ws = Scaled(ws), Wt = Scaled(wt);
+  A = Scaled(A);
+  W = Scaled(W);
+  const Poly Ns = Lin(Mul(W, As), 1, Mul(A, Ws), -1), Nt = Lin(Mul(W, At), 1, Mul(A, Wt), -1);
+  const Poly Nss = Lin(Mul(W, Lin(Mul(W, Ass), 1, Mul(A, Wss), -1)), 1, Mul(Ws, Ns), -2);
+  const Poly Ntt = Lin(Mul(W, Lin(Mul(W, Att), 1, Mul(A, Wtt), -1)), 1, Mul(Wt, Nt), -2);
+  const Poly Nst = Lin(Mul(W, Lin(Lin(Mul(W, Ast), 1, Mul(As, Wt), 1), 1,
+                                   Lin(Mul(At, Ws), 1, Mul(A, Wst), 1), -1)),
+                       1, Mul(Wt, Ns), -2);
+  const Poly W3 = Mul(W, Mul(W, W));
+  h.hss = std::min(h.hss, MaxRatio(Elevate(Nss, 2, 0), W3));
+  h.htt = std::min(h.htt, MaxRatio(Elevate(Ntt, 0, 2), W3));
+  h.hst = std::min(h.hst, MaxRatio(Elevate(Nst, 1, 1), W3));
+}
+
+}  // namespace
+
+// The cell's net, its spread, the quotient-rule bounds and, for a rational surface still above
+// target, the two tighter bounds in turn.
+CellTerms CellBound(const Surf& s, int su, int sv, double a, double b, double c, double d,
+                    bool rational, double target, std::vector<P4>& rows, std::vector<P4>& net) {
+  CellNet(s, su, sv, a, b, c, d, rows, net);
+  CellNetView n{net, s.pu, s.pv};
+  if (!Spread(n)) return {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+  Bounds h = QuotientBounds(n);
+  if (rational && h.Sum() > target) TightenByCentre(h, n, s, a, b, c, d);
+  if (rational && h.Sum() > target) TightenByNumerators(h, n);
+  CellTerms out{h.hss, h.hst, h.htt};
   if (!std::isfinite(out.Sum())) out = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
   return out;
 }
