@@ -239,7 +239,8 @@ void CDBase::SerializeSelected(CArchive& ar) {
 }
 
 void CDBase::Store(CArchive& ar, bool selectedOnly) {
-  ar << m_strNotes << DB_STREAM_VERSION;
+  AfxWriteBoundedString(ar, m_strNotes, DB_MAX_NOTES_UNITS);
+  ar << DB_STREAM_VERSION;
   std::vector<CDbEntity*> stored;
   for (POSITION pos = m_EntityList.GetHeadPosition(); pos;) {
     CDbEntity* e = m_EntityList.GetNext(pos);
@@ -255,7 +256,8 @@ void CDBase::Store(CArchive& ar, bool selectedOnly) {
 void CDBase::Load(CArchive& ar) {
   CString notes;
   int version = 0;
-  ar >> notes >> version;
+  AfxReadBoundedString(ar, notes, DB_MAX_NOTES_UNITS);
+  ar >> version;
   if (version != DB_STREAM_VERSION) AfxThrowArchiveException(CArchiveException::badSchema);
   CDbEntityList entities;
   CLayerList layers;

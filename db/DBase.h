@@ -14,6 +14,9 @@ using CLayerList = CTypedPtrList<CObList, CLayer*>;
 
 // Version word of the database stream.
 constexpr int DB_STREAM_VERSION = 1;
+// The longest notes text a drawing holds, in UTF-16 units: far beyond anything written by hand,
+// and small enough that a file claiming more is refused before its text is read.
+constexpr DWORD DB_MAX_NOTES_UNITS = DWORD(1) << 20;
 
 class CDBase {
  public:

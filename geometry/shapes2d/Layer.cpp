@@ -30,14 +30,16 @@ void CLayer::SetDelete(int del) {
 
 void CLayer::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
-    ar << m_crColor << static_cast<int32_t>(m_nID) << static_cast<int32_t>(m_nFlag) << m_strName;
+    ar << m_crColor << static_cast<int32_t>(m_nID) << static_cast<int32_t>(m_nFlag);
+    AfxWriteBoundedString(ar, m_strName, kMaxNameUnits);
   } else {
     // Read whole before anything changes, so a truncated record leaves the layer as it was.
     uint32_t color = 0;
     int32_t id = 0;
     int32_t flag = 0;
     CString name;
-    ar >> color >> id >> flag >> name;
+    ar >> color >> id >> flag;
+    AfxReadBoundedString(ar, name, kMaxNameUnits);
     m_crColor = color;
     m_nID = id;
     m_nFlag = flag;

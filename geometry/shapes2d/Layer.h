@@ -15,6 +15,9 @@ class CLayer : public CObject {
   static constexpr int FLAG_LOCKED = 0x2;
   static constexpr int FLAG_DELETED = 0x10;
 
+  // The longest name a layer holds, in UTF-16 units.
+  static constexpr DWORD kMaxNameUnits = 4096;
+
   CLayer();
   explicit CLayer(const CString& name);
   ~CLayer() override;

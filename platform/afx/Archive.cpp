@@ -344,24 +344,74 @@ DWORD_PTR ReadStringLength(CArchive& ar, bool& wide) {
 }  // namespace
 
 CArchive& operator>>(CArchive& ar, CString& str) {
+  AfxReadBoundedString(ar, str, 0xFFFFFFFEu);
+  return ar;
+}
+
+namespace {
+
+// Bytes read at a time: a string costs memory only as its bytes arrive, so a length that the
+// file backs with nothing (or with a sparse hole) is refused at the end of the data, not first
+// taken as a promise.
+constexpr UINT kStringPiece = 64 * 1024;
+
+// How many of the first n bytes form whole UTF-8 sequences; the rest waits for the next piece.
+// A lead byte with fewer continuation bytes after it than it announces is held back only while
+// every byte after it continues it, so the text converts exactly as it would in one piece.
+size_t WholeUtf8Prefix(const BYTE* p, size_t n) {
+  for (size_t back = 1; back <= 3 && back <= n; ++back) {
+    const BYTE c = p[n - back];
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const size_t need = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+    return need > back ? n - back : n;
+  }
+  return n;
+}
+
+}  // namespace
+
+void AfxReadBoundedString(CArchive& ar, CString& str, DWORD nMaxUnits) {
   bool wide;
   const DWORD_PTR n = ReadStringLength(ar, wide);
+  if (n > nMaxUnits) AfxThrowArchiveException(CArchiveException::genericException);
   const size_t unit = wide ? 2 : 1;
   ar.CheckCount(n, unit);
-  std::string bytes(n * unit, '\0');
-  for (size_t off = 0; off < bytes.size(); off += 0x40000000u) {
-    const UINT part = static_cast<UINT>(std::min<size_t>(bytes.size() - off, 0x40000000u));
-    if (ar.Read(bytes.data() + off, part) != part) AfxThrowArchiveException(CArchiveException::endOfFile);
+  CString text;
+  std::vector<BYTE> piece(std::min<size_t>(n * unit, kStringPiece) + 4);
+  std::u16string units;
+  size_t carried = 0;  // bytes of an unfinished character kept at the front of piece
+  for (size_t left = n * unit; left > 0;) {
+    const UINT want = static_cast<UINT>(std::min<size_t>(left, kStringPiece));
+    if (ar.Read(piece.data() + carried, want) != want) AfxThrowArchiveException(CArchiveException::endOfFile);
+    left -= want;
+    const size_t have = carried + want;
+    if (!wide) {
+      const size_t whole = left > 0 ? WholeUtf8Prefix(piece.data(), have) : have;
+      text += CString::FromUtf8(std::string_view(reinterpret_cast<const char*>(piece.data()), whole));
+      carried = have - whole;
+      std::memmove(piece.data(), piece.data() + whole, carried);
+      continue;
+    }
+    units.resize(have / 2);
+    for (size_t i = 0; i < units.size(); ++i)
+      units[i] = static_cast<char16_t>(piece[2 * i] | (piece[2 * i + 1] << 8));
+    // A high surrogate at the end of a piece may pair with the first unit of the next one.
+    size_t whole = units.size();
+    if (left > 0 && whole > 0 && units[whole - 1] >= 0xD800 && units[whole - 1] <= 0xDBFF) --whole;
+    text += CString::FromUtf16(units.data(), whole);
+    carried = have - 2 * whole;
+    std::memmove(piece.data(), piece.data() + 2 * whole, carried);
   }
-  if (!wide) {
-    str = CString::FromUtf8(bytes);
-    return ar;
-  }
-  std::u16string units(n, u'\0');
-  for (size_t i = 0; i < n; ++i)
-    units[i] = static_cast<char16_t>(static_cast<BYTE>(bytes[2 * i]) | (static_cast<BYTE>(bytes[2 * i + 1]) << 8));
-  str = CString::FromUtf16(units);
-  return ar;
+  str = std::move(text);
+}
+
+void AfxWriteBoundedString(CArchive& ar, const CString& str, DWORD nMaxUnits) {
+  // Only what loading accepts is written: a longer text would make the file unreadable.
+  size_t units = 0;
+  const wchar_t* p = str.GetString();
+  for (int i = 0; i < str.GetLength(); ++i) units += p[i] >= 0x10000 && p[i] <= 0x10FFFF ? 2 : 1;
+  if (units > nMaxUnits) AfxThrowArchiveException(CArchiveException::genericException);
+  ar << str;
 }
 
 // --- classes and objects

@@ -8,6 +8,7 @@
 #include "platform/afx/Object.h"
 #include "platform/afx/String.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <type_traits>
@@ -146,6 +147,16 @@ class CArchive {
   Maps* m_pMaps = nullptr;
 };
 
+// A stored string of at most nMaxUnits UTF-16 units (bytes in the narrow form). A longer one
+// is refused (genericException) before any of its text is read, and the text is read in pieces
+// as the file gives them, so a length the file does not back ends at the end of the data
+// (endOfFile) having cost no more than the bytes read. operator>> is this with no bound beyond
+// the format's.
+void AfxReadBoundedString(CArchive& ar, CString& str, DWORD nMaxUnits);
+// Writes str unless it is longer than nMaxUnits UTF-16 units, which throws genericException
+// before anything is written: a file never holds a string its reader refuses.
+void AfxWriteBoundedString(CArchive& ar, const CString& str, DWORD nMaxUnits);
+
 // Reads an object that the caller is to own: null for a null entry, else a new object of class
 // T or one derived from it. Another class is refused (badClass) before it loads, so no class's
 // load cost is reachable through a container that expects T; a back-reference is refused
@@ -162,6 +173,7 @@ T* AfxReadOwnedObject(CArchive& ar) {
 // What a counted list of owned objects does with a null entry.
 enum class AfxNullEntry {
   keep,    // part of what the list says: kept in its place
+  collapse,  // a break in the list: kept, but a run of them as one (it says no more than one)
   skip,    // tolerated and left out: the list gets only the objects it owns
   refuse,  // the format never writes one: it refuses the whole list (badIndex)
 };
@@ -172,7 +184,7 @@ enum class AfxNullEntry {
 // left cannot hold that many entries of the smallest size one can have: a null's two bytes, or
 // with nulls refused nMinObjectBytes (the class tag and the smallest stored object). While the
 // list is read a null costs no memory, so a list takes memory for the objects it holds and, when
-// it keeps its nulls, a list node for each; its time goes with its bytes.
+// it keeps its nulls, a list node for each (collapsed: one a run); its time goes with its bytes.
 template <class T, class LIST>
 void AfxReadOwnedObjects(CArchive& ar, LIST& list, AfxNullEntry nulls = AfxNullEntry::keep,
                          UINT nMinObjectBytes = 2) {
@@ -192,11 +204,13 @@ void AfxReadOwnedObjects(CArchive& ar, LIST& list, AfxNullEntry nulls = AfxNullE
       ++nullsBefore;
     }
   }
-  const bool keep = nulls == AfxNullEntry::keep;
+  const bool keep = nulls == AfxNullEntry::keep || nulls == AfxNullEntry::collapse;
+  const DWORD_PTR most = nulls == AfxNullEntry::collapse ? 1 : ~DWORD_PTR(0);
   for (auto& [before, pOb] : loaded) {
-    for (; keep && before > 0; --before) list.AddTail(static_cast<T*>(nullptr));
+    for (before = std::min(before, most); keep && before > 0; --before) list.AddTail(static_cast<T*>(nullptr));
     list.AddTail(pOb.get());
     pOb.release();
   }
-  for (; keep && nullsBefore > 0; --nullsBefore) list.AddTail(static_cast<T*>(nullptr));
+  for (nullsBefore = std::min(nullsBefore, most); keep && nullsBefore > 0; --nullsBefore)
+    list.AddTail(static_cast<T*>(nullptr));
 }

@@ -2,13 +2,18 @@
 // harm, layers and their ids, drawing by visibility, and the references others keep into it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 #include "DbTestSupport.h"
 #include "db/DbImage.h"
 #include "platform/afx/RecordingDC.h"
 #include "platform/vurode/Dib.h"
 #include "support/ArchiveBytes.h"
+#include "support/BoundedRun.h"
 
 namespace {
 
@@ -235,4 +240,51 @@ TEST_F(DBaseTest, RemovedEntitiesLeaveTheSelectionAndDeleteAllForgetsTheHistory)
   EXPECT_TRUE(sel.IsEmpty());
   EXPECT_TRUE(db.IsEmpty());
   EXPECT_FALSE(gGetActManager()->CanUndo());
+}
+
+// A drawing's notes and layer names are bounded: a longer one is refused before its text is
+// read, whatever the file backs it with. The 2 GB file here is sparse (a few KB on disk) and
+// claims 10^9 characters of notes; it must be refused in bounded time and memory.
+TEST_F(DBaseTest, NotesAndLayerNamesLongerThanADrawingHoldsAreRefusedCheaply) {
+  const std::string path = ::testing::TempDir() + "sparse_notes.vlm";
+  {
+    const Bytes head = Cat({Bytes{0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF}, Le32(1000000000u)});
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(head.data(), 1, head.size(), f);
+    std::fclose(f);
+    ASSERT_EQ(::truncate(path.c_str(), 2'100'000'000), 0);
+  }
+  const BoundedRun run = RunBounded([&] {
+    CFile file;
+    if (!file.Open(CString::FromUtf8(path), CFile::modeRead)) return 2;
+    CArchive ar(&file, CArchive::load);
+    CDBase db;
+    try {
+      db.Serialize(ar);
+    } catch (const CArchiveException& e) {
+      return e.m_cause == CArchiveException::genericException ? 0 : 3;
+    }
+    return 4;
+  });
+  std::remove(path.c_str());
+  EXPECT_EQ(run.exitCode, 0) << run.Describe();
+  EXPECT_LT(run.cpuSeconds, 2.0) << run.Describe();
+  EXPECT_LT(run.extraKb, 256 * 1024) << run.Describe();
+
+  // At the bound a text loads; one unit more is refused. A layer name likewise.
+  auto notesOf = [](size_t units) {
+    return Store([&](CArchive& ar) { ar << CString(std::wstring(units, L'n').c_str()) << DB_STREAM_VERSION; });
+  };
+  EXPECT_THROW(Load(notesOf(DB_MAX_NOTES_UNITS + 1), [](CArchive& ar) { CDBase().Serialize(ar); }),
+               CArchiveException);
+  CString notes;
+  Load(notesOf(DB_MAX_NOTES_UNITS), [&](CArchive& ar) { AfxReadBoundedString(ar, notes, DB_MAX_NOTES_UNITS); });
+  EXPECT_EQ(notes.GetLength(), int(DB_MAX_NOTES_UNITS));
+  CLayer named(CString(std::wstring(CLayer::kMaxNameUnits, L'l').c_str()));
+  CLayer back;
+  LoadFields(back, Fields(named));
+  EXPECT_EQ(back.GetName(), named.GetName());
+  named.SetName(named.GetName() + L"l");
+  EXPECT_THROW(Fields(named), CArchiveException);  // never written, as it could not be read
 }

@@ -3,6 +3,7 @@
 #include "db/DBase.h"
 #include "platform/afx/Control.h"
 #include "platform/afx/DataExchange.h"
+#include "platform/afx/DocView.h"
 #include "platform/afx/DialogTemplate.h"
 #include "platform/vurode/Accessors.h"
 #include "platform/win/MessageBox.h"
@@ -42,6 +43,11 @@ BOOL CDlgNotes::OnInitDialog() {
 
 void CDlgNotes::OnOK() {
   if (!UpdateData(TRUE)) return;
+  // A drawing stores a bounded notes text; a longer one could not be saved.
+  if (m_strNotes.ToUtf16().size() > DB_MAX_NOTES_UNITS) {
+    AfxMessageBox(L"The notes are too long: a drawing holds at most 1048576 characters.", MB_OK | MB_ICONSTOP);
+    return;
+  }
   if (CDBase* db = gGetDBase()) db->SetNotes(m_strNotes);
   EndDialog(IDOK);
 }

@@ -30,6 +30,20 @@ TEST_F(ShellTest, NotesCommandEditsTheDrawingsNotesAndMarksTheDocument) {
   doc->SetModifiedFlag(FALSE);
   Command(ID_FILE_NOTES);
   EXPECT_FALSE(doc->IsModified());
+  // Notes longer than a drawing holds are refused with a word (a save could not write them)
+  // and the dialog stays open.
+  const std::wstring tooLong(DB_MAX_NOTES_UNITS + 1, L'x');
+  backend.boxes.clear();
+  CDialog::SetModalDriver([&](CDialog& dlg) {
+    AfxUserEditText(dlg.GetDlgItem(CDlgNotes::kTextID)->GetSafeHwnd(), tooLong.c_str());
+    AfxUserClick(dlg.GetDlgItem(IDOK)->GetSafeHwnd());
+    AfxUserClick(dlg.GetDlgItem(IDCANCEL)->GetSafeHwnd());
+  });
+  Command(ID_FILE_NOTES);
+  EXPECT_EQ(gGetDBase()->GetNotes(), CString(L"cut at 3 mm"));
+  EXPECT_FALSE(doc->IsModified());
+  ASSERT_EQ(backend.boxes.size(), 1u);
+  EXPECT_EQ(backend.boxes[0].rfind(L"The notes are too long", 0), 0u);
   CDialog::SetModalDriver(nullptr);
 }
 
