@@ -41,7 +41,9 @@ void CGeCombCurve::Serialize(CArchive& ar) {
     return;
   }
   // Only curves are read, each new (a back-reference would give a curve a second owner).
-  AfxReadOwnedObjects<CGeCurve>(ar, m_CurveList);
+  // A null entry breaks the chain (link and loop checks see it); a run of them says no more
+  // than one does, so a run is kept as one and costs nothing beyond it.
+  AfxReadOwnedObjects<CGeCurve>(ar, m_CurveList, AfxNullEntry::collapse);
   // Every member built its points and box while it loaded. Joining those keeps loading linear
   // in the nesting depth; discretising and boxing the whole nesting again at every level would
   // not (a composite nested a thousand deep took seconds).

@@ -41,7 +41,9 @@ void CGeCombCurve3d::Serialize(CArchive& ar) {
     m_CurveList.Serialize(ar);
     return;
   }
-  AfxReadOwnedObjects<CGeCurve3d>(ar, m_CurveList);
+  // A null entry breaks the chain; a run of them says no more than one does, so a run is kept
+  // as one and costs nothing beyond it.
+  AfxReadOwnedObjects<CGeCurve3d>(ar, m_CurveList, AfxNullEntry::collapse);
   DiscreteMe(gGetCurveDicTol());
 }
 

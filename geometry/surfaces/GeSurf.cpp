@@ -16,9 +16,10 @@ void CGeSurf::Serialize(CArchive& ar) {
     m_UIsoCurveList.Serialize(ar);
     m_VIsoCurveList.Serialize(ar);
   } else {
-    // Each list holds new 3D curves only; another class is refused before it loads.
-    AfxReadOwnedObjects<CGeCurve3d>(ar, m_UIsoCurveList);
-    AfxReadOwnedObjects<CGeCurve3d>(ar, m_VIsoCurveList);
+    // Each list holds new 3D curves only; another class is refused before it loads. A null
+    // entry stays, but a run of them as one, so a file of nulls costs no memory beyond them.
+    AfxReadOwnedObjects<CGeCurve3d>(ar, m_UIsoCurveList, AfxNullEntry::collapse);
+    AfxReadOwnedObjects<CGeCurve3d>(ar, m_VIsoCurveList, AfxNullEntry::collapse);
   }
 }
 

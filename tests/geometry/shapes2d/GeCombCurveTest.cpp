@@ -9,6 +9,8 @@
 #include <vector>
 #include <numbers>
 
+#include <unistd.h>
+
 #include "geometry/shapes2d/GeArc.h"
 #include "geometry/shapes2d/GeBezier.h"
 #include "geometry/shapes2d/GeCombCurve.h"
@@ -17,6 +19,7 @@
 #include "geometry/shapes2d/GePolyline.h"
 #include "geometry/shapes2d/PickRay.h"
 #include "support/ArchiveBytes.h"
+#include "support/BoundedRun.h"
 #include "support/VurodeFixture.h"
 
 namespace {
@@ -339,6 +342,41 @@ TEST_F(CombCurveTest, ArchiveRoundTripKeepsNestingNullsAndLoops) {
   EXPECT_DOUBLE_EQ(back->EvTotalArcLength(), comb.EvTotalArcLength());
   EXPECT_GT(back->m_nSWPoint, 3);  // rediscretised on loading
   EXPECT_EQ(Stored(back), Stored(&comb));
+}
+
+// 33,554,432 null members between two lines, in a sparse file (nulls are zero bytes): the run
+// loads as the one break it stands for, at what the bytes cost, not a list node a null.
+TEST_F(CombCurveTest, ARunOfMillionsOfNullMembersLoadsAsOneBreak) {
+  constexpr uint32_t kNulls = 1u << 25;
+  CGeCombCurve empty;
+  archive_bytes::Bytes head = Stored(&empty);
+  ASSERT_EQ(head.back(), 0);  // the list's count, a WORD 0
+  head.resize(head.size() - 2);
+  std::unique_ptr<CGeLine> first(Line(0, 0, 1, 0)), last(Line(1, 0, 1, 1));
+  const archive_bytes::Bytes tail = Stored(last.get());
+  head = archive_bytes::Cat({head, {0xFF, 0xFF}, archive_bytes::Le32(kNulls + 2), Stored(first.get())});
+  const std::string path = ::testing::TempDir() + "null_members.bin";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(head.data(), 1, head.size(), f);
+  ASSERT_EQ(std::fseek(f, long(2ull * kNulls), SEEK_CUR), 0);
+  std::fwrite(tail.data(), 1, tail.size(), f);
+  std::fclose(f);
+  const BoundedRun run = RunBounded([&] {
+    CFile file;
+    if (!file.Open(CString::FromUtf8(path), CFile::modeRead)) return 2;
+    CArchive ar(&file, CArchive::load);
+    std::unique_ptr<CObject> ob(ar.ReadObject(nullptr));
+    auto* comb = dynamic_cast<CGeCombCurve*>(ob.get());
+    if (!comb || comb->GetSegmentCount() != 3) return 3;
+    POSITION pos = comb->m_CurveList.GetHeadPosition();
+    const bool shape = comb->m_CurveList.GetNext(pos) && !comb->m_CurveList.GetNext(pos) && comb->m_CurveList.GetNext(pos);
+    return shape && comb->GetSubCurve(2)->GetType() == GE_TYPE_LINE ? 0 : 4;
+  });
+  std::remove(path.c_str());
+  EXPECT_EQ(run.exitCode, 0) << run.Describe();
+  EXPECT_LT(run.cpuSeconds, 2.0) << run.Describe();
+  EXPECT_LT(run.extraKb, 256 * 1024) << run.Describe();
 }
 
 TEST_F(CombCurveTest, ACompositeNestedNineHundredNinetyDeepLoadsLikeItsFlatChain) {
