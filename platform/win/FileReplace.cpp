@@ -3,7 +3,10 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,7 +30,50 @@ void SyncFolder(const std::string& path) {
   ::close(dir);
 }
 
+bool AllDigits(const std::string& s) {
+  return !s.empty() && s.size() <= 10 && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A save in progress writes its file without pause; one of the old naming (which names no
+// process) untouched this long was left by a save that never finished.
+constexpr time_t kAbandonedAfterSeconds = 60 * 60;
+
 }  // namespace
+
+void RemoveStaleFilesBeside(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  const std::string prefix = "." + name + ".", suffix = ".part";
+  DIR* dir = ::opendir(FolderOf(target).c_str());
+  if (!dir) return;
+  const uid_t me = ::geteuid();
+  const time_t now = ::time(nullptr);
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string entry = e->d_name;
+    if (entry.size() <= prefix.size() + suffix.size() || entry.compare(0, prefix.size(), prefix) != 0 ||
+        entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    const std::string middle = entry.substr(prefix.size(), entry.size() - prefix.size() - suffix.size());
+    struct stat st;
+    // Only a plain file of this user: never a link, a folder or someone else's file.
+    if (::fstatat(::dirfd(dir), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != me)
+      continue;
+    const size_t dash = middle.find('-');
+    bool stale = false;
+    if (dash != std::string::npos) {
+      // "<pid>-<n>": stale once that process is gone (a process of another user still counts).
+      const std::string pid = middle.substr(0, dash);
+      if (!AllDigits(pid) || !AllDigits(middle.substr(dash + 1))) continue;
+      const long n = std::strtol(pid.c_str(), nullptr, 10);
+      stale = n > 0 && n != long(::getpid()) && ::kill(pid_t(n), 0) != 0 && errno == ESRCH;
+    } else if (AllDigits(middle)) {
+      stale = now - st.st_mtime > kAbandonedAfterSeconds;
+    }
+    if (stale) (void)::unlinkat(::dirfd(dir), entry.c_str(), 0);
+  }
+  ::closedir(dir);
+}
 
 std::string ResolveReplaceTarget(const std::string& target) {
   std::string path = target;
@@ -55,9 +101,13 @@ int CreateFileBeside(const std::string& target, std::string& tempPath) {
     errno = EISDIR;
     return -1;
   }
+  // What an earlier save of this target left when its process ended mid-write goes first.
+  RemoveStaleFilesBeside(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const unsigned n = counter.fetch_add(1) ^ (unsigned(::getpid()) << 12);
-    tempPath = folder + "/." + name + "." + std::to_string(n) + ".part";
+    // The writing process is named, so that a later save can tell a file that is still being
+    // written from one left behind.
+    tempPath = folder + "/." + name + "." + std::to_string(::getpid()) + "-" +
+               std::to_string(counter.fetch_add(1)) + ".part";
     // O_EXCL: never write into a file someone else made under that name.
     const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {

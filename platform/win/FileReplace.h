@@ -12,8 +12,15 @@ namespace velmora::win {
 std::string ResolveReplaceTarget(const std::string& target);
 
 // Creates a new, empty file beside the target (its path in tempPath) with the target's
-// permissions when the target exists; the descriptor, or -1 with errno set.
+// permission bits when the target exists (a read-only file is replaced by a read-only file);
+// the descriptor, or -1 with errno set.
 int CreateFileBeside(const std::string& target, std::string& tempPath);
+
+// Removes the hidden files that saves of the target left beside it when their process ended
+// mid-write (".<name>.<pid>-<n>.part", or ".<name>.<n>.part" as earlier versions named them):
+// plain files of this user whose process is gone (for the older names, untouched for an hour).
+// A file that another running process is writing is left alone. CreateFileBeside calls it.
+void RemoveStaleFilesBeside(const std::string& target);
 
 // Syncs and closes fd, renames tempPath over the target and syncs the folder. 0 on success;
 // otherwise the errno of the first failure, with tempPath removed and the target untouched.

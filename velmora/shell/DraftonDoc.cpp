@@ -28,7 +28,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <filesystem>
 
 IMPLEMENT_DYNCREATE(CDraftonDoc, CPIDoc)
 
@@ -226,11 +225,9 @@ BOOL CDraftonDoc::FileSave() {
     return ok;
   }
   if (!IsModified()) return TRUE;
-  // A read-only file is overwritten, as the operator asked to save over it.
-  std::error_code ec;
-  const std::filesystem::path p(m_strPathName.ToUtf8());
-  if (std::filesystem::exists(p, ec))
-    std::filesystem::permissions(p, std::filesystem::perms::owner_write, std::filesystem::perm_options::add, ec);
+  // A read-only file is overwritten, as the operator asked to save over it, without being made
+  // writable: the new file takes its place with the same permission bits (CSafeFile), so it
+  // stays read-only, and a save that fails leaves it as it was.
   return OnSaveDocument(m_strPathName);
 }
 

@@ -4,6 +4,7 @@
 #include "ShellFixture.h"
 
 #include "db/Action.h"
+#include "platform/afx/SafeFile.h"
 #include "support/FileSizeLimit.h"
 #include "velmora/shell/KxTabWnd.h"
 
@@ -11,7 +12,10 @@
 
 #include <functional>
 #include <set>
+#include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -198,12 +202,54 @@ TEST_F(DocumentSafetyTest, ASaveOverAReadOnlyFileOrALinkReplacesTheContentOnly) 
   AddLineUndoable(5);
   backend.files = {Path("mine.vlm")};
   ASSERT_TRUE(doc->FileSaveAs());
-  // The file keeps the permissions it had (Save itself adds the owner's write permission).
-  EXPECT_EQ(fs::status(m_dir / "mine.vlm").permissions(), fs::perms::owner_read | fs::perms::group_read);
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read;
+  EXPECT_EQ(fs::status(m_dir / "mine.vlm").permissions(), readOnly);
+  // Save writes over the read-only file too and leaves it read-only, also when it fails.
+  AddLineUndoable(6);
+  const std::string saved = Bytes(m_dir / "mine.vlm");
+  {
+    FileSizeLimit full(1024);
+    ASSERT_TRUE(full.Active());
+    EXPECT_FALSE(doc->FileSave());
+  }
+  EXPECT_THAT(Utf8(backend.boxes.back()), HasSubstr("The file is too large."));
+  EXPECT_EQ(fs::status(m_dir / "mine.vlm").permissions(), readOnly);
+  EXPECT_TRUE(Bytes(m_dir / "mine.vlm") == saved);
+  ASSERT_TRUE(doc->FileSave());
+  EXPECT_EQ(fs::status(m_dir / "mine.vlm").permissions(), readOnly);
+  EXPECT_FALSE(Bytes(m_dir / "mine.vlm") == saved);
   doc->OnNewDocument();
   backend.files = {Path("link.vlm")};
   ASSERT_TRUE(doc->FileOpen());
-  EXPECT_EQ(Count(), 3);
+  EXPECT_EQ(Count(), 4);
+}
+
+// A save killed mid-write leaves its hidden file; the next save of that drawing removes it, and
+// leaves alone the file of a save still running elsewhere.
+TEST_F(DocumentSafetyTest, TheNextSaveRemovesWhatAKilledSaveLeft) {
+  Start();
+  SaveDrawing("mine.vlm", 2);
+  const std::set<std::string> names = FolderNames(m_dir);
+  const std::wstring target = CString::FromUtf8((m_dir / "mine.vlm").string()).GetString();
+  for (int kill = 0; kill < 3; ++kill) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      CSafeFile file;
+      if (file.Open(target.c_str())) file.Write("partial", 7);
+      ::_exit(0);  // the way a killed program ends: nothing closes the file
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  }
+  // Each interrupted save removed the file of the one before; the last one's stays.
+  EXPECT_EQ(FolderNames(m_dir).size(), names.size() + 1);
+  // pid 1 is always running: its file is someone's save in progress.
+  std::ofstream(m_dir / ".mine.vlm.1-0.part") << "in progress";
+  AddLineUndoable(3);
+  ASSERT_TRUE(doc->FileSave());
+  std::set<std::string> want = names;
+  want.insert(".mine.vlm.1-0.part");
+  EXPECT_EQ(FolderNames(m_dir), want);
 }
 
 TEST_F(DocumentSafetyTest, AFailedOpenKeepsTheDrawingAndSaysWhy) {
