@@ -106,8 +106,8 @@ void CDocument::SetPathName(LPCWSTR lpszPathName, BOOL bAddToMRU) {
   CString path = lpszPathName ? lpszPathName : L"";
   if (!path.IsEmpty()) {
     std::error_code ec;
-    const auto full = std::filesystem::absolute(std::filesystem::path(path.ToUtf8()), ec);
-    if (!ec) path = CString::FromUtf8(full.lexically_normal().string());
+    const auto full = std::filesystem::absolute(std::filesystem::path(path.ToFileName()), ec);
+    if (!ec) path = CString::FromFileName(full.lexically_normal().string());
   }
   m_strPathName = path;
   SetTitle(FileNameOf(path));

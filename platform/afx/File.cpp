@@ -38,7 +38,7 @@ BOOL CFile::Open(const wchar_t* lpszFileName, UINT nOpenFlags, CFileException* p
     flags |= O_CREAT;
     if (!(nOpenFlags & modeNoTruncate)) flags |= O_TRUNC;
   }
-  const std::string path = CString(lpszFileName).ToUtf8();
+  const std::string path = CString(lpszFileName).ToFileName();
   // Only regular files. A pipe under a document's name would hold the program in open or read
   // for ever, a device would feed it without end; a folder opens for reading but is no file.
   auto refuse = [&](const struct stat& st) {

@@ -38,7 +38,7 @@ void CFileFind::Close() {
 
 BOOL CFileFind::FindFile(const wchar_t* pstrName, DWORD) {
   Close();
-  const std::string name = pstrName && *pstrName ? CString(pstrName).ToUtf8() : std::string("*");
+  const std::string name = pstrName && *pstrName ? CString(pstrName).ToFileName() : std::string("*");
   glob_t g{};
   // GLOB_PERIOD lets * match names that start with a dot, as the callers' wildcards do.
   const int rc = ::glob(ToPattern(name).c_str(), GLOB_PERIOD, nullptr, &g);
@@ -61,7 +61,7 @@ BOOL CFileFind::FindNextFile() {
 
 CString CFileFind::GetFilePath() const {
   if (!m_pMatches || m_pMatches->next == 0) return CString();
-  return CString::FromUtf8(m_pMatches->paths[m_pMatches->next - 1]);
+  return CString::FromFileName(m_pMatches->paths[m_pMatches->next - 1]);
 }
 
 CString CFileFind::GetFileName() const {

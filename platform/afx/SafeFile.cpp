@@ -17,7 +17,7 @@ BOOL CSafeFile::Open(const wchar_t* lpszFileName, UINT, CFileException* pError) 
     if (pError) *pError = CFileException(CFileException::badPath, ENOENT, lpszFileName);
     return FALSE;
   }
-  m_target = velmora::win::ResolveReplaceTarget(CString(lpszFileName).ToUtf8());
+  m_target = velmora::win::ResolveReplaceTarget(CString(lpszFileName).ToFileName());
   const int fd = velmora::win::CreateFileBeside(m_target, m_temp);
   if (fd < 0) {
     const int err = errno;

@@ -414,6 +414,50 @@ CString CString::FromUtf8(std::string_view s) {
   return CString(out.data(), CheckedLength(out.size()));
 }
 
+CString CString::FromFileName(std::string_view s) {
+  std::wstring out;
+  out.reserve(s.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const size_t n = s.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned c = p[i];
+    if (c < 0x80) {
+      out += static_cast<wchar_t>(c);
+      ++i;
+      continue;
+    }
+    const int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    char32_t cp = extra == 1 ? c & 0x1F : extra == 2 ? c & 0x0F : c & 0x07;
+    size_t j = 1;
+    for (; extra > 0 && j <= size_t(extra) && i + j < n && (p[i + j] & 0xC0) == 0x80; ++j)
+      cp = (cp << 6) | (p[i + j] & 0x3F);
+    const char32_t minimum = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+    if (extra < 0 || j != size_t(extra) + 1 || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      out += static_cast<wchar_t>(0xDC00 + c);  // this byte alone; the next starts afresh
+      ++i;
+      continue;
+    }
+    out += static_cast<wchar_t>(cp);
+    i += j;
+  }
+  return CString(out.data(), CheckedLength(out.size()));
+}
+
+std::string CString::ToFileName() const {
+  const int n = GetLength();
+  std::string out;
+  out.reserve(static_cast<size_t>(n));
+  for (int start = 0; start < n;) {
+    int end = start;
+    while (end < n && !(m_pszData[end] >= 0xDC80 && m_pszData[end] <= 0xDCFF)) ++end;
+    out += CString(m_pszData + start, end - start).ToUtf8();
+    for (; end < n && m_pszData[end] >= 0xDC80 && m_pszData[end] <= 0xDCFF; ++end)
+      out += static_cast<char>(m_pszData[end] - 0xDC00);
+    start = end;
+  }
+  return out;
+}
+
 std::string CString::ToUtf8() const {
   std::string out;
   const int n = GetLength();

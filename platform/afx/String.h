@@ -30,6 +30,12 @@ class CString {
   static CString FromUtf16(std::u16string_view s) { return FromUtf16(s.data(), s.size()); }
   std::string ToUtf8() const;
   std::u16string ToUtf16() const;
+  // File names are bytes to the system and need not be UTF-8. FromFileName keeps each byte of
+  // a sequence that is not UTF-8 as the lone surrogate U+DC00 + byte, and ToFileName turns
+  // those back into their bytes, so any name the system gives reaches it again unchanged;
+  // names that are UTF-8 convert as FromUtf8 and ToUtf8 do.
+  static CString FromFileName(std::string_view bytes);
+  std::string ToFileName() const;
 
   int GetLength() const noexcept;
   BOOL IsEmpty() const noexcept { return GetLength() == 0; }

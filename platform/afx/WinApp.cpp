@@ -239,7 +239,7 @@ void CWinApp::AddToRecentFileList(LPCWSTR lpszPathName) {
 void CWinApp::SetCommandLine(int argc, const char* const* argv) {
   m_args.clear();
   for (int i = 1; argv && i < argc; ++i)
-    if (argv[i]) m_args.push_back(CString::FromUtf8(argv[i]));
+    if (argv[i]) m_args.push_back(CString::FromFileName(argv[i]));  // names pass through as bytes
 }
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {

@@ -20,6 +20,29 @@ CString TempPath(const char* leaf) { return CString::FromUtf8(::testing::TempDir
 
 }  // namespace
 
+// A file whose name is not UTF-8 opens, is found, and is named back as the same bytes.
+TEST(CFile, NamesThatAreNotUtf8OpenAndAreFound) {
+  const std::string dir = ::testing::TempDir() + "names-" + std::to_string(::getpid());
+  ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  const std::string path = dir + "/caf\xe9 \xff.vlm";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("drawing", f);
+  std::fclose(f);
+  CFile file;
+  CFileException fe;
+  ASSERT_TRUE(file.Open(CString::FromFileName(path), CFile::modeRead, &fe)) << fe.m_lOsError;
+  char buf[8] = {};
+  EXPECT_EQ(file.Read(buf, 7), 7u);
+  file.Close();
+  CFileFind find;
+  ASSERT_TRUE(find.FindFile(CString::FromFileName(dir + "/*.vlm")));
+  find.FindNextFile();
+  EXPECT_EQ(find.GetFilePath().ToFileName(), path);
+  std::remove(path.c_str());
+  ::rmdir(dir.c_str());
+}
+
 TEST(CFile, OpenFailuresReportCauseAndName) {
   CFile f;
   CFileException e;

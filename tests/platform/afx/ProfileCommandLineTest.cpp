@@ -4,6 +4,7 @@
 
 #include "platform/afx/Print.h"
 
+#include <cstdio>
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -292,6 +293,21 @@ TEST_F(CommandLine, OpeningANamedFileBuildsTheWindowsOrFailsWithoutThem) {
   EXPECT_EQ(Doc()->m_values, (std::vector<int>{3, 1, 4}));
   EXPECT_EQ(Doc()->GetPathName(), CString(good.c_str()));
   EXPECT_NE(app->m_pMainWnd, nullptr);
+}
+
+// A file whose name is not UTF-8 opens from the command line under the name the system gave.
+TEST_F(CommandLine, ANameThatIsNotUtf8OpensAsTheSystemGaveIt) {
+  const std::string written = CString(WriteDocFile("start.tst", {2, 7}).c_str()).ToUtf8();
+  const std::string odd = written.substr(0, written.size() - 9) + "st\xe4rt.tst";
+  ASSERT_EQ(std::rename(written.c_str(), odd.c_str()), 0);
+  const char* argv[] = {"velmora", odd.c_str()};
+  app->SetCommandLine(2, argv);
+  CCommandLineInfo info;
+  app->ParseCommandLine(info);
+  ASSERT_TRUE(app->ProcessShellCommand(info));
+  ASSERT_NE(Doc(), nullptr);
+  EXPECT_EQ(Doc()->m_values, (std::vector<int>{2, 7}));
+  EXPECT_EQ(Doc()->GetPathName().ToFileName(), odd);
 }
 
 TEST_F(CommandLine, AMissingFileFailsStartUpAndLeavesNoWindowOrDocument) {

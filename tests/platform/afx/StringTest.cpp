@@ -103,6 +103,26 @@ TEST(CString, Utf8RoundTripAndMalformedInput) {
             L"a\uFFFDb\uFFFDc\uFFFDd\uFFFD");
 }
 
+// File names are the system's bytes: whatever they hold comes back unchanged, and names that
+// are UTF-8 read as UTF-8.
+TEST(CString, FileNamesPassThroughAsTheirBytes) {
+  const std::pair<std::string, bool> names[] = {
+      {"plain.vlm", true},
+      {"Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x98\x80.vlm", true},
+      {"caf\xe9.vlm", false},  // Latin-1
+      {"a\x80" "b\xe4\xb8" "c\xc0\xaf" "d\xed\xa0\x80" "e\xff", false},  // each kind of broken sequence
+      {"\xe4\xb8", false},  // cut short at the end
+  };
+  for (const auto& [bytes, utf8] : names) {
+    const CString name = CString::FromFileName(bytes);
+    EXPECT_EQ(name.ToFileName(), bytes);
+    if (utf8) {
+      EXPECT_EQ(name, CString::FromUtf8(bytes));
+    }
+  }
+  EXPECT_EQ(CString::FromFileName("caf\xe9"), CString(L"caf\xDCE9"));
+}
+
 TEST(CString, Utf16RoundTripKeepsLoneSurrogates) {
   const CString text(L"x\U0001F600y");
   const std::u16string u = text.ToUtf16();
