@@ -8,9 +8,9 @@ CDib::CDib() : m_width(0), m_height(0), m_refs(0) {}
 
 CDib::~CDib() = default;
 
-BOOL CDib::ReadFile(const CString& path) {
+BOOL CDib::ReadFile(const CString& path, ImageFileError* why) {
   DecodedImage img;
-  if (!DecodeImageFile(path.ToUtf8(), img)) {
+  if (!DecodeImageFile(path.ToFileName(), img, why)) {
     m_width = m_height = 0;
     m_bits.clear();
     return FALSE;

@@ -6,6 +6,7 @@
 #include "platform/afx/Bitmap.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/String.h"
+#include "platform/vurode/ImageFile.h"
 #include "platform/win/WinTypes.h"
 
 #include <vector>
@@ -25,8 +26,8 @@ class CDib {
   virtual ~CDib();
 
   // Reads a BMP, PNG or JPEG file (told by its content). On failure the picture is left
-  // empty and FALSE returned.
-  BOOL ReadFile(const CString& path);
+  // empty, FALSE returned and `why` (may be null) says why.
+  BOOL ReadFile(const CString& path, ImageFileError* why = nullptr);
   // A width x height picture of opaque black; FALSE for sizes out of range.
   BOOL Create(int width, int height);
   // A new opaque picture of a bitmap's pixels, which the caller owns; null for a null or empty

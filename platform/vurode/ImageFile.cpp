@@ -1,5 +1,6 @@
 #include "platform/vurode/ImageFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csetjmp>
@@ -18,8 +19,13 @@
 
 namespace {
 
+// The cause of the last refusal on this thread, for the caller that asks (set by SizeOk).
+thread_local ImageFileError t_why = ImageFileError::none;
+
 bool SizeOk(int64_t w, int64_t h) {
-  return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide && w * h <= kMaxImagePixels;
+  const bool ok = w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide && w * h <= kMaxImagePixels;
+  if (!ok && w > 0 && h > 0) t_why = ImageFileError::tooLarge;
+  return ok;
 }
 
 uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
@@ -172,24 +178,45 @@ struct JpegError {
   std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
 }
 
-// Warnings are not printed. A file that ends before its picture does is damaged: the library
-// would go on inventing grey rows for the rest of the declared size, so decoding stops here.
+// Warnings are not printed. A file that ends before its picture does, or whose coded data
+// ends at a marker before the blocks do, is damaged: the library would go on inventing grey
+// rows for the rest of the declared size, so decoding stops here.
 void JpegWarn(j_common_ptr cinfo, int level) {
-  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) JpegFail(cinfo);
+  if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER))
+    JpegFail(cinfo);
+}
+
+// Every scan of a progressive picture walks all its blocks again; a file of tiny scans would
+// cost its byte count times the declared size. Pictures use a dozen or so.
+constexpr int kMaxJpegScans = 500;
+
+void JpegProgress(j_common_ptr cinfo) {
+  if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans)
+    JpegFail(cinfo);
 }
 
 // Huffman coding spends at least one bit on every 8x8 block of a scan, and the first scan
 // (interleaved, or one component's own) has at least one block per MCU of the picture. Data
 // after the first scan header shorter than an eighth of a byte per MCU therefore cannot be a
 // whole picture: refused before anything is allocated for the declared size (libjpeg takes
-// whole-picture buffers for multi-scan files as decoding starts). Arithmetic coding has no
-// such floor; those pictures are left to the end-of-data stop.
+// whole-picture buffers for multi-scan files as decoding starts). Arithmetic coding adapts to
+// near-certain decisions and can spend far less on a flat picture, but not nothing; 128 MCUs
+// a byte is beyond any picture with content, and keeps a header of a few bytes from naming
+// gigabytes (the decoder would supply zero data for every block after the end).
+constexpr uint64_t kArithMcusPerByte = 128;
+
 bool JpegLongEnough(const jpeg_decompress_struct& cinfo) {
-  if (cinfo.arith_code) return true;
   const uint64_t mcuW = 8 * uint64_t(cinfo.max_h_samp_factor), mcuH = 8 * uint64_t(cinfo.max_v_samp_factor);
   const uint64_t mcus = (cinfo.image_width + mcuW - 1) / mcuW * ((cinfo.image_height + mcuH - 1) / mcuH);
-  return uint64_t(cinfo.src->bytes_in_buffer) * 8 >= mcus;
+  const uint64_t bytes = cinfo.src->bytes_in_buffer;
+  return cinfo.arith_code ? bytes * kArithMcusPerByte >= mcus : bytes * 8 >= mcus;
 }
+
+// The library's own buffers (whole-picture coefficients of a progressive or multi-scan file)
+// may take 64 MB and 1 KB more for every byte of the file; a picture needing more is refused
+// instead of being given it.
+constexpr long kJpegMemoryBase = 64l << 20;
+constexpr long kJpegMemoryPerByte = 1024;
 
 // Decoding state on the heap: libjpeg reports errors by jumping out of its calls, which
 // skips destructors of this frame's objects.
@@ -207,10 +234,16 @@ bool DecodeJpeg(const uint8_t* d, size_t n, DecodedImage& out) {
   JpegWork* work = new JpegWork;
   jpeg_create_decompress(&cinfo);
   if (setjmp(err.jump)) {
+    // Whole-picture buffers beyond what the file's size allows.
+    if (err.mgr.msg_code == JERR_NO_BACKING_STORE) t_why = ImageFileError::tooLarge;
     jpeg_destroy_decompress(&cinfo);
     delete work;
     return false;
   }
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = JpegProgress;
+  cinfo.progress = &progress;
+  cinfo.mem->max_memory_to_use = kJpegMemoryBase + kJpegMemoryPerByte * long(std::min<size_t>(n, size_t(1) << 30));
   jpeg_mem_src(&cinfo, d, static_cast<unsigned long>(n));
   jpeg_read_header(&cinfo, TRUE);
   if (!SizeOk(cinfo.image_width, cinfo.image_height) || !JpegLongEnough(cinfo))
@@ -227,10 +260,19 @@ bool DecodeJpeg(const uint8_t* d, size_t n, DecodedImage& out) {
   const bool grow = cinfo.arith_code;
   if (!grow) img.rgba.resize(rowBytes * img.height);
   work->line.resize(size_t(img.width) * 3);
+  // Arithmetic-coded data that reaches a marker is followed by zero data until the blocks are
+  // done, which is sound only at the very end: the decoder reads a few bytes ahead, and the
+  // library decodes up to one row of MCUs ahead of the lines handed out. A marker reached with
+  // more rows of MCUs left than that means the data ran out and the rest would be invented.
+  const JDIMENSION mcuRows = 8 * JDIMENSION(cinfo.max_v_samp_factor);
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW row = work->line.data();
     const JDIMENSION y = cinfo.output_scanline;
     if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) JpegFail(reinterpret_cast<j_common_ptr>(&cinfo));
+    const int marker = cinfo.unread_marker;
+    if (cinfo.arith_code && marker != 0 && !(marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7) &&
+        cinfo.output_height - cinfo.output_scanline > 3 * mcuRows)
+      JpegFail(reinterpret_cast<j_common_ptr>(&cinfo));
     if (grow) img.rgba.resize(rowBytes * (y + 1));
     uint8_t* dst = img.rgba.data() + size_t(y) * img.width * 4;
     for (int x = 0; x < img.width; ++x) {
@@ -255,17 +297,44 @@ std::atomic<ImageFileDecoder> g_extraDecoder{nullptr};
 
 ImageFileDecoder SetImageFileDecoder(ImageFileDecoder decoder) { return g_extraDecoder.exchange(decoder); }
 
-bool DecodeImageBytes(const uint8_t* data, size_t size, DecodedImage& out) {
-  if (!data || size < 4) return false;
+namespace {
+
+bool DecodeKnown(const uint8_t* data, size_t size, DecodedImage& out) {
   if (data[0] == 'B' && data[1] == 'M') return DecodeBmp(data, size, out);
   if (size >= 8 && png_sig_cmp(data, 0, 8) == 0) return DecodePng(data, size, out);
-  if (data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return DecodeJpeg(data, size, out);
-  return false;
+  return DecodeJpeg(data, size, out);
 }
 
-bool DecodeImageFile(const std::string& path, DecodedImage& out) {
+// Formats told by their first bytes: ours, and those the installed decoder reads.
+bool OursByContent(const uint8_t* d, size_t n) {
+  return n >= 4 && ((d[0] == 'B' && d[1] == 'M') || (n >= 8 && png_sig_cmp(d, 0, 8) == 0) ||
+                    (d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF));
+}
+bool OthersByContent(const uint8_t* d, size_t n) {
+  return n >= 4 && (std::memcmp(d, "GIF8", 4) == 0 || std::memcmp(d, "II*\0", 4) == 0 || std::memcmp(d, "MM\0*", 4) == 0);
+}
+
+void Tell(ImageFileError* why, ImageFileError e) {
+  if (why) *why = e;
+}
+
+}  // namespace
+
+bool DecodeImageBytes(const uint8_t* data, size_t size, DecodedImage& out, ImageFileError* why) {
+  if (!data || !OursByContent(data, size)) {
+    Tell(why, ImageFileError::unknownFormat);
+    return false;
+  }
+  t_why = ImageFileError::none;
+  const bool ok = DecodeKnown(data, size, out);
+  Tell(why, ok ? ImageFileError::none : t_why == ImageFileError::tooLarge ? t_why : ImageFileError::damaged);
+  return ok;
+}
+
+bool DecodeImageFile(const std::string& path, DecodedImage& out, ImageFileError* why) {
   // Only a regular file is read: opened without waiting, so a pipe or a device named as a picture
   // is refused at once instead of holding the program in the open or the read.
+  Tell(why, ImageFileError::unreadable);
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct FdCloser {
@@ -275,8 +344,15 @@ bool DecodeImageFile(const std::string& path, DecodedImage& out) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   const off_t len = st.st_size;
+  if (len <= 0) {
+    Tell(why, ImageFileError::unknownFormat);
+    return false;
+  }
   // A picture larger than the biggest one we decode, uncompressed, is not read at all.
-  if (len <= 0 || len > kMaxImagePixels * 4 + (1 << 20)) return false;
+  if (len > kMaxImagePixels * 4 + (1 << 20)) {
+    Tell(why, ImageFileError::tooLarge);
+    return false;
+  }
   std::vector<uint8_t> bytes(static_cast<size_t>(len));
   for (size_t done = 0; done < bytes.size();) {
     const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
@@ -284,15 +360,23 @@ bool DecodeImageFile(const std::string& path, DecodedImage& out) {
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
-  if (DecodeImageBytes(bytes.data(), bytes.size(), out)) return true;
+  if (OursByContent(bytes.data(), bytes.size())) return DecodeImageBytes(bytes.data(), bytes.size(), out, why);
+  // Others are left to the installed decoder; a file it cannot read is damaged when its first
+  // bytes name a format it knows, else of no known format.
+  const ImageFileError otherFailed =
+      OthersByContent(bytes.data(), bytes.size()) ? ImageFileError::damaged : ImageFileError::unknownFormat;
+  Tell(why, otherFailed);
   const ImageFileDecoder extra = g_extraDecoder.load();
   if (!extra) return false;
   DecodedImage got;
   if (!extra(path, got)) return false;
   // The installed decoder is trusted no further than the built-in ones.
   if (got.width <= 0 || got.height <= 0 || got.width > kMaxImageSide || got.height > kMaxImageSide ||
-      int64_t(got.width) * got.height > kMaxImagePixels || got.rgba.size() != size_t(got.width) * got.height * 4)
+      int64_t(got.width) * got.height > kMaxImagePixels || got.rgba.size() != size_t(got.width) * got.height * 4) {
+    Tell(why, ImageFileError::tooLarge);
     return false;
+  }
   out = std::move(got);
+  Tell(why, ImageFileError::none);
   return true;
 }

@@ -18,9 +18,19 @@ struct DecodedImage {
 inline constexpr int kMaxImageSide = 32768;
 inline constexpr int64_t kMaxImagePixels = int64_t(1) << 28;
 
-// False (and `out` untouched) when the file cannot be read or is not a picture we decode.
-bool DecodeImageFile(const std::string& path, DecodedImage& out);
-bool DecodeImageBytes(const uint8_t* data, size_t size, DecodedImage& out);
+// Why a picture was not read.
+enum class ImageFileError {
+  none,
+  unreadable,     // the file could not be opened or read (or is not a regular file)
+  unknownFormat,  // not a picture of a format we (or the installed decoder) read
+  damaged,        // a known format, but cut short or inconsistent
+  tooLarge,       // beyond kMaxImageSide or kMaxImagePixels
+};
+
+// False (and `out` untouched) when the file cannot be read or is not a picture we decode;
+// `why` (may be null) then says which.
+bool DecodeImageFile(const std::string& path, DecodedImage& out, ImageFileError* why = nullptr);
+bool DecodeImageBytes(const uint8_t* data, size_t size, DecodedImage& out, ImageFileError* why = nullptr);
 
 // A further file decoder, asked when the built-in ones do not recognise a file. It must honour
 // kMaxImageSide and kMaxImagePixels and fill `out` only on success.

@@ -11,6 +11,7 @@
 #include "platform/afx/WinApp.h"
 #include "platform/vurode/Accessors.h"
 #include "platform/vurode/Dib.h"
+#include "platform/vurode/ImageFile.h"
 #include "platform/vurode/KXGlobal.h"
 #include "platform/vurode/ViewState.h"
 #include "platform/win/MessageBox.h"
@@ -39,7 +40,29 @@ constexpr int kPlaceSlop = 3;  // pixels of cursor move the placement ignores
 const wchar_t* const kNoExportModule =
     L"No export module is loaded, so the drawing cannot be written in another format.";
 
-const wchar_t* const kImageExts[] = {L"BMP", L"JPG", L"JPEG", L"GIF", L"PNG", L"TIF"};
+const wchar_t* const kImageExts[] = {L"BMP", L"JPG", L"JPEG", L"GIF", L"PNG", L"TIF", L"TIFF"};
+
+// What the operator is told when a file taken for a picture is not read. imageName: the file's
+// extension names a picture; otherwise no module claimed it either.
+CString PictureFailure(ImageFileError why, bool imageName, const CString& ext) {
+  if (!imageName && why == ImageFileError::unknownFormat) {
+    CString text;
+    text.Format(L"No import module reads %ls, and it is not a picture of a known kind; nothing was imported.",
+                ext.IsEmpty() ? L"files without an extension" : (L"\"" + ext + L"\" files").GetString());
+    return text;
+  }
+  CString text = L"Error in opening image file!\n";
+  switch (why) {
+    case ImageFileError::unknownFormat:
+      return text + L"It is not a picture of a known kind (BMP, JPEG, PNG, GIF or TIFF).";
+    case ImageFileError::tooLarge:
+      return text + L"The picture is too large: at most 32768 pixels a side and 268435456 pixels in all.";
+    case ImageFileError::unreadable:
+      return text + L"The file could not be read.";
+    default:
+      return text + L"The picture is damaged or cut short.";
+  }
+}
 
 CPlugInApp* RunningApp() { return dynamic_cast<CPlugInApp*>(AfxGetApp()); }
 CDraftonView* DrawingView() { return dynamic_cast<CDraftonView*>(gGetView()); }
@@ -196,21 +219,29 @@ int CImportCmd::StartUp(int sub) {
   }
   bool image = false;
   for (const wchar_t* e : kImageExts) image = image || upper == e;
-  if (image) {
+  const int importer = image ? -1 : FindImporter(app->m_pDLLs, app->m_nDLLCount, upper);
+  if (importer >= 0) {
     CWaitCursor wait;
+    app->m_pDLLs[importer].m_Info.pfnFileImport(path, &m_pending);
+    placing = true;
+  } else {
+    // A picture is told by its content, so a file no module claims (no extension, or one
+    // that names no format) is tried as one too; every refusal says why.
+    ImageFileError why = ImageFileError::none;
     auto dib = std::make_unique<CDib>();
-    if (!dib->ReadFile(path)) {
-      MessageBoxW(MainHwnd(), L"Error in opening image file!", L"Velmora", MB_OK | MB_ICONSTOP);
+    BOOL read;
+    {
+      CWaitCursor wait;
+      read = dib->ReadFile(path, &why);
+    }
+    if (!read) {
+      MessageBoxW(MainHwnd(), PictureFailure(why, image, upper).GetString(), L"Velmora", MB_OK | MB_ICONSTOP);
       Cancel();
       return 1;
     }
     dib->AddRef();
     const double origin[2] = {0.0, 0.0};
     m_pending.AddTail(new CDbImage(dib.release(), origin));
-    placing = true;
-  } else if (const int i = FindImporter(app->m_pDLLs, app->m_nDLLCount, upper); i >= 0) {
-    CWaitCursor wait;
-    app->m_pDLLs[i].m_Info.pfnFileImport(path, &m_pending);
     placing = true;
   }
   for (POSITION p = m_pending.GetHeadPosition(); p;) {
@@ -313,7 +344,8 @@ void CImportCmd::ReadDocument(CArchive& ar, CString& notes, CDbEntityList& entit
   CPreviewDlg preview;
   preview.BitmapSerialize(ar);
   int32_t version = 0;
-  ar >> notes >> version;
+  AfxReadBoundedString(ar, notes, DB_MAX_NOTES_UNITS);
+  ar >> version;
   // Each entity becomes the drawing's: a reference back to an object read before (an entity
   // twice, or an entity's own curve) would be owned twice and is refused with the whole list.
   CDbEntityList loaded;
@@ -344,8 +376,16 @@ BOOL CImportCmd::ImportDocument(const CString& path) {
     doc->ReportSaveLoadException(path, &e, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
     return FALSE;
   }
-  // Only once the whole list has been read does the drawing change.
-  db->SetNotes(db->GetNotes() + notes);
+  // Only once the whole list has been read does the drawing change, and only when the joined
+  // notes still fit a drawing (else the next save could not write them).
+  const CString joined = db->GetNotes() + notes;
+  if (joined.ToUtf16().size() > DB_MAX_NOTES_UNITS) {
+    for (POSITION pos = loaded.GetHeadPosition(); pos;) delete loaded.GetNext(pos);
+    doc->ReportSaveLoadFailure(path, AFX_IDP_FAILED_TO_OPEN_DOC,
+                               L"Its notes and this drawing's together are longer than a drawing holds.");
+    return FALSE;
+  }
+  db->SetNotes(joined);
   const CKXGlobal* settings = gGetKXGlobal();
   const int layer = settings ? settings->GetCurrentLayerID() : 0;
   while (!loaded.IsEmpty()) {

@@ -5,15 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <jpeglib.h>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "support/BoundedRun.h"
 
 namespace {
 
@@ -106,6 +112,9 @@ TEST(ImageFile, ShortFilesFailWithoutAllocatingTheirDeclaredSize) {
       {"64 x 64 ending after half its blocks", GreyJpeg(64, 64, std::vector<uint8_t>(8, 0), false), false},
       {"arithmetic-coded, two scan bytes for 12288 x 19713 pixels",
        GreyJpeg(12288, 19713, {0x00, 0x00}, false, true), false},
+      // The decoder supplies zero data after a marker; this one ends properly yet holds nothing.
+      {"arithmetic-coded 32768 x 8192 with two scan bytes and its end marker",
+       GreyJpeg(32768, 8192, {0x00, 0x00}, true, true), false},
       {"whole 1 x 2 png", Png(1, 2, tinyIdat), true},
       {"png data of 1 x 2 declared as 16384 x 16384", Png(16384, 16384, tinyIdat), false},
   };
@@ -164,3 +173,85 @@ TEST(ImageFile, OnlyRegularFilesAreRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// A w x h picture of noise (so that its coded size follows its area) encoded by the library,
+// arithmetic-coded, sequential or progressive.
+std::vector<uint8_t> NoiseJpeg(int w, int h, bool progressive) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = JDIMENSION(w);
+  c.image_height = JDIMENSION(h);
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  c.arith_code = TRUE;
+  if (progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row(size_t(w) * 3);
+  uint32_t seed = 12345;
+  while (c.next_scanline < c.image_height) {
+    for (uint8_t& v : row) v = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    JSAMPROW p = row.data();
+    jpeg_write_scanlines(&c, &p, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::vector<uint8_t> bytes(out, out + size);
+  std::free(out);
+  return bytes;
+}
+
+// Offset of the frame header's height field (SOF9 or SOF10).
+size_t FrameSize(const std::vector<uint8_t>& j) {
+  for (size_t i = 2; i + 8 < j.size(); ++i)
+    if (j[i] == 0xFF && (j[i + 1] == 0xC9 || j[i + 1] == 0xCA)) return i + 5;
+  return 0;
+}
+
+}  // namespace
+
+// Arithmetic-coded pictures: a whole one decodes; one whose data stops at its end marker half
+// way, or that declares far more than its data codes, is refused at a cost bounded by its bytes
+// (a child process with a processor-time and memory limit).
+TEST(ImageFile, ArithmeticCodedPicturesCostWhatTheirDataHolds) {
+  const std::vector<uint8_t> whole = NoiseJpeg(256, 256, false);
+  DecodedImage img;
+  ASSERT_TRUE(DecodeImageBytes(whole.data(), whole.size(), img));
+  EXPECT_EQ(img.width, 256);
+  EXPECT_EQ(img.height, 256);
+
+  std::vector<uint8_t> half(whole.begin(), whole.begin() + whole.size() / 2);
+  half.insert(half.end(), {0xFF, 0xD9});
+  // Frame sizes are big-endian: height, then width.
+  auto declare = [](std::vector<uint8_t> j, uint16_t w, uint16_t h) {
+    const size_t at = FrameSize(j);
+    if (at == 0) return std::vector<uint8_t>();
+    j[at] = uint8_t(h >> 8);
+    j[at + 1] = uint8_t(h);
+    j[at + 2] = uint8_t(w >> 8);
+    j[at + 3] = uint8_t(w);
+    return j;
+  };
+  const Case cases[] = {
+      {"ends at its end marker half way", half, false},
+      {"256 x 256 of data declared 256 x 32768", declare(whole, 256, 32768), false},
+      {"progressive 256 x 256 of data declared 16384 x 16384", declare(NoiseJpeg(256, 256, true), 16384, 16384),
+       false},
+  };
+  for (const Case& c : cases) {
+    const BoundedRun run = RunBounded([&] {
+      DecodedImage got;
+      return DecodeImageBytes(c.bytes.data(), c.bytes.size(), got) ? 1 : 0;
+    });
+    EXPECT_EQ(run.exitCode, 0) << c.name << ": " << run.Describe();
+    EXPECT_LT(run.cpuSeconds, 2.0) << c.name << ": " << run.Describe();
+    EXPECT_LT(run.extraKb, 256 * 1024) << c.name << ": " << run.Describe();
+  }
+}

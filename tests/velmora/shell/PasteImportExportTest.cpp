@@ -386,14 +386,36 @@ TEST_F(CommandsTest, ADocumentWhoseListRefersBackToAnObjectItReadImportsNothing)
   }
 }
 
-TEST_F(CommandsTest, UnreadableDocumentOrPictureLeavesTheDrawingAlone) {
-  {
-    std::ofstream bad(m_dir / "broken.vlm", std::ios::binary);
-    bad << "not a drawing at all";
-    std::ofstream pic(m_dir / "broken.png", std::ios::binary);
-    pic << "\x89PNG but nothing after";
-  }
-  for (const char* name : {"broken.vlm", "missing.vlm", "broken.png", "missing.bmp"}) {
+// A file that is not imported leaves the drawing alone and says why: for a picture, whether it
+// is of no known kind, damaged, too large or unreadable; a file no module claims is tried as a
+// picture and otherwise named as unclaimed.
+TEST_F(CommandsTest, UnreadableDocumentOrPictureLeavesTheDrawingAloneAndSaysWhy) {
+  // A BMP header declaring 40000 x 2 pixels.
+  std::string huge = "BM";
+  huge += std::string(8, '\0') + std::string("\x36\0\0\0\x28\0\0\0\x40\x9c\0\0\x02\0\0\0\x01\0\x18\0", 20);
+  huge.resize(200, '\0');
+  const std::pair<const char*, std::string> files[] = {
+      {"broken.vlm", "not a drawing at all"},
+      {"broken.png", "\x89PNG\r\n\x1a\n but nothing after"},
+      {"broken.tiff", std::string("II*\0 and nothing else", 20)},
+      {"notes.bmp", "plain text, not a picture"},
+      {"huge.bmp", huge},
+      {"readme", "plain text without an extension"},
+      {"odd.xyz", "plain text of no known kind"},
+  };
+  for (const auto& [name, bytes] : files) std::ofstream(m_dir / name, std::ios::binary) << bytes;
+  const std::pair<const char*, const wchar_t*> cases[] = {
+      {"broken.vlm", L"Failed to open document."},
+      {"missing.vlm", L"Failed to open document."},
+      {"broken.png", L"Error in opening image file!\nThe picture is damaged or cut short."},
+      {"broken.tiff", L"Error in opening image file!\nThe picture is damaged or cut short."},
+      {"missing.bmp", L"Error in opening image file!\nThe file could not be read."},
+      {"notes.bmp", L"Error in opening image file!\nIt is not a picture of a known kind (BMP, JPEG, PNG, GIF or TIFF)."},
+      {"huge.bmp", L"Error in opening image file!\nThe picture is too large: at most 32768 pixels a side and 268435456 pixels in all."},
+      {"readme", L"No import module reads files without an extension, and it is not a picture of a known kind; nothing was imported."},
+      {"odd.xyz", L"No import module reads \"XYZ\" files, and it is not a picture of a known kind; nothing was imported."},
+  };
+  for (const auto& [name, said] : cases) {
     SCOPED_TRACE(name);
     doc->SetModifiedFlag(FALSE);
     backend.boxes.clear();
@@ -403,9 +425,7 @@ TEST_F(CommandsTest, UnreadableDocumentOrPictureLeavesTheDrawingAlone) {
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(hub->GetCurCmd(), nullptr);
     ASSERT_EQ(backend.boxes.size(), 1u);
-    if (std::strstr(name, ".vlm") == nullptr) {
-      EXPECT_EQ(backend.boxes[0], L"Error in opening image file!");
-    }
+    EXPECT_EQ(std::wstring(backend.boxes[0]).rfind(said, 0), 0u) << CString(backend.boxes[0].c_str()).ToUtf8();
   }
 }
 
@@ -537,7 +557,9 @@ TEST_F(CommandsTest, ImportEachPictureFormat) {
     const char* format;
     bool lossless;
   } cases[] = {{"a.bmp", "BMP", true}, {"a.png", "PNG", true}, {"a.jpg", "JPG", false},
-               {"a.jpeg", "JPEG", false}, {"a.gif", "GIF", true}, {"a.tif", "TIFF", true}};
+               {"a.jpeg", "JPEG", false}, {"a.gif", "GIF", true}, {"a.tif", "TIFF", true},
+               // The content tells the format: the long TIFF name, and no extension at all.
+               {"b.tiff", "TIFF", true}, {"picture", "PNG", true}};
   double x = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -568,7 +590,7 @@ TEST_F(CommandsTest, ImportEachPictureFormat) {
       EXPECT_EQ(dib->GetPixel(3, 2), RGB(10, 200, 30));
     }
   }
-  EXPECT_EQ(gGetDBase()->GetCount(), 6);
+  EXPECT_EQ(gGetDBase()->GetCount(), int(std::size(cases)));
 }
 #endif
 
