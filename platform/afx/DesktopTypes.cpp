@@ -4,10 +4,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 
 extern char** environ;
@@ -91,7 +94,72 @@ int WriteWhenMissing(const std::string& path, const std::string& text) {
   return velmora::win::WriteFileReplacing(path, text.data(), text.size()) == 0 ? 1 : -1;
 }
 
+// The program named by an entry this code wrote: its Exec line undone, and the entry written
+// again for that program compared whole, so that an entry the user changed is never taken for
+// ours. Empty when the entry is not exactly one of ours.
+std::string ProgramOfOurEntry(const std::string& text, const CString& appName, const std::vector<AfxDocumentType>& types,
+                              bool printVerb) {
+  const std::string key = "\nExec=";
+  const size_t at = text.find(key);
+  if (at == std::string::npos) return {};
+  const size_t end = text.find(" %f\n", at);
+  if (end == std::string::npos) return {};
+  const std::string value = text.substr(at + key.size(), end - at - key.size());
+  // EntryValue, then AfxDesktopExecArg, undone.
+  std::string arg;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\' || i + 1 == value.size()) {
+      arg += value[i];
+      continue;
+    }
+    const char c = value[++i];
+    arg += c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+  }
+  if (arg.size() < 2 || arg.front() != '"' || arg.back() != '"') return {};
+  std::string program;
+  for (size_t i = 1; i + 1 < arg.size(); ++i) {
+    if (arg[i] == '\\' && i + 2 < arg.size()) ++i;
+    program += arg[i];
+    if (arg[i] == '%' && i + 2 < arg.size() && arg[i + 1] == '%') ++i;
+  }
+  if (program.empty() || AfxDesktopEntry(appName, program, types, printVerb) != text) return {};
+  return program;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    // An entry is a few hundred bytes; anything much larger is not one of ours.
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < 65536) text.append(buf, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
 }  // namespace
+
+bool AfxProgramSafeFromOthers(const std::string& program) {
+  if (program.empty() || program[0] != '/') return false;
+  const uid_t me = ::geteuid();
+  const gid_t myGroup = ::getegid();
+  std::string path = program;
+  for (;;) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+      if (st.st_uid != 0 && st.st_uid != me) return false;
+      if (st.st_mode & S_IWOTH) return false;
+      // A group of the user's own (the usual private group) is the user.
+      if ((st.st_mode & S_IWGRP) && st.st_gid != myGroup) return false;
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+      return false;
+    }
+    if (path == "/") return true;
+    const size_t slash = path.rfind('/');
+    path = slash == 0 ? "/" : path.substr(0, slash);
+  }
+}
 
 std::string AfxMimeTypeOf(const AfxDocumentType& type) { return "application/x-" + DesktopName(type.id); }
 
@@ -145,7 +213,26 @@ int AfxRegisterDesktopTypes(const CString& appName, const std::string& program, 
     newTypes = newTypes || rc > 0;
     written += rc > 0 ? 1 : 0;
   }
-  const int entry = WriteWhenMissing(AfxDesktopEntryPath(dataHome, appName), AfxDesktopEntry(appName, program, types, printVerb));
+  const std::string entryPath = AfxDesktopEntryPath(dataHome, appName);
+  const bool safe = AfxProgramSafeFromOthers(program);
+  int entry = 0;
+  std::error_code ec;
+  if (std::filesystem::symlink_status(entryPath, ec).type() == std::filesystem::file_type::not_found) {
+    if (safe) entry = WriteWhenMissing(entryPath, AfxDesktopEntry(appName, program, types, printVerb));
+  } else {
+    // Only an entry exactly as this code writes it is ours to change; the user's own stays.
+    const std::string old = ProgramOfOurEntry(ReadWhole(entryPath), appName, types, printVerb);
+    struct stat st;
+    const bool oldGone = !old.empty() && (::stat(old.c_str(), &st) != 0 || !S_ISREG(st.st_mode));
+    const bool oldBad = !old.empty() && (oldGone || !AfxProgramSafeFromOthers(old));
+    if (!old.empty() && old != program && safe) {
+      const std::string text = AfxDesktopEntry(appName, program, types, printVerb);
+      entry = velmora::win::WriteFileReplacing(entryPath, text.data(), text.size()) == 0 ? 1 : -1;
+    } else if (oldBad && !safe) {
+      // Nothing safe to point at: no entry rather than one others could fill.
+      entry = ::unlink(entryPath.c_str()) == 0 ? 1 : -1;
+    }
+  }
   failed = failed || entry < 0;
   written += entry > 0 ? 1 : 0;
   if (newTypes) RunDesktopTool("update-mime-database", dataHome + "/mime");

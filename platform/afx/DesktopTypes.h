@@ -31,10 +31,18 @@ std::string AfxMimePackage(const AfxDocumentType& type);
 std::string AfxDesktopEntryPath(const std::string& dataHome, const CString& appName);
 std::string AfxMimePackagePath(const std::string& dataHome, const AfxDocumentType& type);
 
+// Whether no one but the user (or root) can put another file at the program's path: the
+// program and every folder above it (the nearest existing one, for a path that is gone) owned by
+// the user or root and writable by no one else.
+bool AfxProgramSafeFromOthers(const std::string& program);
+
 // Writes under dataHome each of those files that does not exist yet (what the user or an
 // earlier start left there stays as it is), each whole through a temporary file, then lets the
 // desktop's own tools (update-mime-database, update-desktop-database) take up what was new,
-// waiting for them a short while at most. Returns the number of files written, or -1 when one
-// could not be written.
+// waiting for them a short while at most. The program's entry is written only for a program
+// safe from others; an entry exactly as written here for another program, or for one that is
+// gone, is written again for this one, or removed when it points where others could put a
+// program and this one is no better. Returns the number of files written (or removed), or -1
+// when one could not be written.
 int AfxRegisterDesktopTypes(const CString& appName, const std::string& program, const std::vector<AfxDocumentType>& types,
                             bool printVerb, const std::string& dataHome);

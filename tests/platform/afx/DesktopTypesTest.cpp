@@ -135,6 +135,49 @@ TEST(DesktopTypes, OnlyWhatIsMissingIsWrittenAndTheDesktopTakesItUp) {
   fs::remove_all(data);
 }
 
+// The entry written here follows the program: written again when it names a copy that is gone
+// or another copy, and never pointing where others could put a program of their own.
+TEST(DesktopTypes, TheEntryFollowsTheProgramAndNeverPointsWhereOthersWrite) {
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  if (!AfxProgramSafeFromOthers(self)) GTEST_SKIP() << "this test program lies where others can write";
+  const std::string gone = fs::path(self).parent_path().string() + "/velmora-copy-that-is-gone";
+  EXPECT_TRUE(AfxProgramSafeFromOthers("/usr/bin/env"));
+  EXPECT_TRUE(AfxProgramSafeFromOthers(gone));  // missing, but only the user could put it there
+  EXPECT_FALSE(AfxProgramSafeFromOthers("/tmp/velmora-build/velmora"));
+  EXPECT_FALSE(AfxProgramSafeFromOthers("relative/velmora"));
+
+  const fs::path data = fs::temp_directory_path() / ("velmora-xdg-follow-" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  const std::string home = data.string();
+  const fs::path entry = AfxDesktopEntryPath(home, L"Velmora");
+  auto start = [&](const std::string& program) {
+    return AfxRegisterDesktopTypes(L"Velmora", program, {kDrawing}, true, home);
+  };
+  auto entryFor = [](const std::string& program) { return AfxDesktopEntry(L"Velmora", program, {kDrawing}, true); };
+  EXPECT_EQ(start("/tmp/velmora-build/velmora"), 1);  // the MIME package only
+  EXPECT_FALSE(fs::exists(entry));
+  EXPECT_EQ(start(gone), 1);
+  EXPECT_EQ(Read(entry), entryFor(gone));
+  EXPECT_EQ(start(self), 1);  // the copy it named is gone
+  EXPECT_EQ(Read(entry), entryFor(self));
+  EXPECT_EQ(start(self), 0);
+  EXPECT_EQ(start("/usr/bin/env"), 1);  // another copy started last
+  EXPECT_EQ(Read(entry), entryFor("/usr/bin/env"));
+  // An entry pointing under /tmp, as earlier versions wrote: a start from there removes it, a
+  // start from a safe copy points it there; the user's own entry is never touched.
+  std::ofstream(entry, std::ios::trunc) << entryFor("/tmp/velmora-build/velmora");
+  EXPECT_EQ(start("/tmp/velmora-build/velmora"), 1);
+  EXPECT_FALSE(fs::exists(entry));
+  std::ofstream(entry, std::ios::trunc) << entryFor("/tmp/velmora-build/velmora");
+  EXPECT_EQ(start(self), 1);
+  EXPECT_EQ(Read(entry), entryFor(self));
+  const std::string mine = entryFor(gone) + "NoDisplay=true\n";
+  std::ofstream(entry, std::ios::trunc) << mine;
+  EXPECT_EQ(start(self), 0);
+  EXPECT_EQ(Read(entry), mine);
+  fs::remove_all(data);
+}
+
 using ShellTypes = apptest::AppTest;
 
 TEST_F(ShellTypes, RegisteringThemDescribesTheTemplatesDocuments) {
