@@ -201,7 +201,7 @@ bool NoNulls(const CObList& list) {
 }
 
 // No null entity, nor a null in the lists entities keep only real members in (a composite
-// curve's nulls are part of it and stay).
+// curve's nulls break its chain and stay, a run of them loaded as one).
 bool SoundEntities(const CDbEntityList& entities) {
   if (!NoNulls(entities)) return false;
   for (POSITION pos = entities.GetHeadPosition(); pos;) {

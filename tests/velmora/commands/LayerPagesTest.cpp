@@ -70,7 +70,9 @@ TEST_F(LayerPagesTest, EditPageComesUpInThePanelWithOneRowPerLayer) {
   ASSERT_EQ(list.GetColumnCount(), 7);
   const int widths[] = {0, 19, 42, 17, 17, 17};
   for (int c = 0; c < 6; ++c)
-    if (c != CKxLayerList::kColName) EXPECT_EQ(list.GetColumnWidth(c), widths[c]) << c;
+    if (c != CKxLayerList::kColName) {
+      EXPECT_EQ(list.GetColumnWidth(c), widths[c]) << c;
+    }
   // The count column is its 36 pixels or as wide as its header needs.
   {
     CClientDC dc(&list);

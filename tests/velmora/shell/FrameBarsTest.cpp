@@ -441,7 +441,9 @@ TEST_F(FrameBarsTest, GreyedLayerStripButtonsSayWhyInTheirTipAndOnTheStatusLine)
     strip->SendMessage(WM_TIMER, CKxWndTab::kHoverTimer);
   };
   for (const bool running : {true, false}) {
-    if (running) ASSERT_TRUE(Command(ID_DRAW_LINE));
+    if (running) {
+      ASSERT_TRUE(Command(ID_DRAW_LINE));
+    }
     Enabled(ID_VIEW_PATH);  // the idle update sets the strip's buttons
     for (int button : {CKxWndTab::kEditLayer, CKxWndTab::kMoveLeft, CKxWndTab::kDeleteLayer}) {
       SCOPED_TRACE(button);
