@@ -1,0 +1,203 @@
+// Finishing runs side by side with OpenCAMLib, in one process and on one thread: the raster run
+// against its AdaptivePathDropCutter over the same lines, the Z-level run against its Waterline
+// and AdaptiveWaterline at the same levels. Two meshes like real ones: the scanned terrain of the
+// defect kit (80 x 80, every defect) and its walled plate grown five times (60 x 60, walls 5 to
+// 7.5 high); ball 6, ball 3 and flat 6. Each benchmark times both in every iteration (processor
+// time) and reports ours, theirs and the ratio theirs / ours. Its cone cutter is left out: its
+// heights over the terrain fall far below the drop-cutter's.
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "adaptivepathdropcutter.hpp"
+#include "adaptivewaterline.hpp"
+#include "ballcutter.hpp"
+#include "cylcutter.hpp"
+#include "path.hpp"
+#include "stlsurf.hpp"
+#include "waterline.hpp"
+
+#include "db/DbPathGroup.h"
+#include "millvane/paths/MillCenter.h"
+#include "millvane/surfpaths/CreSrfContourPath.h"
+#include "millvane/surfpaths/CreSrfParallelPath.h"
+#include "platform/gorsey/ParamSrf.h"
+#include "tests/support/millvane/DefectMeshes.h"
+
+namespace {
+
+double Cpu() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec + 1e-9 * t.tv_nsec;
+}
+
+std::unique_ptr<CGeMesh> Terrain() {
+  defect::Defects d;
+  d.tiles = 3;
+  d.ragged = 3;
+  d.holes = 6;
+  d.flipped = 0.2;
+  d.duplicated = 0.03;
+  return defect::Scan(defect::Terrain(7, 40, 86, 0.5), 7, d);
+}
+
+std::unique_ptr<CGeMesh> Walled() {
+  auto m = defect::WalledPlate(1);
+  for (auto& v : m->vertices) v.x *= 5, v.y *= 5, v.z *= 5;
+  m->CalcBox();
+  return m;
+}
+
+// One mesh and cutter as both libraries see it.
+struct Scene {
+  std::unique_ptr<CGeMesh> mesh;
+  CTypedPtrList<CObList, CGeMesh*> list;
+  std::unique_ptr<CTool> tool;
+  std::unique_ptr<CMillCenter> model;
+  ocl::STLSurf surf;
+  std::unique_ptr<ocl::MillingCutter> cutter;
+  double box[6] = {};
+
+  Scene(std::unique_ptr<CGeMesh> m, double dia, bool flat) : mesh(std::move(m)) {
+    list.AddTail(mesh.get());
+    if (flat) tool = std::make_unique<CTCylindrical>(dia), cutter = std::make_unique<ocl::CylCutter>(dia, 20);
+    else tool = std::make_unique<CTBall>(dia), cutter = std::make_unique<ocl::BallCutter>(dia, 20);
+    model.reset(CreateMillCentre(&list, tool.get(), 0.0, 0, 0.1));
+    std::copy(model->box, model->box + 6, box);
+    for (const auto& f : mesh->faces) {
+      ocl::Point p[3];
+      for (int k = 0; k < 3; ++k) {
+        const auto& v = mesh->vertices[f.v[k]];
+        p[k] = ocl::Point(v.x, v.y, v.z);
+      }
+      surf.addTriangle(ocl::Triangle(p[0], p[1], p[2]));
+    }
+  }
+};
+
+Scene& Get(int mesh, int cutter) {
+  static std::unique_ptr<Scene> scenes[2][3];
+  auto& s = scenes[mesh][cutter];
+  if (!s) {
+    const double dia = cutter == 1 ? 3.0 : 6.0;
+    s = std::make_unique<Scene>(mesh ? Walled() : Terrain(), dia, cutter == 2);
+  }
+  return *s;
+}
+
+// Raster finishing, zig-zag lines 0.5 apart along x; their AdaptivePathDropCutter runs the same
+// lines across the model's box, sampling every 0.1 and down to 0.01 where the height bends.
+void Raster(benchmark::State& state) {
+  Scene& s = Get(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  CParamSrfFinish f;
+  f.m_dTopHeight = s.box[5] + 1;
+  f.m_dCutDepth = s.box[5] - s.box[2] + 2;
+  f.Parallel() = SrfParallelBlock{};
+  f.Parallel().options = 1;
+  f.Parallel().optByte = 1;
+  f.Parallel().step = 0.5;
+  double ours = 0, theirs = 0;
+  size_t lines = 0, points = 0;
+  for (auto _ : state) {
+    double t0 = Cpu();
+    CCreSrfParallelPath gen;
+    std::unique_ptr<CDbPathGroup> db(gen.CreateParallelPath(s.model.get(), nullptr, f));
+    ours += Cpu() - t0;
+    lines = gen.lines.size();
+    benchmark::DoNotOptimize(db.get());
+    t0 = Cpu();
+    ocl::AdaptivePathDropCutter apdc;
+    apdc.setThreads(1);
+    apdc.setSTL(s.surf);
+    apdc.setCutter(s.cutter.get());
+    apdc.setSampling(0.1);
+    apdc.setMinSampling(0.01);
+    apdc.setZ(s.box[2] - 1);
+    points = 0;
+    for (const auto& line : gen.lines) {
+      ocl::Path path;
+      path.append(ocl::Line(ocl::Point(s.box[0], line.y, 0), ocl::Point(s.box[3], line.y, 0)));
+      apdc.setPath(&path);
+      apdc.run();
+      points += apdc.getPoints().size();
+    }
+    theirs += Cpu() - t0;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ours_ms"] = 1e3 * ours / n;
+  state.counters["apdc_ms"] = 1e3 * theirs / n;
+  state.counters["ratio"] = theirs / ours;
+  state.counters["lines"] = static_cast<double>(lines);
+  state.counters["apdc_points"] = static_cast<double>(points);
+}
+BENCHMARK(Raster)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgNames({"walled", "cutter"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Z-level finishing, levels `step` apart from the top down; their Waterline (fibres 0.1 apart)
+// and AdaptiveWaterline (0.5, refined to 0.01) at the same levels.
+void ZLevel(benchmark::State& state) {
+  Scene& s = Get(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const bool adaptive = state.range(2) != 0;
+  CParamSrfFinish f;
+  f.m_dTopHeight = s.box[5];
+  f.m_dCutDepth = s.box[5] - s.box[2];
+  f.Contour() = SrfContourBlock{};
+  f.Contour().stepDown = state.range(0) ? 1.35 : 1.37;
+  f.Contour().climb = 1;
+  f.Contour().linkType = 1;
+  f.Contour().linkParam = 1.0;
+  double ours = 0, theirs = 0;
+  size_t levels = 0, loops = 0;
+  for (auto _ : state) {
+    double t0 = Cpu();
+    CCreSrfContourPath gen;
+    std::unique_ptr<CDbPathGroup> db(gen.CreateContourPath(s.model.get(), nullptr, f));
+    ours += Cpu() - t0;
+    benchmark::DoNotOptimize(db.get());
+    levels = gen.layers.size();
+    loops = 0;
+    t0 = Cpu();
+    for (const auto& layer : gen.layers) {
+      if (adaptive) {
+        ocl::AdaptiveWaterline w;
+        w.setThreads(1);
+        w.setSTL(s.surf);
+        w.setCutter(s.cutter.get());
+        w.setSampling(0.5);
+        w.setMinSampling(0.01);
+        w.setZ(layer->level);
+        w.run();
+        loops += w.getLoops().size();
+      } else {
+        ocl::Waterline w;
+        w.setThreads(1);
+        w.setSTL(s.surf);
+        w.setCutter(s.cutter.get());
+        w.setSampling(0.1);
+        w.setZ(layer->level);
+        w.run();
+        loops += w.getLoops().size();
+      }
+    }
+    theirs += Cpu() - t0;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ours_ms"] = 1e3 * ours / n;
+  state.counters[adaptive ? "awl_ms" : "wl_ms"] = 1e3 * theirs / n;
+  state.counters["ratio"] = theirs / ours;
+  state.counters["levels"] = static_cast<double>(levels);
+  state.counters["their_loops"] = static_cast<double>(loops);
+}
+BENCHMARK(ZLevel)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}, {0, 1}})
+    ->ArgNames({"walled", "cutter", "adaptive"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
