@@ -7,7 +7,6 @@
 #include "OverlayOnScreen.h"
 
 #include "platform/afx/ControlBar.h"
-#include "velmora/app/ShellDialogs.h"
 #include "velmora/dialogs/AboutBox.h"
 #include "velmora/commands/CommandIds.h"
 #include "velmora/ordvale/Command.h"
@@ -15,7 +14,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -56,11 +54,13 @@ class ControlStateOnScreenTest : public OverlayOnScreenTest {
   // A rectangle of a widget as the X server shows it.
   QImage Shown(QWidget* w, const CRect& r) {
     Settle();
-    const QPoint at = w->mapTo(w->window(), QPoint(r.left, r.top));
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(w->window()->winId(), at.x(), at.y(), r.Width(), r.Height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
+    return Steady([&] {
+      const QPoint at = w->mapTo(w->window(), QPoint(r.left, r.top));
+      return QGuiApplication::primaryScreen()
+          ->grabWindow(w->window()->winId(), at.x(), at.y(), r.Width(), r.Height())
+          .toImage()
+          .convertToFormat(QImage::Format_RGB32);
+    });
   }
   // Pixels of the icons' orange accent: a greyed picture has none.
   static int Accent(const QImage& img) {
@@ -87,24 +87,12 @@ class ControlStateOnScreenTest : public OverlayOnScreenTest {
     return ~0u;
   }
   static QPoint Centre(const CRect& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
-  // The tip Qt shows, once it shows within the usual delay (empty when none does).
-  QString TipWithin(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-      Settle(20);
-      if (QToolTip::isVisible()) return QToolTip::text();
-    }
-    return QString();
+  // The tip Qt shows, once it shows (empty when none does before the wait gives up).
+  QString ShownTip() {
+    return WaitFor([] { return QToolTip::isVisible(); }) ? QToolTip::text() : QString();
   }
-  bool TipGoneWithin(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-      Settle(20);
-      if (!QToolTip::isVisible()) return true;
-    }
-    return false;
+  bool TipGone() {
+    return WaitFor([] { return !QToolTip::isVisible(); });
   }
   COrdvale* Hub() { return gGetOrdvale(); }
 
@@ -188,9 +176,9 @@ TEST_P(ControlStateOnScreenTest, TipsShowUnderTheRestingPointerAndGoWhenItLeaves
   for (const Case& c : cases) {
     SCOPED_TRACE(c.starts);
     RealMove(QPoint(Area().width() / 2, Area().height() / 2));
-    ASSERT_TRUE(TipGoneWithin(2000));
+    ASSERT_TRUE(TipGone());
     RealMove(c.at, c.w);
-    const QString tip = TipWithin(3000);
+    const QString tip = ShownTip();
     EXPECT_TRUE(tip.startsWith(QString::fromUtf8(c.starts))) << tip.toStdString();
     EXPECT_TRUE(tip.contains(QString::fromUtf8(c.has))) << tip.toStdString();
     // The tip is on the screen: its window shows, with text in it, read back from the server.
@@ -198,22 +186,21 @@ TEST_P(ControlStateOnScreenTest, TipsShowUnderTheRestingPointerAndGoWhenItLeaves
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->isVisible() && w->inherits("QTipLabel")) label = w;
     ASSERT_NE(label, nullptr);
+    // The tip's window is drawn a moment after it shows.
     int dark = 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (dark <= 10 && clock.elapsed() < 1500) {
-      Settle(30);  // the tip's window is drawn a moment after it shows
+    WaitFor([&] {
       const QImage shown = QGuiApplication::primaryScreen()
                                ->grabWindow(0, label->x(), label->y(), label->width(), label->height())
                                .toImage();
       dark = 0;
       for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x) dark += qGray(shown.pixel(x, y)) < 100;
-    }
+      return dark > 10;
+    });
     EXPECT_GT(dark, 10);
     // Off the button: the tip goes.
     RealMove(QPoint(Area().width() / 2, Area().height() / 2));
-    EXPECT_TRUE(TipGoneWithin(2000));
+    EXPECT_TRUE(TipGone());
   }
 }
 
@@ -270,34 +257,30 @@ TEST_P(ControlStateOnScreenTest, MenuItemsUnderThePointerSayWhatTheyAreAndWhyThe
   ASSERT_NE(edit, nullptr);
   RealClick(bar->actionGeometry(edit).center(), bar);
   QMenu* menu = edit->menu();
-  for (int i = 0; i < 100 && !menu->isVisible(); ++i) Settle(20);
-  ASSERT_TRUE(menu->isVisible());
-  auto rest = [&](UINT id) {
+  ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }));
+  // The status line once the pointer rests on the item and the line reads `expected` (or the
+  // wait gives up).
+  auto rest = [&](UINT id, const wchar_t* expected) {
     QAction* a = FindItem(id, menu);  // the menu built its items afresh as it opened
     EXPECT_NE(a, nullptr) << id;
     if (!a) return std::wstring();
     RealMove(menu->actionGeometry(a).center(), menu);
-    Settle(150);
+    WaitFor([&] { return std::wstring(frame->GetPaneText(0).GetString()).find(expected) != std::wstring::npos; });
     return StatusLine();
   };
-  const std::wstring selectAll = rest(ID_EDIT_SELECT_ALL);
+  const std::wstring selectAll = rest(ID_EDIT_SELECT_ALL, L"Select All");
   EXPECT_EQ(selectAll.rfind(L"Select All", 0), 0u) << std::string(selectAll.begin(), selectAll.end());
-  const std::wstring undo = rest(ID_EDIT_UNDO);
+  const std::wstring undo = rest(ID_EDIT_UNDO, L"(not available: nothing to undo)");
   EXPECT_NE(undo.find(L"(not available: nothing to undo)"), std::wstring::npos)
       << std::string(undo.begin(), undo.end());
   RealKey(XK_Escape);
-  for (int i = 0; i < 100 && menu->isVisible(); ++i) Settle(20);
-  EXPECT_FALSE(menu->isVisible());
+  EXPECT_TRUE(WaitFor([&] { return !menu->isVisible(); }));
 }
 
 // The About box shows its picture where the OpenGL context is fully supported (the view drawn
 // through OpenGL), its texts alone elsewhere.
 TEST_P(ControlStateOnScreenTest, TheAboutBoxShowsItsPictureWhereOpenGLIsFull) {
-  // The program's own dialogs, as its entry installs them.
-  struct Dialogs {
-    Dialogs() { velmora::app::InstallShellDialogs(); }
-    ~Dialogs() { velmora::app::RemoveShellDialogs(); }
-  } dialogs;
+  const ShellDialogsInstalled dialogs;
   bool seen = false, picture = false;
   int colours = 0;
   std::chrono::steady_clock::time_point shownAt;
@@ -319,7 +302,7 @@ TEST_P(ControlStateOnScreenTest, TheAboutBoxShowsItsPictureWhereOpenGLIsFull) {
                     colours = int(seenColours.size());
                     // The box reaches the screen some time after it is shown: a busy machine may
                     // take a while to map and draw it.
-                    if (colours <= 8 && std::chrono::steady_clock::now() - shownAt < std::chrono::seconds(3)) return;
+                    if (colours <= 8 && std::chrono::steady_clock::now() - shownAt < kPatience) return;
                   }
                   dlg->accept();
                 });
@@ -336,10 +319,7 @@ TEST_P(ControlStateOnScreenTest, TheAboutBoxShowsItsPictureWhereOpenGLIsFull) {
 class FirstStartOnScreenTest : public ProgramOnScreenTest {};
 
 TEST_P(FirstStartOnScreenTest, BarsAreDrawnWholeAfterTheTipOfTheDay) {
-  struct Dialogs {
-    Dialogs() { velmora::app::InstallShellDialogs(); }
-    ~Dialogs() { velmora::app::RemoveShellDialogs(); }
-  } dialogs;
+  const ShellDialogsInstalled dialogs;
   gGetKXGlobal()->SetShowTips(TRUE);
   bool tipSeen = false;
   QTimer closer;
@@ -356,7 +336,6 @@ TEST_P(FirstStartOnScreenTest, BarsAreDrawnWholeAfterTheTipOfTheDay) {
   ASSERT_TRUE(Start({VELMORA_SAMPLE}));
   closer.stop();
   ASSERT_TRUE(tipSeen);
-  Settle(300);
   const auto shown = [this](CWnd* w) {
     QWidget* peer = session->Backend().Peer(w->GetSafeHwnd());
     const QPoint at = peer->mapToGlobal(QPoint(0, 0));
@@ -374,6 +353,16 @@ TEST_P(FirstStartOnScreenTest, BarsAreDrawnWholeAfterTheTipOfTheDay) {
   };
   CKxToolBar* bar = frame->GetToolBar(59394);
   ASSERT_TRUE(bar && bar->IsVisible());
+  // The bars are drawn a moment after the tip goes.
+  WaitFor([&] {
+    const QImage img = shown(bar);
+    for (int i = 0; i < bar->GetCount(); ++i) {
+      CRect r;
+      bar->GetItemRect(i, &r);
+      if (blank(img, QRect(r.left, r.top, r.Width(), r.Height()))) return false;
+    }
+    return true;
+  });
   const QImage viewBar = shown(bar);
   for (int i = 0; i < bar->GetCount(); ++i) {
     CRect r;
@@ -381,6 +370,10 @@ TEST_P(FirstStartOnScreenTest, BarsAreDrawnWholeAfterTheTipOfTheDay) {
     EXPECT_FALSE(blank(viewBar, QRect(r.left, r.top, r.Width(), r.Height()))) << "item " << i;
   }
   if (CKxToolBar* drag = frame->GetTabToolBar()->GetDragBar(); drag && drag->IsVisible()) {
+    WaitFor([&] {
+      const QImage img = shown(drag);
+      return !blank(img, img.rect());
+    });
     const QImage img = shown(drag);
     EXPECT_FALSE(blank(img, img.rect())) << "the drag bar";
   }

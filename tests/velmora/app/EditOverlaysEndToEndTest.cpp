@@ -188,7 +188,7 @@ TEST_P(EditOverlaysOnScreenTest, ImportedPictureIsPlacedByItsRectangle) {
   WhileWatching(
       [&] {
         RealChord(XK_Control_L, 'r');
-        for (int i = 0; i < 60 && !answered; ++i) Settle(50);
+        WaitFor([&] { return answered; });
       },
                 [&] {
                   auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());

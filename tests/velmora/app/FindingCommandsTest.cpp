@@ -39,6 +39,10 @@
 
 namespace {
 
+// How long a wait for a window or a tip goes on before it gives up: generous, for a machine
+// that is busy with other work. A wait that sees its state earlier ends at once.
+constexpr qint64 kPatienceMs = 30000;
+
 class FindingCommandsTest : public ProgramFixture {
  protected:
   // The view draws through OpenGL where the display has it, so the 3D view can be shown.
@@ -119,7 +123,7 @@ class FindingCommandsTest : public ProgramFixture {
     bool forced = false;
   };
   // Watches, while the program runs the dialog, for a visible window titled so and presses
-  // Escape on it as a user would. A window still open two seconds later (a wrong title, or
+  // Escape on it as a user would. A window still open after kPatienceMs (a wrong title, or
   // Escape went astray) is closed through its title bar, so the test fails instead of hanging.
   QTimer* WatchAndEscape(const QString& title, Seen& seen) {
     auto* timer = new QTimer;
@@ -128,7 +132,7 @@ class FindingCommandsTest : public ProgramFixture {
     clock->start();
     QObject::connect(timer, &QTimer::timeout, timer, [this, timer, clock, escaped, title, &seen] {
       if (*escaped) {
-        if ((*escaped)->isVisible() && clock->elapsed() > 2000) {
+        if ((*escaped)->isVisible() && clock->elapsed() > kPatienceMs) {
           seen.forced = true;
           (*escaped)->close();
           timer->stop();
@@ -138,7 +142,7 @@ class FindingCommandsTest : public ProgramFixture {
       for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w == Main() || !w->isVisible() || qobject_cast<QMenu*>(w)) continue;
         if (w->windowTitle() != title) {
-          if (clock->elapsed() > 2000) {
+          if (clock->elapsed() > kPatienceMs) {
             seen.forced = true;
             w->close();
           }
@@ -288,7 +292,7 @@ TEST_F(FindingCommandsTest, TheLayerStripsTipGoesWhenThePointerLeavesTheStrip) {
   Move(w, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
   QElapsedTimer clock;
   clock.start();
-  while (strip->GetTipButton() != CKxWndTab::kNewLayer && clock.elapsed() < 2000) Pump();
+  while (strip->GetTipButton() != CKxWndTab::kNewLayer && clock.elapsed() < kPatienceMs) Pump();
   ASSERT_NE(strip->GetTip(), nullptr);
   EXPECT_TRUE(strip->GetTip()->IsWindowVisible());
   EXPECT_EQ(frame->GetPaneText(0), CString(L"New Layer"));

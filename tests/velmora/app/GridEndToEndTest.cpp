@@ -12,7 +12,6 @@
 #include "velmora/ordvale/Ordvale.h"
 
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -134,11 +133,7 @@ TEST_P(GridTest, GridSnapPutsTheClickOnTheNode) {
   };
   // A line from a click two pixels off the node (20, 30) to a typed end point.
   // Input hands out until the condition holds: typed keys may take a while on a loaded machine.
-  auto until = [&](const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!done() && std::chrono::steady_clock::now() < end) Settle(20);
-    return done();
-  };
+  auto until = [&](const std::function<bool()>& done) { return WaitFor(done); };
   auto draw = [&] {
     const int before = db->GetCount();
     RealClick(QPoint(peer->width() - 60, 30));

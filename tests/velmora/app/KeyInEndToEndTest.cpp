@@ -4,7 +4,7 @@
 // in the drawing and on the screen where typed; a value that is no value stays with a message;
 // Esc drops the typed text, then ends the command; Paste takes its base point typed. What a
 // command says while the field is up reads whole beside it.
-#include "ProgramOnScreen.h"
+#include "KeyInOnScreen.h"
 
 #include "db/DBase.h"
 #include "db/DbCurve.h"
@@ -19,9 +19,7 @@
 
 #include <QFontMetrics>
 
-#include <chrono>
 #include <cmath>
-#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -29,31 +27,8 @@
 namespace screen_test {
 namespace {
 
-class KeyInTest : public ProgramOnScreenTest {
+class KeyInTest : public KeyInOnScreenTest {
  protected:
-  COrdvale* Hub() { return gGetOrdvale(); }
-  QWidget* Field() {
-    CWnd* w = Hub() ? Hub()->GetKeyInWnd() : nullptr;
-    return w ? session->Backend().Peer(w->GetSafeHwnd()) : nullptr;
-  }
-  std::wstring FieldText() {
-    CString t;
-    if (CWnd* w = Hub()->GetKeyInWnd()) w->GetWindowText(t);
-    return t.GetString();
-  }
-  // The status line's prompt pane after the frame's idle pass (which the message loop runs).
-  std::wstring StatusLine() {
-    frame->OnIdleUpdateCmdUI();
-    return frame->GetPaneText(0).GetString();
-  }
-  // Shows world x 0..120 across the view, the origin a little in from the lower left.
-  void ShowWorld() {
-    CVurode* vs = gGetVurode();
-    ASSERT_TRUE(vs->SetScale(140.0 / peer->width()));
-    vs->SetOrigin(50.0, 50.0 * peer->height() / peer->width());
-    view->Invalidate();
-    Settle();
-  }
   // Whether the drawing's black shows at the world point or a pixel beside it.
   bool InkAt(const QImage& img, double x, double y) {
     const CPoint p = gGetVurode()->WorldtoScreen(x, y);
@@ -66,24 +41,10 @@ class KeyInTest : public ProgramOnScreenTest {
       }
     return false;
   }
-  CGeCurve* LastCurve() {
-    CDBase* db = gGetDBase();
-    auto* c = db->IsEmpty() ? nullptr : dynamic_cast<CDbCurve*>(db->GetEntityList().GetTail());
-    return c ? c->GetCurve() : nullptr;
-  }
-  // Hands out input until the condition holds or three seconds pass: on a loaded machine the
-  // typed keys may take longer than one settling pause to arrive.
-  bool Until(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!done() && std::chrono::steady_clock::now() < end) Settle(20);
-    return done();
-  }
-  size_t Count() { return size_t(gGetDBase()->GetCount()); }
-  bool Running() { return Hub()->GetCurCmd() != nullptr; }
   // Gives the view the keyboard as a user does: a click on an empty place of it.
   void FocusView() {
     RealClick(QPoint(peer->width() - 60, 30));
-    ASSERT_TRUE(peer->hasFocus());
+    ASSERT_TRUE(Until([&] { return peer->hasFocus(); }));
   }
 };
 

@@ -2,7 +2,7 @@
 // after a click on the Line button of the panel toolbar, or on the layer strip, "0,0" and Enter
 // give the line its start without a click into the field. "@dx,dy" and "@distance<angle" go on
 // from the last point; a radius of 0 is refused with the reason.
-#include "ProgramOnScreen.h"
+#include "KeyInOnScreen.h"
 
 #include "db/DBase.h"
 #include "db/DbCurve.h"
@@ -15,46 +15,13 @@
 #include "velmora/ordvale/Ordvale.h"
 #include "velmora/shell/KxTabWnd.h"
 
-#include <chrono>
-#include <functional>
 #include <string>
 
 namespace screen_test {
 namespace {
 
-class KeyInFocusTest : public ProgramOnScreenTest {
+class KeyInFocusTest : public KeyInOnScreenTest {
  protected:
-  COrdvale* Hub() { return gGetOrdvale(); }
-  QWidget* PeerOf(CWnd* w) { return w ? session->Backend().Peer(w->GetSafeHwnd()) : nullptr; }
-  std::wstring FieldText() {
-    CString t;
-    if (CWnd* w = Hub()->GetKeyInWnd()) w->GetWindowText(t);
-    return t.GetString();
-  }
-  std::wstring StatusLine() {
-    frame->OnIdleUpdateCmdUI();
-    return frame->GetPaneText(0).GetString();
-  }
-  void ShowWorld() {
-    CVurode* vs = gGetVurode();
-    ASSERT_TRUE(vs->SetScale(140.0 / peer->width()));
-    vs->SetOrigin(50.0, 50.0 * peer->height() / peer->width());
-    view->Invalidate();
-    Settle();
-  }
-  bool Until(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done() && std::chrono::steady_clock::now() < end) Settle(20);
-    return done();
-  }
-  size_t Count() { return size_t(gGetDBase()->GetCount()); }
-  CGeCurve* Curve(size_t i) {
-    const CDbEntityList& list = gGetDBase()->GetEntityList();
-    POSITION p = list.GetHeadPosition();
-    for (size_t k = 0; k < i && p; ++k) list.GetNext(p);
-    auto* c = p ? dynamic_cast<CDbCurve*>(list.GetAt(p)) : nullptr;
-    return c ? c->GetCurve() : nullptr;
-  }
   // Clicks the panel toolbar's button of a command with the real pointer (its page first).
   void ClickToolButton(UINT id) {
     CTabToolBar* bar = frame->GetTabToolBar();

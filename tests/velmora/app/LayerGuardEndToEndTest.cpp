@@ -15,7 +15,6 @@
 #include "velmora/ordvale/Ordvale.h"
 #include "velmora/shell/KxTabWnd.h"
 
-#include <chrono>
 #include <functional>
 #include <set>
 
@@ -75,11 +74,7 @@ class LayerGuardTest : public ProgramOnScreenTest {
       }
     return false;
   }
-  bool Until(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done() && std::chrono::steady_clock::now() < end) Settle(20);
-    return done();
-  }
+  bool Until(const std::function<bool()>& done) { return WaitFor(done); }
   std::set<CDbEntity*> Selected() {
     std::set<CDbEntity*> out;
     for (POSITION p = gGetSelector()->GetList().GetHeadPosition(); p;) out.insert(gGetSelector()->GetList().GetNext(p));

@@ -29,10 +29,15 @@ int AnswerYes(HWND, LPCWSTR text, LPCWSTR, UINT) {
 
 class LayerPanelTest : public ProgramOnScreenTest {
  protected:
-  // What the X server shows of a widget's area.
-  static QImage Shown(const QWidget* w, QRect r) {
-    const QPoint at = w->mapToGlobal(r.topLeft());
-    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), r.width(), r.height()).toImage().convertToFormat(QImage::Format_RGB32);
+  // What the X server shows of a widget's area, once it has stopped changing.
+  QImage Shown(const QWidget* w, QRect r) {
+    return Steady([&] {
+      const QPoint at = w->mapToGlobal(r.topLeft());
+      return QGuiApplication::primaryScreen()
+          ->grabWindow(0, at.x(), at.y(), r.width(), r.height())
+          .toImage()
+          .convertToFormat(QImage::Format_RGB32);
+    });
   }
   QWidget* PeerOf(CWnd* w) { return w ? session->Backend().Peer(w->GetSafeHwnd()) : nullptr; }
   CDlgLayerManager* Page() {
@@ -83,14 +88,14 @@ TEST_P(LayerPanelTest, EachCellShowsAndDoesWhatItsLayerHolds) {
   QWidget* add = PeerOf(page->GetDlgItem(CDlgLayerManager::kAddID));
   ASSERT_TRUE(list && add);
   QWidget* rows = list->viewport();
-  Settle(150);
+  ASSERT_TRUE(WaitFor([&] { return list->isVisible() && list->topLevelItemCount() == 1; }));
 
   // ADD: the new layer is shown (every layer is, while the page is up) and its eye is open,
   // the same picture as the first layer's.
   RealClick(add->rect().center(), add);
-  Settle(150);
   ASSERT_EQ(gGetDBase()->GetLayerCount(), 2);
   EXPECT_TRUE(Layer(1)->IsVisible());
+  WaitFor([&] { return list->topLevelItemCount() == 2 && Shown(rows, Cell(list, 1, 4)) == Shown(rows, Cell(list, 0, 4)); });
   EXPECT_EQ(Shown(rows, Cell(list, 1, 4)), Shown(rows, Cell(list, 0, 4)));
 
   // Names read whole where there is room, and so does the Count header; a header its narrow
@@ -106,24 +111,24 @@ TEST_P(LayerPanelTest, EachCellShowsAndDoesWhatItsLayerHolds) {
   // and the open (grey) one is back.
   EXPECT_EQ(Count(Shown(rows, Cell(list, 1, 3)), kGold), 0);
   RealClick(Cell(list, 1, 3).center(), rows);
-  Settle(150);
   EXPECT_TRUE(Layer(1)->IsLocked());
+  WaitFor([&] { return Count(Shown(rows, Cell(list, 1, 3)), kGold) > 20; });
   EXPECT_GT(Count(Shown(rows, Cell(list, 1, 3)), kGold), 20);
   EXPECT_EQ(Count(Shown(rows, Cell(list, 0, 3)), kGold), 0);
   RealClick(Cell(list, 1, 3).center(), rows);
-  Settle(150);
   EXPECT_FALSE(Layer(1)->IsLocked());
+  WaitFor([&] { return Count(Shown(rows, Cell(list, 1, 3)), kGold) == 0; });
   EXPECT_EQ(Count(Shown(rows, Cell(list, 1, 3)), kGold), 0);
 
   // The eye cell hides the layer and crosses the eye out (red), and shows it again.
   EXPECT_EQ(Count(Shown(rows, Cell(list, 1, 4)), kRed), 0);
   RealClick(Cell(list, 1, 4).center(), rows);
-  Settle(150);
   EXPECT_FALSE(Layer(1)->IsVisible());
+  WaitFor([&] { return Count(Shown(rows, Cell(list, 1, 4)), kRed) > 5; });
   EXPECT_GT(Count(Shown(rows, Cell(list, 1, 4)), kRed), 5);
   RealClick(Cell(list, 1, 4).center(), rows);
-  Settle(150);
   EXPECT_TRUE(Layer(1)->IsVisible());
+  WaitFor([&] { return Count(Shown(rows, Cell(list, 1, 4)), kRed) == 0; });
   EXPECT_EQ(Count(Shown(rows, Cell(list, 1, 4)), kRed), 0);
 
   // Renamed in place and ended with Enter: the page and its command stay, and the tab shows
@@ -140,7 +145,10 @@ TEST_P(LayerPanelTest, EachCellShowsAndDoesWhatItsLayerHolds) {
   const int inkBefore = Dark(Shown(strip, tab2));
   RealClick(Cell(list, 1, 2).center(), rows);
   RealType("Cut\n");
-  Settle(200);
+  WaitFor([&] {
+    const int ink = Dark(Shown(strip, tab2));
+    return list->topLevelItem(1)->text(2) == "Cut" && ink > 0 && ink < inkBefore;
+  });
   EXPECT_EQ(Layer(1)->GetName(), CString(L"Cut"));
   EXPECT_EQ(Page(), page) << "Enter ended the page";
   EXPECT_TRUE(list->isVisible());
@@ -156,17 +164,23 @@ TEST_P(LayerPanelTest, EachCellShowsAndDoesWhatItsLayerHolds) {
   EXPECT_EQ(Count(Shown(rows, Cell(list, 1, 1)), kGreen), 0);
   g_boxes.clear();
   RealClick(Cell(list, 1, 1).center(), rows);
-  Settle(200);
+  WaitFor([&] {
+    return Count(Shown(rows, Cell(list, 1, 1)), kGreen) > 20 && Count(Shown(rows, Cell(list, 0, 1)), kGreen) == 0;
+  });
   EXPECT_EQ(g_boxes, (std::vector<std::wstring>{L"are you sure to modify the current layer? "}));
   EXPECT_EQ(tabs->GetCurLayerIndex(), 1);
   EXPECT_GT(Count(Shown(rows, Cell(list, 1, 1)), kGreen), 20);
   EXPECT_EQ(Count(Shown(rows, Cell(list, 0, 1)), kGreen), 0);
   // Past each tab's name, inside its outline: white for the current tab, the face for the other.
-  const QImage stripNow = Shown(strip, strip->rect());
+  QImage stripNow;
   const auto besideName = [&](int i) {
     const QRect a = tabArea(i);
     return stripNow.pixel(a.right() - 1, a.center().y()) & 0xFFFFFFu;
   };
+  WaitFor([&] {
+    stripNow = Shown(strip, strip->rect());
+    return besideName(1) == 0xFFFFFFu && besideName(0) != 0xFFFFFFu;
+  });
   EXPECT_EQ(besideName(1), 0xFFFFFFu);
   EXPECT_NE(besideName(0), 0xFFFFFFu);
 

@@ -31,7 +31,7 @@ class OverlayOnScreenTest : public ProgramOnScreenTest {
     ASSERT_TRUE(Start({}));
     // And to the focus widget: the display activates the window when it gets to it.
     peer->window()->activateWindow();
-    for (int i = 0; i < 100 && !QApplication::focusWidget(); ++i) Settle(50);
+    WaitFor([] { return QApplication::focusWidget() != nullptr; });
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     Prepare();
   }

@@ -59,12 +59,7 @@ class PlugInStartTest : public ProgramOnScreenTest {
   }
   // Waits for the sample drawing to show in the view.
   bool DrawingShows() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < until) {
-      if (Ink(Screen()) > 0) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return WaitFor([&] { return Ink(Screen()) > 0; });
   }
 };
 

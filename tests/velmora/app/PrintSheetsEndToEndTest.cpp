@@ -141,17 +141,18 @@ TEST_P(PrintSheetsTest, PreviewOpensOnTheFirstSheetAndCountsThePages) {
       preview->reject();
       return;
     }
-    Settle(200);
-    auto record = [&] { seen.push_back({label->text(), DarkOnScreen(pages), prev->isEnabled(), next->isEnabled()}); };
-    record();
+    // Each look waits until the label reads the page and that page shows on the screen.
+    auto record = [&](const QString& page) {
+      WaitFor([&] { return label->text() == page && DarkOnScreen(pages) > 20; });
+      seen.push_back({label->text(), DarkOnScreen(pages), prev->isEnabled(), next->isEnabled()});
+    };
+    record("Page 1 of 2");
     RealClick(next->rect().center(), next);
-    Settle(150);
-    record();
+    record("Page 2 of 2");
     RealClick(prev->rect().center(), prev);
-    Settle(150);
-    record();
+    record("Page 1 of 2");
     RealClick(close->rect().center(), close);
-    Settle(100);
+    WaitFor([&] { return PreviewWindow() == nullptr; });
     closed = PreviewWindow() == nullptr;
     if (!closed) preview->reject();
   };

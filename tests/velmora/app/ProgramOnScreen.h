@@ -10,13 +10,16 @@
 #include "platform/vurode/Accessors.h"
 #include "platform/vurode/KXGlobal.h"
 #include "platform/win/MessageBox.h"
+#include "velmora/app/ShellDialogs.h"
 #include "velmora/app/Startup.h"
+#include "velmora/commands/ViewCommands.h"
 #include "velmora/shell/DraftonApp.h"
 #include "velmora/shell/DraftonDoc.h"
 #include "velmora/shell/DraftonView.h"
 #include "velmora/dialogs/DlgSplash.h"
 #include "velmora/shell/MainFrame.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -34,6 +37,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -44,6 +49,34 @@
 namespace screen_test {
 
 inline int QuietBox(HWND, LPCWSTR, LPCWSTR, UINT) { return IDNO; }
+
+// Counts the property notices of the mark property (real_input::Mark) among the X events the
+// program's own connection hands Qt.
+class MarkWatch : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t" || !message || atom == 0) return false;
+    // A property notice: response type 28 in byte 0, the window in bytes 4 to 7 and the atom
+    // in bytes 8 to 11.
+    const auto* bytes = static_cast<const unsigned char*>(message);
+    std::uint32_t what = 0;
+    std::memcpy(&what, bytes + 8, sizeof what);
+    if ((bytes[0] & 0x7f) == 28 && what == atom) ++seen;
+    return false;
+  }
+  std::uint32_t atom = 0;
+  int seen = 0;
+};
+
+// How long a test waits for a state before it gives up: generous, for a display shared with a
+// busy machine. A wait that finds its state earlier returns at once.
+constexpr std::chrono::seconds kPatience{30};
+
+// The program's own dialogs, as its entry installs them, while this lives.
+struct ShellDialogsInstalled {
+  ShellDialogsInstalled() { velmora::app::InstallShellDialogs(); }
+  ~ShellDialogsInstalled() { velmora::app::RemoveShellDialogs(); }
+};
 
 class ProgramOnScreenTest : public ::testing::TestWithParam<bool> {
  protected:
@@ -62,10 +95,15 @@ class ProgramOnScreenTest : public ::testing::TestWithParam<bool> {
     m_prevBox = velmora::win::SetMessageBoxHandler(&QuietBox);
     // Without a window manager the keyboard focus goes nowhere when an earlier program's window
     // closes: keys follow the pointer again, as on a fresh display.
-    if (real_input::Available()) real_input::FocusFollowsPointer();
+    if (real_input::Available()) {
+      real_input::FocusFollowsPointer();
+      m_marks.atom = static_cast<std::uint32_t>(real_input::MarkAtom());
+      qApp->installNativeEventFilter(&m_marks);
+    }
     session = std::make_unique<velmora::app::CProgramSession>(GetParam());
   }
   void TearDown() override {
+    qApp->removeNativeEventFilter(&m_marks);
     StopProgram(app);
     session.reset();
     if (m_prevBox) velmora::win::SetMessageBoxHandler(m_prevBox);
@@ -102,18 +140,30 @@ class ProgramOnScreenTest : public ::testing::TestWithParam<bool> {
     if (!StartProgram(args, app, frame, view, doc)) return false;
     peer = session->Backend().Peer(view->GetSafeHwnd());
     // The splash window lies over the view until its timer closes it: screens are read after.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (frame->GetSplash() && frame->GetSplash()->GetSafeHwnd() &&
-           std::chrono::steady_clock::now() < until) {
-      Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    WaitFor([&] { return !frame->GetSplash() || !frame->GetSplash()->GetSafeHwnd(); });
     return peer != nullptr;
   }
   void Pump() { PumpProgram(app.get()); }
 
-  // The view's pixels as the X server holds them.
-  QImage Screen() {
+  // The view's pixels as the X server holds them, once the picture has stopped changing.
+  QImage Screen() { return Steady([this] { return Grab(); }); }
+  // What `grab` reads once it has stopped changing: read again after the program's queues were
+  // handed out for 30 ms, until two reads agree (a repaint still on its way, an animation, a
+  // frame still being drawn all change it). A repaint the program has queued, or a timer of up
+  // to 30 ms has asked for, is on the server before the second read.
+  template <class Grab>
+  QImage Steady(Grab grab) {
+    QImage last = grab();
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+      PumpFor(std::chrono::milliseconds(30));
+      QImage now = grab();
+      if (now == last || std::chrono::steady_clock::now() >= until) return now;
+      last = std::move(now);
+    }
+  }
+  // The view's pixels as the X server holds them at once.
+  QImage Grab() {
     Pump();
     const QPoint at = peer->mapTo(peer->window(), QPoint(0, 0));
     return QGuiApplication::primaryScreen()
@@ -159,16 +209,47 @@ class ProgramOnScreenTest : public ::testing::TestWithParam<bool> {
     Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
   }
 
-  // Input through the X server (the real pointer and keyboard), then the program's queues handed
-  // out until they stay quiet for a moment. `at` is a point of the view unless a widget is named.
-  void Settle(int ms = 60) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do {
+  // Hands out the program's queues for the time given (what a grab compares against).
+  void PumpFor(std::chrono::milliseconds time) { WaitFor([] { return false; }, time); }
+  // Hands out the program's queues until ok() holds or kPatience has passed; whether it holds.
+  template <class Ok>
+  bool WaitFor(Ok ok, std::chrono::milliseconds patience = kPatience) {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    for (;;) {
       Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (std::chrono::steady_clock::now() < until);
-    Pump();
+      if (ok()) return true;
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
   }
+  // Waits until no animated view change is under way: the view commands' ticks and those of the
+  // frame's standard views have stopped. Whether they did.
+  bool WaitForStillView() {
+    return WaitFor([&] {
+      return !view->IsTimerRunning(CViewAnimCmd::kTimer) && frame->GetViewAnimation().GetStep() == 0 &&
+             !gIsAnimateView();
+    });
+  }
+  // Waits until the program has had every event the input sent through the X server so far
+  // caused (a mark set on its window after that input reaches it after them), hands out its
+  // queues and runs the idle pass its message loop runs whenever the queue is empty (the status
+  // line and the bars' states are brought up to date there). What the events start (a repaint,
+  // an animation, a window shown) is waited for by the test itself, with WaitFor.
+  void Settle() {
+    if (real_input::Available() && peer && m_marks.atom != 0) {
+      const int before = m_marks.seen;
+      real_input::Mark(peer->window()->winId());
+      EXPECT_TRUE(WaitFor([&] { return m_marks.seen > before; })) << "the program never had the input";
+    }
+    Pump();
+    if (app) {
+      for (LONG idle = 0; idle < 8 && app->OnIdle(idle); ++idle) {
+      }
+      Pump();
+    }
+  }
+  // Input through the X server (the real pointer and keyboard), each followed by Settle. `at` is
+  // a point of the view unless a widget is named.
   QPoint Global(QPoint at, const QWidget* w = nullptr) { return (w ? w : peer)->mapToGlobal(at); }
   void RealMove(QPoint at, const QWidget* w = nullptr) {
     const QPoint g = Global(at, w);
@@ -209,6 +290,7 @@ class ProgramOnScreenTest : public ::testing::TestWithParam<bool> {
 
  private:
   MessageBoxHandler m_prevBox = nullptr;
+  MarkWatch m_marks;
 };
 
 // Runs `act` while `watch` looks at Qt's windows every few milliseconds (a modal window runs

@@ -2,6 +2,7 @@
 #include "RealInput.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -55,6 +56,16 @@ void Click(unsigned button) {
   Button(button, false);
 }
 
+void Clicks(unsigned button, int times) {
+  if (Display* d = Connection()) {
+    for (int i = 0; i < times; ++i) {
+      XTestFakeButtonEvent(d, button, True, CurrentTime);
+      XTestFakeButtonEvent(d, button, False, CurrentTime);
+    }
+    XSync(d, False);
+  }
+}
+
 void KeySym(unsigned long sym, bool down) {
   if (Display* d = Connection()) {
     const KeyCode code = XKeysymToKeycode(d, sym);
@@ -99,6 +110,21 @@ bool PointerAt(int& x, int& y) {
   int wx = 0, wy = 0;
   unsigned mask = 0;
   return XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask) != 0;
+}
+
+unsigned long MarkAtom() {
+  Display* d = Connection();
+  return d ? XInternAtom(d, "VELMORA_TEST_MARK", False) : 0;
+}
+
+void Mark(unsigned long window) {
+  if (Display* d = Connection()) {
+    static long count = 0;
+    ++count;
+    XChangeProperty(d, window, MarkAtom(), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&count), 1);
+    XSync(d, False);
+  }
 }
 
 void FocusFollowsPointer() {

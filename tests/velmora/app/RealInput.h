@@ -20,6 +20,9 @@ void MoveTo(int x, int y);
 // Presses or releases a mouse button (1 left, 2 middle, 3 right, 4/5 wheel up/down).
 void Button(unsigned button, bool down);
 void Click(unsigned button = 1);
+// Clicks the button `times` times in one go: the server takes the presses and releases together,
+// so a busy machine never stretches them past the double-click time.
+void Clicks(unsigned button, int times);
 // Presses or releases the key of an X key symbol (XK_Page_Up, XK_Escape, 'a' ...).
 void KeySym(unsigned long sym, bool down);
 // A key pressed and released, with Shift held for the symbols that need it on the server's map.
@@ -28,6 +31,12 @@ void Key(unsigned long sym);
 void Type(const std::string& text);
 // Where the pointer is on the screen now.
 bool PointerAt(int& x, int& y);
+// The atom of the mark property (the same number on every connection to the display).
+unsigned long MarkAtom();
+// Changes the mark property of the window. The server sends the window's owner the property
+// notice after every event that the input sent before caused, so the notice's arrival tells that
+// the owner has had all of them.
+void Mark(unsigned long window);
 // Keys go to the window under the pointer, as on a fresh display (a window that had the keys
 // takes them along when it goes, and a later program's keys would go nowhere).
 void FocusFollowsPointer();

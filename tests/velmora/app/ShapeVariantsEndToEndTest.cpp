@@ -19,7 +19,6 @@
 #include <QMenuBar>
 
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -42,11 +41,7 @@ class ShapeVariantsOnScreenTest : public OverlayOnScreenTest {
     ShowBox(0, 0, 100, 60);
   }
   COrdvale* Hub() { return gGetOrdvale(); }
-  bool Until(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!done() && std::chrono::steady_clock::now() < end) Settle(20);
-    return done();
-  }
+  bool Until(const std::function<bool()>& done) { return WaitFor(done); }
   // A real click at the pixel of the world point; the world point that pixel stands for.
   P2 ClickAt(const P2& w) {
     const QPoint p = At(w[0], w[1]);

@@ -16,7 +16,6 @@
 #include "velmora/ordvale/Ordvale.h"
 #include "velmora/ordvale/SnapFinder.h"
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -27,11 +26,7 @@ namespace {
 
 class SnapOnScreenTest : public ProgramOnScreenTest {
  protected:
-  bool Until(const std::function<bool()>& done, int seconds = 5) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done() && std::chrono::steady_clock::now() < end) Settle(20);
-    return done();
-  }
+  bool Until(const std::function<bool()>& done) { return WaitFor(done); }
   QPoint Pixel(double x, double y) {
     const CPoint p = gGetVurode()->WorldtoScreen(x, y);
     return QPoint(p.x, p.y);

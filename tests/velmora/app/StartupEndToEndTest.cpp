@@ -3,7 +3,6 @@
 // still up.
 #include "db/DBase.h"
 #include "velmora/bramcourt/DesignCentral.h"
-#include "velmora/app/ShellDialogs.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -19,10 +18,7 @@ namespace {
 class StartupOnScreenTest : public ProgramOnScreenTest {};
 
 TEST_P(StartupOnScreenTest, DrawingOnTheCommandLineShowsUnderTheTipOfTheDay) {
-  struct Dialogs {
-    Dialogs() { velmora::app::InstallShellDialogs(); }
-    ~Dialogs() { velmora::app::RemoveShellDialogs(); }
-  } dialogs;
+  const ShellDialogsInstalled dialogs;
   gGetKXGlobal()->SetShowTips(TRUE);
   bool tipSeen = false;
   int entities = -1, ink = 0;
@@ -58,8 +54,8 @@ TEST_P(StartupOnScreenTest, DrawingOnTheCommandLineShowsUnderTheTipOfTheDay) {
       painted = white > img.width() * img.height() / 2;
       ink = painted ? Ink(img) : 0;
     }
-    // Looked at until the drawing shows, or for a few seconds at most; then closed.
-    if (ink > 0 || waited.elapsed() > 5000)
+    // Looked at until the drawing shows, or until the wait gives up; then closed.
+    if (ink > 0 || waited.elapsed() > std::chrono::milliseconds(kPatience).count())
       for (QPushButton* b : dlg->findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("Close")) b->click();
   });

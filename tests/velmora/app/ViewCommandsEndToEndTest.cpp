@@ -40,8 +40,11 @@ class ViewCommandsOnScreenTest : public OverlayOnScreenTest {
         }
     return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
   }
-  // Lets an animated view change run to its end.
-  void Animate() { Settle(700); }
+  // Lets an animated view change run to its end, then the picture settle.
+  void Animate() {
+    EXPECT_TRUE(WaitForStillView()) << "the animation ends";
+    Screen();
+  }
   bool In3D() const { return gGetVurode()->IsView3D(); }
   void To3D() {
     Command(ID_VIEW_3D);
@@ -163,11 +166,9 @@ TEST_P(ViewCommandsOnScreenTest, CtrlMiddleDoubleClickCentresThePoint) {
     ASSERT_GT(Off(corner, Centre()), 40);
     RealMove(corner);
     real_input::KeySym(XK_Control_L, true);
-    for (int i = 0; i < 2; ++i) {
-      real_input::Button(2, true);
-      real_input::Button(2, false);
-    }
+    real_input::Clicks(2, 2);
     real_input::KeySym(XK_Control_L, false);
+    Settle();
     Animate();
     EXPECT_LT(Off(At(40, 30), Centre()), 3);
     EXPECT_LT(Off(Green().topRight(), Centre()), 4) << "the corner shows there";

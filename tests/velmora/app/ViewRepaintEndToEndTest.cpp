@@ -12,9 +12,6 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include <chrono>
-#include <thread>
-
 namespace screen_test {
 namespace {
 
@@ -60,11 +57,7 @@ TEST_P(ViewRepaintTest, DrawingWheelAndFitShowAtOnce) {
   // Fit to all (F8) moves the view in animation steps on the frame's timer.
   step("fit to all (F8)", [&] {
     Key(Qt::Key_F8);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < until) {
-      Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    EXPECT_TRUE(WaitForStillView()) << "the animation ends";
   });
 }
 
@@ -137,11 +130,7 @@ TEST_P(ViewRepaintTest, TypingAfterStartReachesTheView) {
   ASSERT_TRUE(Start({VELMORA_SAMPLE}));
   // The display activates the window when it gets to it.
   peer->window()->activateWindow();
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!QApplication::focusWidget() && std::chrono::steady_clock::now() < until) {
-    Pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  WaitFor([] { return QApplication::focusWidget() != nullptr; });
   QWidget* focus = QApplication::focusWidget();
   ASSERT_NE(focus, nullptr);
   QKeyEvent press(QEvent::KeyPress, Qt::Key_L, Qt::NoModifier, QStringLiteral("l"));

@@ -12,9 +12,7 @@
 #include "velmora/commands/CommandIds.h"
 #include "velmora/ordvale/Ordvale.h"
 
-
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -83,6 +81,7 @@ TEST_P(ZoomTest, ZoomInEnlargesAndZoomOutShrinksOnEveryRoad) {
   auto wheel = [&](unsigned button) {
     RealMove(middle);
     real_input::Click(button);
+    Settle();
   };
   // The keys first: a click on a toolbar may take the keyboard from the view.
   const Road roads[] = {
@@ -101,7 +100,7 @@ TEST_P(ZoomTest, ZoomInEnlargesAndZoomOutShrinksOnEveryRoad) {
     if (v == 1) {
       // The 3D view from the menu, looking down on the square with room round it.
       choose(ID_VIEW_3D);
-      Settle();
+      ASSERT_TRUE(WaitForStillView());
       ASSERT_TRUE(vs->IsView3D());
       GCamera& cam = gGetOpenGLDC()->GetCamera();
       double w = 0, h = 0;
@@ -114,30 +113,25 @@ TEST_P(ZoomTest, ZoomInEnlargesAndZoomOutShrinksOnEveryRoad) {
     SCOPED_TRACE(v ? "3D" : "plan");
     // Keys go where the pointer and the focus are: the view.
     RealClick(QPoint(peer->width() - 60, 60));
-    ASSERT_TRUE(peer->hasFocus());
+    ASSERT_TRUE(WaitFor([&] { return peer->hasFocus(); }));
     for (const Road& r : roads) {
       SCOPED_TRACE(r.name);
       const int before = SquareWidth();
       ASSERT_GT(before, 20);
       ASSERT_LT(before, peer->width() / 2);
       r.act();
-      // The picture changes once the input arrived (a loaded machine may take a while).
-      int after = SquareWidth();
-      for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-           std::abs(after - before) <= 2 && std::chrono::steady_clock::now() < end;
-           after = SquareWidth())
-        Settle(20);
+      // The picture starts to change once the input arrived, and is read when the view stands
+      // still.
+      WaitFor([&] { return std::abs(SquareWidth() - before) > 2; });
+      WaitForStillView();
+      const int after = SquareWidth();
       if (r.larger) EXPECT_GT(after, before * 1.05);
       else EXPECT_LT(after, before / 1.05);
       if (!r.saved) continue;
       // Previous View takes the step back, in eight ticks of its animation.
       choose(ID_VIEW_PREV);
       int back = SquareWidth();
-      for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-           (std::abs(back - before) > 2 || gGetOrdvale()->GetCurCmd()) &&
-           std::chrono::steady_clock::now() < end;
-           back = SquareWidth())
-        Settle(20);
+      WaitFor([&] { return std::abs((back = SquareWidth()) - before) <= 2 && !gGetOrdvale()->GetCurCmd(); });
       EXPECT_NEAR(back, before, 2);
     }
   }
