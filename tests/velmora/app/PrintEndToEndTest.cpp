@@ -88,13 +88,8 @@ class PrintProgramTest : public ::testing::Test {
     CKxPreviewView::SetClosePause(0);
   }
   void TearDown() override {
-    StopProgram(app);
-    session.reset();
+    EndProgramTest(app, session, m_prevBox, m_dir);
     CKxPreviewView::SetClosePause(1000);
-    velmora::win::SetMessageBoxHandler(m_prevBox);
-    gRestoreVurodeDefaults();
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
   }
   void Pump() { PumpProgram(app.get()); }
 

@@ -91,14 +91,7 @@ class ProgramTest : public ::testing::TestWithParam<bool> {
     session = std::make_unique<velmora::app::CProgramSession>(GetParam());
     TestLogTake();
   }
-  void TearDown() override {
-    StopProgram(app);
-    session.reset();
-    velmora::win::SetMessageBoxHandler(m_prevBox);
-    gRestoreVurodeDefaults();
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
-  }
+  void TearDown() override { EndProgramTest(app, session, m_prevBox, m_dir); }
 
   // Starts the program with the arguments on its command line, as the application's entry does
   // before it enters the message loop.

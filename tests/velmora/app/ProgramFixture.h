@@ -39,14 +39,7 @@ class ProgramFixture : public ::testing::Test {
     m_prevBox = velmora::win::SetMessageBoxHandler([](HWND, LPCWSTR, LPCWSTR, UINT) { return int(IDOK); });
     session = std::make_unique<velmora::app::CProgramSession>(m_gl);
   }
-  void TearDown() override {
-    StopProgram(app);
-    session.reset();
-    velmora::win::SetMessageBoxHandler(m_prevBox);
-    gRestoreVurodeDefaults();
-    std::error_code ec;
-    std::filesystem::remove_all(m_dir, ec);
-  }
+  void TearDown() override { EndProgramTest(app, session, m_prevBox, m_dir); }
   bool Start() {
     app = std::make_unique<CDraftonApp>();
     const char* argv[] = {"velmora", VELMORA_SAMPLE};

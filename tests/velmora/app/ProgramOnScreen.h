@@ -104,12 +104,7 @@ class ProgramOnScreenTest : public ::testing::TestWithParam<bool> {
   }
   void TearDown() override {
     qApp->removeNativeEventFilter(&m_marks);
-    StopProgram(app);
-    session.reset();
-    if (m_prevBox) velmora::win::SetMessageBoxHandler(m_prevBox);
-    gRestoreVurodeDefaults();
-    std::error_code ec;
-    std::filesystem::remove_all(m_dir, ec);
+    EndProgramTest(app, session, m_prevBox, m_dir);
   }
 
   // The menu bar's item of a command as its menu shows it now (a menu builds its items afresh

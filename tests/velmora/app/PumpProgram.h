@@ -4,7 +4,10 @@
 #pragma once
 
 #include "platform/afx/WinApp.h"
+#include "platform/vurode/Accessors.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Window.h"
+#include "velmora/app/Startup.h"
 #include "velmora/shell/DraftonApp.h"
 #include "velmora/shell/DraftonDoc.h"
 #include "velmora/shell/DraftonView.h"
@@ -13,6 +16,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,4 +70,16 @@ inline void StopProgram(std::unique_ptr<CDraftonApp>& app) {
     app.reset();
   }
   PumpProgram(nullptr);
+}
+
+// Ends the program and what a test set up round it: the program's session, the message boxes'
+// handler the test replaced, the settings' defaults and the test's own folder.
+inline void EndProgramTest(std::unique_ptr<CDraftonApp>& app, std::unique_ptr<velmora::app::CProgramSession>& session,
+                           MessageBoxHandler prevBox, const std::filesystem::path& dir) {
+  StopProgram(app);
+  session.reset();
+  velmora::win::SetMessageBoxHandler(prevBox);
+  gRestoreVurodeDefaults();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
