@@ -17,7 +17,7 @@ with target_link_libraries) and holds every source to them:
     tests);
   - a library includes none of those the map says it never includes;
   - millvane is included only by millvane itself, its tests (tests/millvane) and its benchmarks
-    (bench/bench_millvane_*);
+    (bench/bench_millvane_*, and the comparisons beside outside libraries in bench/reference/);
   - a test includes test headers only of its own folder, the folders above it and
     tests/support; a benchmark only those of tests/support;
   - inside the libraries the map orders, the subfolders include only downward, but for the
@@ -355,7 +355,7 @@ def check_old_rules(src, owner, target, closure):
         return None
     if tlayer == "millvane":
         if owner == "millvane" or src.startswith(("tests/millvane/", "tests/support/millvane/")) \
-                or src.startswith("bench/bench_millvane"):
+                or src.startswith(("bench/bench_millvane", "bench/reference/bench_reference_")):
             return None
         return "only millvane, its tests and its benchmarks include millvane"
     if owner is None:
