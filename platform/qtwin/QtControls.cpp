@@ -6,10 +6,12 @@
 #include "platform/afx/ImageList.h"
 #include "platform/afx/ListBox.h"
 #include "platform/afx/ListCtrl.h"
+#include "platform/afx/WinApp.h"
 #include "platform/qtwin/QtDC.h"
 #include "platform/win/Window.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -72,14 +74,56 @@ class FocusForwarder : public QObject {
   HWND m_h;
 };
 
+// Characters typed into a control that is no text field (a list, a button) go through the
+// program's pre-translation first, as keys of the windows we paint do in the message loop: a
+// command waiting for a typed value takes them into its own field. What the program leaves alone
+// stays the control's, and keys that type nothing (arrows, Tab, Enter, Esc) never leave it.
+class KeyForwarder : public QObject {
+ public:
+  KeyForwarder(HWND h, QObject* parent) : QObject(parent), m_h(h) {}
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress || TakesText(o)) return false;
+    auto* ke = static_cast<QKeyEvent*>(e);
+    if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const std::wstring text = ke->text().toStdWString();
+    CWinApp* app = AfxGetApp();
+    if (text.empty() || !app || !::IsWindow(m_h)) return false;
+    // Only a whole key goes: its first character decides.
+    bool taken = false;
+    for (wchar_t ch : text) {
+      if (ch < 0x20 || ch == 0x7F) break;
+      MSG msg{};
+      msg.hwnd = m_h;
+      msg.message = WM_CHAR;
+      msg.wParam = ch;
+      msg.lParam = 1;
+      if (!app->PreTranslateMessage(&msg)) break;
+      taken = true;
+    }
+    return taken;
+  }
+
+ private:
+  static bool TakesText(QObject* o) {
+    if (qobject_cast<QLineEdit*>(o) || qobject_cast<QTextEdit*>(o) || qobject_cast<QPlainTextEdit*>(o) ||
+        qobject_cast<QAbstractSpinBox*>(o))
+      return true;
+    auto* combo = qobject_cast<QComboBox*>(o);
+    return combo && combo->isEditable();
+  }
+  HWND m_h;
+};
+
 // Common to the peers: the handle, the guard that keeps our own updates from reading as user
-// actions, and focus forwarding.
+// actions, focus forwarding and typed characters offered to the program first.
 template <typename Widget>
 class Peer : public Widget, public ControlPeer {
  public:
   Peer(HWND h, QWidget* parent) : Widget(parent), m_h(h) {
-    auto* f = new FocusForwarder(h, this);
-    this->installEventFilter(f);
+    this->installEventFilter(new FocusForwarder(h, this));
+    this->installEventFilter(new KeyForwarder(h, this));
   }
 
  protected:
