@@ -315,8 +315,7 @@ void COrdvale::OnDraw(COpenGLDC* dc, int mode) {
   if (!dc) return;
   if (m_pCurMain) m_pCurMain->OnDraw(dc, mode);
   if (m_pCur) m_pCur->OnDraw(dc, mode);
-  CVurode* view = gGetVurode();
-  if (m_mark.found && m_pMarkFor == Target() && view && view->IsView2D()) CSnapFinder::DrawMarker(dc, view, m_mark);
+  if (m_mark.found && m_pMarkFor == Target()) CSnapFinder::DrawMarker(dc, gGetVurode(), m_mark);
 }
 
 // ---- snapping ----

@@ -329,31 +329,76 @@ void CSnapFinder::DrawMarker(CDC* dc, CVurode* view, const CSnapHit& hit) {
   dc->SelectObject(old);
 }
 
+namespace {
+// Where the frame the context draws puts a point of the drawing plane: client pixels, y down.
+// FALSE when the point lies behind the eye or the projection is degenerate.
+bool ProjectToClient(const COpenGLDC& dc, const double p[2], double& sx, double& sy) {
+  double m[16], proj[16];
+  int vp[4];
+  dc.GetModelViewMatrix(m);
+  dc.GetProjectionMatrix(proj);
+  dc.GetViewport(vp);
+  if (vp[2] <= 0 || vp[3] <= 0) return false;
+  const double in[4] = {p[0], p[1], 0.0, 1.0};
+  double eye[4], clip[4];
+  for (int r = 0; r < 4; ++r) eye[r] = m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] + m[12 + r] * in[3];
+  for (int r = 0; r < 4; ++r)
+    clip[r] = proj[r] * eye[0] + proj[4 + r] * eye[1] + proj[8 + r] * eye[2] + proj[12 + r] * eye[3];
+  if (!(clip[3] > 0) || !std::isfinite(clip[3])) return false;
+  sx = (clip[0] / clip[3] + 1.0) * 0.5 * vp[2];
+  sy = (1.0 - clip[1] / clip[3]) * 0.5 * vp[3];
+  return std::isfinite(sx) && std::isfinite(sy);
+}
+}  // namespace
+
 void CSnapFinder::DrawMarker(COpenGLDC* dc, CVurode* view, const CSnapHit& hit) {
   if (!dc || !view || !hit.found) return;
-  const double px = view->ScreentoWorld(1.0);  // world units per pixel
-  if (!(px > 0) || !std::isfinite(px)) return;
+  // Drawn in pixels about the point as the frame shows it, so that the square and the label keep
+  // their size and read upright in the plan and in any 3D view, over whatever lies nearer the eye.
+  double x = 0, y = 0;
+  if (!ProjectToClient(*dc, hit.pt, x, y)) return;
+  int vp[4];
+  dc->GetViewport(vp);
   const COLORREF before = dc->GetColor();
   dc->SetColor(kMarkerColor);
-  const double x = hit.pt[0], y = hit.pt[1];
+  const GLboolean depth = glIsEnabled(GL_DEPTH_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0.0, vp[2], vp[3], 0.0, -1.0, 1.0);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  // Pixel centres, so that each stroke covers one row or column of pixels.
+  x = std::floor(x) + 0.5;
+  y = std::floor(y) + 0.5;
   const auto line = [&](double ax, double ay, double bx, double by) {
     const double pts[2][3] = {{ax, ay, 0.0}, {bx, by, 0.0}};
     dc->DrawPolyline(pts, 2);
   };
   for (int t = 0; t < hit.nTrack; ++t) {
-    const double qx = hit.track[t][0], qy = hit.track[t][1];
-    const double len = std::hypot(x - qx, y - qy) / px;  // pixels
+    // Dotted from the tracking point to the snapped point.
+    double qx = 0, qy = 0;
+    if (!ProjectToClient(*dc, hit.track[t], qx, qy)) continue;
+    qx = std::floor(qx) + 0.5;
+    qy = std::floor(qy) + 0.5;
+    const double len = std::hypot(x - qx, y - qy);
     for (double s = 0; s < len; s += 8) {
       const double e = std::min(len, s + 4);
       line(qx + (x - qx) * s / len, qy + (y - qy) * s / len, qx + (x - qx) * e / len, qy + (y - qy) * e / len);
     }
   }
-  const double h = kHalf * px;
-  const double square[5][3] = {{x - h, y - h, 0}, {x + h, y - h, 0}, {x + h, y + h, 0}, {x - h, y + h, 0}, {x - h, y - h, 0}};
+  const double square[5][3] = {{x - kHalf, y - kHalf, 0}, {x + kHalf, y - kHalf, 0}, {x + kHalf, y + kHalf, 0},
+                               {x - kHalf, y + kHalf, 0}, {x - kHalf, y - kHalf, 0}};
   dc->DrawPolyline(square, 5);
-  const double x0 = x + (kHalf + 3) * px, y0 = y + (kHalf + 2) * px;
-  StrokeLabel(hit.label, [&](float ax, float ay, float bx, float by) {
-    line(x0 + ax * px, y0 + ay * px, x0 + bx * px, y0 + by * px);
-  });
+  // The label above right of the square, as in the 2D view.
+  const double x0 = x + kHalf + 3, y0 = y - kHalf - 2;
+  StrokeLabel(hit.label, [&](float ax, float ay, float bx, float by) { line(x0 + ax, y0 - ay, x0 + bx, y0 - by); });
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  if (depth) glEnable(GL_DEPTH_TEST);
   dc->SetColor(before);
 }
