@@ -5,27 +5,24 @@
 #include "db/DBase.h"
 #include "db/DbCurve.h"
 #include "geometry/shapes2d/GeLine.h"
+#include "platform/afx/Button.h"
+#include "platform/afx/ListBox.h"
 #include "platform/panlet/KxToolBar.h"
 #include "platform/vurode/ViewState.h"
+#include "velmora/bramcourt/DesignCentral.h"
 #include "velmora/commandlib/DrawCmds.h"
 #include "velmora/commands/CommandIds.h"
 #include "velmora/commands/DlgLayerManager.h"
 #include "velmora/commands/LayerManageCmd.h"
 #include "velmora/ordvale/Ordvale.h"
-#include "velmora/bramcourt/DesignCentral.h"
 #include "velmora/shell/KxTabWnd.h"
-#include "platform/afx/Button.h"
-#include "platform/afx/ListBox.h"
 
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 // Last: its X11 headers define names that Qt and our own headers use.
 #include "ProgramOnScreen.h"
 
@@ -36,16 +33,6 @@ class PanelKeysTest : public ProgramOnScreenTest {
  protected:
   COrdvale* Hub() { return gGetOrdvale(); }
   QWidget* PeerOf(CWnd* w) { return w ? session->Backend().Peer(w->GetSafeHwnd()) : nullptr; }
-  // Polls the program until `done` holds or the deadline passes.
-  bool WaitFor(const std::function<bool()>& done, int seconds = 5) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-  }
   std::wstring FieldText() {
     CString t;
     if (CWnd* w = Hub()->GetKeyInWnd()) w->GetWindowText(t);
@@ -123,12 +110,7 @@ class PanelKeysTest : public ProgramOnScreenTest {
     WaitFor([&] { return c.list && c.list->isVisible() && c.button && c.button->isVisible(); });
     return c;
   }
-  void EndCommands() {
-    for (int i = 0; i < 3 && Hub()->GetCurCmd(); ++i) {
-      RealKey(XK_Escape);
-      WaitFor([&] { return Hub()->GetCurCmd() == nullptr; }, 1);
-    }
-  }
+
 };
 
 // "0,0" Enter "@50,0" Enter typed while a control of the panel has the keyboard and Line waits

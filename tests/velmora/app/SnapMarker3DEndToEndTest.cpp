@@ -11,9 +11,6 @@
 #include "velmora/ordvale/Ordvale.h"
 #include "velmora/ordvale/SnapFinder.h"
 
-#include <chrono>
-#include <functional>
-#include <thread>
 // Last: its X11 headers define names that Qt and our own headers use.
 #include "ProgramOnScreen.h"
 
@@ -22,16 +19,6 @@ namespace {
 
 class SnapMarker3DTest : public ProgramOnScreenTest {
  protected:
-  // Polls the program until `done` holds or the deadline passes.
-  bool WaitFor(const std::function<bool()>& done, int seconds = 5) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-  }
   // Marker-coloured pixels in a box of the screen, given relative to a point.
   static int Ink(const QImage& img, QPoint at, int left, int top, int right, int bottom) {
     const COLORREF c = CSnapFinder::kMarkerColor;
@@ -64,7 +51,8 @@ TEST_P(SnapMarker3DTest, TheMarkerShowsAtTheEndUnderATiltedCamera) {
   item->trigger();
   CVurode* vs = gGetVurode();
   // Once the switch's animation has run its course (it moves the camera until then).
-  ASSERT_TRUE(WaitFor([&] { return vs->IsView3D() && frame->GetViewAnimation().GetStep() == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return vs->IsView3D() == TRUE; }));
+  ASSERT_TRUE(WaitForStillView());
   // Looking down at the end from the front and above, the plan's x still to the right.
   GCamera& cam = gGetOpenGLDC()->GetCamera();
   double w = 0, h = 0;
