@@ -342,6 +342,7 @@ int CCreSrfParallelPath::GenIntCurveSetLib(CMillCenter* model,
     model->GenSameYLineSet(net, set);
     for (const IntLineSeg* s = set.head; s; s = s->next)
       segs.push_back({s->s[0], s->s[1], s->e[0], s->e[1]});
+    DropHiddenSegments(segs);
     SplitCrossingSegments(segs);
     CSectionProfile profile;
     profile.Build(segs);

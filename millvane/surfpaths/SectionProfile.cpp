@@ -229,23 +229,30 @@ void CSectionProfile::ToCurves(double floor, double splitStep, double minExtent,
 
 void SplitCrossingSegments(std::vector<SectSeg>& segs) {
   const size_t n = segs.size();
-  std::vector<std::vector<double>> cuts(n);
-  std::vector<size_t> order(n);
-  for (size_t i = 0; i < n; ++i) order[i] = i;
-  auto minU = [&](size_t i) { return std::min(segs[i].u0, segs[i].u1); };
-  auto maxU = [&](size_t i) { return std::max(segs[i].u0, segs[i].u1); };
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return minU(a) < minU(b); });
+  // Each segment's u range and v range, in sweep order: the sweep reads them in sequence.
+  struct Span {
+    double uLo, uHi, vLo, vHi;
+    size_t i;
+  };
+  std::vector<Span> spans(n);
+  for (size_t i = 0; i < n; ++i) {
+    const SectSeg& s = segs[i];
+    spans[i] = {std::min(s.u0, s.u1), std::max(s.u0, s.u1), std::min(s.v0, s.v1),
+                std::max(s.v0, s.v1), i};
+  }
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.uLo < b.uLo; });
+  // Crossings as (segment, parameter along it).
+  std::vector<std::pair<size_t, double>> cuts;
   // Sweep along u: only segments whose u ranges overlap (within 0.01) are compared.
   for (size_t oi = 0; oi < n; ++oi) {
-    size_t i = order[oi];
-    const SectSeg& a = segs[i];
-    double aMinV = std::min(a.v0, a.v1), aMaxV = std::max(a.v0, a.v1);
+    const Span& sa = spans[oi];
+    const SectSeg& a = segs[sa.i];
+    const double dxa = a.u1 - a.u0, dya = a.v1 - a.v0;
     for (size_t oj = oi + 1; oj < n; ++oj) {
-      size_t j = order[oj];
-      if (minU(j) > maxU(i) + 0.01) break;
-      const SectSeg& b = segs[j];
-      if (std::min(b.v0, b.v1) > aMaxV + 0.01 || std::max(b.v0, b.v1) < aMinV - 0.01) continue;
-      double dxa = a.u1 - a.u0, dya = a.v1 - a.v0;
+      const Span& sb = spans[oj];
+      if (sb.uLo > sa.uHi + 0.01) break;
+      if (sb.vLo > sa.vHi + 0.01 || sb.vHi < sa.vLo - 0.01) continue;
+      const SectSeg& b = segs[sb.i];
       double dxb = b.u1 - b.u0, dyb = b.v1 - b.v0;
       double det = dxa * dyb - dya * dxb;
       if (std::fabs(det) < 1e-12) continue;
@@ -253,27 +260,91 @@ void SplitCrossingSegments(std::vector<SectSeg>& segs) {
       double s = (ex * dyb - ey * dxb) / det;
       double t = (ex * dya - ey * dxa) / det;
       if (s < 0.0001 || s > 0.9999 || t < 0.0001 || t > 0.9999) continue;
-      cuts[i].push_back(s);
-      cuts[j].push_back(t);
+      cuts.push_back({sa.i, s});
+      cuts.push_back({sb.i, t});
     }
   }
+  std::sort(cuts.begin(), cuts.end());
   std::vector<SectSeg> out;
-  out.reserve(n);
+  out.reserve(n + cuts.size());
+  size_t k = 0;
   for (size_t i = 0; i < n; ++i) {
     const SectSeg& a = segs[i];
-    std::vector<double>& c = cuts[i];
-    std::sort(c.begin(), c.end());
-    c.push_back(1.0);
     double pu = a.u0, pv = a.v0;
-    for (double t : c) {
-      double qu = a.u0 + (a.u1 - a.u0) * t, qv = a.v0 + (a.v1 - a.v0) * t;
+    auto piece = [&](double qu, double qv) {
       // A piece too short to keep leaves a gap rather than stretching its neighbour across
       // the next crossing.
-      if (std::hypot(qu - pu, qv - pv) >= 0.01) out.push_back({pu, pv, qu, qv});
+      const double du = qu - pu, dv = qv - pv;
+      if (du * du + dv * dv >= 0.0001) out.push_back({pu, pv, qu, qv});
       pu = qu, pv = qv;
+    };
+    for (; k < cuts.size() && cuts[k].first == i; ++k) {
+      const double t = cuts[k].second;
+      piece(a.u0 + (a.u1 - a.u0) * t, a.v0 + (a.v1 - a.v0) * t);
     }
+    piece(a.u1, a.v1);
   }
   segs.swap(out);
+}
+
+void DropHiddenSegments(std::vector<SectSeg>& segs) {
+  const size_t n = segs.size();
+  if (n < 8) return;
+  auto finite = [](const SectSeg& s) {
+    return std::isfinite(s.u0) && std::isfinite(s.v0) && std::isfinite(s.u1) && std::isfinite(s.v1);
+  };
+  double lo = 1e300, hi = -1e300;
+  std::vector<double> widths;
+  widths.reserve(n);
+  for (const SectSeg& s : segs) {
+    if (!finite(s)) continue;
+    lo = std::min({lo, s.u0, s.u1});
+    hi = std::max({hi, s.u0, s.u1});
+    widths.push_back(std::fabs(s.u1 - s.u0));
+  }
+  if (!(hi > lo) || widths.empty()) return;
+  // Bins a quarter of the median width: most spans cross a few whole, and the work stays about
+  // linear in the segments (a long span visits many bins, but there are few of those).
+  std::nth_element(widths.begin(), widths.begin() + widths.size() / 2, widths.end());
+  const double range = hi - lo;
+  const double w =
+      std::max({0.25 * widths[widths.size() / 2], range / static_cast<double>(size_t{1} << 16),
+                range / static_cast<double>(4 * n)});
+  if (!(w > 0) || !std::isfinite(w)) return;
+  const size_t bins = static_cast<size_t>(std::ceil(range / w)) + 1;
+  auto binOf = [&](double u) {
+    return std::min(bins - 1, static_cast<size_t>(std::max(0.0, (u - lo) / w)));
+  };
+  auto at = [](const SectSeg& s, double u) {
+    return s.v0 + (u - s.u0) / (s.u1 - s.u0) * (s.v1 - s.v0);
+  };
+  // The least height, within each bin, of the spans that cross it whole.
+  std::vector<double> floorOf(bins, -1e300);
+  for (const SectSeg& s : segs) {
+    const double ua = std::min(s.u0, s.u1), ub = std::max(s.u0, s.u1);
+    if (!finite(s) || ub - ua <= kWall) continue;
+    for (size_t b = static_cast<size_t>(std::ceil((ua - lo) / w)); b < bins; ++b) {
+      const double b0 = lo + static_cast<double>(b) * w, b1 = b0 + w;
+      if (b1 > ub) break;
+      const double least = std::min(at(s, b0), at(s, b1));
+      if (least > floorOf[b]) floorOf[b] = least;
+    }
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const SectSeg& s = segs[i];
+    const double ua = std::min(s.u0, s.u1), ub = std::max(s.u0, s.u1);
+    // Walls (upright segments) are kept: the envelope takes them apart from the spans.
+    bool hidden = finite(s) && ub - ua > kWall;
+    for (size_t b = hidden ? binOf(ua) : 1, e = hidden ? binOf(ub) : 0; hidden && b <= e; ++b) {
+      // The segment's highest point within the bin.
+      const double b0 = lo + static_cast<double>(b) * w;
+      const double top = std::max(at(s, std::max(ua, b0)), at(s, std::min(ub, b0 + w)));
+      hidden = top < floorOf[b] - 1e-9;
+    }
+    if (!hidden) segs[kept++] = s;
+  }
+  segs.resize(kept);
 }
 
 double PointSegDist(const Pt2& p, const Pt2& a, const Pt2& b) {

@@ -60,6 +60,12 @@ class CSectionProfile {
 // are dropped.
 void SplitCrossingSegments(std::vector<SectSeg>& segs);
 
+// Drops the spans that stand under the upper envelope wherever they are: along u the range is
+// cut into bins, each bin learns the least height of the spans crossing it whole, and a span
+// lower than that in every bin it reaches is never part of the envelope. Upright segments and
+// the order of the others are kept; the envelope of what remains is the envelope of all.
+void DropHiddenSegments(std::vector<SectSeg>& segs);
+
 // Point-curve editing.
 // Drops points that lie within tol of the chord of their run; with seam set and at least five
 // points the start is moved two points on and the pass repeated (for closed curves).

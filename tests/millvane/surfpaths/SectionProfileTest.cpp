@@ -128,6 +128,39 @@ TEST(SectionProfile, CrossingSegmentsAfterSplitFollowTheBruteForceMaximum) {
   }
 }
 
+// Dropping hidden spans before the split keeps the envelope: every span dropped lies on or
+// under what is kept, wherever it reaches, walls stay, and what is kept is most of what shows.
+TEST(SectionProfile, HiddenSpansDroppedLieUnderTheKeptEnvelope) {
+  std::mt19937 rng(23);
+  for (int trial = 0; trial < 20; ++trial) {
+    PtCurve terrain;
+    std::vector<SectSeg> segs = TerrainWithClutter(rng, terrain);
+    std::uniform_real_distribution<double> pos(0.0, 25.0), len(0.05, 4.0), h(-4.0, 3.0);
+    // Overlapping spans of every length and height, the odd wall, and a non-finite one.
+    for (int i = 0; i < 200; ++i) {
+      const double u = pos(rng);
+      segs.push_back({u, h(rng), u + len(rng), h(rng)});
+    }
+    segs.push_back({5.0, -9.0, 5.0, -8.0});
+    segs.push_back({7.0, NAN, 8.0, 0.0});
+    const std::vector<SectSeg> all = segs;
+    DropHiddenSegments(segs);
+    ASSERT_LT(segs.size(), all.size() / 2) << "trial " << trial;
+    ASSERT_TRUE(std::any_of(segs.begin(), segs.end(), [](const SectSeg& s) { return s.u0 == 5.0 && s.u1 == 5.0; }));
+    ASSERT_TRUE(std::any_of(segs.begin(), segs.end(), [](const SectSeg& s) { return std::isnan(s.v0); }));
+    std::vector<SectSeg> finite;
+    for (const SectSeg& s : segs)
+      if (std::isfinite(s.v0)) finite.push_back(s);
+    for (const SectSeg& s : all) {
+      const double a = std::min(s.u0, s.u1), b = std::max(s.u0, s.u1);
+      if (!std::isfinite(s.v0) || b - a < 1e-6) continue;
+      for (double u = a; u <= b; u += 0.01)
+        ASSERT_LE(s.v0 + (s.v1 - s.v0) * (u - s.u0) / (s.u1 - s.u0), BruteEnvelope(finite, u) + 1e-9)
+            << "trial " << trial << " u " << u;
+    }
+  }
+}
+
 TEST(SectionProfile, CurvesStopWhereTheProfileDropsBelowTheFloor) {
   // A plateau at 2, a valley down to -1, a plateau at 2 again; floor 0.
   std::vector<SectSeg> segs = {
