@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -503,7 +504,7 @@ namespace {
 
 // A finishing run's stand over the surface on both sides: mesh, cutter (ball or flat) and line
 // step. The terrain scan carries every defect of the kit; the walled plate its vertical and
-// near-vertical walls.
+// near-vertical walls; the carved relief smooth bumps and a steep rim.
 struct StandCase {
   const char* name;
   std::function<std::unique_ptr<CGeMesh>()> make;
@@ -512,6 +513,17 @@ struct StandCase {
   double step;
 };
 
+// A carved height relief, 80 x 80 on 86 x 86 cells: overlapping bumps on a gentle wave and a
+// raised rim with steep sides, as relief work brings them.
+std::unique_ptr<CGeMesh> CarvedRelief() {
+  return oracle::HeightField(-40, -40, 40, 40, 86, 86, [](double x, double y) {
+    const double r = std::hypot(x + 12, y + 14);
+    return 3 * std::sin(x / 7) * std::cos(y / 9) + 4 * std::exp(-((x - 10) * (x - 10) + y * y) / 60) +
+           2 * std::exp(-((x + 15) * (x + 15) + (y - 12) * (y - 12)) / 30) +
+           2.5 * std::clamp(4 - 2 * std::fabs(r - 9), 0.0, 1.0);
+  });
+}
+
 const StandCase kStandCases[] = {
     {"TerrainScanBall6", defect::TerrainScan, 6, false, 0.5},
     {"TerrainScanBall3", defect::TerrainScan, 3, false, 0.5},
@@ -519,6 +531,9 @@ const StandCase kStandCases[] = {
     {"WalledPlateBall12", [] { return defect::WalledPlate(1); }, 1.2, false, 0.1},
     {"WalledPlateBall06", [] { return defect::WalledPlate(1); }, 0.6, false, 0.1},
     {"WalledPlateFlat12", [] { return defect::WalledPlate(1); }, 1.2, true, 0.1},
+    {"CarvedReliefBall6", CarvedRelief, 6, false, 0.5},
+    {"CarvedReliefBall3", CarvedRelief, 3, false, 0.5},
+    {"CarvedReliefFlat6", CarvedRelief, 6, true, 0.5},
 };
 
 void PrintTo(const StandCase& c, std::ostream* os) { *os << c.name; }
