@@ -112,6 +112,90 @@ bool ArcsRunTogether(const CSmartArc* a, const CSmartArc* b) {
   return shift < wa - eps || shift + wb > turn + eps;
 }
 
+// Twice the signed area a closed chain bounds, exactly: arcs as arcs, not as the chords of a
+// fixed tolerance the loop's own area takes them in (at which a chain a hundredth across has
+// arcs of no area at all). Whether a ring is kept is decided by it.
+double TwiceArea(const CSmartCurve* c) {
+  double sum = 0.0;
+  for (const CSmartSect* s = c->head; s; s = s->next) {
+    double a[2], b[2];
+    s->StartPoint(a);
+    s->EndPoint(b);
+    sum += a[0] * b[1] - b[0] * a[1];
+    if (!s->IsArc()) continue;
+    // The arc beyond its chord: r^2 (w - sin w) for a sweep w, signed by the sweep.
+    const auto* arc = static_cast<const CSmartArc*>(s);
+    const double w = arc->endAngle - arc->startAngle;
+    sum += arc->radius * arc->radius * (w - std::sin(w));
+  }
+  return sum;
+}
+
+// The crossings of two sections of which at least one is an arc, on both their spans, solved
+// with no tolerance of fixed size: a chain a thousandth across has its crossings told apart as
+// one a thousand across has (a line passing a small arc closer than a fixed tolerance is not one
+// touching point but two crossings or none). A touch within rounding gives one point.
+int ArcCrossings(const CSmartSect* a, const CSmartSect* b, double out[2][2]) {
+  double pts[2][2];
+  int n = 0;
+  if (a->IsLine() || b->IsLine()) {
+    const auto* l = static_cast<const CSmartLine*>(a->IsLine() ? a : b);
+    const auto* c = static_cast<const CSmartArc*>(a->IsLine() ? b : a);
+    // start + s (end - start) on the circle: A s^2 + 2 B s + C = 0.
+    const double u[2] = {l->end[0] - l->start[0], l->end[1] - l->start[1]};
+    const double w[2] = {l->start[0] - c->centre[0], l->start[1] - c->centre[1]};
+    const double A = u[0] * u[0] + u[1] * u[1];
+    if (!(A > 0.0)) return 0;
+    const double B = u[0] * w[0] + u[1] * w[1];
+    const double C = (w[0] * w[0] + w[1] * w[1]) - c->radius * c->radius;
+    const double D = B * B - A * C;
+    const double round = 1e-13 * (B * B + std::fabs(A * C) + A * c->radius * c->radius);
+    if (!(D > -round)) return 0;
+    if (D <= round) {
+      const double s = -B / A;
+      pts[n][0] = l->start[0] + s * u[0];
+      pts[n][1] = l->start[1] + s * u[1];
+      ++n;
+    } else {
+      const double q = -(B + std::copysign(std::sqrt(D), B));
+      for (double s : {q / A, C / q}) {
+        if (!std::isfinite(s)) continue;
+        pts[n][0] = l->start[0] + s * u[0];
+        pts[n][1] = l->start[1] + s * u[1];
+        ++n;
+      }
+    }
+  } else {
+    const auto* ca = static_cast<const CSmartArc*>(a);
+    const auto* cb = static_cast<const CSmartArc*>(b);
+    const double dx = cb->centre[0] - ca->centre[0], dy = cb->centre[1] - ca->centre[1];
+    const double d2 = dx * dx + dy * dy;
+    if (!(d2 > 0.0)) return 0;  // concentric: one circle (ArcsRunTogether) or none
+    const double ra = ca->radius, rb = cb->radius;
+    // Along the line of centres at m from a's centre, off it by h.
+    const double m = (d2 + ra * ra - rb * rb) / (2.0 * d2);  // in units of the distance
+    const double h2 = ra * ra / d2 - m * m;
+    const double round = 1e-13 * (ra * ra / d2 + m * m + 1.0);
+    if (!(h2 > -round)) return 0;
+    const double h = h2 > round ? std::sqrt(h2) : 0.0;
+    const double f[2] = {ca->centre[0] + m * dx, ca->centre[1] + m * dy};
+    for (double k : {h, -h}) {
+      pts[n][0] = f[0] - k * dy;
+      pts[n][1] = f[1] + k * dx;
+      ++n;
+      if (h == 0.0) break;
+    }
+  }
+  int k = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!a->IsParamOnSpan(pts[i]) || !b->IsParamOnSpan(pts[i])) continue;
+    out[k][0] = pts[i][0];
+    out[k][1] = pts[i][1];
+    ++k;
+  }
+  return k;
+}
+
 // Whether two lines cross, each end taken to lie left of the other line or not (on it counts
 // as not): a chain through a point of another line, or two chains touching at a point, then
 // count once or not at all, the same from every section. On a crossing, the parameters along
@@ -195,8 +279,12 @@ bool LeftWinding(const std::vector<CSmartSect*>& sects, const CSmartSect* s, dou
   double p[2], n[2];
   s->EvPoint(t, p);
   s->EvTangent(t, n);
+  // A line's tangent is its span: the rays must be of unit length for the arcs' crossings.
+  const double len = std::hypot(n[0], n[1]);
+  if (!(len > 0.0) || !std::isfinite(len)) return false;
   std::swap(n[0], n[1]);
-  n[0] = -n[0];  // the left normal
+  n[0] = -n[0] / len;  // the left normal
+  n[1] /= len;
   int got[2];
   const double turns[2] = {0.5, -0.6};
   for (int k = 0; k < 2; ++k) {
@@ -595,9 +683,10 @@ class CRegionWalk {
         delete ring;
         continue;
       }
+      const double area = TwiceArea(ring);
       auto* loop = new CSmartLoop;
       loop->UpdateSect(ring);
-      if (std::fabs(loop->area) < 1e-8) delete loop;
+      if (std::fabs(area) < 1e-8) delete loop;
       else loops.Append(loop);
     }
     return loops.head;
@@ -771,19 +860,91 @@ class CRegionWalk {
       return;
     }
     double pts[2][2];
-    const int m = acSectSectInt(a, b, pts);
-    bool skipped = false;
+    const int m = ArcCrossings(a, b, pts);
+    // The joint of neighbours is no crossing; a touch there may come as two points within
+    // rounding of it.
+    const double nearJoint = 1e-6 * (a->Length() + b->Length());
     for (int c = 0; c < m; ++c) {
-      if (acSkipJointCrossing(pts[c], joints == 1 ? joint : nullptr, skipped)) continue;
+      if (joints == 1 && P2D_AbsDist(pts[c], joint) <= nearJoint) continue;
       const double ta = std::clamp(a->ParamOf(pts[c]), 0.0, 1.0);
       const double tb = std::clamp(b->ParamOf(pts[c]), 0.0, 1.0);
       double ua[2], ub[2];
       a->EvTangent(ta, ua);
       b->EvTangent(tb, ub);
-      const double side = CrossOf(ub, ua);  // > 0: a runs to b's left
-      const int step = side > 0.0 ? 1 : side < 0.0 ? -1 : 0;
+      int step = 0;
+      const bool endA = AtEnd(ta), endB = AtEnd(tb);
+      if (endA || endB) {
+        // At a joint of the chain: counted once or not at all, as LinesCross counts it.
+        bool leftA = false, leftB = false;
+        if (endA && !EndCrosses(lo, ta, ua, b, ub, leftA)) continue;
+        if (endB && !EndCrosses(hi, tb, ub, a, ua, leftB)) continue;
+        // Where a runs onto b's left, b runs onto a's right.
+        step = endA ? (leftA ? 1 : -1) : (leftB ? -1 : 1);
+      } else {
+        const double side = CrossOf(ub, ua);  // > 0: a runs to b's left
+        step = side > 0.0 ? 1 : side < 0.0 ? -1 : 0;
+      }
       add(ta, tb, pts[c][0], pts[c][1], step, -step);
     }
+  }
+
+  // Whether a crossing lies at an end of its section, where the chain goes on to the next: within
+  // the parameters the crossing's rounding may move it by.
+  static bool AtEnd(double t) { return t < 1e-6 || t > 1.0 - 1e-6; }
+
+  // The joint of the chain at the start (atStart) or end of section i: one point for both
+  // sections meeting there, and where one of them is a line its end, so that a line tried against
+  // another line (LinesCross) and its neighbour tried here see the same point.
+  void JointPoint(int i, bool atStart, double j[2]) const {
+    const int before = atStart ? (i + n_ - 1) % n_ : i, after = atStart ? i : (i + 1) % n_;
+    const CSmartSect* s = sects_[size_t(before)];
+    const CSmartSect* t = sects_[size_t(after)];
+    double e[2], st[2];
+    s->EndPoint(e);
+    t->StartPoint(st);
+    if (P2D_AbsDist(e, st) >= 1e-6) {  // no joint: the section's own end
+      j[0] = atStart ? st[0] : e[0];
+      j[1] = atStart ? st[1] : e[1];
+      return;
+    }
+    const bool useEnd = s->IsLine() && !t->IsLine();
+    j[0] = useEnd ? e[0] : st[0];
+    j[1] = useEnd ? e[1] : st[1];
+  }
+
+  // Whether q lies on the left of section o (on it counts as not): exactly for a line, by the
+  // square of the distance from the centre for an arc.
+  static bool LeftOf(const CSmartSect* o, const double q[2]) {
+    if (o->IsLine()) {
+      const auto* l = static_cast<const CSmartLine*>(o);
+      return Orient(l->start, l->end, q) > 0;
+    }
+    // Within rounding of the circle (as a joint lying on it is) counts as on it.
+    const auto* c = static_cast<const CSmartArc*>(o);
+    const double dx = q[0] - c->centre[0], dy = q[1] - c->centre[1];
+    const double off = std::sqrt(dx * dx + dy * dy) - c->radius;
+    const double tol = 1e-12 * (c->radius + std::fabs(c->centre[0]) + std::fabs(c->centre[1]));
+    if (!(std::fabs(off) > tol)) return false;
+    return c->IsCcw() ? off < 0.0 : off > 0.0;
+  }
+
+  // A crossing of section i (at parameter t near one of its ends, tangent u) with section o
+  // (tangent v there), taken half open as LinesCross takes lines: the joint counts as lying on
+  // o's left or not by its own side, so the two sections meeting there count one crossing where
+  // the chain passes o, none or two that cancel where it turns back. The crossing is i's where
+  // i near the joint lies on the other side of o than the joint; runsLeft tells whether i runs
+  // onto o's left there.
+  bool EndCrosses(int i, double t, const double u[2], const CSmartSect* o, const double v[2],
+                  bool& runsLeft) const {
+    const bool atStart = t < 0.5;
+    double j[2];
+    JointPoint(i, atStart, j);
+    const bool jointLeft = LeftOf(o, j);
+    // Along i away from the joint.
+    const double d[2] = {atStart ? u[0] : -u[0], atStart ? u[1] : -u[1]};
+    const bool bodyLeft = CrossOf(v, d) > 0.0;
+    runsLeft = atStart ? bodyLeft : jointLeft;
+    return bodyLeft != jointLeft;
   }
 
   // The middle of the first piece of section i (before its first crossing).
@@ -918,6 +1079,16 @@ class CRegionWalk {
 
 CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
   if (!head) return nullptr;
+  // Sections of no length (a vertex repeated) bound nothing; left in, they part the sections
+  // either side of them, whose joint then looks like a crossing.
+  for (CSmartSect* s = head; s && count > 1;) {
+    CSmartSect* next = s->next;
+    if (s->Length() == 0.0) {
+      DetachSect(s);
+      delete s;
+    }
+    s = next;
+  }
   std::vector<CSmartSect*> sects;
   sects.reserve(size_t(std::max(count, 0)));
   for (CSmartSect* s = head; s; s = s->next) sects.push_back(s);
@@ -926,11 +1097,13 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
   walk.Walk();
   if (!started) walk.CountCrossings();
   if (crossed) *crossed = walk.Crossings() > 0 || walk.Alongside();
-  if (walk.Crossings() == 0 && !walk.Alongside() && started && (walk.W0() == 0 || walk.W0() == 1)) {
+  if (walk.Crossings() == 0 && !walk.Alongside()) {
     // A chain that does not cross itself bounds its region as it runs (counter-clockwise) or
-    // reversed.
+    // reversed, as the sign of its area tells (a ray from a section far shorter than the chain
+    // can be misread where it starts).
     walk.DropPieces();
-    if (walk.W0() == 0) ReverseCurve();
+    const double area = TwiceArea(this);
+    if (area < 0.0) ReverseCurve();
     auto* c = new CSmartCurve;
     c->flags = flags;
     while (head) {
@@ -940,7 +1113,7 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
     }
     auto* loop = new CSmartLoop;
     loop->UpdateSect(c);
-    if (std::fabs(loop->area) >= 1e-8) return loop;
+    if (std::fabs(area) >= 1e-8) return loop;
     delete loop;
     return nullptr;
   }

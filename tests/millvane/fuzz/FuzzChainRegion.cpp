@@ -1,78 +1,20 @@
 // The region walk (CSmartCurve::ChainRegion) of one decoded outline of lines and arcs that may
-// cross itself, run back over itself, spike or nearly touch (FuzzOutlines.h). Oracle, from
-// plain geometry written apart from the walk: at points of a grid over the outline that lie off
-// it, the loops returned wind once round the points the outline winds round (winding number not
-// zero) and not at all round the others.
-#include <algorithm>
-#include <cmath>
+// cross itself, run back over itself, spike or nearly touch (FuzzOutlines.h), checked by the
+// oracle of ChainRegionCheck.h.
 #include <cstdint>
-#include <vector>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
-#include "millvane/loops/SmartCurve.h"
-#include "millvane/loops/SmartLoop.h"
-#include "millvane/loops/SmartSect.h"
-#include "tests/support/geometry/FuzzKernelLoops.h"
+#include "tests/support/millvane/ChainRegionCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzgeo::Input in;
   if (!fuzzgeo::Decode(data, size, true, in)) return 0;
-  const fuzzgeo::Outline& o = in.outlines[0];
-  auto* chain = new CSmartCurve;
-  for (size_t i = 0; i < o.size(); ++i) {
-    const fuzzgeo::Vertex& a = o[i];
-    const fuzzgeo::Vertex& b = o[(i + 1) % o.size()];
-    fuzzgeo::ArcOf arc;
-    if (fuzzgeo::AsArc(a, b, arc) && std::isfinite(arc.r)) {
-      chain->AppendSect(new CSmartArc(arc.c, arc.r, arc.a0, arc.a0 + arc.sweep));
-    } else {
-      const double s[2] = {a.x, a.y}, e[2] = {b.x, b.y};
-      chain->AppendSect(new CSmartLine(s, e));
-    }
+  const std::string fault = fuzzgeo::CheckChainRegion(in);
+  if (!fault.empty()) {
+    fprintf(stderr, "geometry fuzz: %s\n", fault.c_str());
+    abort();
   }
-  chain->HealJoints();
-  bool crossed = false;
-  CSmartLoop* loops = chain->ChainRegion(&crossed);
-  delete chain;
-
-  double sag = 0;
-  const auto source = fuzzgeo::Polygon(o, sag);
-  std::vector<std::vector<std::array<double, 2>>> rings;
-  double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
-  for (const auto& p : source) {
-    lo[0] = std::min(lo[0], p[0]);
-    lo[1] = std::min(lo[1], p[1]);
-    hi[0] = std::max(hi[0], p[0]);
-    hi[1] = std::max(hi[1], p[1]);
-  }
-  for (CSmartLoop* l = loops; l; l = l->next) {
-    std::vector<std::array<double, 2>> ring;
-    for (CSmartSect* s = l->curve ? l->curve->head : nullptr; s; s = s->next) {
-      const int n = s->IsLine() ? 1 : 256;
-      for (int k = 0; k < n; ++k) {
-        double p[2];
-        s->EvPoint(double(k) / n, p);
-        if (!std::isfinite(p[0]) || !std::isfinite(p[1])) fuzzgeo::Fault("not finite", p[0], p[1], 0);
-        ring.push_back({p[0], p[1]});
-      }
-    }
-    rings.push_back(std::move(ring));
-  }
-  // Points nearer the outline than this may fall either side of it in the walk's arithmetic.
-  // Loops of area below 1e-8 are dropped on purpose: no point farther than 1e-4 from the
-  // outline lies in one.
-  const double tol = 1e-4 * std::max(in.extent, 1.0) + 4 * sag;
-  const int grid = 24;
-  for (int i = 0; i <= grid; ++i)
-    for (int j = 0; j <= grid; ++j) {
-      // Off the grid's lines a little, so that points do not sit on axis-parallel edges.
-      const double x = lo[0] + (hi[0] - lo[0]) * (i + 0.37) / (grid + 1);
-      const double y = lo[1] + (hi[1] - lo[1]) * (j + 0.41) / (grid + 1);
-      if (fuzzgeo::Dist(source, x, y) <= tol) continue;
-      int w = 0;
-      for (const auto& r : rings) w += fuzzgeo::Winding(r, x, y);
-      const bool in = fuzzgeo::Winding(source, x, y) != 0;
-      if (w != (in ? 1 : 0)) fuzzgeo::Fault("region's loops wind wrongly", x, y, w);
-    }
-  acDeleteLoopList(loops);
   return 0;
 }

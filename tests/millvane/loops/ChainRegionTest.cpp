@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -12,6 +16,7 @@
 
 #include "millvane/loops/SmartLoop.h"
 #include "tests/millvane/LoopTestUtil.h"
+#include "tests/support/millvane/ChainRegionCheck.h"
 #include "tests/millvane/loops/ClipperRef.h"
 #include "tests/millvane/loops/NoisyOutlines.h"
 
@@ -340,6 +345,24 @@ TEST(ChainRegion, ArcsRunningAlongOneCircle) {
     for (const auto& l : loops) area += l->area / 2;
     EXPECT_NEAR(area, c.area, 1e-3);
   }
+}
+
+// The outlines the region walk's fuzz target once failed on, replayed with its oracle: here they
+// run in every test run, not only when the fuzz targets are built.
+TEST(ChainRegion, FuzzRegressions) {
+  const std::filesystem::path dir =
+      std::filesystem::path(VELMORA_TEST_DATA_DIR) / ".." / "fuzz" / "regressions" / "chain_region";
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    SCOPED_TRACE(e.path().filename().string());
+    std::ifstream f(e.path(), std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(f), {}};
+    fuzzgeo::Input in;
+    ASSERT_TRUE(fuzzgeo::Decode(bytes.data(), bytes.size(), true, in));
+    EXPECT_EQ(fuzzgeo::CheckChainRegion(in), "");
+    ++files;
+  }
+  EXPECT_GT(files, 0);
 }
 
 }  // namespace

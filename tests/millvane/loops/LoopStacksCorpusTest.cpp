@@ -1,11 +1,15 @@
 // The loop corpora of tests/data run through both loop stacks: the kernel's tool
 // (CGeTool2D::LoopOffset) and the smart-loop engine (acGeLoopListOffset) must offset every
-// outline of offset_cases.txt to the same loops; and the boolean corpus, its circles made
-// polygons, through the clipper adapter's direct path (gpc_simple::Clip) and the clipper itself.
+// outline of offset_cases.txt to the same loops; the boolean corpus through the smart loops'
+// booleans (WeldContours, IntersectLoop, SubtractContours) to the figures the kernel's LoopClip
+// and LoopMerge are held to; and the boolean corpus, its circles made polygons, through the
+// clipper adapter's direct path (gpc_simple::Clip) and the clipper itself.
 #include <gtest/gtest.h>
 
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -18,8 +22,10 @@
 #include "geometry/shapes2d/ShapeListUtil.h"
 #include "geometry/tools/GeTool2D.h"
 #include "millvane/loops/LoopListOffset.h"
+#include "millvane/loops/SmartLoop.h"
 #include "platform/numora/GpcSimple.h"
 #include "support/VurodeFixture.h"
+#include "tests/millvane/LoopTestUtil.h"
 #include "tests/support/geometry/LoopCorpus.h"
 
 namespace {
@@ -101,6 +107,159 @@ TEST_P(OffsetBothStacks, SameLoopsAndArea) {
 
 INSTANTIATE_TEST_SUITE_P(Corpus, OffsetBothStacks, ::testing::ValuesIn(OffsetCases()),
                          [](const ::testing::TestParamInfo<StackOffsetCase>& i) { return i.param.name; });
+
+// ---- the boolean corpus through the smart loops' booleans ----
+
+struct StackBoolCase {
+  std::string name, op;
+  corpus::Loops subject, clip;
+  int loops = 0;
+  double area = 0, tol = 0;
+};
+
+void PrintTo(const StackBoolCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<StackBoolCase> LoadBooleans() {
+  std::vector<StackBoolCase> cases;
+  for (const auto& [n, line] : corpus::ReadLines("boolean_cases.txt", gStackErrors)) {
+    const auto f = corpus::Split(line, '|');
+    StackBoolCase c;
+    std::string why;
+    double loops = 0;
+    if (f.size() != 7 || !corpus::ParseLoops(f[2], c.subject, why) ||
+        !corpus::ParseLoops(f[3], c.clip, why) || !corpus::ParseNumber(f[4], loops) ||
+        !corpus::ParseNumber(f[5], c.area) || !corpus::ParseNumber(f[6], c.tol)) {
+      gStackErrors.push_back("boolean_cases.txt:" + std::to_string(n) + ": unreadable: " + line);
+      continue;
+    }
+    c.name = f[0];
+    c.op = f[1];
+    c.loops = int(loops);
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+const std::vector<StackBoolCase>& BoolCases() {
+  static const std::vector<StackBoolCase> cases = LoadBooleans();
+  return cases;
+}
+
+// One loop of the corpus as smart loops, counter-clockwise (outer) or clockwise (islands): a
+// polygon goes through the region walk first (ChainRegion), which is how the smart loops take
+// an outline that may cross itself (a bowtie becomes its two lobes).
+std::vector<CSmartLoop*> SmartOf(const corpus::LoopSpec& l, bool ccw) {
+  if (l.circle) return {looptest::Circle(l.pts[0][0], l.pts[0][1], l.radius, ccw)};
+  std::unique_ptr<CSmartLoop> poly(looptest::Polygon(looptest::Pts(l.pts.begin(), l.pts.end())));
+  std::unique_ptr<CSmartCurve> chain(poly->curve);
+  poly->curve = nullptr;
+  std::vector<CSmartLoop*> out;
+  for (CSmartLoop* r = chain->ChainRegion(); r;) {
+    CSmartLoop* next = r->next;
+    r->next = r->prev = nullptr;
+    if (!ccw) r->ReverseContour(1);
+    out.push_back(r);
+    r = next;
+  }
+  return out;
+}
+
+// Whether loop b lies inside loop a (the corpus's loops do not cross their own side's).
+bool Inside(const corpus::LoopSpec& b, const corpus::LoopSpec& a) {
+  const corpus::P q = b.pts[0];
+  if (a.circle) return std::hypot(q[0] - a.pts[0][0], q[1] - a.pts[0][1]) < a.radius;
+  std::vector<std::array<double, 2>> ring;
+  for (const corpus::P& v : a.pts) ring.push_back({v[0], v[1]});
+  int w = 0;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const auto& u = ring[i];
+    const auto& v = ring[(i + 1) % ring.size()];
+    const double side = (v[0] - u[0]) * (q[1] - u[1]) - (v[1] - u[1]) * (q[0] - u[0]);
+    if (u[1] <= q[1] && v[1] > q[1] && side > 0) ++w;
+    else if (u[1] > q[1] && v[1] <= q[1] && side < 0) --w;
+  }
+  return w != 0;
+}
+
+// One side of a case, filled even-odd, as contours of the given kind: a loop inside another of
+// its side is that loop's island.
+CSmartLoop* Side(const corpus::Loops& loops, int kind) {
+  CSmartLoop* head = nullptr;
+  std::vector<CSmartLoop*> outer(loops.size(), nullptr);
+  for (size_t i = 0; i < loops.size(); ++i) {
+    bool hole = false;
+    for (size_t k = 0; k < loops.size() && !hole; ++k)
+      if (k != i && outer[k] && Inside(loops[i], loops[k])) {
+        for (CSmartLoop* h : SmartOf(loops[i], false)) outer[k]->AddIsland(h);
+        hole = true;
+      }
+    if (hole) continue;
+    for (CSmartLoop* o : SmartOf(loops[i], true)) {
+      if (!outer[i]) outer[i] = o;
+      o->kind = kind;
+      head = acJoinLoopLists(head, o);
+    }
+  }
+  return head;
+}
+
+int LoopCount(const CSmartLoop* l) {
+  int n = 0;
+  for (; l; l = l->next) {
+    ++n;
+    for (const CSmartLoop* i = l->islands; i; i = i->next) ++n;
+  }
+  return n;
+}
+
+class BooleanSmartStack : public ::testing::TestWithParam<StackBoolCase> {};
+
+// The smart loops' booleans of both sides: the loops (outer boundaries and islands) and the
+// area LoopClip and LoopMerge give, as written and moved. Exclusive or is the union less the
+// intersection there (the smart loops have no such operation); merge welds every loop, each
+// its own kind, as loops of one kind are not cut against each other.
+TEST_P(BooleanSmartStack, SameFiguresAsTheKernel) {
+  const StackBoolCase& c = GetParam();
+  for (const corpus::P shift : {corpus::P{0, 0}, corpus::P{137.5, -42.25}}) {
+    SCOPED_TRACE(testing::Message() << "moved " << shift[0] << "," << shift[1]);
+    const corpus::Loops a = corpus::Transformed(c.subject, shift, false, false);
+    const corpus::Loops b = corpus::Transformed(c.clip, shift, false, false);
+    if (c.op == "merge") {
+      CSmartLoop* all = nullptr;
+      int kind = 1;
+      for (const corpus::Loops* side : {&a, &b})
+        for (const corpus::LoopSpec& l : *side)
+          for (CSmartLoop* one : SmartOf(l, true)) {
+            one->kind = kind++;
+            all = acJoinLoopLists(all, one);
+          }
+      looptest::Owned r(CSmartLoop::WeldContours(all));
+      // A lone loop is handed back as it is: the kernel's merge gives nothing for it.
+      if (a.size() + b.size() > 1) {
+        EXPECT_EQ(LoopCount(r.l), c.loops);
+        EXPECT_NEAR(looptest::DenseArea(r.l) / 2, c.area, c.tol);
+      }
+      continue;
+    }
+    auto op = [&](const std::string& name) {
+      if (name == "union") return CSmartLoop::WeldContours(acJoinLoopLists(Side(a, 1), Side(b, 2)));
+      if (name == "intersection")
+        return CSmartLoop::IntersectLoop(acJoinLoopLists(Side(a, 1), Side(b, 2)));
+      return CSmartLoop::SubtractContours(Side(a, 1), Side(b, 2));
+    };
+    if (c.op == "xor") {
+      looptest::Owned u(op("union")), i(op("intersection"));
+      EXPECT_NEAR((looptest::DenseArea(u.l) - looptest::DenseArea(i.l)) / 2, c.area, c.tol);
+      continue;
+    }
+    looptest::Owned r(op(c.op));
+    EXPECT_EQ(LoopCount(r.l), c.loops);
+    EXPECT_NEAR(looptest::DenseArea(r.l) / 2, c.area, c.tol);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, BooleanSmartStack, ::testing::ValuesIn(BoolCases()),
+                         [](const ::testing::TestParamInfo<StackBoolCase>& i) { return i.param.name; });
 
 // ---- the clipper adapter's direct path against the clipper ----
 
