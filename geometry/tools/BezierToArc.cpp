@@ -450,9 +450,34 @@ int CBezierToArc::ArcApproxi(double tol, CGeCurveList* out) {
   return 1;
 }
 
+namespace {
+
+// Points along an arc, close enough that a circle within tol of all of them stays within about
+// tol of the whole arc (the radial gap between two circles varies as a sinusoid of the angle).
+void AddArcSamples(CGeArc* arc, std::vector<Pt>& samples) {
+  constexpr int kSamples = 8;
+  for (int i = 0; i <= kSamples; ++i) {
+    Pt p;
+    arc->GetPointAt(static_cast<double>(i) / kSamples, p.data(), 1);
+    samples.push_back(p);
+  }
+}
+
+bool StaysNear(const CGeArc& arc, const std::vector<Pt>& samples, double tol) {
+  for (const Pt& p : samples)
+    if (!(std::fabs(P2D_Dist(p.data(), arc.m_ptCenter) - arc.m_dRadius) < tol)) return false;
+  return true;
+}
+
+}  // namespace
+
 void MergeConcentricArc(CGeCurveList* list, float tol) {
   if (!list) return;
   CGeArc* prev = nullptr;
+  // Points of the arcs as they were before the run was merged into prev. Each merge is checked
+  // against all of them: the arcs of a run agree only within tol, so the circle through the
+  // run's ends and last joint drifts from the earlier arcs as the run grows.
+  std::vector<Pt> run;
   for (POSITION pos = list->GetHeadPosition(); pos;) {
     const POSITION at = pos;
     CGeCurve* r = list->GetNext(pos);
@@ -469,14 +494,22 @@ void MergeConcentricArc(CGeCurveList* list, float tol) {
       const bool follows = P2D_Dist(e, rs) < tol && prev->m_dSweep * arc->m_dSweep > 0.0 &&
                            std::fabs(prev->m_dSweep + arc->m_dSweep) < 2.0 * std::numbers::pi - 1e-6;
       CGeArc merged;
-      if (follows && merged.Create3Pnt(s, e, re)) {
-        prev->Create(&merged);
-        if (prev->m_nSWPoint > 0) prev->Discrete(gGetCurveDicTol());
-        list->RemoveAt(at);
-        delete r;
-        continue;
+      if (follows && merged.Create3Pnt(s, e, re) && merged.m_dSweep * arc->m_dSweep > 0.0) {
+        const size_t before = run.size();
+        AddArcSamples(arc, run);
+        // The merged arc stands for the arcs it replaces only where it stays within tol of them.
+        if (StaysNear(merged, run, tol)) {
+          prev->Create(&merged);
+          if (prev->m_nSWPoint > 0) prev->Discrete(gGetCurveDicTol());
+          list->RemoveAt(at);
+          delete r;
+          continue;
+        }
+        run.resize(before);
       }
     }
     prev = arc;  // a non-arc breaks the run
+    run.clear();
+    if (arc) AddArcSamples(arc, run);
   }
 }

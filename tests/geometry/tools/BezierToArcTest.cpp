@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <ostream>
@@ -293,6 +295,72 @@ TEST(MergeConcentricArc, ArcsThatAreNotOneContinuationStaySeparate) {
   EXPECT_EQ(list.GetCount(), 3);
   FreeList(list);
   MergeConcentricArc(nullptr, 0.1f);
+}
+
+// An arc from a start point round a centre (its radius the distance between them).
+CGeArc* ArcFrom(const double s[2], double cx, double cy, double sweep) {
+  const double a0 = std::atan2(s[1] - cy, s[0] - cx);
+  return ArcOf(cx, cy, std::hypot(s[0] - cx, s[1] - cy), a0, a0 + sweep);
+}
+
+// Distance from p to an arc, from its centre, radius and sweep alone.
+double DistToArc(CGeArc* a, double x, double y) {
+  const double dx = x - a->m_ptCenter[0], dy = y - a->m_ptCenter[1];
+  const double a0 = std::atan2(a->m_vStart[1], a->m_vStart[0]);
+  double rel = std::atan2(dy, dx) - a0;
+  // The angle of p measured from the start the way the arc turns, in [0, 2 pi).
+  if (a->m_dSweep < 0) rel = -rel;
+  rel = std::fmod(std::fmod(rel, 2 * std::numbers::pi) + 2 * std::numbers::pi, 2 * std::numbers::pi);
+  if (rel <= std::fabs(a->m_dSweep)) return std::fabs(std::hypot(dx, dy) - a->m_dRadius);
+  double s[2], e[2];
+  a->GetStartPoint(s);
+  a->GetEndPoint(e);
+  return std::min(std::hypot(x - s[0], y - s[1]), std::hypot(x - e[0], y - e[1]));
+}
+
+TEST(MergeConcentricArc, MergedRunStaysWithinTheToleranceOfEveryArc) {
+  // Neighbours agree within the tolerance, but the circle through the run's ends and its joint
+  // need not follow the arcs between them.
+  struct Run {
+    const char* why;
+    double start[2];
+    std::vector<std::array<double, 3>> arcs;  // centre and sweep, each from the last one's end
+    float tol;
+  } runs[] = {
+      // Offset pieces of a 225-degree arc bitten by the ones before it: centres and radii 0.085
+      // apart, merged once into an arc of radius 1.146 that left the outline 0.16 behind.
+      {"offset pieces round a tiny arc",
+       {0.705619, -0.708732},
+       {{-0.0015831, -0.00162125, -0.442359}, {-0.0337194, 0.0776443, -3.89324},
+        {0.0, 0.15625, -1.16557}},
+       0.1f},
+  };
+  for (const Run& run : runs) {
+    CGeCurveList list;
+    std::vector<std::array<double, 2>> samples;
+    double at[2] = {run.start[0], run.start[1]};
+    for (const auto& a : run.arcs) {
+      CGeArc* arc = ArcFrom(at, a[0], a[1], a[2]);
+      for (int i = 0; i <= 64; ++i) {
+        double p[2];
+        arc->GetPointAt(i / 64.0, p, 1);
+        samples.push_back({p[0], p[1]});
+      }
+      arc->GetEndPoint(at);
+      list.AddTail(arc);
+    }
+    MergeConcentricArc(&list, run.tol);
+    EXPECT_LT(list.GetCount(), static_cast<INT_PTR>(run.arcs.size())) << run.why << ": nothing merged";
+    const std::vector<CGeCurve*> out = Items(list);
+    double worst = 0;
+    for (const auto& p : samples) {
+      double d = 1e300;
+      for (CGeCurve* c : out) d = std::min(d, DistToArc(static_cast<CGeArc*>(c), p[0], p[1]));
+      worst = std::max(worst, d);
+    }
+    EXPECT_LT(worst, run.tol) << run.why;
+    FreeList(list);
+  }
 }
 
 }  // namespace
