@@ -139,7 +139,9 @@ class CGeTool2D {
   // Closes the gap after each curve with BridgeCurve, inserting the bridges.
   void BridgeCurveList(CGeCurveList* curves, double dist, int type);
   // Makes c1's end meet c2's start: a tiny gap is snapped, a crossing trims both; otherwise
-  // the corner style decides. Returns a new bridging curve, or null when none is needed.
+  // the corner style decides. Returns a new bridging curve, or null when none is needed. Where
+  // c1 and c2 were not offset from one point (the offsets of the curves between them vanished)
+  // a round or cut bridge goes round each of the two points and comes back as a composite.
   CGeCurve* BridgeCurve(CGeCurve* c1, CGeCurve* c2, double dist, int type);
   // Lines and arcs only: 1 when c1 and c2 were extended to meet. *out is set to null.
   int ExtendCurveEnd(CGeCurve* c1, CGeCurve* c2, double dist, CGeCurve** out);

@@ -202,6 +202,69 @@ void DeleteAt(CGeCurveList* list, POSITION pos) {
   delete c;
 }
 
+// The point a piece offset by dist was taken from at parameter t (0 its start, 1 its end): back
+// across the piece by the distance. False where the piece gives no direction there.
+bool OffsetSourceAt(CGeCurve* c, double t, double dist, double p[2]) {
+  double at[2], tan[2];
+  c->GetPointAt(t, at, 1);
+  c->GetTanVecAt(t, tan, 1);
+  if (!V2D_Unit(tan, kTiny)) return false;
+  p[0] = at[0] + dist * tan[1];
+  p[1] = at[1] - dist * tan[0];
+  return std::isfinite(p[0]) && std::isfinite(p[1]);
+}
+
+// A corner between pieces that were not offset from one point: between them lay source curves
+// whose offsets vanished (an arc curving round the offset side more tightly than the distance,
+// a line of no length). Each end is bridged round its own source point p1 and p2, up to where
+// their circles of the distance cross on the offset side: every point of the bridge stays within
+// the distance of the outline, where one arc from c1's end to c2's start would stand off it by
+// up to the length skipped. Round corners get two arcs, cut corners two lines. Null when the
+// circles do not cross or an arc would wrap round the wrong way (more than half a turn).
+CGeCurve* SplitBridge(const double e[2], const double p1[2], const double s[2], const double p2[2],
+                      double dist, bool round) {
+  const double gap = P2D_Dist(p1, p2), r = std::fabs(dist);
+  if (!(gap < 2.0 * r) || gap < kTiny) return nullptr;
+  const double u[2] = {(p2[0] - p1[0]) / gap, (p2[1] - p1[1]) / gap};
+  const double h = std::sqrt(std::max(r * r - 0.25 * gap * gap, 0.0)) * (dist > 0.0 ? 1.0 : -1.0);
+  const double x[2] = {0.5 * (p1[0] + p2[0]) - h * u[1], 0.5 * (p1[1] + p2[1]) + h * u[0]};
+  auto bridge = std::make_unique<CGeCombCurve>();
+  const double* from[2] = {e, x};
+  const double* to[2] = {x, s};
+  const double* centre[2] = {p1, p2};
+  for (int i = 0; i < 2; ++i) {
+    if (P2D_Dist(from[i], to[i]) < kTiny) continue;
+    if (!round) {
+      bridge->m_CurveList.AddTail(new CGeLine(from[i], to[i]));
+      continue;
+    }
+    // Round the offset side of a point: clockwise for a distance to the left.
+    auto arc = std::make_unique<CGeArc>();
+    if (!arc->CreateCSE(centre[i], from[i], to[i], dist < 0.0 ? 1 : 0) ||
+        std::fabs(arc->m_dSweep) > std::numbers::pi)
+      return nullptr;
+    arc->Discrete(kPieceTol);
+    bridge->m_CurveList.AddTail(arc.release());
+  }
+  if (bridge->m_CurveList.IsEmpty()) return nullptr;
+  bridge->CalcBox2d();
+  return bridge.release();
+}
+
+// Puts a bridge after pos (at the tail when pos is null), the members of a composite one by one.
+void InsertBridge(CGeCurveList& list, POSITION pos, CGeCurve* bridge) {
+  if (bridge->GetType() != GE_TYPE_COMBCURVE) {
+    pos ? list.InsertAfter(pos, bridge) : list.AddTail(bridge);
+    return;
+  }
+  CGeCurveList& members = static_cast<CGeCombCurve*>(bridge)->m_CurveList;
+  while (!members.IsEmpty()) {
+    CGeCurve* c = members.RemoveHead();
+    pos = pos ? list.InsertAfter(pos, c) : (list.AddTail(c), list.GetTailPosition());
+  }
+  delete bridge;
+}
+
 // Candidate pairs (i < j) whose boxes come within tol, in (i, j) order: a sweep over the
 // boxes sorted by their left edge instead of testing every pair.
 std::vector<std::pair<int, int>> OverlappingPairs(const std::vector<_tagBox2D>& boxes, double tol) {
@@ -233,7 +296,7 @@ bool BridgedOffset(CGeTool2D& tool, CGeLoop* loop, double dist, int type, CGeCur
   tool.BridgeCurveList(&working, dist, type);
   if (working.GetCount() > 1 && loop->IsLoop(kTiny)) {
     if (CGeCurve* bridge = tool.BridgeCurve(working.GetTail(), working.GetHead(), dist, type))
-      working.AddTail(bridge);
+      InsertBridge(working, nullptr, bridge);
   }
   return true;
 }
@@ -368,7 +431,7 @@ void CGeTool2D::BridgeCurveList(CGeCurveList* curves, double dist, int type) {
     POSITION next = NextNonNull(curves, pos);
     if (!next) break;
     if (CGeCurve* bridge = BridgeCurve(curves->GetAt(pos), curves->GetAt(next), dist, type))
-      curves->InsertAfter(pos, bridge);
+      InsertBridge(*curves, pos, bridge);
     pos = next;
   }
 }
@@ -404,7 +467,13 @@ CGeCurve* CGeTool2D::BridgeCurve(CGeCurve* c1, CGeCurve* c2, double dist, int ty
       ExtendCurveEnd(c1, c2, dist, &none);
       return nullptr;
     }
-    case kCornerRound: {
+    case kCornerRound:
+    case kCornerCut: {
+      double p1[2], p2[2];
+      if (OffsetSourceAt(c1, 1.0, dist, p1) && OffsetSourceAt(c2, 0.0, dist, p2) &&
+          P2D_Dist(p1, p2) >= kSnapGap)
+        if (CGeCurve* bridge = SplitBridge(e, p1, s, p2, dist, type == kCornerRound)) return bridge;
+      if (type == kCornerCut) return new CGeLine(e, s);
       double end[2], tan[2];
       c1->GetPointAt(1.0, end, 1);
       c1->GetTanVecAt(1.0, tan, 1);
@@ -414,8 +483,6 @@ CGeCurve* CGeTool2D::BridgeCurve(CGeCurve* c1, CGeCurve* c2, double dist, int ty
       arc->Discrete(kPieceTol);
       return arc.release();
     }
-    case kCornerCut:
-      return new CGeLine(e, s);
     default:
       return nullptr;
   }

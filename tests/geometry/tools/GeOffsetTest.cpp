@@ -2,6 +2,7 @@
 // from its source, and Clipper's offset as a second answer for figures with reflex corners.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -277,6 +278,46 @@ TEST_F(LoopOffsetTest, OpenCurveOffsetCutsTheCrossingsOfAnInnerOffset) {
   EXPECT_NEAR(e[0], 9, 1e-9);
   EXPECT_NEAR(e[1], 10, 1e-9);
   EXPECT_NEAR(r->EvTotalArcLength(), 18, 1e-9);
+}
+
+TEST_F(LoopOffsetTest, CornersAroundAVanishedArcStayWithinTheDistance) {
+  // A small arc bulging away from the offset side, more tightly than the distance: its offset
+  // vanishes and the corner is bridged from the big arc before it to the line after it, whose
+  // pieces were offset from the arc's two ends, 0.048 apart. One arc between them stood 0.013
+  // off the outline.
+  struct V {
+    double x, y, bulge;
+  };
+  const std::vector<V> outline = {{0, 0, 0.625},
+                                  {0, 0.0478515625, 0},
+                                  {0.5390625, 0.501953125, 0},
+                                  {0.501953125, 0.501953125, 0},
+                                  {0.0048828125, 10, -1.203125}};
+  auto loop = std::make_unique<CGeLoop>();
+  for (size_t i = 0; i < outline.size(); ++i) {
+    const V& a = outline[i];
+    const V& b = outline[(i + 1) % outline.size()];
+    const double s[2] = {a.x, a.y}, e[2] = {b.x, b.y};
+    if (a.bulge == 0) {
+      loop->AddTail(new CGeLine(s, e), 0);
+      continue;
+    }
+    auto* arc = new CGeArc;
+    ASSERT_TRUE(arc->CreateSEAngle(s, e, 4 * std::atan(a.bulge)));
+    loop->AddTail(arc, 0);
+  }
+  loop->CalcBox2d();
+  const std::vector<P> source = SampleLoop(loop.get(), 4000);
+  for (int type : {CGeTool2D::kCornerRound, CGeTool2D::kCornerCut}) {
+    SCOPED_TRACE(type);
+    LoopOut out;
+    CGeTool2D().LoopOffset(loop.get(), 1.0, type, &out.list);
+    ASSERT_FALSE(out.list.IsEmpty());
+    double worst = 0;
+    for (POSITION pos = out.list.GetHeadPosition(); pos;)
+      for (const P& p : SampleLoop(out.list.GetNext(pos), 64)) worst = std::max(worst, PolygonDist(p, source));
+    EXPECT_LT(worst, 1.0 + 1e-4);
+  }
 }
 
 TEST_F(LoopOffsetTest, NullAndEmptyInputsLeaveTheOutputAlone) {
