@@ -123,6 +123,37 @@ bool FromTree(const ClipperLib::PolyTree& tree, gpc_polygon& poly) {
   return FromContours(contours, poly);
 }
 
+// One pass of the clipper, even-odd, keeping collinear vertices (callers count the vertices of
+// simple contours). Operands whose contours all bound nothing (of zero width) give nothing,
+// which the clipper would report as a failure.
+bool ClipPass(ClipperLib::ClipType type, const Paths& subject, const Paths& clip,
+              ClipperLib::PolyTree& tree) {
+  ClipperLib::Clipper clipper(ClipperLib::ioPreserveCollinear);
+  const bool subjectEdges = clipper.AddPaths(subject, ClipperLib::ptSubject, true);
+  const bool clipEdges = clipper.AddPaths(clip, ClipperLib::ptClip, true);
+  tree.Clear();
+  return !(subjectEdges || clipEdges) ||
+         clipper.Execute(type, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+}
+
+// The clipper's own exclusive or miscounts where an operand's edges run over each other along
+// one line (a contour that goes back and forth over an edge): it turns a piece of the result the
+// wrong way round and takes its area away instead of counting it. The exclusive or is taken as
+// the two differences side by side instead: they overlap nowhere, so their contours together
+// bound it. (Merging them in a further pass, or taking the intersection from the union, feeds
+// the clipper its own output, whose edges run along one another, and it leaves slivers there.)
+bool ExclusiveOr(const Paths& subject, const Paths& clip, gpc_polygon& out) {
+  ClipperLib::PolyTree aNotB, bNotA;
+  if (!ClipPass(ClipperLib::ctDifference, subject, clip, aNotB) ||
+      !ClipPass(ClipperLib::ctDifference, clip, subject, bNotA))
+    return false;
+  std::vector<const Path*> contours;
+  for (const ClipperLib::PolyTree* tree : {&aNotB, &bNotA})
+    for (const ClipperLib::PolyNode* n = tree->GetFirst(); n != nullptr; n = n->GetNext())
+      if (!n->IsOpen()) contours.push_back(&n->Contour);
+  return FromContours(contours, out);
+}
+
 bool ToClipType(gpc_op op, ClipperLib::ClipType& out) {
   switch (op) {
     case GPC_DIFF: out = ClipperLib::ctDifference; return true;
@@ -203,16 +234,9 @@ int gpc_polygon_clip(gpc_op op, gpc_polygon* subject, gpc_polygon* clip, gpc_pol
         for (const Path& r : simple) contours.push_back(&r);
         ok = FromContours(contours, out);
       } else {
-        // Keep collinear vertices: callers count the vertices of simple contours.
-        ClipperLib::Clipper clipper(ClipperLib::ioPreserveCollinear);
-        // Operands whose contours all bound nothing (of zero width) give nothing, which the
-        // clipper would report as a failure.
-        const bool subjectEdges = clipper.AddPaths(subj, ClipperLib::ptSubject, true);
-        const bool clipEdges = clipper.AddPaths(clp, ClipperLib::ptClip, true);
         ClipperLib::PolyTree tree;
-        ok = !(subjectEdges || clipEdges) ||
-             (clipper.Execute(type, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd) &&
-              FromTree(tree, out));
+        ok = type == ClipperLib::ctXor ? ExclusiveOr(subj, clp, out)
+                                       : ClipPass(type, subj, clp, tree) && FromTree(tree, out);
       }
     } catch (const std::exception&) {
       ok = false;

@@ -202,6 +202,41 @@ TEST(Gpc, AreaIdentitiesAndTranslationInvariance) {
   }
 }
 
+TEST(Gpc, ContourRunningBackOverItsOwnEdgeKeepsTheAreaIdentities) {
+  // The first contour runs up, down and up again along x = 0 round a sliver 1e-5 wide; the
+  // clipper's exclusive or once cut a ring off there turned the wrong way, taking 5,539 away as
+  // a hole instead of counting it (22,613 instead of 33,691).
+  const Rings a = {{{80, 24.00390625},
+                    {-160, 255},
+                    {0, -254.6875},
+                    {0, 1.875},
+                    {9.5367431640625e-06, -254.6875},
+                    {0, -254.6875},
+                    {0, 1.875},
+                    {-0.0003719329833984375, 1.8749904632568359},
+                    {-0.0006866455078125, 1.8754673004150391}}};
+  const Rings b = {{{0, 0},
+                    {0, 80.029296875},
+                    {-127.03125, 67.7734375},
+                    {112.001953125, 0},
+                    {1.875, 65.99609375},
+                    {80, 84.00390625},
+                    {-160, -255},
+                    {35.99609375, 80},
+                    {35.99609375, 79.999027252197266},
+                    {80, -159.6875},
+                    {80, -254.912109375},
+                    {7.998046875, 80},
+                    {0, -127.5}}};
+  const double ua = ClipArea(GPC_UNION, a, {}), ub = ClipArea(GPC_UNION, b, {});
+  const double uni = ClipArea(GPC_UNION, a, b), inter = ClipArea(GPC_INT, a, b);
+  EXPECT_NEAR(ua + ub, uni + inter, 1e-6);
+  EXPECT_NEAR(uni - inter, ClipArea(GPC_XOR, a, b), 1e-6);
+  EXPECT_NEAR(ua - inter, ClipArea(GPC_DIFF, a, b), 1e-6);
+  // The exclusive or by a scan of even-odd crossings along 100,000 rows.
+  EXPECT_NEAR(ClipArea(GPC_XOR, a, b), 33691.1977, 1e-3);
+}
+
 TEST(Gpc, FillIsEvenOddAndInputHoleFlagsAreIgnored) {
   // Two overlapping squares in one polygon: the overlap is outside.
   Poly p({Rect(0, 0, 2, 2), Rect(1, 1, 3, 3)});
