@@ -45,11 +45,16 @@ run_target() {
   local t=$1 work=build/fuzz/work/$1
   rm -rf "$work"
   mkdir -p "$work"
-  local seeds=("tests/fuzz/corpus/$t")
-  if [[ -d tests/fuzz/regressions/$t ]]; then seeds+=("tests/fuzz/regressions/$t"); fi
-  local options=(-seed=1 -runs="${runs[$t]}" -rss_limit_mb=2048 -timeout=5)
+  local dirs=("tests/fuzz/corpus/$t")
+  if [[ -d tests/fuzz/regressions/$t ]]; then dirs+=("tests/fuzz/regressions/$t"); fi
+  # libFuzzer reads a folder in the order the file system lists it, and the seed's shuffle and
+  # the sort by size keep that order among inputs of one size: the seeds go in as a list sorted
+  # by name instead, so a fresh clone runs the same inputs in the same order.
+  local list=build/fuzz/$1.seeds
+  find "${dirs[@]}" -type f | LC_ALL=C sort | paste -sd, - >"$list"
+  local options=(-seed=1 -runs="${runs[$t]}" -rss_limit_mb=2048 -timeout=5 -seed_inputs=@"$list")
   if [[ -n ${max_len[$t]:-} ]]; then options+=(-max_len="${max_len[$t]}"); fi
-  "$bin/fuzz_$t" "${options[@]}" -artifact_prefix="$artifacts/$t-" "$work" "${seeds[@]}" >"build/fuzz/$t.log" 2>&1
+  "$bin/fuzz_$t" "${options[@]}" -artifact_prefix="$artifacts/$t-" "$work" >"build/fuzz/$t.log" 2>&1
 }
 
 # The targets are independent and each runs on one core, so as many run at once as there are
