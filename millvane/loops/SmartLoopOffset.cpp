@@ -34,9 +34,13 @@ int WholeInt(const CSmartSect* a, const CSmartSect* b, double out[2][2]) {
 }
 
 // Joint between the offsets of s and its successor n, given s's normal at its end (sn) and n's
-// at its start (nn). May move the offsets' ends; returns a new joint section or null.
+// at its start (nn). May move the offsets' ends; returns a new joint section or null. bridge
+// tells whether the joint is a bridge: a line between offsets that overlap but neither meet nor
+// cross, a chord of the circle of radius d about the corner, so nearer the source than d all
+// along.
 CSmartSect* Corner(CSmartSect* s, CSmartSect* n, const double sn[2], const double nn[2],
-                   const QNC_CornerType& corner, double d) {
+                   const QNC_CornerType& corner, double d, bool& bridge) {
+  bridge = false;
   const double a1 = corner.angle1 * 0.01745329251994;
   const double a2 = corner.angle2 * 0.01745329251994;
   const double na[2] = {sn[0], sn[1]}, nb[2] = {nn[0], nn[1]};
@@ -124,8 +128,10 @@ CSmartSect* Corner(CSmartSect* s, CSmartSect* n, const double sn[2], const doubl
       double se[2], ns[2], x[2][2];
       S->EndPoint(se);
       N->StartPoint(ns);
-      if (f < 0.0 && P2D_AbsDist(se, ns) > 1e-6 && acSectSectInt(S, N, x) == 0)
+      if (f < 0.0 && P2D_AbsDist(se, ns) > 1e-6 && acSectSectInt(S, N, x) == 0) {
+        bridge = true;
         return new CSmartLine(se, ns);
+      }
       return nullptr;
     }
   }
@@ -1040,8 +1046,10 @@ namespace {
 // The raw offset of a ring: takes the ring's sections, gives a new chain of their offsets by d
 // (each source section pointing at its offset through offsetCopy) with the joints the corner
 // record makes placed directly after the offset of their first section, reversed when asked.
+// The bridges among the joints (see Corner) are appended to bridges.
 std::unique_ptr<CSmartCurve> RawOffset(CSmartCurve* curve, double d, const QNC_CornerType& corner,
-                                       bool reverse, std::vector<std::array<double, 4>>& normals) {
+                                       bool reverse, std::vector<std::array<double, 4>>& normals,
+                                       std::vector<const CSmartSect*>& bridges) {
   auto scratch = std::make_unique<CSmartCurve>();
   // The normals at the sections' ends, each asked once (a line's is the same at both); a
   // line is offset along its normal as Offset does it.
@@ -1073,8 +1081,10 @@ std::unique_ptr<CSmartCurve> RawOffset(CSmartCurve* curve, double d, const QNC_C
     CSmartSect* n = s->next ? s->next : curve->head;
     if (s->offsetCopy) lastMade = s->offsetCopy;
     const double* nn = normals[s->next ? at + 1 : 0].data();
-    CSmartSect* j = Corner(s, n, normals[at].data() + 2, nn, corner, d);
+    bool bridge = false;
+    CSmartSect* j = Corner(s, n, normals[at].data() + 2, nn, corner, d, bridge);
     if (!j) continue;
+    if (bridge) bridges.push_back(j);
     j->tag = n->tag;
     j->origin = n;
     scratch->InsertSectAfter(j, lastMade);
@@ -1089,13 +1099,21 @@ std::unique_ptr<CSmartCurve> RawOffset(CSmartCurve* curve, double d, const QNC_C
 // order) whether it lies wholly nearer the source than the distance (pass). Such sections hold
 // no point of the result: they take no part in the crossing search, which on a dense outline is
 // most of its work. An arc covered only at its ends keeps the stretch between as a section of
-// its own (the arc replaced by its three pieces).
+// its own (the arc replaced by its three pieces). Bridges (sorted) are covered whatever the
+// cells tell: they lie within the distance of their corner all along, but come so close to the
+// distance at their ends that no margin would let the cover be claimed, and a stretch holding
+// one, judged by its ends and middle alone, could keep it and cut across the source.
 void MarkCovered(std::vector<std::unique_ptr<CSmartCurve>>& raw, SourceGrid& source, double d,
-                 std::vector<char>& pass) {
+                 const std::vector<const CSmartSect*>& bridges, std::vector<char>& pass) {
   std::vector<char> parts;
   for (auto& scratch : raw)
     for (CSmartSect* s = scratch->head; s;) {
       CSmartSect* next = s->next;
+      if (!bridges.empty() && std::binary_search(bridges.begin(), bridges.end(), s)) {
+        pass.push_back(1);
+        s = next;
+        continue;
+      }
       const int m = source.Covered(s, d, parts);
       const int n = static_cast<int>(parts.size());
       if (m == n || m == 0 || !s->IsArc()) {
@@ -1200,13 +1218,16 @@ CSmartLoop* ChainedOffset(const std::vector<CSmartCurve*>& rings, SourceGrid& so
                           const std::function<bool(const double*)>* inside = nullptr) {
   std::vector<std::unique_ptr<CSmartCurve>> raw;
   std::vector<std::array<double, 4>> normals;
+  std::vector<const CSmartSect*> bridges;
   for (size_t k = 0; k < rings.size(); ++k)
-    if (!(quiet && (*quiet)[k])) raw.push_back(RawOffset(rings[k], d, corner, reverse, normals));
+    if (!(quiet && (*quiet)[k]))
+      raw.push_back(RawOffset(rings[k], d, corner, reverse, normals, bridges));
+  std::sort(bridges.begin(), bridges.end());
   std::vector<char> pass;
   std::vector<const CSmartSect*> covered;
   std::vector<std::vector<const CSmartSect*>> ringCovered(raw.size());
   if (dropNear) {
-    MarkCovered(raw, source, d, pass);
+    MarkCovered(raw, source, d, bridges, pass);
     ThinCoveredRuns(raw, pass, covered, ringCovered);
   }
   std::sort(covered.begin(), covered.end());

@@ -7,6 +7,8 @@
 // outward result, the same disc wholly outside it.
 //
 // Flags byte: bit 0 outward, else inward.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -16,6 +18,71 @@
 #include "millvane/loops/LoopListOffset.h"
 #include "platform/vurode/Accessors.h"
 #include "tests/support/geometry/FuzzKernelLoops.h"
+
+namespace {
+
+// The winding number of a closed polygon (fuzzgeo::Winding, the same sum of the same terms) read
+// through bands of y: only edges whose y range meets the band of the point can cross the ray, so
+// an offset of thousands of sections checked at 33 points each costs a few edges per point,
+// not the whole polygon. Edges spanning many bands are read by every point.
+class BandedWinding {
+ public:
+  explicit BandedWinding(const std::vector<std::array<double, 2>>& poly) : poly_(poly) {
+    const size_t n = poly.size();
+    if (n == 0) return;
+    lo_ = hi_ = poly[0][1];
+    for (const auto& p : poly) {
+      lo_ = std::min(lo_, p[1]);
+      hi_ = std::max(hi_, p[1]);
+    }
+    bands_.resize(std::clamp<size_t>(n / 2, 1, 4096));
+    h_ = (hi_ - lo_) / double(bands_.size());
+    if (!(h_ > 0.0) || !std::isfinite(h_)) {
+      bands_.assign(1, {});
+      h_ = 0.0;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const double y0 = std::min(poly[i][1], poly[(i + 1) % n][1]);
+      const double y1 = std::max(poly[i][1], poly[(i + 1) % n][1]);
+      const size_t b0 = Band(y0), b1 = Band(y1);
+      if (b1 - b0 > 16) {
+        wide_.push_back(i);
+        continue;
+      }
+      for (size_t b = b0; b <= b1; ++b) bands_[b].push_back(i);
+    }
+  }
+
+  int At(double x, double y) const {
+    if (poly_.empty() || !(y >= lo_ && y <= hi_)) return 0;
+    int w = 0;
+    for (size_t i : bands_[Band(y)]) w += Term(i, x, y);
+    for (size_t i : wide_) w += Term(i, x, y);
+    return w;
+  }
+
+ private:
+  size_t Band(double y) const {
+    if (!(h_ > 0.0)) return 0;
+    const double b = std::floor((y - lo_) / h_);
+    return size_t(std::clamp(b, 0.0, double(bands_.size() - 1)));
+  }
+  int Term(size_t i, double x, double y) const {
+    const auto& a = poly_[i];
+    const auto& b = poly_[(i + 1) % poly_.size()];
+    const double side = (b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0]);
+    if (a[1] <= y && b[1] > y && side > 0) return 1;
+    if (a[1] > y && b[1] <= y && side < 0) return -1;
+    return 0;
+  }
+
+  const std::vector<std::array<double, 2>>& poly_;
+  std::vector<std::vector<size_t>> bands_;
+  std::vector<size_t> wide_;
+  double lo_ = 0, hi_ = 0, h_ = 0;
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzgeo::Input in;
@@ -32,9 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     polys.push_back(fuzzgeo::Polygon(o, sag));
   }
   acGeLoopListOffset(&src, in.distance, 2, outward ? kOffsetOutward : kOffsetInward, &out);
+  std::vector<BandedWinding> windings;
+  for (const auto& p : polys) windings.emplace_back(p);
   auto inside = [&](double x, double y) {
     bool odd = false;
-    for (const auto& p : polys) odd ^= fuzzgeo::Winding(p, x, y) != 0;
+    for (const BandedWinding& w : windings) odd ^= w.At(x, y) != 0;
     return odd;
   };
   // Cleaning may thin the input (vertices within twice the curve tolerance, concentric arcs

@@ -369,8 +369,8 @@ double GrownWithStripArea2(const std::vector<Pts>& area, const Pts& src, double 
 }
 
 // Outlines running back along themselves over some length, as a traced bitmap's does once
-// snapped to its pixels: spikes out and back, a cut traced in to a hole and out again, an
-// outline run round twice or round and back, jittered circles snapped to a grid. Inwards the
+// snapped to its pixels: spikes out and back, a hairline sliver, a cut traced in to a hole and
+// out again, an outline run round twice or round and back, jittered circles snapped to a grid. Inwards the
 // offset is of the area the outline winds round, checked as above (a spike or a cut bounds
 // nothing, so nothing keeps its distance from it). Outwards every point keeps the distance from
 // the whole outline, spikes and cuts outside the area included: the area lies between Clipper's
@@ -392,6 +392,10 @@ TEST(LoopListOffset, OutlinesRunningBackAlongThemselves) {
   } cases[] = {
       {"spike out and back", {{0, 0}, {10, 0}, {10, 5}, {14, 5}, {10, 5}, {10, 10}, {0, 10}}},
       {"spike in and back", {{0, 0}, {10, 0}, {10, 5}, {6, 5}, {10, 5}, {10, 10}, {0, 10}}},
+      // The outline comes back a hair beside its first edge to the corner it left, a turn of
+      // just under a half turn whose offsets neither meet nor cross.
+      {"hairline sliver back to a spike",
+       {{0, 0}, {10.25, 0}, {6.5, -19.75}, {-5.878, -8.09}, {9.5107, 0.0029}, {0.039, 0}}},
       {"hole reached by a cut", keyhole},
       {"two squares joined by a corridor", corridor},
       {"run round twice", twice},
