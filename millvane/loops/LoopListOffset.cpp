@@ -119,17 +119,103 @@ CSmartLoop* Refined(CGeLoopList* in) {
 // winds round (the area it encloses, whatever way it runs round it), so that an outline that
 // crosses itself is offset as that area and not face by face; a face inside the area closed
 // on its own would come back as a hole. One list per chain (the chains are consumed); crossed
-// tells whether any chain crossed itself.
+// tells whether any chain crossed itself; counts gets the number of sections of each region's
+// chain.
 std::vector<CSmartLoop*> Regions(std::vector<std::unique_ptr<CSmartCurve>>& chains,
-                                 bool& crossed) {
+                                 bool& crossed, std::vector<int>& counts) {
   std::vector<CSmartLoop*> regions;
   for (auto& c : chains) {
     bool self = false;
-    if (CSmartLoop* r = c->ChainRegion(&self)) regions.push_back(r);
+    const int count = c->count;
+    if (CSmartLoop* r = c->ChainRegion(&self)) {
+      regions.push_back(r);
+      counts.push_back(count);
+    }
     crossed = crossed || self;
     c.reset();
   }
   return regions;
+}
+
+// A region the walk along its chain could not settle comes back from the polygon clipper with
+// its arcs as chords (ChainRegion), thousands of lines where the outline had a few arcs, every
+// one of which the offset would then work through. Runs of at least four chords of one arc
+// (lengths within a factor of 1.5, turns the same way, within that factor and below 0.2 rad,
+// less than a whole turn in all) are put back as that arc, through the run's ends and its middle
+// vertex, when every vertex of the run lies within 4e-5 of it (the chords lie within 1e-5 of
+// their arc); a run that fits no arc is tried in halves.
+void RefitChordRuns(CSmartLoop* loop) {
+  CSmartCurve* c = loop->curve;
+  if (!c || c->count < 8) return;
+  std::vector<CSmartSect*> sects;
+  for (CSmartSect* t = c->head; t; t = t->next) sects.push_back(t);
+  const size_t n = sects.size();
+  auto line = [&](size_t i) { return static_cast<const CSmartLine*>(sects[i]); };
+  auto length = [&](size_t i) { return P2D_Dist(line(i)->start, line(i)->end); };
+  // The sine of the turn from line i to line i + 1.
+  auto turn = [&](size_t i) {
+    const double* a0 = line(i)->start;
+    const double* a1 = line(i)->end;
+    const double* b1 = line(i + 1)->end;
+    const double u[2] = {a1[0] - a0[0], a1[1] - a0[1]}, v[2] = {b1[0] - a1[0], b1[1] - a1[1]};
+    const double uv = std::hypot(u[0], u[1]) * std::hypot(v[0], v[1]);
+    return uv > 0.0 ? (u[0] * v[1] - u[1] * v[0]) / uv : 0.0;
+  };
+  auto similar = [](double a, double b) { return a < 1.5 * b && b < 1.5 * a; };
+  bool changed = false;
+  // Lines first..last (at least four) as one arc, or in halves; true when any was replaced.
+  auto fit = [&](auto&& self, size_t first, size_t last) -> void {
+    if (last - first + 1 < 4) return;
+    const size_t mid = first + (last - first + 1) / 2;
+    std::unique_ptr<CSmartArc> arc(
+        CSmartArc::FromThreePoints(line(first)->start, line(mid)->start, line(last)->end));
+    bool fits = arc != nullptr;
+    for (size_t k = first; fits && k <= last; ++k) {
+      const double* q = line(k)->end;
+      fits = std::fabs(P2D_Dist(q, arc->centre) - arc->radius) <= 4e-5;
+      double m[2];
+      if (fits) {
+        line(k)->EvPoint(0.5, m);
+        fits = std::fabs(P2D_Dist(m, arc->centre) - arc->radius) <= 4e-5;
+      }
+    }
+    if (!fits) {
+      const size_t half = first + (last - first) / 2;
+      self(self, first, half);
+      self(self, half + 1, last);
+      return;
+    }
+    arc->tag = sects[first]->tag;
+    arc->origin = sects[first]->origin;
+    CSmartArc* made = arc.release();
+    c->InsertSectAfter(made, sects[last]);
+    for (size_t k = first; k <= last; ++k) {
+      c->DetachSect(sects[k]);
+      delete sects[k];
+      sects[k] = made;
+    }
+    changed = true;
+  };
+  for (size_t i = 0; i < n;) {
+    if (!sects[i]->IsLine() || i + 1 >= n || !sects[i + 1]->IsLine()) {
+      ++i;
+      continue;
+    }
+    const double len = length(i), t0 = turn(i);
+    double swept = std::asin(std::clamp(t0, -1.0, 1.0));
+    size_t j = i + 1;
+    if (std::fabs(t0) < 0.2 && t0 != 0.0 && similar(length(j), len)) {
+      while (j + 1 < n && sects[j + 1]->IsLine() && similar(length(j + 1), len)) {
+        const double t = turn(j);
+        swept += std::asin(std::clamp(t, -1.0, 1.0));
+        if (!(t * t0 > 0.0 && similar(std::fabs(t), std::fabs(t0)) && std::fabs(swept) < 6.0)) break;
+        ++j;
+      }
+    }
+    if (j - i + 1 >= 4) fit(fit, i, j);
+    i = j + 1;
+  }
+  if (changed) loop->UpdateSect(c);
 }
 
 // The regions' loops as one list of contours (islands none) bounding the area inside an odd
@@ -271,8 +357,16 @@ void acGeLoopListOffset(CGeLoopList* in, double distance, int cornerKind, int mo
     return;
   }
   bool crossed = false;
-  const std::vector<CSmartLoop*> regions = Regions(chains, crossed);
+  std::vector<int> counts;
+  const std::vector<CSmartLoop*> regions = Regions(chains, crossed, counts);
   if (regions.empty()) return;
+  // Far more sections than the chain had: the region came back as chords.
+  for (size_t k = 0; k < regions.size(); ++k) {
+    int total = 0;
+    for (CSmartLoop* l = regions[k]; l; l = l->next) total += l->curve ? l->curve->count : 0;
+    if (total > 4 * counts[k] + 64)
+      for (CSmartLoop* l = regions[k]; l; l = l->next) RefitChordRuns(l);
+  }
   CSmartLoop* contours = nullptr;
   CSmartLoop* result = nullptr;
   if (crossed && distance >= 1e-6 && (mode == kOffsetInward || mode == kOffsetOutward)) {
