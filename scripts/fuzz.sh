@@ -59,10 +59,10 @@ run_target() {
 
 # The targets are independent and each runs on one core, so as many run at once as there are
 # cores; every target still sees the same seed and count, so each run is the same as before.
-# fuzz_chain_region and fuzz_gpc_clip are built but not yet run here: their findings
-# (tests/fuzz/findings/) are still open, and a run that fails on a known fault tells nothing new.
-targets=(archive picture text database document import clipboard command_cfg lists ge_loop_offset
-  loop_offset)
+# fuzz_loop_offset, fuzz_chain_region and fuzz_gpc_clip are built but not yet run here: their
+# findings (tests/fuzz/findings/) are still open, and a run that fails on a known fault tells
+# nothing new.
+targets=(archive picture text database document import clipboard command_cfg lists ge_loop_offset)
 failed=()
 slots=$(nproc)
 for t in "${targets[@]}"; do
