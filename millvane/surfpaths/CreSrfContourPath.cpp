@@ -13,6 +13,7 @@
 #include "millvane/loops/PathEntity.h"
 #include "millvane/loops/SmartLoop.h"
 #include "millvane/paths/CenterHeights.h"
+#include "millvane/paths/ExactDrop.h"
 #include "millvane/paths/MillCenter.h"
 #include "millvane/paths/PathGroup.h"
 #include "millvane/surfpaths/LayerContour.h"
@@ -257,8 +258,19 @@ void CCreSrfContourPath::GenOneLayerLoop(CIntCurveSet* layer, double tol) {
     heights_.Raise(p);
     return p[2] > L + 0.001;
   };
+  // Sunk: open ground deeper under the level than the contour's tolerance, which a contour must
+  // not put inside the cover. Asked of the exact drop-cutter where the model has one: the model
+  // stands a little outside the true surface and would hide a shallow pocket.
+  CExactDrop* exact =
+      model->exact && model->exact->Prepare(model->tool) ? model->exact.get() : nullptr;
+  const auto sunk = [&](double x, double y) {
+    if (exact) return exact->Above(x, y, L - tol) <= L - tol;
+    double p[3] = {x, y, L - tol};
+    heights_.Raise(p);
+    return p[2] <= L - tol;
+  };
   for (PtCurve& c :
-       layer::LevelContours(net, sections, layer->level, tol, exclude != 0, above, deep)) {
+       layer::LevelContours(net, sections, layer->level, tol, exclude != 0, above, deep, sunk)) {
     auto* ic = new IntCurve;
     ic->pts = std::move(c);
     ic->value = layer->level;

@@ -398,14 +398,17 @@ PtCurve ChainContour(const CProtectNet& net, std::vector<RecordSegs>& recs, doub
   // points whose chord keeps out of it.
   SimplifyKeepOut(out, tol, true);
   CloseCurve(out);
-  RemoveSmallDefects(out);
+  RemoveSmallDefects(out, tol);
   SimplifyKeepOut(out, tol, true);
   if (out.size() < 3) return {};
   CloseCurve(out);
   return out;
 }
 
-void RemoveSmallDefects(PtCurve& c) {
+void RemoveSmallDefects(PtCurve& c, double tol) {
+  // Every removal below closes a notch of open ground into the cover: what it closes off is
+  // left uncut, so it goes only as far as the contour's tolerance.
+  const double far = std::min(0.2, tol), near = std::min(0.02, tol), mid = std::min(0.05, tol);
   auto angle = [](const Pt2& at, const Pt2& a, const Pt2& b) {
     const double ux = a[0] - at[0], uy = a[1] - at[1], vx = b[0] - at[0], vy = b[1] - at[1];
     const double l = std::hypot(ux, uy) * std::hypot(vx, vy);
@@ -421,7 +424,7 @@ void RemoveSmallDefects(PtCurve& c) {
   constexpr double kRight = 1.5707963267948966, k135 = 2.356194490192345;
   for (size_t i = 0; c.size() >= 4 && i + 3 < c.size();) {
     const Pt2 &A = c[i], &B = c[i + 1], &C = c[i + 2], &D = c[i + 3];
-    if (angle(C, B, D) <= kRight && PointSegDist(C, B, D) <= 0.2 && angle(B, A, D) > k135 &&
+    if (angle(C, B, D) <= kRight && PointSegDist(C, B, D) <= far && angle(B, A, D) > k135 &&
         rightOf(C, B, D)) {
       c.erase(c.begin() + static_cast<std::ptrdiff_t>(i + 2));
       continue;
@@ -429,12 +432,12 @@ void RemoveSmallDefects(PtCurve& c) {
     const double bc = Dist(B, C);
     if (bc < 0.1 && Dist(A, D) > 5 * bc) {
       const double dB = PointSegDist(B, A, D), dC = PointSegDist(C, A, D);
-      if (dB <= 0.02 && dC <= 0.02 && rightOf(B, A, D) && rightOf(C, A, D)) {
+      if (dB <= near && dC <= near && rightOf(B, A, D) && rightOf(C, A, D)) {
         c.erase(c.begin() + static_cast<std::ptrdiff_t>(i + 1), c.begin() + static_cast<std::ptrdiff_t>(i + 3));
         continue;
       }
       const Pt2 M{0.5 * (B[0] + C[0]), 0.5 * (B[1] + C[1])};
-      if (dB <= 0.05 && dC <= 0.05 && rightOf(B, A, M) && rightOf(C, M, D)) {
+      if (dB <= mid && dC <= mid && rightOf(B, A, M) && rightOf(C, M, D)) {
         c[i + 1] = M;
         c.erase(c.begin() + static_cast<std::ptrdiff_t>(i + 2));
         continue;
@@ -572,9 +575,69 @@ void KeepOutOfCover(PtCurve& c, const AboveLevel& above) {
   c.swap(out);
 }
 
+void ReachIntoOpen(PtCurve& c, const AboveLevel& sunk, const AboveLevel& above, double reach) {
+  constexpr double kStep = 0.025, kNear = 0.02, kPi = 3.14159265358979323846;
+  // Open ground next to the cover, within kNear of a point that is not sunk, is the contour's
+  // own place: only a sample with none that near has strayed.
+  auto strayed = [&](const Pt2& q) {
+    if (!sunk(q[0], q[1])) return false;
+    for (double rho : {0.5 * kNear, kNear})
+      for (int k = 0; k < 8; ++k) {
+        const double a = k * kPi / 4;
+        if (!sunk(q[0] + rho * std::cos(a), q[1] + rho * std::sin(a))) return false;
+      }
+    return true;
+  };
+  // The nearest covered point found right of the chord (the fan from the chord's right normal
+  // up to 80 degrees either way, rings doubling from 0.0025 up to reach), then halved to within
+  // 0.0005 of it on the open side.
+  auto carryIn = [&](Pt2 q, const Pt2& along) -> std::optional<Pt2> {
+    const double l = std::hypot(along[0], along[1]);
+    if (l < 1e-12) return std::nullopt;
+    const double base = std::atan2(along[1], along[0]) - kPi / 2;
+    for (double rho = 0.0025; rho <= reach; rho *= 2)
+      for (int k = 0; k <= 8; ++k) {
+        const double a = base + (k % 2 ? 1 : -1) * ((k + 1) / 2) * (kPi * 4 / 9) / 4;
+        Pt2 in{q[0] + rho * std::cos(a), q[1] + rho * std::sin(a)};
+        if (!above(in[0], in[1])) continue;
+        for (int i = 0; i < 30 && Dist(q, in) > 0.0005; ++i) {
+          const Pt2 m{0.5 * (q[0] + in[0]), 0.5 * (q[1] + in[1])};
+          (above(m[0], m[1]) ? in : q) = m;
+        }
+        return q;
+      }
+    return std::nullopt;
+  };
+  if (c.size() < 3) return;
+  const size_t n = c.size() - 1;  // closed: the last point repeats the first
+  PtCurve pts(c.begin(), c.end() - 1);
+  bool moved = false;
+  for (size_t i = 0; i < n; ++i) {
+    if (!strayed(c[i])) continue;
+    const Pt2& prev = c[(i + n - 1) % n];
+    const Pt2& next = c[(i + 1) % n];
+    if (auto o = carryIn(c[i], {next[0] - prev[0], next[1] - prev[1]})) pts[i] = *o, moved = true;
+  }
+  pts.push_back(pts.front());
+  PtCurve out{pts[0]};
+  for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    const Pt2 a = pts[i], b = pts[i + 1];
+    const Pt2 along{b[0] - a[0], b[1] - a[1]};
+    const int m = static_cast<int>(std::ceil(std::hypot(along[0], along[1]) / kStep));
+    for (int k = 1; k < m; ++k) {
+      const double t = static_cast<double>(k) / m;
+      const Pt2 q{a[0] + t * along[0], a[1] + t * along[1]};
+      if (!strayed(q)) continue;
+      if (auto o = carryIn(q, along)) out.push_back(*o), moved = true;
+    }
+    out.push_back(b);
+  }
+  if (moved) c.swap(out);
+}
+
 std::vector<PtCurve> LevelContours(CProtectNet& net, const CIntLineSet& sections, double z,
                                    double tol, bool exclude, const AboveLevel& above,
-                                   const AboveLevel& deep) {
+                                   const AboveLevel& deep, const AboveLevel& sunk) {
   std::vector<PtCurve> out;
   std::vector<Saddle> saddles;
   std::vector<BorderChain> chains = LayerBorders(net, z, exclude, &saddles);
@@ -589,6 +652,10 @@ std::vector<PtCurve> LevelContours(CProtectNet& net, const CIntLineSet& sections
     // A joint or a record's envelope can bridge a stretch of the border with a chord across the
     // covered region (two regions closer than a cell share the cells between them): such a
     // stretch goes back out along the cover's edge.
+    // Likewise a chord can pass over open ground that lies deeper than the tolerance under the
+    // level (a pocket or an inlet narrower than a cell), leaving its material uncut: such a
+    // stretch goes in along the cover's edge.
+    if (sunk && above) ReachIntoOpen(c, sunk, above, 2 * net.cell);
     if (deep) KeepOutOfCover(c, deep);
     if (c.size() >= 3) out.push_back(std::move(c));
   }

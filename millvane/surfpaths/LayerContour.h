@@ -39,8 +39,10 @@ void AssignSections(const CProtectNet& net, const CIntLineSet& sections, std::ve
 PtCurve ChainContour(const CProtectNet& net, std::vector<RecordSegs>& recs, double tol);
 
 // Curve editing after the join: removes small notches and zig-zags (curves of at least four
-// points), those only whose removal keeps the curve out of the covered region on its right.
-void RemoveSmallDefects(PtCurve& c);
+// points), those only whose removal keeps the curve out of the covered region on its right, and
+// only where the points removed lie within tol of the chord that replaces them (a notch of open
+// ground closed off is left uncut).
+void RemoveSmallDefects(PtCurve& c, double tol);
 
 // Whether the model stands above the level at (x, y).
 using AboveLevel = std::function<bool(double x, double y)>;
@@ -59,13 +61,19 @@ void DropBuriedSegments(std::vector<RecordSegs>& recs, const AboveLevel& above);
 // left, where it lies within 0.16.
 void KeepOutOfCover(PtCurve& c, const AboveLevel& above);
 
+// Moves the points of a closed contour, and the stretches between them (sampled every 0.025),
+// that lie on open ground sunk under the level (`sunk`) with no ground that is not sunk within
+// 0.02, in to the covered region's edge on their right (`above`), where that lies within reach.
+void ReachIntoOpen(PtCurve& c, const AboveLevel& sunk, const AboveLevel& above, double reach);
+
 // Every contour of the level z: the borders of the covered nodes, their cell records, the
 // sections assigned to them (less the buried ones, when `above` is given), one closed curve per
-// region, kept out of the region that `deep` finds covered when given. `exclude` drops the
-// border of the largest region first.
+// region, kept out of the region that `deep` finds covered when given, and in from the open
+// ground that `sunk` finds under the level when given with `above`. `exclude` drops the border
+// of the largest region first.
 std::vector<PtCurve> LevelContours(CProtectNet& net, const CIntLineSet& sections, double z,
                                    double tol, bool exclude, const AboveLevel& above = {},
-                                   const AboveLevel& deep = {});
+                                   const AboveLevel& deep = {}, const AboveLevel& sunk = {});
 
 // The border chains of the level as closed polygons through their nodes: the covered regions'
 // outlines to within one cell, where no section is there to refine them.

@@ -1255,3 +1255,72 @@ TEST_F(ContourPathTest, WedgeOutlineAlongANodeRowKeepsItsCorners) {
     }
   }
 }
+
+namespace {
+
+// A mesh of the defect kit and the cutter that searches its levels for pockets left out, with
+// the number of such regions over all levels when this table was written (the goal is none:
+// the joints of the cells' pieces still bridge some of them).
+struct PocketCase {
+  const char* name;
+  std::function<std::unique_ptr<CGeMesh>()> make;
+  double dia, step;
+  int budget;
+};
+
+const PocketCase kPocketCases[] = {
+    {"TerrainScanBall6", defect::TerrainScan, 6, 1.37, 7},
+    {"TerrainScanBall3", defect::TerrainScan, 3, 1.37, 12},
+    {"NonManifoldTerrainBall3", defect::NonManifoldTerrain, 3, 1.37, 12},
+    {"HoleyRaggedOutlineBall3", defect::HoleyRaggedTerrain, 3, 1.37, 14},
+    {"DuplicatesAndSliversBall3", defect::DuplicatesAndSlivers, 3, 1.37, 12},
+    {"WalledPlateBall12", [] { return defect::WalledPlate(1); }, 1.2, 0.27, 2},
+    {"WalledPlateBall06", [] { return defect::WalledPlate(1); }, 0.6, 0.27, 0},
+};
+
+void PrintTo(const PocketCase& c, std::ostream* os) { *os << c.name; }
+
+class ContourPocketTest : public ContourPathTest,
+                          public ::testing::WithParamInterface<PocketCase> {};
+
+// No level leaves a pocket out (beyond the table's budget): searched on a grid with the exact drop-cutter over the mesh's own
+// triangles, no region where the drop height lies more than the runs' tolerance below the level,
+// larger than 0.01 in area and farther than 0.02 from every contour, lies where the level's
+// contours put material.
+TEST_P(ContourPocketTest, NoLevelBridgesAPocket) {
+  const PocketCase& c = GetParam();
+  CTBall ball(c.dia);
+  auto m = Build(c.make(), &ball);
+  ASSERT_TRUE(m->centre);
+  const double top = m->centre->box[5], bottom = m->centre->box[2];
+  CParamSrfFinish f = Finish(top, top - bottom, c.step);
+  CCreSrfContourPath gen;
+  std::unique_ptr<CDbPathGroup> db(gen.CreateContourPath(m->centre.get(), nullptr, f));
+  ASSERT_TRUE(db);
+  const defect::DropOracle drop(m->meshes(), &ball);
+  const auto& b = drop.Box();
+  const std::array<double, 4> box{b[0] + c.dia, b[1] + c.dia, b[2] - c.dia, b[3] - c.dia};
+  std::vector<double> levels;
+  for (const auto& l : gen.layers) levels.push_back(l->level);
+  ASSERT_GT(levels.size(), 3u);
+  int found = 0;
+  for (double z : levels) {
+    std::vector<std::vector<std::array<double, 2>>> contours;
+    for (const PtCurve& cv : Level(gen, z)) contours.emplace_back(cv.begin(), cv.end());
+    for (const defect::MissedRegion& r : defect::MissedPockets(contours, drop, z, kSrfRunTol, box, 0.07)) {
+      if (r.area <= 0.01) continue;
+      ++found;
+      std::printf("[pocket] %s level %.4f: area %.4f about (%.3f, %.3f)\n", c.name, z, r.area, r.x,
+                  r.y);
+    }
+  }
+  std::printf("[pocket] %s: %d regions\n", c.name, found);
+  EXPECT_LE(found, c.budget);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, ContourPocketTest, ::testing::ValuesIn(kPocketCases),
+                         [](const ::testing::TestParamInfo<PocketCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace

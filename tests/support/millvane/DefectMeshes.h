@@ -537,9 +537,23 @@ inline std::vector<MissedRegion> MissedPockets(const std::vector<std::vector<std
   };
   std::vector<MissedRegion> out;
   std::vector<std::pair<double, double>> seeds;
-  for (double y = box[1] + h / 2; y < box[3]; y += h)
-    for (double x = box[0] + h / 2; x < box[2]; x += h)
-      if (missed(x, y)) seeds.push_back({x, y});
+  std::vector<double> xs;
+  for (double y = box[1] + h / 2; y < box[3]; y += h) {
+    // The row's crossings with the contours, for the even-odd count along it.
+    xs.clear();
+    for (const auto& c : contours)
+      for (size_t i = 0; i + 1 < c.size(); ++i) {
+        const Pt &a = c[i], &b = c[i + 1];
+        if ((a[1] > y) != (b[1] > y)) xs.push_back(a[0] + (y - a[1]) * (b[0] - a[0]) / (b[1] - a[1]));
+      }
+    std::sort(xs.begin(), xs.end());
+    size_t k = 0;
+    for (double x = box[0] + h / 2; x < box[2]; x += h) {
+      while (k < xs.size() && xs[k] <= x) ++k;
+      if (k % 2 == 1 && drop.Above(x, y, z - tol) <= z - tol && !nearContour(x, y))
+        seeds.push_back({x, y});
+    }
+  }
   // The fine grid's points already counted, by their indices about the box's corner.
   const double f = h / 4;
   std::map<std::pair<long, long>, char> seen;
