@@ -269,8 +269,13 @@ void CCreSrfContourPath::GenOneLayerLoop(CIntCurveSet* layer, double tol) {
     heights_.Raise(p);
     return p[2] <= L - tol;
   };
-  for (PtCurve& c :
-       layer::LevelContours(net, sections, layer->level, tol, exclude != 0, above, deep, sunk)) {
+  const auto height = [&](double x, double y) {
+    double p[3] = {x, y, L - 1e6};
+    heights_.Raise(p);
+    return p[2];
+  };
+  for (PtCurve& c : layer::LevelContours(net, sections, layer->level, tol, exclude != 0, above,
+                                         deep, sunk, height)) {
     auto* ic = new IntCurve;
     ic->pts = std::move(c);
     ic->value = layer->level;

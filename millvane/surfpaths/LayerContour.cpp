@@ -4,9 +4,11 @@
 #include <cmath>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "millvane/paths/IntLineSet.h"
 #include "millvane/paths/ProtectNet.h"
+#include "platform/numora/Gpc.h"
 
 namespace layer {
 namespace {
@@ -575,69 +577,335 @@ void KeepOutOfCover(PtCurve& c, const AboveLevel& above) {
   c.swap(out);
 }
 
-void ReachIntoOpen(PtCurve& c, const AboveLevel& sunk, const AboveLevel& above, double reach) {
-  constexpr double kStep = 0.025, kNear = 0.02, kPi = 3.14159265358979323846;
-  // Open ground next to the cover, within kNear of a point that is not sunk, is the contour's
-  // own place: only a sample with none that near has strayed.
-  auto strayed = [&](const Pt2& q) {
-    if (!sunk(q[0], q[1])) return false;
-    for (double rho : {0.5 * kNear, kNear})
-      for (int k = 0; k < 8; ++k) {
-        const double a = k * kPi / 4;
-        if (!sunk(q[0] + rho * std::cos(a), q[1] + rho * std::sin(a))) return false;
-      }
-    return true;
-  };
-  // The nearest covered point found right of the chord (the fan from the chord's right normal
-  // up to 80 degrees either way, rings doubling from 0.0025 up to reach), then halved to within
-  // 0.0005 of it on the open side.
-  auto carryIn = [&](Pt2 q, const Pt2& along) -> std::optional<Pt2> {
-    const double l = std::hypot(along[0], along[1]);
-    if (l < 1e-12) return std::nullopt;
-    const double base = std::atan2(along[1], along[0]) - kPi / 2;
-    for (double rho = 0.0025; rho <= reach; rho *= 2)
-      for (int k = 0; k <= 8; ++k) {
-        const double a = base + (k % 2 ? 1 : -1) * ((k + 1) / 2) * (kPi * 4 / 9) / 4;
-        Pt2 in{q[0] + rho * std::cos(a), q[1] + rho * std::sin(a)};
-        if (!above(in[0], in[1])) continue;
-        for (int i = 0; i < 30 && Dist(q, in) > 0.0005; ++i) {
-          const Pt2 m{0.5 * (q[0] + in[0]), 0.5 * (q[1] + in[1])};
-          (above(m[0], m[1]) ? in : q) = m;
-        }
-        return q;
-      }
-    return std::nullopt;
-  };
-  if (c.size() < 3) return;
-  const size_t n = c.size() - 1;  // closed: the last point repeats the first
-  PtCurve pts(c.begin(), c.end() - 1);
-  bool moved = false;
-  for (size_t i = 0; i < n; ++i) {
-    if (!strayed(c[i])) continue;
-    const Pt2& prev = c[(i + n - 1) % n];
-    const Pt2& next = c[(i + 1) % n];
-    if (auto o = carryIn(c[i], {next[0] - prev[0], next[1] - prev[1]})) pts[i] = *o, moved = true;
-  }
-  pts.push_back(pts.front());
-  PtCurve out{pts[0]};
-  for (size_t i = 0; i + 1 < pts.size(); ++i) {
-    const Pt2 a = pts[i], b = pts[i + 1];
-    const Pt2 along{b[0] - a[0], b[1] - a[1]};
-    const int m = static_cast<int>(std::ceil(std::hypot(along[0], along[1]) / kStep));
-    for (int k = 1; k < m; ++k) {
-      const double t = static_cast<double>(k) / m;
-      const Pt2 q{a[0] + t * along[0], a[1] + t * along[1]};
-      if (!strayed(q)) continue;
-      if (auto o = carryIn(q, along)) out.push_back(*o), moved = true;
+namespace {
+
+// The contours' segments in square buckets, for the nearness and the even-odd inside tests of
+// many points.
+class ContourIndex {
+ public:
+  ContourIndex(const std::vector<PtCurve>& cs, double bucket) : size_(bucket) {
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const PtCurve& c : cs)
+      for (const Pt2& p : c) x0 = std::min(x0, p[0]), y0 = std::min(y0, p[1]), x1 = std::max(x1, p[0]), y1 = std::max(y1, p[1]);
+    if (x0 > x1) return;
+    x0_ = x0 - bucket, y0_ = y0 - bucket;
+    nx_ = static_cast<int>((x1 - x0_) / bucket) + 2, ny_ = static_cast<int>((y1 - y0_) / bucket) + 2;
+    // Keep the table in bounds for an absurdly wide level: buckets grow instead.
+    while (static_cast<double>(nx_) * ny_ > 4e6) {
+      size_ *= 2;
+      nx_ = static_cast<int>((x1 - x0_) / size_) + 2, ny_ = static_cast<int>((y1 - y0_) / size_) + 2;
     }
-    out.push_back(b);
+    cells_.resize(static_cast<size_t>(nx_) * ny_);
+    rows_.resize(ny_);
+    for (const PtCurve& c : cs)
+      for (size_t i = 0; i + 1 < c.size(); ++i) {
+        const Seg s{c[i][0], c[i][1], c[i + 1][0], c[i + 1][1]};
+        const int k = static_cast<int>(segs_.size());
+        segs_.push_back(s);
+        const int ia = Col(std::min(s[0], s[2]) - kClear), ib = Col(std::max(s[0], s[2]) + kClear);
+        const int ja = Row(std::min(s[1], s[3]) - kClear), jb = Row(std::max(s[1], s[3]) + kClear);
+        for (int j = ja; j <= jb; ++j) {
+          rows_[j].push_back(k);
+          for (int i = ia; i <= ib; ++i) cells_[static_cast<size_t>(j) * nx_ + i].push_back(k);
+        }
+      }
   }
-  if (moved) c.swap(out);
+  static constexpr double kClear = 0.02;
+  // Whether a contour comes within kClear of p.
+  bool Near(const Pt2& p) const {
+    if (cells_.empty()) return false;
+    const int i = Col(p[0]), j = Row(p[1]);
+    for (int k : cells_[static_cast<size_t>(j) * nx_ + i]) {
+      const Seg& s = segs_[k];
+      if (PointSegDist(p, {s[0], s[1]}, {s[2], s[3]}) < kClear) return true;
+    }
+    return false;
+  }
+  // Whether p lies inside an odd number of the contours.
+  bool Inside(const Pt2& p) const {
+    if (rows_.empty()) return false;
+    if (p[1] < y0_ || p[1] > y0_ + ny_ * size_) return false;
+    bool in = false;
+    for (int k : rows_[Row(p[1])]) {
+      const Seg& s = segs_[k];
+      if ((s[1] > p[1]) != (s[3] > p[1]) && p[0] < s[0] + (p[1] - s[1]) * (s[2] - s[0]) / (s[3] - s[1])) in = !in;
+    }
+    return in;
+  }
+
+ private:
+  int Col(double x) const { return std::clamp(static_cast<int>(std::floor((x - x0_) / size_)), 0, nx_ - 1); }
+  int Row(double y) const { return std::clamp(static_cast<int>(std::floor((y - y0_) / size_)), 0, ny_ - 1); }
+  double size_, x0_ = 0, y0_ = 0;
+  int nx_ = 0, ny_ = 0;
+  std::vector<Seg> segs_;
+  std::vector<std::vector<int>> cells_, rows_;
+};
+
+double SignedArea(const PtCurve& c) {
+  double a = 0;
+  for (size_t i = 0; i + 1 < c.size(); ++i) a += c[i][0] * c[i + 1][1] - c[i + 1][0] * c[i][1];
+  return 0.5 * a;
+}
+
+// A gpc polygon of closed curves (the repeated last point left out).
+bool ToGpc(const std::vector<const PtCurve*>& cs, gpc_polygon& g) {
+  gpc_init_polygon(&g);
+  if (!gpc_create_polygon(&g, static_cast<int>(cs.size()))) return false;
+  for (size_t k = 0; k < cs.size(); ++k) {
+    const PtCurve& c = *cs[k];
+    const size_t n = c.size() > 1 && c.front() == c.back() ? c.size() - 1 : c.size();
+    if (!gpc_create_vertex(&g.contour[k], static_cast<int>(n))) {
+      gpc_free_polygon(&g);
+      return false;
+    }
+    for (size_t i = 0; i < n; ++i) g.contour[k].vertex[i] = {c[i][0], c[i][1]};
+  }
+  return true;
+}
+
+}  // namespace
+
+void OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sections, double z,
+                       const HeightAt& height, const AboveLevel& sunk, double reach, double h) {
+  if (!height || !sunk || contours.empty() || !(h > 0) || !(reach > 0)) return;
+  constexpr double kSample = 0.03, kSide = 0.005, kProbe = 0.03, kOpenAbove = 0.0001;
+  const ContourIndex index(contours, 0.25);
+  // Grid nodes about the first contour point; each node's model height asked once.
+  const double gx = contours.front().front()[0], gy = contours.front().front()[1];
+  using Key = std::pair<long, long>;
+  struct KeyHash {
+    size_t operator()(const Key& k) const { return std::hash<long>()(k.first * 1000003L ^ k.second); }
+  };
+  std::unordered_map<Key, double, KeyHash> heights;
+  std::unordered_set<Key, KeyHash> filled;  // nodes of the open ground already filled
+  auto at = [&](const Key& k) { return Pt2{gx + k.first * h, gy + k.second * h}; };
+  auto nodeHeight = [&](const Key& k) {
+    auto it = heights.find(k);
+    if (it != heights.end()) return it->second;
+    const Pt2 p = at(k);
+    const double v = height(p[0], p[1]);
+    heights.emplace(k, v);
+    return v;
+  };
+  auto open = [&](const Key& k) { return !(nodeHeight(k) > z + kOpenAbove); };
+  std::unordered_map<Key, char, KeyHash> insideOf;
+  auto inside = [&](const Key& k) {
+    auto it = insideOf.find(k);
+    if (it != insideOf.end()) return it->second != 0;
+    const bool v = index.Inside(at(k));
+    insideOf.emplace(k, v ? 1 : 0);
+    return v;
+  };
+  auto openAt = [&](const Pt2& p) { return !(height(p[0], p[1]) > z + kOpenAbove); };
+  const long span = std::max(2L, std::lround(reach / h));
+  constexpr size_t kMaxNodes = 60000;
+  std::vector<PtCurve> holes;  // the open ground found, as contours round it
+
+  auto fill = [&](const Key& seed) {
+    std::vector<Key> region{seed}, stack{seed};
+    filled.insert(seed);
+    Key low = seed;
+    double lowest = 1e300;
+    while (!stack.empty() && region.size() < kMaxNodes) {
+      const Key k = stack.back();
+      stack.pop_back();
+      if (inside(k) && nodeHeight(k) < lowest) lowest = nodeHeight(k), low = k;
+      // Only the open ground the contours put in the cover matters: the fill goes one node
+      // beyond it, so that the region's outline there lies outside the cover.
+      if (!inside(k)) continue;
+      for (const Key& d : {Key{1, 0}, Key{-1, 0}, Key{0, 1}, Key{0, -1}}) {
+        const Key n{k.first + d.first, k.second + d.second};
+        if (std::labs(n.first - seed.first) > span || std::labs(n.second - seed.second) > span) continue;
+        if (filled.count(n) || !open(n)) continue;
+        filled.insert(n);
+        region.push_back(n);
+        stack.push_back(n);
+      }
+    }
+    // Material left over ground no deeper than the tolerance stays.
+    if (!(lowest < 1e300)) return;
+    const Pt2 lp = at(low);
+    if (!sunk(lp[0], lp[1])) return;
+    std::unordered_set<Key, KeyHash> in(region.begin(), region.end());
+    // Marching squares over the region's cells, each crossing on a cell side found to 1/64 of
+    // a cell on the open side; a piece runs from the side where the corners leave the region
+    // (walking the cell counter-clockwise) to the side where they enter it before, so that the
+    // region lies on its left and diagonal neighbours stay apart.
+    long i0 = seed.first, i1 = seed.first, j0 = seed.second, j1 = seed.second;
+    for (const Key& k : region)
+      i0 = std::min(i0, k.first), i1 = std::max(i1, k.first), j0 = std::min(j0, k.second), j1 = std::max(j1, k.second);
+    // A crossing is named by its cell side: (node, 0 along x / 1 along y).
+    using Side = std::tuple<long, long, int>;
+    struct SideHash {
+      size_t operator()(const Side& s) const {
+        return std::hash<long>()(std::get<0>(s) * 1000003L ^ std::get<1>(s) * 31 ^ std::get<2>(s));
+      }
+    };
+    std::unordered_map<Side, Side, SideHash> nextOf;
+    std::unordered_map<Side, Pt2, SideHash> point;
+    auto crossing = [&](const Key& a, const Key& b) {
+      // a in the region, b not: the open side's end of the bisection.
+      Pt2 pa = at(a), pb = at(b);
+      if (!open(b)) {
+        for (int it = 0; it < 6; ++it) {
+          const Pt2 m{0.5 * (pa[0] + pb[0]), 0.5 * (pa[1] + pb[1])};
+          (openAt(m) ? pa : pb) = m;
+        }
+        return pa;
+      }
+      return Pt2{0.5 * (pa[0] + pb[0]), 0.5 * (pa[1] + pb[1])};
+    };
+    for (long j = j0 - 1; j <= j1; ++j)
+      for (long i = i0 - 1; i <= i1; ++i) {
+        const Key c[4] = {{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}};
+        const Side sides[4] = {{i, j, 0}, {i + 1, j, 1}, {i, j + 1, 0}, {i, j, 1}};
+        bool inC[4];
+        int count = 0;
+        for (int q = 0; q < 4; ++q) count += (inC[q] = in.count(c[q]) > 0);
+        if (count == 0 || count == 4) continue;
+        int exits[2], entries[2], ne = 0, nn = 0;
+        for (int q = 0; q < 4; ++q) {
+          const int r = (q + 1) % 4;
+          if (inC[q] && !inC[r]) {
+            exits[ne++] = q;
+            if (!point.count(sides[q])) point[sides[q]] = crossing(c[q], c[r]);
+          } else if (!inC[q] && inC[r]) {
+            entries[nn++] = q;
+            if (!point.count(sides[q])) point[sides[q]] = crossing(c[r], c[q]);
+          }
+        }
+        for (int e = 0; e < ne; ++e) {
+          // The entry side met last before this exit, walking the cell counter-clockwise.
+          int best = -1, bestBack = 5;
+          for (int f = 0; f < nn; ++f) {
+            const int back = (exits[e] - entries[f] + 4) % 4;
+            if (back < bestBack) bestBack = back, best = entries[f];
+          }
+          if (best >= 0) nextOf[sides[exits[e]]] = sides[best];
+        }
+      }
+    while (!nextOf.empty()) {
+      const Side start = nextOf.begin()->first;
+      PtCurve loop;
+      Side s = start;
+      for (;;) {
+        auto it = nextOf.find(s);
+        if (it == nextOf.end()) break;
+        loop.push_back(point[s]);
+        s = it->second;
+        nextOf.erase(it);
+        if (s == start) break;
+      }
+      if (loop.size() < 3 || s != start) continue;
+      loop.push_back(loop.front());
+      // The cover lies on the loop's right: simplified keeping out of it.
+      SimplifyKeepOut(loop, 0.25 * h, true);
+      CloseCurve(loop);
+      if (loop.size() >= 4) holes.push_back(std::move(loop));
+    }
+  };
+
+  // A fill from the open nodes of o's grid cell, nearest first; none when one of them is filled.
+  auto seedAt = [&](const Pt2& o) {
+    const long ci = static_cast<long>(std::floor((o[0] - gx) / h)), cj = static_cast<long>(std::floor((o[1] - gy) / h));
+    Key cand[4] = {{ci, cj}, {ci + 1, cj}, {ci, cj + 1}, {ci + 1, cj + 1}};
+    std::sort(cand, cand + 4, [&](const Key& a, const Key& b) {
+      const Pt2 pa = at(a), pb = at(b);
+      return std::hypot(pa[0] - o[0], pa[1] - o[1]) < std::hypot(pb[0] - o[0], pb[1] - o[1]);
+    });
+    for (const Key& c : cand)
+      if (filled.count(c)) return;
+    for (const Key& c : cand)
+      if (open(c) && inside(c)) {
+        fill(c);
+        return;
+      }
+  };
+  // Seeds where the open ground is: beside the level's sections (a pocket between the net's
+  // nodes is bounded by them), and just inside the contours (an inlet a chord passes over;
+  // corner circles bound some with no section).
+  for (const IntLineSeg* s = sections.head; s; s = s->next) {
+    const double dx = s->e[0] - s->s[0], dy = s->e[1] - s->s[1], l = std::hypot(dx, dy);
+    if (!(l > 1e-9)) continue;
+    const double nx = -dy / l * kSide, ny = dx / l * kSide;
+    const int n = std::max(1, static_cast<int>(std::ceil(l / kSample)));
+    for (int k = 0; k < n; ++k) {
+      const double t = (k + 0.5) / n;
+      const Pt2 q{s->s[0] + t * dx, s->s[1] + t * dy};
+      if (index.Near(q) || !index.Inside(q)) continue;
+      for (const double side : {1.0, -1.0}) {
+        const Pt2 o{q[0] + side * nx, q[1] + side * ny};
+        if (!openAt(o)) continue;
+        seedAt(o);
+      }
+    }
+  }
+  for (const PtCurve& c : contours)
+    for (size_t i = 0; i + 1 < c.size(); ++i) {
+      const double dx = c[i + 1][0] - c[i][0], dy = c[i + 1][1] - c[i][1], l = std::hypot(dx, dy);
+      if (!(l > 1e-9)) continue;
+      const int n = std::max(1, static_cast<int>(std::ceil(l / kSample)));
+      for (int k = 0; k < n; ++k) {
+        const double t = (k + 0.5) / n;
+        // The cover on the right, a little farther in than a contour's nearness.
+        const Pt2 o{c[i][0] + t * dx + dy / l * kProbe, c[i][1] + t * dy - dx / l * kProbe};
+        if (index.Near(o) || !index.Inside(o) || !openAt(o)) continue;
+        seedAt(o);
+      }
+    }
+  if (holes.empty()) return;
+
+  // The contours whose box meets the open ground found are redrawn as their cover less it.
+  double hx0 = 1e300, hy0 = 1e300, hx1 = -1e300, hy1 = -1e300;
+  for (const PtCurve& c : holes)
+    for (const Pt2& p : c) hx0 = std::min(hx0, p[0]), hy0 = std::min(hy0, p[1]), hx1 = std::max(hx1, p[0]), hy1 = std::max(hy1, p[1]);
+  std::vector<const PtCurve*> touched, holePtrs;
+  std::vector<PtCurve> kept;
+  for (PtCurve& c : contours) {
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const Pt2& p : c) x0 = std::min(x0, p[0]), y0 = std::min(y0, p[1]), x1 = std::max(x1, p[0]), y1 = std::max(y1, p[1]);
+    if (x1 < hx0 || x0 > hx1 || y1 < hy0 || y0 > hy1) kept.push_back(std::move(c));
+    else touched.push_back(&c);
+  }
+  for (const PtCurve& c : holes) holePtrs.push_back(&c);
+  gpc_polygon cover, ground, cut, left;
+  gpc_init_polygon(&cut);
+  gpc_init_polygon(&left);
+  gpc_init_polygon(&cover);
+  gpc_init_polygon(&ground);
+  bool ok = ToGpc(touched, cut) && gpc_union_nonzero(&cut, &cover) && ToGpc(holePtrs, left) &&
+            gpc_union_nonzero(&left, &ground);
+  gpc_free_polygon(&cut);
+  gpc_free_polygon(&left);
+  ok = ok && gpc_polygon_clip(GPC_DIFF, &cover, &ground, &cut);
+  if (ok) {
+    std::vector<PtCurve> redrawn;
+    for (int k = 0; k < cut.num_contours; ++k) {
+      const gpc_vertex_list& v = cut.contour[k];
+      PtCurve c;
+      for (int i = 0; i < v.num_vertices; ++i) c.push_back({v.vertex[i].x, v.vertex[i].y});
+      if (c.size() < 3) continue;
+      c.push_back(c.front());
+      // An outline runs clockwise round its cover, a hole counter-clockwise round open ground.
+      const bool clockwise = SignedArea(c) < 0;
+      if (clockwise == (cut.hole[k] != 0)) std::reverse(c.begin(), c.end());
+      redrawn.push_back(std::move(c));
+    }
+    for (PtCurve& c : redrawn) kept.push_back(std::move(c));
+  } else {
+    for (const PtCurve* c : touched) kept.push_back(*c);
+  }
+  gpc_free_polygon(&cover);
+  gpc_free_polygon(&ground);
+  gpc_free_polygon(&cut);
+  contours.swap(kept);
 }
 
 std::vector<PtCurve> LevelContours(CProtectNet& net, const CIntLineSet& sections, double z,
                                    double tol, bool exclude, const AboveLevel& above,
-                                   const AboveLevel& deep, const AboveLevel& sunk) {
+                                   const AboveLevel& deep, const AboveLevel& sunk,
+                                   const HeightAt& height) {
   std::vector<PtCurve> out;
   std::vector<Saddle> saddles;
   std::vector<BorderChain> chains = LayerBorders(net, z, exclude, &saddles);
@@ -655,10 +923,14 @@ std::vector<PtCurve> LevelContours(CProtectNet& net, const CIntLineSet& sections
     // Likewise a chord can pass over open ground that lies deeper than the tolerance under the
     // level (a pocket or an inlet narrower than a cell), leaving its material uncut: such a
     // stretch goes in along the cover's edge.
-    if (sunk && above) ReachIntoOpen(c, sunk, above, 2 * net.cell);
-    if (deep) KeepOutOfCover(c, deep);
     if (c.size() >= 3) out.push_back(std::move(c));
   }
+  // A chord can also pass over open ground that lies deeper than the tolerance under the level
+  // (a pocket or an inlet narrower than a cell), leaving its material uncut.
+  if (sunk && height && !exclude) OpenMissedPockets(out, sections, z, height, sunk, 2 * net.cell, 0.02);
+  if (deep)
+    for (PtCurve& c : out) KeepOutOfCover(c, deep);
+  out.erase(std::remove_if(out.begin(), out.end(), [](const PtCurve& c) { return c.size() < 3; }), out.end());
   return out;
 }
 

@@ -61,19 +61,27 @@ void DropBuriedSegments(std::vector<RecordSegs>& recs, const AboveLevel& above);
 // left, where it lies within 0.16.
 void KeepOutOfCover(PtCurve& c, const AboveLevel& above);
 
-// Moves the points of a closed contour, and the stretches between them (sampled every 0.025),
-// that lie on open ground sunk under the level (`sunk`) with no ground that is not sunk within
-// 0.02, in to the covered region's edge on their right (`above`), where that lies within reach.
-void ReachIntoOpen(PtCurve& c, const AboveLevel& sunk, const AboveLevel& above, double reach);
+// The model's tip height at (x, y).
+using HeightAt = std::function<double(double x, double y)>;
+
+// Opens pockets of the level that the contours put inside the covered region: wherever a section
+// of the level (one side open, by `height` under z + 0.0001) lies inside the cover and farther
+// than 0.02 from every contour, the open ground there is filled on a grid of `h` within `reach`
+// of it, and when its lowest point is `sunk`, that ground is cut out of the contours it lies in
+// (an inlet a chord bridged) or added as a contour of its own (a pocket between the net's
+// nodes). Contours keep the covered region on their right, closed.
+void OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sections, double z,
+                       const HeightAt& height, const AboveLevel& sunk, double reach, double h);
 
 // Every contour of the level z: the borders of the covered nodes, their cell records, the
 // sections assigned to them (less the buried ones, when `above` is given), one closed curve per
-// region, kept out of the region that `deep` finds covered when given, and in from the open
-// ground that `sunk` finds under the level when given with `above`. `exclude` drops the border
-// of the largest region first.
+// region, kept out of the region that `deep` finds covered when given, with the pockets the
+// chords passed over opened (OpenMissedPockets) when `height` and `sunk` are given and no border
+// is excluded. `exclude` drops the border of the largest region first.
 std::vector<PtCurve> LevelContours(CProtectNet& net, const CIntLineSet& sections, double z,
                                    double tol, bool exclude, const AboveLevel& above = {},
-                                   const AboveLevel& deep = {}, const AboveLevel& sunk = {});
+                                   const AboveLevel& deep = {}, const AboveLevel& sunk = {},
+                                   const HeightAt& height = {});
 
 // The border chains of the level as closed polygons through their nodes: the covered regions'
 // outlines to within one cell, where no section is there to refine them.

@@ -1256,26 +1256,93 @@ TEST_F(ContourPathTest, WedgeOutlineAlongANodeRowKeepsItsCorners) {
   }
 }
 
+// A square of cover at level 0 whose contour passes over three stretches of open ground: a round
+// pocket 0.4 across in the middle (no contour near it, its section given), a slot 0.5 deep and
+// 0.2 wide into the right side (the contour's chord bridges it) and a round dip only 0.005 deep.
+// The pocket and the slot are cut out of the cover along their own edges; the dip, within the
+// tolerance, stays.
+TEST(OpenMissedPocketsTest, CutsSunkGroundOutOfTheCoverAndLeavesShallowGround) {
+  auto height = [](double x, double y) {
+    if (std::hypot(x, y) < 0.2) return -0.5;
+    if (x > 1.5 && std::fabs(y) < 0.1) return -0.5;
+    if (std::hypot(x + 1, y - 1) < 0.2) return -0.005;
+    return 1.0;
+  };
+  auto sunk = [&](double x, double y) { return height(x, y) <= -0.01; };
+  CIntLineSet set(0.0);
+  for (const auto& [cx, cy] : {std::pair{0.0, 0.0}, std::pair{-1.0, 1.0}})
+    for (int i = 0; i < 32; ++i) {
+      const double a = i * std::numbers::pi / 16, b = (i + 1) * std::numbers::pi / 16;
+      const double s[2] = {cx + 0.2 * std::cos(a), cy + 0.2 * std::sin(a)};
+      const double e[2] = {cx + 0.2 * std::cos(b), cy + 0.2 * std::sin(b)};
+      set.AddLine(s, e);
+    }
+  // Clockwise: the cover on the right.
+  std::vector<PtCurve> cs = {{{-2, -2}, {-2, 2}, {2, 2}, {2, -2}, {-2, -2}}};
+  layer::OpenMissedPockets(cs, set, 0.0, height, sunk, 1.0, 0.02);
+  auto inside = [&](double x, double y) {
+    bool in = false;
+    for (const PtCurve& c : cs)
+      for (size_t i = 0; i + 1 < c.size(); ++i)
+        if ((c[i][1] > y) != (c[i + 1][1] > y) &&
+            x < c[i][0] + (y - c[i][1]) * (c[i + 1][0] - c[i][0]) / (c[i + 1][1] - c[i][1]))
+          in = !in;
+    return in;
+  };
+  EXPECT_FALSE(inside(0.0, 0.0));
+  EXPECT_FALSE(inside(0.15, 0.0));
+  EXPECT_FALSE(inside(1.6, 0.0));
+  EXPECT_FALSE(inside(1.9, 0.05));
+  EXPECT_TRUE(inside(-1.0, 1.0));
+  EXPECT_TRUE(inside(0.5, 0.5));
+  EXPECT_TRUE(inside(1.6, 0.15));
+  EXPECT_TRUE(inside(1.4, 0.0));
+  ASSERT_EQ(cs.size(), 2u);
+  double outline = 0, pocket = 0;
+  for (const PtCurve& c : cs) {
+    EXPECT_EQ(c.front(), c.back());
+    (Area(c) < 0 ? outline : pocket) += Area(c);
+    // Every point lies on the square's outline or on the edge of the open ground, within 0.001
+    // of both the open ground and the cover.
+    for (const Pt2& p : c) {
+      const bool onSquare = std::fabs(std::fabs(p[0]) - 2) < 1e-9 || std::fabs(std::fabs(p[1]) - 2) < 1e-9;
+      if (onSquare) continue;
+      bool nearCover = false, nearOpen = false;
+      for (int k = 0; k <= 16; ++k) {
+        const double r = k < 16 ? 0.001 : 0.0;
+        const double h = height(p[0] + r * std::cos(k * std::numbers::pi / 8), p[1] + r * std::sin(k * std::numbers::pi / 8));
+        (h > 0 ? nearCover : nearOpen) = true;
+      }
+      EXPECT_TRUE(nearCover && nearOpen) << p[0] << ", " << p[1];
+    }
+  }
+  // The pocket runs counter-clockwise round its open ground, the outline clockwise round the
+  // cover less the slot.
+  EXPECT_NEAR(pocket, std::numbers::pi * 0.04, 0.004);
+  EXPECT_NEAR(outline, -(16 - 0.5 * 0.2), 0.01);
+}
+
 namespace {
 
-// A mesh of the defect kit and the cutter that searches its levels for pockets left out, with
-// the number of such regions over all levels when this table was written (the goal is none:
-// the joints of the cells' pieces still bridge some of them).
+// A mesh of the defect kit and the cutter whose run's levels are searched for pockets left out,
+// with the regions the run still leaves: on the terrain scan under ball 6, four strips 0.025 to
+// 0.05 wide along steep walls, where the tool-centre model stands more than the tolerance above
+// the exact drop height and the contours follow the model.
 struct PocketCase {
   const char* name;
   std::function<std::unique_ptr<CGeMesh>()> make;
   double dia, step;
-  int budget;
+  int left = 0;
 };
 
 const PocketCase kPocketCases[] = {
-    {"TerrainScanBall6", defect::TerrainScan, 6, 1.37, 7},
-    {"TerrainScanBall3", defect::TerrainScan, 3, 1.37, 12},
-    {"NonManifoldTerrainBall3", defect::NonManifoldTerrain, 3, 1.37, 12},
-    {"HoleyRaggedOutlineBall3", defect::HoleyRaggedTerrain, 3, 1.37, 14},
-    {"DuplicatesAndSliversBall3", defect::DuplicatesAndSlivers, 3, 1.37, 12},
-    {"WalledPlateBall12", [] { return defect::WalledPlate(1); }, 1.2, 0.27, 2},
-    {"WalledPlateBall06", [] { return defect::WalledPlate(1); }, 0.6, 0.27, 0},
+    {"TerrainScanBall6", defect::TerrainScan, 6, 1.37, 4},
+    {"TerrainScanBall3", defect::TerrainScan, 3, 1.37},
+    {"NonManifoldTerrainBall3", defect::NonManifoldTerrain, 3, 1.37},
+    {"HoleyRaggedOutlineBall3", defect::HoleyRaggedTerrain, 3, 1.37},
+    {"DuplicatesAndSliversBall3", defect::DuplicatesAndSlivers, 3, 1.37},
+    {"WalledPlateBall12", [] { return defect::WalledPlate(1); }, 1.2, 0.27},
+    {"WalledPlateBall06", [] { return defect::WalledPlate(1); }, 0.6, 0.27},
 };
 
 void PrintTo(const PocketCase& c, std::ostream* os) { *os << c.name; }
@@ -1283,7 +1350,7 @@ void PrintTo(const PocketCase& c, std::ostream* os) { *os << c.name; }
 class ContourPocketTest : public ContourPathTest,
                           public ::testing::WithParamInterface<PocketCase> {};
 
-// No level leaves a pocket out (beyond the table's budget): searched on a grid with the exact drop-cutter over the mesh's own
+// No level leaves a pocket out: searched on a grid with the exact drop-cutter over the mesh's own
 // triangles, no region where the drop height lies more than the runs' tolerance below the level,
 // larger than 0.01 in area and farther than 0.02 from every contour, lies where the level's
 // contours put material.
@@ -1310,12 +1377,12 @@ TEST_P(ContourPocketTest, NoLevelBridgesAPocket) {
     for (const defect::MissedRegion& r : defect::MissedPockets(contours, drop, z, kSrfRunTol, box, 0.07)) {
       if (r.area <= 0.01) continue;
       ++found;
-      std::printf("[pocket] %s level %.4f: area %.4f about (%.3f, %.3f)\n", c.name, z, r.area, r.x,
-                  r.y);
+      std::printf("level %.4f: a pocket of area %.4f about (%.3f, %.3f) is left without a contour\n", z,
+                  r.area, r.x, r.y);
     }
   }
-  std::printf("[pocket] %s: %d regions\n", c.name, found);
-  EXPECT_LE(found, c.budget);
+  RecordProperty("missed_pockets", found);
+  EXPECT_LE(found, c.left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Meshes, ContourPocketTest, ::testing::ValuesIn(kPocketCases),
