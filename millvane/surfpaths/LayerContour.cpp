@@ -400,17 +400,17 @@ PtCurve ChainContour(const CProtectNet& net, std::vector<RecordSegs>& recs, doub
   // points whose chord keeps out of it.
   SimplifyKeepOut(out, tol, true);
   CloseCurve(out);
-  RemoveSmallDefects(out, tol);
+  RemoveSmallDefects(out);
   SimplifyKeepOut(out, tol, true);
   if (out.size() < 3) return {};
   CloseCurve(out);
   return out;
 }
 
-void RemoveSmallDefects(PtCurve& c, double tol) {
-  // Every removal below closes a notch of open ground into the cover: what it closes off is
-  // left uncut, so it goes only as far as the contour's tolerance.
-  const double far = std::min(0.2, tol), near = std::min(0.02, tol), mid = std::min(0.05, tol);
+void RemoveSmallDefects(PtCurve& c) {
+  // Every removal below closes a notch of open ground into the cover; a notch over ground
+  // deeper than the contour's tolerance is cut out again by OpenMissedPockets.
+  constexpr double far = 0.2, near = 0.02, mid = 0.05;
   auto angle = [](const Pt2& at, const Pt2& a, const Pt2& b) {
     const double ux = a[0] - at[0], uy = a[1] - at[1], vx = b[0] - at[0], vy = b[1] - at[1];
     const double l = std::hypot(ux, uy) * std::hypot(vx, vy);

@@ -39,10 +39,8 @@ void AssignSections(const CProtectNet& net, const CIntLineSet& sections, std::ve
 PtCurve ChainContour(const CProtectNet& net, std::vector<RecordSegs>& recs, double tol);
 
 // Curve editing after the join: removes small notches and zig-zags (curves of at least four
-// points), those only whose removal keeps the curve out of the covered region on its right, and
-// only where the points removed lie within tol of the chord that replaces them (a notch of open
-// ground closed off is left uncut).
-void RemoveSmallDefects(PtCurve& c, double tol);
+// points), those only whose removal keeps the curve out of the covered region on its right.
+void RemoveSmallDefects(PtCurve& c);
 
 // Whether the model stands above the level at (x, y).
 using AboveLevel = std::function<bool(double x, double y)>;
