@@ -1325,9 +1325,10 @@ TEST(OpenMissedPocketsTest, CutsSunkGroundOutOfTheCoverAndLeavesShallowGround) {
 namespace {
 
 // A mesh of the defect kit and the cutter whose run's levels are searched for pockets left out,
-// with the regions the run still leaves: on the terrain scan under ball 6, four strips 0.025 to
-// 0.05 wide along steep walls, where the tool-centre model stands more than the tolerance above
-// the exact drop height and the contours follow the model.
+// with the regions the run still leaves: on the terrain scan under ball 6, four (three of them
+// strips 0.025 to 0.05 wide along steep walls, where the tool-centre model stands more than the
+// tolerance above the exact drop height and the contours follow the model; the fourth, 0.11 in
+// area about (-0.945, -9.415) at level 0.5395, not yet traced).
 struct PocketCase {
   const char* name;
   std::function<std::unique_ptr<CGeMesh>()> make;
