@@ -258,6 +258,9 @@ Bytes MinimalLoops() {
 
 // --- Drop-cutter heights ------------------------------------------------------------------
 
+// The wavy part surface over [-10, 10]^2 that WavyMesh samples.
+double WavyZ(double x, double y) { return 2 * std::sin(x / 3) * std::cos(y / 4); }
+
 // A wavy part surface over [-10, 10]^2.
 std::unique_ptr<CGeMesh> WavyMesh() {
   constexpr int n = 24;
@@ -265,7 +268,7 @@ std::unique_ptr<CGeMesh> WavyMesh() {
   for (int j = 0; j <= n; ++j)
     for (int i = 0; i <= n; ++i) {
       const double x = -10 + 20.0 * i / n, y = -10 + 20.0 * j / n;
-      m->vertices.emplace_back(float(x), float(y), float(2 * std::sin(x / 3) * std::cos(y / 4)));
+      m->vertices.emplace_back(float(x), float(y), float(WavyZ(x, y)));
     }
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i) {
@@ -276,6 +279,10 @@ std::unique_ptr<CGeMesh> WavyMesh() {
   return m;
 }
 
+// The drop-cutter grid: 12 x 12 points over the middle of the surface.
+P DropPoint(int i, int j) { return {-9 + 1.5 * i, -9 + 1.5 * j}; }
+
+// Each tool's heights over the drop-cutter grid, row by row, dropped from z = -20.
 std::vector<double> DropCutterHeights() {
   std::vector<double> zs;
   CTBall ball(3.0);
@@ -292,12 +299,11 @@ std::vector<double> DropCutterHeights() {
     model.SetMillDepth(0.0, -20.0);
     model.Mark_Box2D(_tagBox2D{{-12, -12}, {12, 12}});
     for (int j = 0; j < 12; ++j) {
-      const double y = -9 + 1.5 * j;
-      model.Mark_IsoYLine(y);
+      model.Mark_IsoYLine(DropPoint(0, j)[1]);
       model.Mark_XInter(-12, 12);
       for (int i = 0; i < 12; ++i) {
-        double p[3] = {-9 + 1.5 * i, y, -20.0};
-        model.Get_CC_Height(p);
+        double p[3] = {DropPoint(i, j)[0], DropPoint(i, j)[1], -20.0};
+        if (!model.Get_CC_Height(p)) p[2] = std::nan("");  // a refusal fails the check below
         zs.push_back(p[2]);
       }
     }
@@ -375,6 +381,18 @@ TEST_F(Threads, MinimalLoopsMatchASingleThreadedRun) {
 }
 
 TEST_F(Threads, DropCutterHeightsMatchASingleThreadedRun) {
+  // Every tool rests on the surface: its tip no lower than the surface under it (the facets
+  // stray from the sine by under 0.05 here) and no higher than the surface's top, z = 2. Heights
+  // left where they were dropped from, or not finite, fail here, the same on every thread or not.
+  const std::vector<double> once = DropCutterHeights();
+  ASSERT_EQ(once.size(), 3u * 12 * 12);
+  for (size_t k = 0; k < once.size(); ++k) {
+    const P p = DropPoint(int(k % 12), int(k / 12 % 12));
+    const double floor = WavyZ(p[0], p[1]) - 0.05;
+    ASSERT_TRUE(once[k] >= floor && once[k] <= 2.0 + 1e-6)
+        << "tool " << k / 144 << " at " << p[0] << "," << p[1] << ": height " << once[k]
+        << ", not between the surface " << floor + 0.05 << " and its top 2";
+  }
   ExpectSameAnswersOnEveryThread(&DropCutterHeights);
 }
 
