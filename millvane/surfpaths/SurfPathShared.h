@@ -4,23 +4,23 @@
 
 #include <vector>
 
+#include "millvane/loops/SmartLoop.h"
 #include "millvane/surfpaths/SectionProfile.h"
 
 class CIntCurveSet;
 class CMillCenter;
 class CProtectNet;
 class CPathGroup;
-class CSmartLoop;
 class CSmartCurve;
 class CSmartSect;
 struct QNC_CornerType;
 
 // Offsets every loop of the chain by (a, b), retrying with the distances nudged by 0.01, -0.01,
 // 0.02, ... 0.03 until a result comes back; loops without any result are dropped. The input
-// chain is left as it was; the result is a new chain (null when nothing came back). Mode 0
-// offsets inward (islands grown), mode 2 outward (islands shrunk).
+// chain is left as it was; the result is a new chain (null when nothing came back). The mode is
+// kOffsetInward (islands grown) or kOffsetOutward (islands shrunk).
 CSmartLoop* SrfRetriedOffset(const CSmartLoop* chain, double a, double b,
-                             const QNC_CornerType& corner, int mode = 0);
+                             const QNC_CornerType& corner, int mode = kOffsetInward);
 
 // Appends the section's points after its start (lines: the end; arcs: chords within tol).
 void SampleSectAfterStart(const CSmartSect* s, double tol, PtCurve& out);
