@@ -14,8 +14,6 @@
 #include <cstdint>
 #include <memory>
 #include <numbers>
-#include <ostream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -30,39 +28,12 @@
 
 namespace {
 
-struct StackOffsetCase {
-  std::string name;
-  corpus::Loops source;
-  double dist = 0;
-  double tol = 0;
-};
-
-void PrintTo(const StackOffsetCase& c, std::ostream* os) { *os << c.name; }
+using corpus::OffsetCase;
 
 std::vector<std::string> gStackErrors;
 
-std::vector<StackOffsetCase> LoadOffsets() {
-  std::vector<StackOffsetCase> cases;
-  std::set<std::string> names;
-  for (const auto& [n, line] : corpus::ReadLines("offset_cases.txt", gStackErrors)) {
-    const auto f = corpus::Split(line, '|');
-    StackOffsetCase c;
-    std::string why;
-    if (f.size() != 8 || !corpus::GoodName(f[0], names) || !corpus::ParseLoops(f[1], c.source, why) ||
-        c.source.size() != 1 || !corpus::ParseNumber(f[2], c.dist) ||
-        !corpus::ParseNumber(f[7], c.tol)) {
-      gStackErrors.push_back("offset_cases.txt:" + std::to_string(n) + ": unreadable: " + line);
-      continue;
-    }
-    c.name = f[0];
-    cases.push_back(c);
-  }
-  if (cases.empty()) gStackErrors.push_back("offset_cases.txt holds no case");
-  return cases;
-}
-
-const std::vector<StackOffsetCase>& OffsetCases() {
-  static const std::vector<StackOffsetCase> cases = LoadOffsets();
+const std::vector<OffsetCase>& OffsetCases() {
+  static const std::vector<OffsetCase> cases = corpus::LoadOffsetCases(gStackErrors);
   return cases;
 }
 
@@ -72,13 +43,13 @@ TEST(LoopStacksCorpus, ReadsCleanly) {
 }
 
 class OffsetBothStacks : public VurodeTest,
-                         public ::testing::WithParamInterface<StackOffsetCase> {};
+                         public ::testing::WithParamInterface<OffsetCase> {};
 
 // Rounded corners in both: the kernel's corner type 1, the smart loops' kind 2. The smart loops
 // offset the region a loop bounds (whichever way it runs), so a distance to the left of a
 // counter-clockwise loop is an inward offset there.
 TEST_P(OffsetBothStacks, SameLoopsAndArea) {
-  const StackOffsetCase& c = GetParam();
+  const OffsetCase& c = GetParam();
   const corpus::P shifts[] = {{0, 0}, {137.5, -42.25}};
   for (const corpus::P& shift : shifts)
     for (bool flip : {false, true}) {
@@ -106,7 +77,7 @@ TEST_P(OffsetBothStacks, SameLoopsAndArea) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, OffsetBothStacks, ::testing::ValuesIn(OffsetCases()),
-                         [](const ::testing::TestParamInfo<StackOffsetCase>& i) { return i.param.name; });
+                         [](const ::testing::TestParamInfo<OffsetCase>& i) { return i.param.name; });
 
 // ---- the boolean corpus through the smart loops' booleans ----
 
@@ -336,34 +307,20 @@ void ExpectSameAsClipper(ClipperLib::ClipType op, const Paths& a, const Paths& b
 
 TEST(GpcSimpleAgainstClipper, BooleanCorpus) {
   std::vector<std::string> errors;
-  int cases = 0, answered = 0;
-  std::set<std::string> names;
-  for (const auto& [n, line] : corpus::ReadLines("boolean_cases.txt", errors)) {
-    const auto f = corpus::Split(line, '|');
-    corpus::Loops a, b;
-    std::string why;
-    if (f.size() != 7 || !corpus::ParseLoops(f[2], a, why) || !corpus::ParseLoops(f[3], b, why)) {
-      ADD_FAILURE() << "boolean_cases.txt:" << n << ": unreadable";
-      continue;
-    }
-    SCOPED_TRACE(f[0]);
-    const std::string op = f[1];
-    std::vector<ClipperLib::ClipType> ops;
-    if (op == "union" || op == "merge") ops = {ClipperLib::ctUnion};
-    else if (op == "intersection") ops = {ClipperLib::ctIntersection};
-    else if (op == "difference") ops = {ClipperLib::ctDifference};
-    else if (op == "xor") ops = {ClipperLib::ctXor};
-    ++cases;
-    // Every case also with the other three operations and the operands swapped.
+  const std::vector<corpus::BooleanCase> cases = corpus::LoadBooleanCases(errors);
+  for (const std::string& e : errors) ADD_FAILURE() << e;
+  int answered = 0;
+  for (const corpus::BooleanCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Every case with all four operations, whichever its own, and the operands swapped.
     for (auto t : {ClipperLib::ctUnion, ClipperLib::ctIntersection, ClipperLib::ctDifference, ClipperLib::ctXor}) {
-      ExpectSameAsClipper(t, GridPaths(a), GridPaths(b), answered);
-      ExpectSameAsClipper(t, GridPaths(b), GridPaths(a), answered);
+      ExpectSameAsClipper(t, GridPaths(c.subject), GridPaths(c.clip), answered);
+      ExpectSameAsClipper(t, GridPaths(c.clip), GridPaths(c.subject), answered);
     }
   }
-  for (const std::string& e : errors) ADD_FAILURE() << e;
-  EXPECT_GT(cases, 10);
+  EXPECT_GT(cases.size(), 10u);
   // The corpus is mostly simple crossing contours: the direct path must take a good share.
-  EXPECT_GT(answered, cases);
+  EXPECT_GT(answered, int(cases.size()));
 }
 
 // Random polygons (star-shaped, so simple) crossing each other, of a few to some hundred

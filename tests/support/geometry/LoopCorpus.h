@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,6 +109,107 @@ inline bool ParseLoops(const std::string& field, Loops& out, std::string& why) {
 inline std::vector<std::pair<int, std::string>> ReadLines(const std::string& file,
                                                          std::vector<std::string>& errors) {
   return ReadFileLines(std::string(VELMORA_TEST_DATA_DIR) + "/" + file, errors);
+}
+
+// The ways every corpus case is run: as written, and again moved, turned half a revolution and
+// drawn the other way round.
+struct Variant {
+  const char* name;
+  P shift;
+  bool flip, reverse;
+};
+inline constexpr Variant kVariants[] = {{"as written", {0, 0}, false, false},
+                                        {"translated", {137.5, -42.25}, false, false},
+                                        {"rotated 180", {0, 0}, true, false},
+                                        {"reversed", {0, 0}, false, true}};
+
+// A line of tests/data/offset_cases.txt (its head says what each field holds).
+struct OffsetCase {
+  std::string name;
+  Loops source;  // exactly one loop
+  double dist = 0;
+  int type = 0;
+  int loops = 0;
+  double area = 0, length = 0, tol = 0;
+};
+
+inline void PrintTo(const OffsetCase& c, std::ostream* os) { *os << c.name; }
+
+// The cases of offset_cases.txt; every unreadable line, and a file with no case, in errors.
+inline std::vector<OffsetCase> LoadOffsetCases(std::vector<std::string>& errors) {
+  std::vector<OffsetCase> cases;
+  std::set<std::string> names;
+  for (const auto& [n, line] : ReadLines("offset_cases.txt", errors)) {
+    const auto f = Split(line, '|');
+    OffsetCase c;
+    std::string why;
+    double type = 0, loops = 0;
+    if (f.size() != 8)
+      why = "wants 8 fields";
+    else if (!GoodName(f[0], names))
+      why = "a name is letters, digits and '_', used once";
+    else if (!ParseLoops(f[1], c.source, why))
+      ;
+    else if (c.source.size() != 1)
+      why = "wants one loop";
+    else if (!ParseNumber(f[2], c.dist) || !ParseNumber(f[3], type) || !ParseNumber(f[4], loops) ||
+             !ParseNumber(f[5], c.area) || !ParseNumber(f[6], c.length) || !ParseNumber(f[7], c.tol))
+      why = "bad number";
+    if (!why.empty()) {
+      errors.push_back("offset_cases.txt:" + std::to_string(n) + ": " + why + ": " + line);
+      continue;
+    }
+    c.name = f[0];
+    c.type = static_cast<int>(type);
+    c.loops = static_cast<int>(loops);
+    cases.push_back(c);
+  }
+  if (cases.empty()) errors.push_back("offset_cases.txt holds no case");
+  return cases;
+}
+
+// A line of tests/data/boolean_cases.txt (its head says what each field holds).
+struct BooleanCase {
+  std::string name;
+  std::string op;  // union, intersection, difference, xor or merge
+  Loops subject, clip;
+  int loops = 0;
+  double area = 0, tol = 0;
+};
+
+inline void PrintTo(const BooleanCase& c, std::ostream* os) { *os << c.name; }
+
+// The cases of boolean_cases.txt; every unreadable line, and a file with no case, in errors.
+inline std::vector<BooleanCase> LoadBooleanCases(std::vector<std::string>& errors) {
+  static const std::set<std::string> kOps = {"union", "intersection", "difference", "xor", "merge"};
+  std::vector<BooleanCase> cases;
+  std::set<std::string> names;
+  for (const auto& [n, line] : ReadLines("boolean_cases.txt", errors)) {
+    const auto f = Split(line, '|');
+    BooleanCase c;
+    std::string why;
+    double loops = 0;
+    if (f.size() != 7)
+      why = "wants 7 fields";
+    else if (!GoodName(f[0], names))
+      why = "a name is letters, digits and '_', used once";
+    else if (!kOps.count(f[1]))
+      why = "unknown operation";
+    else if (!ParseLoops(f[2], c.subject, why) || !ParseLoops(f[3], c.clip, why))
+      ;
+    else if (!ParseNumber(f[4], loops) || !ParseNumber(f[5], c.area) || !ParseNumber(f[6], c.tol))
+      why = "bad number";
+    if (!why.empty()) {
+      errors.push_back("boolean_cases.txt:" + std::to_string(n) + ": " + why + ": " + line);
+      continue;
+    }
+    c.name = f[0];
+    c.op = f[1];
+    c.loops = static_cast<int>(loops);
+    cases.push_back(c);
+  }
+  if (cases.empty()) errors.push_back("boolean_cases.txt holds no case");
+  return cases;
 }
 
 // Signed area (positive counter-clockwise) and length of result loops, from the curves' exact
