@@ -12,14 +12,9 @@
 #include "millvane/surface/SrfActor.h"
 #include "platform/numora/Bcrv.h"
 #include "platform/numora/Bsrf.h"
+#include "tests/support/millvane/EditorFixture.h"
 
 namespace {
-
-std::unique_ptr<CGeTrimSurf> Untrimmed(_nurbs_surface* s) {
-  auto t = std::make_unique<CGeTrimSurf>(s, _tagBox2D{{0, 0}, {1, 1}});
-  t->AddLoop(t->GenRectTrimLoop(0, 1, 0, 1));
-  return t;
-}
 
 // Gently waving cubic surface over [-2, 2]² about z = 0.5 with 40×40 control points.
 _nurbs_surface* Wavy() {
@@ -36,23 +31,9 @@ _nurbs_surface* Wavy() {
   return s;
 }
 
-_nurbs_surface* Cylinder(double r, double h) {
-  BCRV* line = BCRV_New(2, 2);
-  const double pts[2][3] = {{r, 0, 0}, {r, 0, h}};
-  for (int i = 0; i < 2; ++i) {
-    for (int k = 0; k < 3; ++k) line->ctrlPts[i][k] = pts[i][k];
-    line->ctrlPts[i][3] = 1.0;
-  }
-  const double origin[3] = {0, 0, 0}, axis[3] = {0, 0, 1};
-  _nurbs_surface* s = nullptr;
-  BSRF_GenRevolve(line, origin, axis, 2 * M_PI, s);
-  BCRV_Free(line);
-  return s;
-}
-
 void BM_TrimFittedSurfaceByCylinder(benchmark::State& state) {
-  auto surface = Untrimmed(Wavy());
-  auto cylinder = Untrimmed(Cylinder(1.0, 1.0));
+  auto surface = edt::Untrimmed(Wavy());
+  auto cylinder = edt::Untrimmed(edt::Cylinder(1.0, 1.0));
   CGeTrimSurfList tools;
   tools.AddTail(cylinder.get());
   CSrfActor actor;

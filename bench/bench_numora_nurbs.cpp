@@ -4,11 +4,11 @@
 #include <array>
 #include <cmath>
 #include <vector>
-#include <numbers>
 
 #include "platform/numora/Bcrv.h"
 #include "platform/numora/Bsrf.h"
 #include "platform/numora/NurbsEditor.h"
+#include "tests/support/numora/BsrfTestUtil.h"
 
 namespace {
 
@@ -84,17 +84,9 @@ BENCHMARK(BM_SurfaceEvPos_1000x1000)->Unit(benchmark::kMillisecond);
 // Nearest points on a revolved sphere: cold (no guess) and along a trace (previous answer as
 // the guess).
 static void BM_SurfaceSnap(benchmark::State& state) {
-  _arc arc{};
-  arc.frame.xAxis[2] = -1;
-  arc.frame.yAxis[0] = 1;
-  arc.frame.zAxis[1] = 1;
-  arc.radius = 5;
-  arc.sweep = std::numbers::pi;
-  BCRV* m = nullptr;
-  BCRV_GenArc(&arc, m);
-  const double o[3] = {0, 0, 0}, z[3] = {0, 0, 1};
-  _nurbs_surface* s = nullptr;
-  BSRF_GenRevolve(m, o, z, 2 * std::numbers::pi, s);
+  const double o[3] = {0, 0, 0};
+  const SrfPtr sphere = MakeSphere(o, 5);
+  _nurbs_surface* s = sphere.get();
   const bool traced = state.range(0) != 0;
   double u = 1e12, v = 1e12, foot[3], dist;
   int i = 0;
@@ -105,7 +97,5 @@ static void BM_SurfaceSnap(benchmark::State& state) {
     BSRF_SnapPnt(s, p, 1e-8, foot, u, v, dist);
     benchmark::DoNotOptimize(dist);
   }
-  BSRF_Free(s);
-  BCRV_Free(m);
 }
 BENCHMARK(BM_SurfaceSnap)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

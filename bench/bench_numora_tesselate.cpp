@@ -4,50 +4,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
-#include <numbers>
 
 #include "platform/numora/Bcrv.h"
 #include "platform/numora/Bsrf.h"
 #include "platform/numora/NurbsEditor.h"
+#include "tests/support/numora/BsrfTestUtil.h"
 
 namespace {
 
-// Rational bicubic with uneven knots and a wavy net.
-_nurbs_surface* Wavy() {
-  _nurbs_surface* s = BSRF_Create(4, 3, 6, 5);
-  std::mt19937 g(5);
-  std::uniform_real_distribution<double> d(-1.0, 1.0), w(0.6, 1.6);
-  for (int j = 0; j < 5; ++j)
-    for (int i = 0; i < 6; ++i) {
-      const double wt = w(g);
-      s->net[j][i][0] = (2.0 * i + 0.3 * d(g)) * wt;
-      s->net[j][i][1] = (2.0 * j + 0.3 * d(g)) * wt;
-      s->net[j][i][2] = 1.5 * d(g) * wt;
-      s->net[j][i][3] = wt;
-    }
-  const double ku[10] = {0, 0, 0, 0, 0.3, 0.55, 1, 1, 1, 1};
-  const double kv[8] = {0, 0, 0, 0.4, 0.7, 1, 1, 1};
-  std::copy(ku, ku + 10, s->uKnots);
-  std::copy(kv, kv + 8, s->vKnots);
-  return s;
-}
+// The surfaces of the surface tests, handed over to Run.
+_nurbs_surface* Wavy() { return MakeWavySurface().release(); }
 
 _nurbs_surface* Sphere() {
-  _arc arc{};
-  arc.frame.xAxis[2] = -1;
-  arc.frame.yAxis[0] = 1;
-  arc.frame.zAxis[1] = 1;
-  arc.radius = 5;
-  arc.sweep = std::numbers::pi;
-  BCRV* m = nullptr;
-  BCRV_GenArc(&arc, m);
-  const double c[3] = {0, 0, 0}, axis[3] = {0, 0, 1};
-  _nurbs_surface* s = nullptr;
-  BSRF_GenRevolve(m, c, axis, 2 * std::numbers::pi, s);
-  BCRV_Free(m);
-  return s;
+  const double c[3] = {0, 0, 0};
+  return MakeSphere(c, 5).release();
 }
 
 // The uniform grid: steps from the curvature bound, at most 512 x 512 cells, two triangles each.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "millvane/kernel/KernelRecords.h"
-#include "tests/millvane/surface/EditorFixture.h"
+#include "tests/support/millvane/EditorFixture.h"
 
 namespace {
 

@@ -178,7 +178,7 @@ TEST(EdTrimBound, TangentsEndsAndLength) {
 }  // namespace
 
 #include "millvane/surface/EdTrimSurf.h"
-#include "tests/millvane/surface/EditorFixture.h"
+#include "tests/support/millvane/EditorFixture.h"
 
 namespace {
 

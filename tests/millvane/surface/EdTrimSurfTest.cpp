@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "geometry/surfaces/GeTrimLoop.h"
-#include "tests/millvane/surface/EditorFixture.h"
+#include "tests/support/millvane/EditorFixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <random>
 
-#include "EditorFixture.h"
+#include "tests/support/millvane/EditorFixture.h"
 #include "geometry/shapes3d/GeArc3d.h"
 #include "geometry/shapes3d/GeLine3d.h"
 #include "geometry/shapes3d/GeNrbCrv3d.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "EditorFixture.h"
+#include "tests/support/millvane/EditorFixture.h"
 #include "millvane/surface/EdInterCurve.h"
 #include "millvane/surface/SrfActor.h"
 

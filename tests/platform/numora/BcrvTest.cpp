@@ -9,7 +9,7 @@
 #include <vector>
 #include <numbers>
 
-#include "tests/platform/numora/BcrvTestUtil.h"
+#include "tests/support/numora/BcrvTestUtil.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <numbers>
 
 #include "platform/numora/Frame.h"
-#include "tests/platform/numora/BsrfTestUtil.h"
+#include "tests/support/numora/BsrfTestUtil.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/numora/NurbsEditor.h"
-#include "tests/platform/numora/BsrfTestUtil.h"
+#include "tests/support/numora/BsrfTestUtil.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <numbers>
 
 #include "platform/numora/NurbsEditor.h"
-#include "tests/platform/numora/BsrfTestUtil.h"
+#include "tests/support/numora/BsrfTestUtil.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Surfaces shared by the surface test files.
+// Surfaces shared by the surface tests and benches.
 #pragma once
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include <numbers>
 
 #include "platform/numora/Bsrf.h"
-#include "tests/platform/numora/BcrvTestUtil.h"
+#include "tests/support/numora/BcrvTestUtil.h"
 
 struct BsrfDeleter {
   void operator()(_nurbs_surface* s) const { BSRF_Free(s); }

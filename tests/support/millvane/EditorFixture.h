@@ -1,4 +1,4 @@
-// Surfaces and point strings shared by the trim-editor tests.
+// Surfaces and point strings shared by the trim-editor tests and the surface benches.
 #pragma once
 
 #include <array>
