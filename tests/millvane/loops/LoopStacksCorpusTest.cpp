@@ -81,38 +81,10 @@ INSTANTIATE_TEST_SUITE_P(Corpus, OffsetBothStacks, ::testing::ValuesIn(OffsetCas
 
 // ---- the boolean corpus through the smart loops' booleans ----
 
-struct StackBoolCase {
-  std::string name, op;
-  corpus::Loops subject, clip;
-  int loops = 0;
-  double area = 0, tol = 0;
-};
+using corpus::BooleanCase;
 
-void PrintTo(const StackBoolCase& c, std::ostream* os) { *os << c.name; }
-
-std::vector<StackBoolCase> LoadBooleans() {
-  std::vector<StackBoolCase> cases;
-  for (const auto& [n, line] : corpus::ReadLines("boolean_cases.txt", gStackErrors)) {
-    const auto f = corpus::Split(line, '|');
-    StackBoolCase c;
-    std::string why;
-    double loops = 0;
-    if (f.size() != 7 || !corpus::ParseLoops(f[2], c.subject, why) ||
-        !corpus::ParseLoops(f[3], c.clip, why) || !corpus::ParseNumber(f[4], loops) ||
-        !corpus::ParseNumber(f[5], c.area) || !corpus::ParseNumber(f[6], c.tol)) {
-      gStackErrors.push_back("boolean_cases.txt:" + std::to_string(n) + ": unreadable: " + line);
-      continue;
-    }
-    c.name = f[0];
-    c.op = f[1];
-    c.loops = int(loops);
-    cases.push_back(c);
-  }
-  return cases;
-}
-
-const std::vector<StackBoolCase>& BoolCases() {
-  static const std::vector<StackBoolCase> cases = LoadBooleans();
+const std::vector<BooleanCase>& BoolCases() {
+  static const std::vector<BooleanCase> cases = corpus::LoadBooleanCases(gStackErrors);
   return cases;
 }
 
@@ -183,14 +155,14 @@ int LoopCount(const CSmartLoop* l) {
   return n;
 }
 
-class BooleanSmartStack : public ::testing::TestWithParam<StackBoolCase> {};
+class BooleanSmartStack : public ::testing::TestWithParam<BooleanCase> {};
 
 // The smart loops' booleans of both sides: the loops (outer boundaries and islands) and the
 // area LoopClip and LoopMerge give, as written and moved. Exclusive or is the union less the
 // intersection there (the smart loops have no such operation); merge welds every loop, each
 // its own kind, as loops of one kind are not cut against each other.
 TEST_P(BooleanSmartStack, SameFiguresAsTheKernel) {
-  const StackBoolCase& c = GetParam();
+  const BooleanCase& c = GetParam();
   for (const corpus::P shift : {corpus::P{0, 0}, corpus::P{137.5, -42.25}}) {
     SCOPED_TRACE(testing::Message() << "moved " << shift[0] << "," << shift[1]);
     const corpus::Loops a = corpus::Transformed(c.subject, shift, false, false);
@@ -230,7 +202,7 @@ TEST_P(BooleanSmartStack, SameFiguresAsTheKernel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, BooleanSmartStack, ::testing::ValuesIn(BoolCases()),
-                         [](const ::testing::TestParamInfo<StackBoolCase>& i) { return i.param.name; });
+                         [](const ::testing::TestParamInfo<BooleanCase>& i) { return i.param.name; });
 
 // ---- the clipper adapter's direct path against the clipper ----
 
