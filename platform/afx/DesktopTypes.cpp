@@ -145,15 +145,23 @@ bool AfxProgramSafeFromOthers(const std::string& program) {
   const uid_t me = ::geteuid();
   const gid_t myGroup = ::getegid();
   std::string path = program;
+  // Whether the name below the folder looked at next exists and is the user's or root's: in a
+  // folder others may write but whose sticky bit is set (/tmp), others can add names but cannot
+  // rename or remove that one, so a private folder made there keeps what it holds.
+  bool belowIsMine = false;
   for (;;) {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) {
       if (st.st_uid != 0 && st.st_uid != me) return false;
-      if (st.st_mode & S_IWOTH) return false;
+      const bool stickyFolder = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX);
+      if ((st.st_mode & S_IWOTH) && !(stickyFolder && belowIsMine)) return false;
+      belowIsMine = true;
       // A group of the user's own (the usual private group) is the user.
       if ((st.st_mode & S_IWGRP) && st.st_gid != myGroup) return false;
     } else if (errno != ENOENT && errno != ENOTDIR) {
       return false;
+    } else {
+      belowIsMine = false;
     }
     if (path == "/") return true;
     const size_t slash = path.rfind('/');

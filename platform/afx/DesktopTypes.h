@@ -33,7 +33,8 @@ std::string AfxMimePackagePath(const std::string& dataHome, const AfxDocumentTyp
 
 // Whether no one but the user (or root) can put another file at the program's path: the
 // program and every folder above it (the nearest existing one, for a path that is gone) owned by
-// the user or root and writable by no one else.
+// the user or root and writable by no one else, except a sticky folder such as /tmp above a
+// folder of the user's own, since others cannot move or remove that folder.
 bool AfxProgramSafeFromOthers(const std::string& program);
 
 // Writes under dataHome each of those files that does not exist yet (what the user or an

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testing::HasSubstr;
@@ -145,6 +146,19 @@ TEST(DesktopTypes, TheEntryFollowsTheProgramAndNeverPointsWhereOthersWrite) {
   EXPECT_TRUE(AfxProgramSafeFromOthers(gone));  // missing, but only the user could put it there
   EXPECT_FALSE(AfxProgramSafeFromOthers("/tmp/velmora-build/velmora"));
   EXPECT_FALSE(AfxProgramSafeFromOthers("relative/velmora"));
+  {
+    // A private folder in /tmp keeps its program; a name straight in /tmp, or in a folder of
+    // /tmp anyone may write, does not.
+    char own[] = "/tmp/velmora-safe-XXXXXX";
+    ASSERT_NE(::mkdtemp(own), nullptr);
+    const std::string ownDir = own;
+    std::ofstream(ownDir + "/velmora") << "#!/bin/sh\n";
+    EXPECT_TRUE(AfxProgramSafeFromOthers(ownDir + "/velmora"));
+    EXPECT_TRUE(AfxProgramSafeFromOthers(ownDir + "/gone/velmora"));
+    ::chmod(own, 0777);
+    EXPECT_FALSE(AfxProgramSafeFromOthers(ownDir + "/velmora"));
+    fs::remove_all(ownDir);
+  }
 
   const fs::path data = fs::temp_directory_path() / ("velmora-xdg-follow-" + std::to_string(::getpid()));
   fs::remove_all(data);
