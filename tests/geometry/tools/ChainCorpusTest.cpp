@@ -1,121 +1,43 @@
-// Loop chaining over the corpus tests/data/chain_cases.txt (its header states the line format):
+// Loop chaining over the corpus tests/data/chain_cases.txt (its head states the line format):
 // each case is its own test, compared by loop count, closed count, total length and area.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "geometry/shapes2d/GeArc.h"
 #include "geometry/shapes2d/GeLine.h"
 #include "geometry/shapes2d/GeLoop.h"
 #include "geometry/tools/GeTool2D.h"
-#include "support/CorpusLines.h"
 #include "support/VurodeFixture.h"
+#include "tests/support/geometry/LoopCorpus.h"
 
 namespace {
 
-struct ChainCase {
-  std::string name;
-  int line = 0;
-  double tol = 0;
-  bool closedOnly = false;
-  int loops = 0, closed = 0;
-  double length = 0, area = 0;
-  struct Seg {
-    bool arc;
-    double p[6];  // line: x0 y0 x1 y1; arc: x0 y0 xm ym x1 y1
-  };
-  std::vector<Seg> segs;
-};
+using corpus::ChainCase;
 
 struct Corpus {
   std::vector<ChainCase> cases;
   std::vector<std::string> errors;  // empty only for a readable, non-empty, well-formed corpus
 };
 
-// Reads one segment ("L x0 y0 x1 y1" or "A x0 y0 xm ym x1 y1"); false when malformed.
-bool ParseSeg(const std::string& text, ChainCase::Seg& seg) {
-  std::istringstream in(text);
-  std::string kind;
-  if (!(in >> kind) || (kind != "L" && kind != "A")) return false;
-  seg.arc = kind == "A";
-  const int n = seg.arc ? 6 : 4;
-  for (int i = 0; i < n; ++i)
-    if (!(in >> seg.p[i]) || !std::isfinite(seg.p[i])) return false;
-  std::string rest;
-  return !(in >> rest);
-}
-
-Corpus ParseLines(const std::vector<std::pair<int, std::string>>& lines) {
+Corpus ParseCorpus(std::istream& in) {
   Corpus c;
-  std::set<std::string> names;
-  for (const auto& line : lines) {
-    const int no = line.first;
-    const std::string& text = line.second;
-    const auto bad = [&](const std::string& why) {
-      c.errors.push_back("line " + std::to_string(no) + ": " + why);
-    };
-    const auto colon = text.find(':');
-    if (colon == std::string::npos) {
-      bad("no ':' before the segments");
-      continue;
-    }
-    ChainCase k;
-    k.line = no;
-    std::istringstream head(text.substr(0, colon));
-    int closedOnly = -1;
-    std::string extra;
-    if (!(head >> k.name >> k.tol >> closedOnly >> k.loops >> k.closed >> k.length >> k.area) ||
-        (head >> extra)) {
-      bad("expected: name tol closed_only loops closed length area");
-      continue;
-    }
-    if (!corpus::GoodName(k.name, names)) {
-      bad("name '" + k.name + "' is not a unique identifier");
-      continue;
-    }
-    if ((closedOnly != 0 && closedOnly != 1) || k.loops < 0 || k.closed < 0 || k.closed > k.loops) {
-      bad("closed_only must be 0 or 1 and 0 <= closed <= loops");
-      continue;
-    }
-    k.closedOnly = closedOnly == 1;
-    std::istringstream segs(text.substr(colon + 1));
-    std::string one;
-    bool ok = true;
-    while (ok && std::getline(segs, one, ';')) {
-      if (one.find_first_not_of(" \t\r") == std::string::npos) continue;
-      ChainCase::Seg s{};
-      ok = ParseSeg(one, s);
-      if (ok) k.segs.push_back(s);
-    }
-    if (!ok) {
-      bad("malformed segment in '" + k.name + "'");
-      continue;
-    }
-    c.cases.push_back(std::move(k));
-  }
-  if (c.cases.empty()) c.errors.push_back("no cases");
+  c.cases = corpus::ParseChainCases(corpus::ReadLines(in), c.errors);
   return c;
 }
 
-Corpus ParseCorpus(std::istream& in) { return ParseLines(corpus::ReadLines(in)); }
-
-Corpus LoadCorpus(const std::string& path) {
-  std::vector<std::string> errors;
-  const auto lines = corpus::ReadFileLines(path, errors);
-  if (!errors.empty()) return Corpus{{}, errors};
-  Corpus c = ParseLines(lines);
-  for (std::string& e : c.errors) e = path + ": " + e;
+Corpus LoadCorpus(const std::string& file) {
+  Corpus c;
+  c.cases = corpus::LoadChainCases(c.errors, file);
   return c;
 }
 
 const Corpus& TheCorpus() {
-  static const Corpus c = LoadCorpus(std::string(VELMORA_TEST_DATA_DIR) + "/chain_cases.txt");
+  static const Corpus c = LoadCorpus("chain_cases.txt");
   return c;
 }
 
@@ -128,7 +50,7 @@ TEST(ChainCorpus, ReadsEveryLine) {
 }
 
 TEST(ChainCorpus, EmptyUnreadableOrMalformedCorporaReportErrors) {
-  EXPECT_FALSE(LoadCorpus(std::string(VELMORA_TEST_DATA_DIR) + "/no_such_corpus.txt").errors.empty());
+  EXPECT_FALSE(LoadCorpus("no_such_corpus.txt").errors.empty());
   const char* bad[] = {
       "",                                              // nothing at all
       "# only a comment\n\n",                          // no cases
@@ -192,7 +114,6 @@ TEST_P(ChainCorpusCase, MatchesItsFigures) {
 
 INSTANTIATE_TEST_SUITE_P(Corpus, ChainCorpusCase, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<ChainCase>& info) { return info.param.name; });
-void PrintTo(const ChainCase& k, std::ostream* os) { *os << k.name; }
 
 // A corpus that failed to load is reported by ChainCorpus.ReadsEveryLine, not by silence here.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ChainCorpusCase);

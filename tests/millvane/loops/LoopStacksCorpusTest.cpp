@@ -17,14 +17,18 @@
 #include <string>
 #include <vector>
 
+#include "geometry/shapes2d/GeArc.h"
+#include "geometry/shapes2d/GeLine.h"
 #include "geometry/shapes2d/ShapeListUtil.h"
 #include "geometry/tools/GeTool2D.h"
 #include "millvane/loops/LoopListOffset.h"
+#include "millvane/loops/SmartCurveLib.h"
 #include "millvane/loops/SmartLoop.h"
 #include "platform/numora/GpcSimple.h"
 #include "support/VurodeFixture.h"
 #include "tests/millvane/LoopTestUtil.h"
 #include "tests/support/geometry/LoopCorpus.h"
+#include "tests/support/millvane/ChainRegionCheck.h"
 
 namespace {
 
@@ -45,7 +49,8 @@ TEST(LoopStacksCorpus, ReadsCleanly) {
 class OffsetBothStacks : public VurodeTest,
                          public ::testing::WithParamInterface<OffsetCase> {};
 
-// Rounded corners in both: the kernel's corner type 1, the smart loops' kind 2. The smart loops
+// Rounded corners in both: the kernel's corner type 1, the smart loops' kind 2; both are also
+// held to the corpus's figures of its rounded cases. The smart loops
 // offset the region a loop bounds (whichever way it runs), so a distance to the left of a
 // counter-clockwise loop is an inward offset there.
 TEST_P(OffsetBothStacks, SameLoopsAndArea) {
@@ -73,6 +78,12 @@ TEST_P(OffsetBothStacks, SameLoopsAndArea) {
       EXPECT_EQ(s.loops, k.loops);
       EXPECT_NEAR(std::fabs(s.area), std::fabs(k.area), c.tol);
       EXPECT_NEAR(s.length, k.length, c.tol);
+      // The corpus's own figures, worked out by hand, where it asks for rounded corners too.
+      if (c.type == CGeTool2D::kCornerRound) {
+        EXPECT_EQ(s.loops, c.loops);
+        EXPECT_NEAR(std::fabs(s.area), std::fabs(c.area), c.tol);
+        EXPECT_NEAR(s.length, c.length, c.tol);
+      }
     }
 }
 
@@ -203,6 +214,159 @@ TEST_P(BooleanSmartStack, SameFiguresAsTheKernel) {
 
 INSTANTIATE_TEST_SUITE_P(Corpus, BooleanSmartStack, ::testing::ValuesIn(BoolCases()),
                          [](const ::testing::TestParamInfo<BooleanCase>& i) { return i.param.name; });
+
+// ---- the chain corpus through the smart loops' chaining and region walk ----
+
+using corpus::ChainCase;
+using Seg = ChainCase::Seg;
+
+const std::vector<ChainCase>& ChainCases() {
+  static const std::vector<ChainCase> cases = corpus::LoadChainCases(gStackErrors);
+  return cases;
+}
+
+double Gap(const corpus::P& a, const corpus::P& b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+
+// Whether the segments, each taken the way it runs, close up: at every segment's end as many
+// segments start (within d) as end there. All of them then lie on closed loops, whichever way
+// the chaining pairs them, so the corpus's figures hold for a chaining that keeps directions.
+bool RunHeadToTail(const std::vector<Seg>& segs, double d) {
+  for (const Seg& s : segs) {
+    int in = 0, out = 0;
+    for (const Seg& t : segs) {
+      in += Gap(t.End(), s.End()) < d;
+      out += Gap(t.Start(), s.End()) < d;
+    }
+    if (in != out) return false;
+  }
+  return true;
+}
+
+// Whether some segment ends near another's start but not on it (within d, not within 1e-6).
+bool HasNearMissJoint(const std::vector<Seg>& segs, double d) {
+  for (const Seg& s : segs)
+    for (const Seg& t : segs) {
+      const double g = Gap(s.End(), t.Start());
+      if (g >= 1e-6 && g < d) return true;
+    }
+  return false;
+}
+
+// The segments in their order as one closed outline for the region walk's oracle, when each
+// starts where the one before ends (within d) and the last ends at the first's start.
+bool AsOutline(const std::vector<Seg>& segs, double d, fuzzgeo::Input& in) {
+  if (segs.size() < 2) return false;
+  fuzzgeo::Outline o;
+  for (size_t i = 0; i < segs.size(); ++i) {
+    const Seg& s = segs[i];
+    if (Gap(segs[(i + segs.size() - 1) % segs.size()].End(), s.Start()) >= d) return false;
+    double bulge = 0;
+    if (s.arc) {
+      // An arc through its middle point m sweeps 2 pi less twice the angle its ends make at m,
+      // counter-clockwise when start, m and end turn left.
+      const double ux = s.p[0] - s.p[2], uy = s.p[1] - s.p[3], vx = s.p[4] - s.p[2], vy = s.p[5] - s.p[3];
+      const double cross = ux * vy - uy * vx, atM = std::atan2(std::fabs(cross), ux * vx + uy * vy);
+      bulge = std::tan((std::numbers::pi - atM) / 2) * (cross < 0 ? 1 : -1);
+    }
+    o.push_back({s.p[0], s.p[1], bulge});
+    for (int k = 0; k < (s.arc ? 6 : 4); ++k) in.extent = std::max(in.extent, std::fabs(s.p[k]));
+  }
+  in.outlines = {o};
+  return true;
+}
+
+struct ClosedFigures {
+  int loops = 0;
+  double area = 0;    // unsigned, summed
+  double length = 0;
+};
+
+class ChainBothStacks : public VurodeTest, public ::testing::WithParamInterface<ChainCase> {};
+
+// The kernel's chaining in the curves' own direction (ReCreateLoopInSelfDir, closed loops only)
+// against the smart loops' curve library (ChainLibLoops), which chains the open curves of the
+// surface paths the same way: the same closed loops, of the corpus's figures where the segments
+// run head to tail. Every loop chained then goes through the region walk (ChainRegion) as the
+// smart loops take any outline, and keeps its area; a case whose segments follow one another
+// round a closed outline is also walked whole, checked by winding numbers.
+//
+// One difference is the library's by design: it starts a chain only at a curve that another
+// ends on exactly (within 1e-6), as the curves the surface paths hand it are cut at shared
+// points; a joint left open by less than the chaining distance is the kernel's to bridge, so a
+// case with such a joint is not compared.
+TEST_P(ChainBothStacks, SameClosedLoops) {
+  const ChainCase& c = GetParam();
+  for (const corpus::Variant& v : corpus::kVariants) {
+    SCOPED_TRACE(v.name);
+    const std::vector<Seg> segs = c.Transformed(v.shift, v.flip, v.reverse);
+
+    CGeCurveList curves;
+    CSmartCurveLib lib;
+    for (const Seg& s : segs) {
+      auto* one = new CSmartCurve;
+      if (!s.arc) {
+        curves.AddTail(new CGeLine(&s.p[0], &s.p[2]));
+        one->AppendSect(new CSmartLine(&s.p[0], &s.p[2]));
+      } else {
+        auto arc = std::make_unique<CGeArc>();
+        ASSERT_EQ(arc->Create3Pnt(&s.p[0], &s.p[2], &s.p[4]), 1);
+        curves.AddTail(arc.release());
+        CSmartArc* sa = CSmartArc::FromThreePoints(&s.p[0], &s.p[2], &s.p[4]);
+        ASSERT_NE(sa, nullptr);
+        one->AppendSect(sa);
+      }
+      lib.AddCurves(one);
+    }
+    CGeLoopList kloops;
+    CGeTool2D().ReCreateLoopInSelfDir(&curves, &kloops, c.tol, true);
+    ClosedFigures k;
+    for (POSITION pos = kloops.GetHeadPosition(); pos;) {
+      CGeLoop* l = kloops.GetNext(pos);
+      std::vector<corpus::P> pts;
+      for (POSITION sp = l->m_CurveList.GetHeadPosition(); sp;)
+        offset_test::Sample(l->m_CurveList.GetNext(sp), 2048, pts);
+      ++k.loops;
+      k.area += std::fabs(offset_test::Shoelace(pts));
+      k.length += l->EvTotalArcLength();
+    }
+    geDelGeLoopList(&kloops, false);
+    while (!curves.IsEmpty()) delete curves.RemoveHead();
+
+    looptest::Owned chained(lib.ChainLibLoops());
+    ClosedFigures sm;
+    double regionArea = 0;
+    int regions = 0;
+    for (const CSmartLoop* l = chained.l; l; l = l->next) {
+      ++sm.loops;
+      sm.area += std::fabs(looptest::Area2(looptest::Sample(l))) / 2;
+      sm.length += looptest::Perimeter(l);
+      std::unique_ptr<CSmartCurve> copy(l->curve->CloneCurve());
+      looptest::Owned walked(copy->ChainRegion());
+      regions += looptest::Count(walked.l);
+      regionArea += looptest::DenseArea(walked.l) / 2;
+    }
+
+    const double slack = 1e-4 + 1e-4 * c.area;
+    if (!HasNearMissJoint(segs, c.tol)) {
+      EXPECT_EQ(sm.loops, k.loops);
+      EXPECT_NEAR(sm.area, k.area, slack);
+      EXPECT_NEAR(sm.length, k.length, 1e-4 + 1e-4 * c.length);
+    }
+    // The chained loops are simple: each is its own region, counter-clockwise.
+    EXPECT_EQ(regions, sm.loops);
+    EXPECT_NEAR(regionArea, sm.area, slack);
+    if (RunHeadToTail(segs, c.tol)) {
+      EXPECT_EQ(k.loops, c.closed);
+      EXPECT_NEAR(k.area, c.area, 1e-4 + 2e-3 * c.area);
+      EXPECT_NEAR(k.length, c.length, 1e-4 + 1e-4 * c.length);
+    }
+    fuzzgeo::Input whole;
+    if (AsOutline(segs, c.tol, whole)) EXPECT_EQ(fuzzgeo::CheckChainRegion(whole), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, ChainBothStacks, ::testing::ValuesIn(ChainCases()),
+                         [](const ::testing::TestParamInfo<ChainCase>& i) { return i.param.name; });
 
 // ---- the clipper adapter's direct path against the clipper ----
 

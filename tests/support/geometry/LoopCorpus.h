@@ -1,6 +1,8 @@
-// The text corpora of loop cases in tests/data: fields separated by '|', loops written as
-// "poly x,y x,y ..." or "circle cx,cy r [cw]" and joined by ';'. Every problem (missing file,
-// bad line, repeated name, no case at all) is collected so that a test can fail naming it.
+// The text corpora of loop cases in tests/data. Offsets and booleans: fields separated by '|',
+// loops written as "poly x,y x,y ..." or "circle cx,cy r [cw]" and joined by ';'. Chaining: the
+// figures, then after ':' the segments joined by ';' (each file's head states its format). Every
+// problem (missing file, bad line, repeated name, no case at all) is collected so that a test
+// can fail naming it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/shapes2d/GeCircle.h"
@@ -209,6 +212,122 @@ inline std::vector<BooleanCase> LoadBooleanCases(std::vector<std::string>& error
     cases.push_back(c);
   }
   if (cases.empty()) errors.push_back("boolean_cases.txt holds no case");
+  return cases;
+}
+
+// A line of tests/data/chain_cases.txt (its head says what each field holds).
+struct ChainCase {
+  std::string name;
+  int line = 0;
+  double tol = 0;
+  bool closedOnly = false;
+  int loops = 0, closed = 0;
+  double length = 0, area = 0;
+  struct Seg {
+    bool arc;
+    double p[6];  // line: x0 y0 x1 y1; arc: x0 y0 xm ym x1 y1
+
+    P Start() const { return {p[0], p[1]}; }
+    P End() const { return arc ? P{p[4], p[5]} : P{p[2], p[3]}; }
+  };
+  std::vector<Seg> segs;
+
+  // The same segments moved by `shift` after a turn of half a revolution when `flip`; when
+  // `reverse`, each drawn the other way round and the list in reverse order.
+  std::vector<Seg> Transformed(P shift, bool flip, bool reverse) const {
+    std::vector<Seg> out = segs;
+    for (Seg& s : out) {
+      for (int i = 0; i < (s.arc ? 6 : 4); i += 2) {
+        if (flip) s.p[i] = -s.p[i], s.p[i + 1] = -s.p[i + 1];
+        s.p[i] += shift[0];
+        s.p[i + 1] += shift[1];
+      }
+      if (reverse) {
+        const int last = s.arc ? 4 : 2;
+        std::swap(s.p[0], s.p[last]);
+        std::swap(s.p[1], s.p[last + 1]);
+      }
+    }
+    if (reverse) std::reverse(out.begin(), out.end());
+    return out;
+  }
+};
+
+inline void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
+
+// One segment ("L x0 y0 x1 y1" or "A x0 y0 xm ym x1 y1"); false when malformed.
+inline bool ParseChainSeg(const std::string& text, ChainCase::Seg& seg) {
+  std::istringstream in(text);
+  std::string kind;
+  if (!(in >> kind) || (kind != "L" && kind != "A")) return false;
+  seg.arc = kind == "A";
+  for (int i = 0; i < (seg.arc ? 6 : 4); ++i)
+    if (!(in >> seg.p[i]) || !std::isfinite(seg.p[i])) return false;
+  std::string rest;
+  return !(in >> rest);
+}
+
+// The cases of chain-corpus lines; every unreadable line, and no case at all, in errors.
+inline std::vector<ChainCase> ParseChainCases(const std::vector<std::pair<int, std::string>>& lines,
+                                              std::vector<std::string>& errors) {
+  std::vector<ChainCase> cases;
+  std::set<std::string> names;
+  for (const auto& [no, text] : lines) {
+    const auto bad = [&, no = no](const std::string& why) {
+      errors.push_back("line " + std::to_string(no) + ": " + why);
+    };
+    const auto colon = text.find(':');
+    if (colon == std::string::npos) {
+      bad("no ':' before the segments");
+      continue;
+    }
+    ChainCase k;
+    k.line = no;
+    std::istringstream head(text.substr(0, colon));
+    int closedOnly = -1;
+    std::string extra;
+    if (!(head >> k.name >> k.tol >> closedOnly >> k.loops >> k.closed >> k.length >> k.area) ||
+        (head >> extra)) {
+      bad("expected: name tol closed_only loops closed length area");
+      continue;
+    }
+    if (!GoodName(k.name, names)) {
+      bad("name '" + k.name + "' is not a unique identifier");
+      continue;
+    }
+    if ((closedOnly != 0 && closedOnly != 1) || k.loops < 0 || k.closed < 0 || k.closed > k.loops) {
+      bad("closed_only must be 0 or 1 and 0 <= closed <= loops");
+      continue;
+    }
+    k.closedOnly = closedOnly == 1;
+    std::istringstream segs(text.substr(colon + 1));
+    std::string one;
+    bool ok = true;
+    while (ok && std::getline(segs, one, ';')) {
+      if (one.find_first_not_of(" \t\r") == std::string::npos) continue;
+      ChainCase::Seg s{};
+      ok = ParseChainSeg(one, s);
+      if (ok) k.segs.push_back(s);
+    }
+    if (!ok) {
+      bad("malformed segment in '" + k.name + "'");
+      continue;
+    }
+    cases.push_back(std::move(k));
+  }
+  if (cases.empty()) errors.push_back("no cases");
+  return cases;
+}
+
+// The cases of a chain corpus in tests/data (chain_cases.txt unless named); problems in errors,
+// each naming the file.
+inline std::vector<ChainCase> LoadChainCases(std::vector<std::string>& errors,
+                                             const std::string& file = "chain_cases.txt") {
+  std::vector<std::string> found;
+  const auto lines = ReadLines(file, found);
+  std::vector<ChainCase> cases;
+  if (found.empty()) cases = ParseChainCases(lines, found);
+  for (const std::string& e : found) errors.push_back(file + ": " + e);
   return cases;
 }
 
