@@ -281,6 +281,29 @@ struct ClosedFigures {
   double length = 0;
 };
 
+// A segment as a kernel curve; null for an arc through collinear points.
+CGeCurve* KernelCurve(const Seg& s) {
+  if (!s.arc) return new CGeLine(&s.p[0], &s.p[2]);
+  auto arc = std::make_unique<CGeArc>();
+  return arc->Create3Pnt(&s.p[0], &s.p[2], &s.p[4]) == 1 ? arc.release() : nullptr;
+}
+
+// The figures of kernel loops, areas from dense samples; the loops are deleted.
+ClosedFigures TakeKernelFigures(CGeLoopList& loops) {
+  ClosedFigures f;
+  for (POSITION pos = loops.GetHeadPosition(); pos;) {
+    CGeLoop* l = loops.GetNext(pos);
+    std::vector<corpus::P> pts;
+    for (POSITION sp = l->m_CurveList.GetHeadPosition(); sp;)
+      offset_test::Sample(l->m_CurveList.GetNext(sp), 2048, pts);
+    ++f.loops;
+    f.area += std::fabs(offset_test::Shoelace(pts));
+    f.length += l->EvTotalArcLength();
+  }
+  geDelGeLoopList(&loops, false);
+  return f;
+}
+
 class ChainBothStacks : public VurodeTest, public ::testing::WithParamInterface<ChainCase> {};
 
 // The kernel's chaining in the curves' own direction (ReCreateLoopInSelfDir, closed loops only)
@@ -288,7 +311,8 @@ class ChainBothStacks : public VurodeTest, public ::testing::WithParamInterface<
 // surface paths the same way: the same closed loops, of the corpus's figures where the segments
 // run head to tail. Every loop chained then goes through the region walk (ChainRegion) as the
 // smart loops take any outline, and keeps its area; a case whose segments follow one another
-// round a closed outline is also walked whole, checked by winding numbers.
+// round a closed outline is also walked whole, checked by winding numbers, and cut and chained
+// again whole (acRefineGeLoopList).
 //
 // One difference is the library's by design: it starts a chain only at a curve that another
 // ends on exactly (within 1e-6), as the curves the surface paths hand it are cut at shared
@@ -303,33 +327,17 @@ TEST_P(ChainBothStacks, SameClosedLoops) {
     CGeCurveList curves;
     CSmartCurveLib lib;
     for (const Seg& s : segs) {
+      CGeCurve* kc = KernelCurve(s);
+      ASSERT_NE(kc, nullptr) << "arc through collinear points";
+      curves.AddTail(kc);
       auto* one = new CSmartCurve;
-      if (!s.arc) {
-        curves.AddTail(new CGeLine(&s.p[0], &s.p[2]));
-        one->AppendSect(new CSmartLine(&s.p[0], &s.p[2]));
-      } else {
-        auto arc = std::make_unique<CGeArc>();
-        ASSERT_EQ(arc->Create3Pnt(&s.p[0], &s.p[2], &s.p[4]), 1);
-        curves.AddTail(arc.release());
-        CSmartArc* sa = CSmartArc::FromThreePoints(&s.p[0], &s.p[2], &s.p[4]);
-        ASSERT_NE(sa, nullptr);
-        one->AppendSect(sa);
-      }
+      if (s.arc) one->AppendSect(CSmartArc::FromThreePoints(&s.p[0], &s.p[2], &s.p[4]));
+      else one->AppendSect(new CSmartLine(&s.p[0], &s.p[2]));
       lib.AddCurves(one);
     }
     CGeLoopList kloops;
     CGeTool2D().ReCreateLoopInSelfDir(&curves, &kloops, c.tol, true);
-    ClosedFigures k;
-    for (POSITION pos = kloops.GetHeadPosition(); pos;) {
-      CGeLoop* l = kloops.GetNext(pos);
-      std::vector<corpus::P> pts;
-      for (POSITION sp = l->m_CurveList.GetHeadPosition(); sp;)
-        offset_test::Sample(l->m_CurveList.GetNext(sp), 2048, pts);
-      ++k.loops;
-      k.area += std::fabs(offset_test::Shoelace(pts));
-      k.length += l->EvTotalArcLength();
-    }
-    geDelGeLoopList(&kloops, false);
+    const ClosedFigures k = TakeKernelFigures(kloops);
     while (!curves.IsEmpty()) delete curves.RemoveHead();
 
     looptest::Owned chained(lib.ChainLibLoops());
@@ -361,7 +369,21 @@ TEST_P(ChainBothStacks, SameClosedLoops) {
       EXPECT_NEAR(k.length, c.length, 1e-4 + 1e-4 * c.length);
     }
     fuzzgeo::Input whole;
-    if (AsOutline(segs, c.tol, whole)) EXPECT_EQ(fuzzgeo::CheckChainRegion(whole), "");
+    if (!AsOutline(segs, c.tol, whole)) continue;
+    EXPECT_EQ(fuzzgeo::CheckChainRegion(whole), "");
+    // The same outline as a kernel loop through the smart loops' refining entry, which cuts it
+    // at its crossings and chains the pieces again (ChainLoops): the corpus's closed loops.
+    CGeLoopList in, refined;
+    auto* loop = new CGeLoop;
+    for (const Seg& s : segs) loop->AddTail(KernelCurve(s), 0);
+    loop->CalcBox2d();
+    in.AddTail(loop);
+    acRefineGeLoopList(&in, &refined);
+    geDelGeLoopList(&in, false);
+    const ClosedFigures r = TakeKernelFigures(refined);
+    EXPECT_EQ(r.loops, c.closed);
+    EXPECT_NEAR(r.area, c.area, 1e-4 + 2e-3 * c.area);
+    EXPECT_NEAR(r.length, c.length, 1e-4 + 1e-4 * c.length);
   }
 }
 
