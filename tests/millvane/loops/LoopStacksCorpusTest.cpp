@@ -316,8 +316,9 @@ class ChainBothStacks : public VurodeTest, public ::testing::WithParamInterface<
 //
 // One difference is the library's by design: it starts a chain only at a curve that another
 // ends on exactly (within 1e-6), as the curves the surface paths hand it are cut at shared
-// points; a joint left open by less than the chaining distance is the kernel's to bridge, so a
-// case with such a joint is not compared.
+// points. A joint left open by less than the chaining distance is the kernel's to bridge: the
+// library closes such a loop or drops it as its curves happen to be ordered (it drops it when
+// the curve after the open joint comes first), so a case with such a joint is not compared.
 TEST_P(ChainBothStacks, SameClosedLoops) {
   const ChainCase& c = GetParam();
   for (const corpus::Variant& v : corpus::kVariants) {
