@@ -326,6 +326,9 @@ struct NetEdge {
 // The rings' edges (repeated points left out), each with its line.
 std::vector<NetEdge> NetEdges(const std::vector<GridRing>& rings) {
   std::vector<NetEdge> edges;
+  size_t points = 0;
+  for (const GridRing& r : rings) points += r.size();
+  edges.reserve(points);
   for (const GridRing& r : rings)
     for (size_t i = 0; i < r.size(); ++i) {
       const GridPt a = r[i], b = r[(i + 1) % r.size()];
@@ -477,11 +480,33 @@ std::vector<GridRing> NetCover(std::vector<GridRing> rings) {
   return ChainNetEdges(std::move(kept));
 }
 
+// The number of chords within 1e-5 of each arc of sects (1 for a line), at most 4096 each; where
+// they come to more than kWoundChords in all, each arc's share of them, fewer chords a little
+// farther from their arcs. A chain that runs many times round near one circle (near-coincident
+// arcs, each crossing all the others) otherwise gives the clipper a ring of some hundred
+// thousand points crossing itself a million times.
+constexpr double kWoundChords = 16384.0;
+std::vector<int> ChordCounts(const std::vector<CSmartSect*>& sects) {
+  std::vector<int> counts(sects.size(), 1);
+  double total = 0.0;
+  for (size_t i = 0; i < sects.size(); ++i) {
+    if (!sects[i]->IsArc()) continue;
+    const auto* a = static_cast<const CSmartArc*>(sects[i]);
+    const double tol = 1e-5;
+    const double step = a->radius > tol ? 2.0 * std::acos(1.0 - tol / a->radius) : 0.5;
+    const double steps = std::ceil(std::fabs(a->Sweep()) / step);
+    counts[i] = std::isfinite(steps) ? int(std::clamp(steps, 1.0, 4096.0)) : 1;
+    total += counts[i];
+  }
+  if (total > kWoundChords)
+    for (int& m : counts) m = std::max(1, int(m * (kWoundChords / total)));
+  return counts;
+}
+
 // The loops bounding the area the chain of sects winds round, from the polygon clipper's union
-// by non-zero winding numbers on its grid (arcs as chords within 1e-5 of them): for a chain
-// whose crossings and windings the walk along it cannot settle, as where it runs back along
-// itself. Null when the clipper cannot take the chain (coordinates beyond its range or not
-// numbers).
+// by non-zero winding numbers on its grid (arcs as chords, ChordCounts): for a chain whose
+// crossings and windings the walk along it cannot settle, as where it runs back along itself.
+// Null when the clipper cannot take the chain (coordinates beyond its range or not numbers).
 CSmartLoop* WoundRegion(const std::vector<CSmartSect*>& sects, uint8_t flags) {
   GridRing chain;
   auto add = [&](const double p[2]) {
@@ -489,16 +514,15 @@ CSmartLoop* WoundRegion(const std::vector<CSmartSect*>& sects, uint8_t flags) {
     chain.push_back({std::llround(p[0] * gpc_scale), std::llround(p[1] * gpc_scale)});
     return true;
   };
-  for (const CSmartSect* s : sects) {
+  const std::vector<int> chords = ChordCounts(sects);
+  for (size_t i = 0; i < sects.size(); ++i) {
+    const CSmartSect* s = sects[i];
     double p[2];
     s->StartPoint(p);
     if (!add(p)) return nullptr;
     if (!s->IsArc()) continue;
     const auto* a = static_cast<const CSmartArc*>(s);
-    const double tol = 1e-5;
-    const double step = a->radius > tol ? 2.0 * std::acos(1.0 - tol / a->radius) : 0.5;
-    const double steps = std::ceil(std::fabs(a->Sweep()) / step);
-    const int m = std::isfinite(steps) ? int(std::clamp(steps, 1.0, 4096.0)) : 1;
+    const int m = chords[i];
     for (int k = 1; k < m; ++k) {
       a->EvPoint(double(k) / m, p);
       if (!add(p)) return nullptr;

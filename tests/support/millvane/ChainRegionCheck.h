@@ -80,11 +80,11 @@ inline std::string CheckChainRegion(const Input& in) {
       // Off the grid's lines a little, so that points do not sit on axis-parallel edges.
       const double x = lo[0] + (hi[0] - lo[0]) * (i + 0.37) / (grid + 1);
       const double y = lo[1] + (hi[1] - lo[1]) * (j + 0.41) / (grid + 1);
-      if (Dist(source, x, y) <= tol) continue;
       int w = 0;
       for (const auto& r : rings) w += Winding(r, x, y);
       const bool inside = Winding(source, x, y) != 0;
-      if (w != (inside ? 1 : 0))
+      // The distance (the costly part) only where the windings disagree.
+      if (w != (inside ? 1 : 0) && Dist(source, x, y) > tol)
         snprintf(what, sizeof what, "the region's loops wind %d times round (%.17g, %.17g), the outline %s", w,
                  x, y, inside ? "once or more" : "not");
     }
