@@ -123,17 +123,56 @@ bool FromTree(const ClipperLib::PolyTree& tree, gpc_polygon& poly) {
   return FromContours(contours, poly);
 }
 
-// One pass of the clipper, even-odd, keeping collinear vertices (callers count the vertices of
-// simple contours). Operands whose contours all bound nothing (of zero width) give nothing,
-// which the clipper would report as a failure.
-bool ClipPass(ClipperLib::ClipType type, const Paths& subject, const Paths& clip,
-              ClipperLib::PolyTree& tree) {
+// One pass of the clipper, keeping collinear vertices (callers count the vertices of simple
+// contours). Operands whose contours all bound nothing (of zero width) give nothing, which the
+// clipper would report as a failure.
+bool RawPass(ClipperLib::ClipType type, const Paths& subject, const Paths& clip,
+             ClipperLib::PolyFillType fill, ClipperLib::PolyTree& tree) {
   ClipperLib::Clipper clipper(ClipperLib::ioPreserveCollinear);
   const bool subjectEdges = clipper.AddPaths(subject, ClipperLib::ptSubject, true);
   const bool clipEdges = clipper.AddPaths(clip, ClipperLib::ptClip, true);
   tree.Clear();
-  return !(subjectEdges || clipEdges) ||
-         clipper.Execute(type, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+  return !(subjectEdges || clipEdges) || clipper.Execute(type, tree, fill, fill);
+}
+
+bool VisitsAVertexTwice(const Path& path) {
+  Path sorted(path);
+  std::sort(sorted.begin(), sorted.end(), [](const IntPoint& a, const IntPoint& b) {
+    return a.X < b.X || (a.X == b.X && a.Y < b.Y);
+  });
+  return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+}
+
+// One pass of the clipper, even-odd. Where pieces of the result touch, the sweep joins them into
+// a contour that visits the touching vertex twice; but where a run of edges is met from both
+// sides (edges of the operands on or beside each other, a sliver between two edges of one
+// operand), such a contour may also go round a sliver beside the run the wrong way. Read by the
+// non-zero rule it bounds the right area (the sliver winds -1); cut at its repeated vertices
+// and told apart by how the pieces turn, the sliver would pass for a hole and its area be taken
+// away twice. A result with a contour that visits a vertex twice is therefore traced once more
+// from its own contours by the non-zero rule. (The clipper's strictly simple mode mistakes
+// other such inputs.)
+bool ClipPass(ClipperLib::ClipType type, const Paths& subject, const Paths& clip,
+              ClipperLib::PolyTree& tree) {
+  if (!RawPass(type, subject, clip, ClipperLib::pftEvenOdd, tree)) return false;
+  bool twice = false;
+  for (const ClipperLib::PolyNode* n = tree.GetFirst(); n != nullptr && !twice; n = n->GetNext())
+    twice = !n->IsOpen() && VisitsAVertexTwice(n->Contour);
+  if (!twice) return true;
+  Paths drawn;
+  ClipperLib::ClosedPathsFromPolyTree(tree, drawn);
+  return RawPass(ClipperLib::ctUnion, drawn, {}, ClipperLib::pftNonZero, tree);
+}
+
+// The sweep also loses area where edges of one operand lie on each other (contours sharing a
+// run of edges, one going back over its own): it can keep such a run as boundary of a union.
+// One operand by itself comes out right, so each operand is first traced alone into the area it
+// bounds, even-odd, and the operation runs on those.
+bool Resolve(const Paths& operand, Paths& out) {
+  ClipperLib::PolyTree tree;
+  if (!ClipPass(ClipperLib::ctUnion, operand, {}, tree)) return false;
+  ClipperLib::ClosedPathsFromPolyTree(tree, out);
+  return true;
 }
 
 // The clipper's own exclusive or miscounts where an operand's edges run over each other along
@@ -234,9 +273,11 @@ int gpc_polygon_clip(gpc_op op, gpc_polygon* subject, gpc_polygon* clip, gpc_pol
         for (const Path& r : simple) contours.push_back(&r);
         ok = FromContours(contours, out);
       } else {
+        Paths s, c;
         ClipperLib::PolyTree tree;
-        ok = type == ClipperLib::ctXor ? ExclusiveOr(subj, clp, out)
-                                       : ClipPass(type, subj, clp, tree) && FromTree(tree, out);
+        ok = Resolve(subj, s) && Resolve(clp, c) &&
+             (type == ClipperLib::ctXor ? ExclusiveOr(s, c, out)
+                                        : ClipPass(type, s, c, tree) && FromTree(tree, out));
       }
     } catch (const std::exception&) {
       ok = false;

@@ -237,6 +237,42 @@ TEST(Gpc, ContourRunningBackOverItsOwnEdgeKeepsTheAreaIdentities) {
   EXPECT_NEAR(ClipArea(GPC_XOR, a, b), 33691.1977, 1e-3);
 }
 
+// Operands with edges lying on or beside each other along x = 0: the second operand's two
+// contours share a run of edges, or overlap along that line next to a sliver 0.03 wide. The
+// clipper's sweep once traced the union round such a sliver the wrong way, so that cut off it
+// passed for a hole (a union 1.5 and 1.04 short). Areas by a sweep of even-odd crossings in
+// slabs between the heights where edges end or cross.
+TEST(Gpc, EdgesOnEachOtherAlongOneLineKeepTheirArea) {
+  const Rings triangle = {{{0, 7.5}, {120, 72.001953125}, {-127.5, 0.4296875}}};
+  struct Case {
+    const char* name;
+    Rings b;
+    double uni, inter, diff;
+  };
+  const Case cases[] = {
+      {"contours sharing a run of edges",
+       {{{-160, 255}, {0, -254.6875}, {0, 1.875}, {1.875, 24.00390625}, {0.3125, -127.03125}},
+        {{0, -254.6875}, {0, 1.875}, {1.875, 24.00390625}, {80.3125, 1.875}, {0.029296875, 67.8125}}},
+       14763.9695, 1097.1478, 2590.6330},
+      {"contours overlapping along a line",
+       {{{-160, 255}, {0, -254.6875}, {0, 1.875}, {0.3125, -127.03125}},
+        {{0.263671875, 112.001953125},
+         {0, -159.00390625},
+         {0, 80.25390625},
+         {24.00390625, 80},
+         {0, 0},
+         {0, 0.390625}}},
+       14390.5317, 540.6940, 3147.0868},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(c.uni, ClipArea(GPC_UNION, triangle, c.b), 1e-3);
+    EXPECT_NEAR(c.inter, ClipArea(GPC_INT, triangle, c.b), 1e-3);
+    EXPECT_NEAR(c.diff, ClipArea(GPC_DIFF, triangle, c.b), 1e-3);
+    EXPECT_NEAR(c.uni - c.inter, ClipArea(GPC_XOR, triangle, c.b), 1e-3);
+  }
+}
+
 TEST(Gpc, FillIsEvenOddAndInputHoleFlagsAreIgnored) {
   // Two overlapping squares in one polygon: the overlap is outside.
   Poly p({Rect(0, 0, 2, 2), Rect(1, 1, 3, 3)});
