@@ -166,8 +166,11 @@ bool ClipPass(ClipperLib::ClipType type, const Paths& subject, const Paths& clip
 
 // The sweep also loses area where edges of one operand lie on each other (contours sharing a
 // run of edges, one going back over its own): it can keep such a run as boundary of a union.
-// One operand by itself comes out right, so each operand is first traced alone into the area it
-// bounds, even-odd, and the operation runs on those.
+// Each operand is therefore first traced alone into the area it bounds, even-odd, and the
+// operation runs on the traced contours, which neither cross nor lie on each other. Every
+// operand is traced, not only those with edges on one another: a zig-zag run back and forth
+// between two lines, none of its edges on another, came out of a single pass of the union
+// turned the wrong way.
 bool Resolve(const Paths& operand, Paths& out) {
   ClipperLib::PolyTree tree;
   if (!ClipPass(ClipperLib::ctUnion, operand, {}, tree)) return false;
