@@ -41,6 +41,7 @@
 #include "velmora/shell/ShellCommands.h"
 
 #include "SerialClasses.h"
+#include "tests/support/JpegEncode.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -55,7 +56,6 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 #include <png.h>
 
 namespace fs = std::filesystem;
@@ -462,36 +462,17 @@ void Png(const std::string& name, uint32_t format, int channels) {
 }
 
 void Jpeg(const std::string& name, bool grey, bool progressive, int w, int h, bool arithmetic = false) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* mem = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &mem, &size);
-  cinfo.image_width = JDIMENSION(w);
-  cinfo.image_height = JDIMENSION(h);
-  cinfo.input_components = grey ? 1 : 3;
-  cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 50, TRUE);
-  cinfo.optimize_coding = !arithmetic;
-  cinfo.arith_code = arithmetic;
-  if (progressive) jpeg_simple_progression(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(size_t(w) * cinfo.input_components);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    const int y = int(cinfo.next_scanline);
-    for (int x = 0; x < w; ++x)
-      for (int k = 0; k < cinfo.input_components; ++k)
-        row[size_t(x) * cinfo.input_components + k] = uint8_t((x * 16 + y * 8 + k * 90) & 0xFF);
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Save("picture", name, std::vector<uint8_t>(mem, mem + size));
-  std::free(mem);
+  testjpeg::Options o;
+  o.grey = grey;
+  o.progressive = progressive;
+  o.arithmetic = arithmetic;
+  o.optimize = true;
+  o.quality = 50;
+  const int components = grey ? 1 : 3;
+  Save("picture", name, testjpeg::Encode(w, h, o, [&](int y, uint8_t* row) {
+         for (int x = 0; x < w; ++x)
+           for (int k = 0; k < components; ++k) row[size_t(x) * components + k] = uint8_t((x * 16 + y * 8 + k * 90) & 0xFF);
+       }));
 }
 
 void Put(std::vector<uint8_t>& b, uint32_t v, int bytes) {

@@ -12,27 +12,13 @@
 #include "geometry/shapes2d/GeShape2d.h"
 #include "geometry/shapes3d/GeCombCurve3d.h"
 #include "geometry/shapes3d/GeNrbCrv3d.h"
+#include "tests/support/geometry/PolylineDistance3d.h"
 
 namespace {
 
 using V = std::array<double, 3>;
-double Dist(const double* a, const double* b) {
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                   (a[2] - b[2]) * (a[2] - b[2]));
-}
-
-double DistToPolyline(const double* p, const std::vector<V>& poly) {
-  double best = 1e300;
-  for (size_t i = 0; i + 1 < poly.size(); ++i) {
-    double d[3], w[3];
-    for (int k = 0; k < 3; ++k) d[k] = poly[i + 1][k] - poly[i][k], w[k] = p[k] - poly[i][k];
-    double l2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    double t = l2 > 0 ? std::clamp((w[0] * d[0] + w[1] * d[1] + w[2] * d[2]) / l2, 0.0, 1.0) : 0.0;
-    double q[3] = {poly[i][0] + t * d[0], poly[i][1] + t * d[1], poly[i][2] + t * d[2]};
-    best = std::min(best, Dist(p, q));
-  }
-  return best;
-}
+using testgeo::Dist;
+using testgeo::DistToPolyline;
 
 // Dense samples of a curve, walking the sub-curves of a composite in order.
 std::vector<V> Sample(CGeCurve3d* c) {

@@ -16,29 +16,13 @@
 #include "geometry/shapes3d/GeNrbCrv3d.h"
 #include "geometry/shapes3d/GeOffsetCrv3d.h"
 #include "platform/numora/Bcrv.h"
+#include "tests/support/geometry/PolylineDistance3d.h"
 
 namespace {
 
 using V = std::array<double, 3>;
-double Dist(const double* a, const double* b) {
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                   (a[2] - b[2]) * (a[2] - b[2]));
-}
-
-double DistToPolyline(const double* p, const std::vector<V>& poly) {
-  double best = 1e300;
-  for (size_t i = 0; i + 1 < poly.size(); ++i) {
-    const double* a = poly[i].data();
-    const double* b = poly[i + 1].data();
-    double d[3], w[3];
-    for (int k = 0; k < 3; ++k) d[k] = b[k] - a[k], w[k] = p[k] - a[k];
-    double l2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    double t = l2 > 0 ? std::clamp((w[0] * d[0] + w[1] * d[1] + w[2] * d[2]) / l2, 0.0, 1.0) : 0.0;
-    double q[3] = {a[0] + t * d[0], a[1] + t * d[1], a[2] + t * d[2]};
-    best = std::min(best, Dist(p, q));
-  }
-  return best;
-}
+using testgeo::Dist;
+using testgeo::DistToPolyline;
 
 std::vector<V> SampleBcrv(const BCRV* c, int n = 2000) {
   std::vector<V> out(n + 1);

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <jpeglib.h>
-
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "support/BoundedRun.h"
+#include "support/JpegEncode.h"
 
 namespace {
 
@@ -179,33 +178,13 @@ namespace {
 // A w x h picture of noise (so that its coded size follows its area) encoded by the library,
 // arithmetic-coded, sequential or progressive.
 std::vector<uint8_t> NoiseJpeg(int w, int h, bool progressive) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = JDIMENSION(w);
-  c.image_height = JDIMENSION(h);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  c.arith_code = TRUE;
-  if (progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(size_t(w) * 3);
+  testjpeg::Options o;
+  o.arithmetic = true;
+  o.progressive = progressive;
   uint32_t seed = 12345;
-  while (c.next_scanline < c.image_height) {
-    for (uint8_t& v : row) v = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&c, &p, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::vector<uint8_t> bytes(out, out + size);
-  std::free(out);
-  return bytes;
+  return testjpeg::Encode(w, h, o, [&](int, uint8_t* row) {
+    for (int i = 0; i < w * 3; ++i) row[i] = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+  });
 }
 
 // Offset of the frame header's height field (SOF9 or SOF10).
