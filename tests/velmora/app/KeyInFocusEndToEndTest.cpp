@@ -20,29 +20,7 @@
 namespace screen_test {
 namespace {
 
-class KeyInFocusTest : public KeyInOnScreenTest {
- protected:
-  // Clicks the panel toolbar's button of a command with the real pointer (its page first).
-  void ClickToolButton(UINT id) {
-    CTabToolBar* bar = frame->GetTabToolBar();
-    ASSERT_NE(bar, nullptr);
-    QWidget* w = PeerOf(bar);
-    ASSERT_NE(w, nullptr);
-    for (int p = 0; p < bar->GetPageCount(); ++p) {
-      const auto& buttons = bar->GetPage(p)->buttons;
-      for (size_t i = 0; i < buttons.size(); ++i) {
-        if (buttons[i] != id) continue;
-        bar->SelectPage(p);
-        Settle();
-        const CRect r = bar->GetButtonRect(int(i));
-        ASSERT_GT(r.Width(), 0);
-        RealClick(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2), w);
-        return;
-      }
-    }
-    FAIL() << "no button " << id;
-  }
-};
+using KeyInFocusTest = KeyInOnScreenTest;
 
 TEST_P(KeyInFocusTest, KeysAfterAToolbarClickReachTheFieldAndAtEntryGoesOnFromTheLastPoint) {
   if (!real_input::Available()) GTEST_SKIP() << "no XTEST on this display";

@@ -6,6 +6,7 @@
 
 #include "db/DBase.h"
 #include "db/DbCurve.h"
+#include "platform/panlet/KxToolBar.h"
 #include "platform/vurode/ViewState.h"
 #include "velmora/ordvale/Ordvale.h"
 
@@ -41,6 +42,26 @@ class KeyInOnScreenTest : public ProgramOnScreenTest {
   // may take a while to show.
   bool Until(const std::function<bool()>& done) { return WaitFor(done); }
   bool Running() { return Hub()->GetCurCmd() != nullptr; }
+  // Clicks the panel toolbar's button of a command with the real pointer (its page first).
+  void ClickToolButton(UINT id) {
+    CTabToolBar* bar = frame->GetTabToolBar();
+    ASSERT_NE(bar, nullptr);
+    QWidget* w = PeerOf(bar);
+    ASSERT_NE(w, nullptr);
+    for (int p = 0; p < bar->GetPageCount(); ++p) {
+      const auto& buttons = bar->GetPage(p)->buttons;
+      for (size_t i = 0; i < buttons.size(); ++i) {
+        if (buttons[i] != id) continue;
+        bar->SelectPage(p);
+        Settle();
+        const CRect r = bar->GetButtonRect(int(i));
+        ASSERT_GT(r.Width(), 0);
+        RealClick(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2), w);
+        return;
+      }
+    }
+    FAIL() << "no button " << id;
+  }
   size_t Count() { return size_t(gGetDBase()->GetCount()); }
   // The drawing's i-th curve, and its last one (null where there is none).
   CGeCurve* Curve(size_t i) {

@@ -24,21 +24,13 @@
 #include <memory>
 #include <string>
 // Last: its X11 headers define names that Qt and our own headers use.
-#include "ProgramOnScreen.h"
+#include "KeyInOnScreen.h"
 
 namespace screen_test {
 namespace {
 
-class PanelKeysTest : public ProgramOnScreenTest {
+class PanelKeysTest : public KeyInOnScreenTest {
  protected:
-  COrdvale* Hub() { return gGetOrdvale(); }
-  QWidget* PeerOf(CWnd* w) { return w ? session->Backend().Peer(w->GetSafeHwnd()) : nullptr; }
-  std::wstring FieldText() {
-    CString t;
-    if (CWnd* w = Hub()->GetKeyInWnd()) w->GetWindowText(t);
-    return t.GetString();
-  }
-  int Count() { return gGetDBase()->GetCount(); }
   CGeLine* LastLine() {
     auto* curve = dynamic_cast<CDbCurve*>(gGetDBase()->GetEntityList().GetTail());
     return curve ? dynamic_cast<CGeLine*>(curve->GetCurve()) : nullptr;
@@ -57,26 +49,6 @@ class PanelKeysTest : public ProgramOnScreenTest {
       return page && PeerOf(&page->GetList()) && PeerOf(&page->GetList())->isVisible();
     });
     return page;
-  }
-  // Clicks the panel toolbar's button of a command with the real pointer (its page first).
-  void ClickToolButton(UINT id) {
-    CTabToolBar* bar = frame->GetTabToolBar();
-    ASSERT_NE(bar, nullptr);
-    QWidget* w = PeerOf(bar);
-    ASSERT_NE(w, nullptr);
-    for (int p = 0; p < bar->GetPageCount(); ++p) {
-      const auto& buttons = bar->GetPage(p)->buttons;
-      for (size_t i = 0; i < buttons.size(); ++i) {
-        if (buttons[i] != id) continue;
-        bar->SelectPage(p);
-        Pump();
-        const CRect r = bar->GetButtonRect(int(i));
-        ASSERT_GT(r.Width(), 0);
-        RealClick(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2), w);
-        return;
-      }
-    }
-    FAIL() << "no button " << id;
   }
   // Line from the toolbar, waiting for its first point.
   void StartLine() {
@@ -145,7 +117,8 @@ TEST_P(PanelKeysTest, KeysTypedIntoThePanelReachTheKeyInWhileLineWaits) {
     }
     auto* line = dynamic_cast<CPointsDrawCmd*>(Hub()->GetCurCmd());
     ASSERT_NE(line, nullptr);
-    const int before = Count(), pressed = *controls.clicks, row = controls.list->currentRow();
+    const size_t before = Count();
+    const int pressed = *controls.clicks, row = controls.list->currentRow();
     RealType("0,0\n");
     ASSERT_TRUE(WaitFor([&] { return line->Pending().size() == 1; })) << CString(FieldText().c_str()).ToUtf8();
     EXPECT_EQ(line->Pending()[0][0], 0);
