@@ -926,10 +926,19 @@ class CRegionWalk {
         if (endB && !EndCrosses(hi, tb, ub, a, ua, leftB)) continue;
         // Where a runs onto b's left, b runs onto a's right.
         step = endA ? (leftA ? 1 : -1) : (leftB ? -1 : 1);
-      } else {
-        const double side = CrossOf(ub, ua);  // > 0: a runs to b's left
-        step = side > 0.0 ? 1 : side < 0.0 ? -1 : 0;
+        // The crossing is the joint itself, not the point solved for (which may stray from it
+        // by more than cuts at one place are told apart, on arcs a micron across): the other
+        // section is cut where the joint lies on it, as from the section on the joint's other
+        // side, so that the two cuts fall together.
+        double j[2];
+        JointPoint(endA ? lo : hi, (endA ? ta : tb) < 0.5, j);
+        const double sa = endA ? (ta < 0.5 ? 0.0 : 1.0) : std::clamp(a->ParamOf(j), 0.0, 1.0);
+        const double sb = endB ? (tb < 0.5 ? 0.0 : 1.0) : std::clamp(b->ParamOf(j), 0.0, 1.0);
+        add(sa, sb, j[0], j[1], step, -step);
+        continue;
       }
+      const double side = CrossOf(ub, ua);  // > 0: a runs to b's left
+      step = side > 0.0 ? 1 : side < 0.0 ? -1 : 0;
       add(ta, tb, pts[c][0], pts[c][1], step, -step);
     }
     for (int q = 0; q < nShared; ++q) MeetAtJoint(lo, hi, shared[q], add);
