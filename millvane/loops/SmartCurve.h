@@ -55,7 +55,7 @@ class CSmartCurve {
   // over some length, or the winding numbers cannot be told apart (a ray through the chain
   // disagrees with the crossings), the region is the polygon clipper's union of the chain by
   // non-zero winding numbers (arcs as chords within 1e-5, fewer where the chords of the chain
-  // would come to more than 16384 in all), on its grid of 2^-32; null where
+  // would come to more than 12288 in all), on its grid of 2^-32; null where
   // the clipper cannot take the chain. crossed (optional) tells whether the chain crossed or
   // ran along itself.
   CSmartLoop* ChainRegion(bool* crossed = nullptr);

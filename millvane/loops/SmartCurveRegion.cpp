@@ -485,7 +485,7 @@ std::vector<GridRing> NetCover(std::vector<GridRing> rings) {
 // farther from their arcs. A chain that runs many times round near one circle (near-coincident
 // arcs, each crossing all the others) otherwise gives the clipper a ring of some hundred
 // thousand points crossing itself a million times.
-constexpr double kWoundChords = 16384.0;
+constexpr double kWoundChords = 12288.0;
 std::vector<int> ChordCounts(const std::vector<CSmartSect*>& sects) {
   std::vector<int> counts(sects.size(), 1);
   double total = 0.0;
@@ -828,20 +828,14 @@ class CRegionWalk {
       cuts_.push_back({i, onLo ? ta : tb, x, y, onLo ? sa : sb, place});
       if (walking) Pend({k, onLo ? tb : ta, x, y, onLo ? sb : sa, place});
     };
-    // Ends of the two lying on one joint of the chain, other than the joint neighbours share:
-    // a point the chain passes twice, where the crossing is told apart from a touch by
-    // MeetAtJoint, the same way from every pair of sections meeting there.
-    int shared[4][2];
-    const int nShared = SharedJoints(lo, hi, shared);
-    if (nShared > 0) {
-      if (lines) {
-        // Two lines through one point meet nowhere else, unless they lie on one line.
-        if (LinesRunTogether(ends4_[size_t(lo)].data(), ends4_[size_t(hi)].data()))
-          alongside_ = true;
-        else
-          for (int m = 0; m < nShared; ++m) MeetAtJoint(lo, hi, shared[m], add);
-        return;
-      }
+    // A point the chain passes twice (a joint lying on another joint): four sections or more
+    // meet there, and no rule taken pair by pair tells the same crossings from every one of
+    // them (counted half open, a crossing there can come out as a touch, or a touch as a
+    // crossing, each consistent in itself), so the windings beside it are no more certain than
+    // beside a stretch run twice: the region is taken from the winding numbers instead.
+    if (PassedTwice(lo, hi)) {
+      alongside_ = true;
+      return;
     }
     // Lines far from being neighbours need only their ends.
     if (lines && hi > lo + 1 && !(lo == 0 && hi == n_ - 1)) {
@@ -908,10 +902,6 @@ class CRegionWalk {
     const double nearJoint = 1e-6 * (a->Length() + b->Length());
     for (int c = 0; c < m; ++c) {
       if (joints == 1 && P2D_AbsDist(pts[c], joint) <= nearJoint) continue;
-      bool atShared = false;
-      for (int q = 0; q < nShared; ++q)
-        atShared = atShared || P2D_AbsDist(pts[c], jointPts_[size_t((lo + shared[q][0]) % n_)].data()) <= nearJoint;
-      if (atShared) continue;
       const double ta = std::clamp(a->ParamOf(pts[c]), 0.0, 1.0);
       const double tb = std::clamp(b->ParamOf(pts[c]), 0.0, 1.0);
       double ua[2], ub[2];
@@ -941,15 +931,12 @@ class CRegionWalk {
       step = side > 0.0 ? 1 : side < 0.0 ? -1 : 0;
       add(ta, tb, pts[c][0], pts[c][1], step, -step);
     }
-    for (int q = 0; q < nShared; ++q) MeetAtJoint(lo, hi, shared[q], add);
   }
 
-  // The ends of sections lo and hi (0 its start, 1 its end) that lie on one point of the chain
-  // at two different joints, each as {end of lo, end of hi}; their count. Joints at the two ends
-  // of one section are left out: that section is all but a point, and its neighbours meet as
-  // at a joint they share.
-  int SharedJoints(int lo, int hi, int ends[4][2]) const {
-    int m = 0;
+  // Whether an end of section lo and one of section hi lie on one point of the chain at two
+  // different joints. Joints at the two ends of one section are left out: that section is all
+  // but a point, and its neighbours meet as at a joint they share.
+  bool PassedTwice(int lo, int hi) const {
     for (int ea = 0; ea < 2; ++ea)
       for (int eb = 0; eb < 2; ++eb) {
         const int ja = (lo + ea) % n_, jb = (hi + eb) % n_;
@@ -958,46 +945,9 @@ class CRegionWalk {
         const double* q = jointPts_[size_t(jb)].data();
         const double scale = std::fabs(p[0]) + std::fabs(p[1]) + sects_[size_t(lo)]->Length() +
                              sects_[size_t(hi)]->Length();
-        if (!(P2D_AbsDist(p, q) <= 1e-12 * scale)) continue;
-        ends[m][0] = ea;
-        ends[m][1] = eb;
-        ++m;
+        if (P2D_AbsDist(p, q) <= 1e-12 * scale) return true;
       }
-    return m;
-  }
-
-  // Sections lo and hi at a point the chain passes twice (ends {end of lo, end of hi}, as
-  // SharedJoints gives them): whether they cross there is told as if the pass at the later
-  // joint lay a vanishing step off the point in one fixed direction. Each section near the
-  // point is then a ray, from the point or from the point stepped off, along its tangent; the
-  // rays cross or not. The step is the same for every pair of sections meeting there, so that
-  // every pass counts its crossings with every other the same way from both of them, and the
-  // winding numbers along the chain agree (a rule taken pair by pair, as touching counts half
-  // open, does not: four sections meet there, and each pair could count a touch).
-  template <class Add>
-  void MeetAtJoint(int lo, int hi, const int ends[2], Add& add) const {
-    const CSmartSect* a = sects_[size_t(lo)];
-    const CSmartSect* b = sects_[size_t(hi)];
-    const double ta = ends[0], tb = ends[1];
-    double fa[2], fb[2];  // forward tangents at the point
-    a->EvTangent(ta, fa);
-    b->EvTangent(tb, fb);
-    // Into each section's body from the point.
-    const double ra[2] = {ends[0] ? -fa[0] : fa[0], ends[0] ? -fa[1] : fa[1]};
-    const double rb[2] = {ends[1] ? -fb[0] : fb[0], ends[1] ? -fb[1] : fb[1]};
-    const double den = CrossOf(ra, rb);
-    if (den == 0.0 || !std::isfinite(den)) return;  // parallel rays do not cross
-    // The step of hi's pass from lo's: along a direction no tangent of these outlines takes.
-    const int ja = (lo + ends[0]) % n_, jb = (hi + ends[1]) % n_;
-    const double sign = jb > ja ? 1.0 : -1.0;
-    const double d[2] = {sign * 0.8253356149096783, sign * 0.5646424733950354};  // angle 0.6
-    // lo's ray from the point meets hi's from the point plus d at ra * s, rb * u: s, u > 0.
-    const double s = CrossOf(d, rb) / den, u = CrossOf(d, ra) / den;
-    if (!(s > 0.0 && u > 0.0)) return;
-    const double side = CrossOf(fb, fa);  // > 0: a runs onto b's left
-    const int step = side > 0.0 ? 1 : -1;
-    const double* p = jointPts_[size_t(ja)].data();
-    add(ta, tb, p[0], p[1], step, -step);
+    return false;
   }
 
   // Whether a crossing lies at an end of its section, where the chain goes on to the next: within
