@@ -114,11 +114,13 @@ void CCenterHeights::Build(const CMillCenter* model, double bucket) {
   }
 }
 
-void CCenterHeights::Raise(double p[3]) const {
-  if (!model_ || nx_ <= 0 || !std::isfinite(p[0]) || !std::isfinite(p[1])) return;
+template <bool kFirst>
+bool CCenterHeights::Lift(double p[3]) const {
+  if (!model_ || nx_ <= 0 || !std::isfinite(p[0]) || !std::isfinite(p[1])) return false;
   const double fx = std::floor((p[0] - x0_) / size_), fy = std::floor((p[1] - y0_) / size_);
-  if (fx < 0 || fy < 0 || fx >= nx_ || fy >= ny_) return;
+  if (fx < 0 || fy < 0 || fx >= nx_ || fy >= ny_) return false;
   const size_t k = static_cast<size_t>(fy) * nx_ + static_cast<size_t>(fx);
+  const double z0 = p[2];
   for (int i = start_[k]; i < start_[k + 1]; ++i) {
     const Entry& e = entries_[i];
     // Every part raises a point only inside its XY box and only to below its top.
@@ -129,5 +131,14 @@ void CCenterHeights::Raise(double p[3]) const {
       case kStrip: model_->RaiseOnStrip(*model_->strips[e.rec], e.a, e.b, p); break;
       case kSharp: model_->RaiseOnSharp(e.a, p); break;
     }
+    if (kFirst && p[2] > z0) return true;
   }
+  return p[2] > z0;
+}
+
+void CCenterHeights::Raise(double p[3]) const { Lift<false>(p); }
+
+bool CCenterHeights::Above(double x, double y, double z) const {
+  double p[3] = {x, y, z};
+  return Lift<true>(p);
 }

@@ -17,6 +17,9 @@ class CCenterHeights {
   void Build(const CMillCenter* model, double bucket);
   // Raises p[2] to the highest tip height of the model at (p[0], p[1]).
   void Raise(double p[3]) const;
+  // Whether Raise would lift (x, y, z) above z: the parts are met in Raise's order and the
+  // answer is given at the first that lifts the point.
+  bool Above(double x, double y, double z) const;
 
  private:
   // Part kinds: face-table triangle, face-table quad, strip quad, sharp point.
@@ -28,6 +31,10 @@ class CCenterHeights {
     // The part's XY box and top, to pass over it without touching the model.
     double x0, y0, x1, y1, top;
   };
+  // Raises p[2] as Raise does, stopping at the first part that lifts it when kFirst; whether
+  // it rose.
+  template <bool kFirst>
+  bool Lift(double p[3]) const;
   const CMillCenter* model_ = nullptr;
   double x0_ = 0, y0_ = 0, size_ = 0;
   int nx_ = 0, ny_ = 0;

@@ -229,11 +229,7 @@ int CCreSrfContourPath::Create(const CTool* tool, const double modelBox[6], bool
 
 std::function<bool(double, double, double)> CCreSrfContourPath::CoveredTest() const {
   if (heightsOf_ != model || !model) return nullptr;
-  return [this](double x, double y, double z) {
-    double p[3] = {x, y, z + 0.001};
-    heights_.Raise(p);
-    return p[2] > z + 0.001;
-  };
+  return [this](double x, double y, double z) { return heights_.Above(x, y, z + 0.001); };
 }
 
 void CCreSrfContourPath::GenOneLayerLoop(CIntCurveSet* layer, double tol) {
@@ -246,18 +242,10 @@ void CCreSrfContourPath::GenOneLayerLoop(CIntCurveSet* layer, double tol) {
     heightsOf_ = model;
   }
   const double L = layer->level;
-  const auto above = [&](double x, double y) {
-    double p[3] = {x, y, L + 0.0001};
-    heights_.Raise(p);
-    return p[2] > L + 0.0001;
-  };
+  const auto above = [&](double x, double y) { return heights_.Above(x, y, L + 0.0001); };
   // Covered for the joints' check: by more than a tenth of the runs' tolerance, so that chords
   // along the section itself never count.
-  const auto deep = [&](double x, double y) {
-    double p[3] = {x, y, L + 0.001};
-    heights_.Raise(p);
-    return p[2] > L + 0.001;
-  };
+  const auto deep = [&](double x, double y) { return heights_.Above(x, y, L + 0.001); };
   // Sunk: open ground deeper under the level than the contour's tolerance, which a contour must
   // not put inside the cover. Asked of the exact drop-cutter where the model has one: the model
   // stands a little outside the true surface and would hide a shallow pocket.
@@ -265,9 +253,7 @@ void CCreSrfContourPath::GenOneLayerLoop(CIntCurveSet* layer, double tol) {
       model->exact && model->exact->Prepare(model->tool) ? model->exact.get() : nullptr;
   const auto sunk = [&](double x, double y) {
     if (exact) return exact->Above(x, y, L - tol) <= L - tol;
-    double p[3] = {x, y, L - tol};
-    heights_.Raise(p);
-    return p[2] <= L - tol;
+    return !heights_.Above(x, y, L - tol);
   };
   const auto height = [&](double x, double y) {
     double p[3] = {x, y, L - 1e6};

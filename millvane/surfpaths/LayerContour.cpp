@@ -667,7 +667,8 @@ bool ToGpc(const std::vector<const PtCurve*>& cs, gpc_polygon& g) {
 }  // namespace
 
 void OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sections, double z,
-                       const HeightAt& height, const AboveLevel& sunk, double reach, double h) {
+                       const HeightAt& height, const AboveLevel& sunk, double reach, double h,
+                       const AboveLevel& covered) {
   if (!height || !sunk || contours.empty() || !(h > 0) || !(reach > 0)) return;
   constexpr double kSample = 0.03, kSide = 0.005, kProbe = 0.03, kOpenAbove = 0.0001;
   const ContourIndex index(contours, 0.25);
@@ -688,7 +689,18 @@ void OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sectio
     heights.emplace(k, v);
     return v;
   };
-  auto open = [&](const Key& k) { return !(nodeHeight(k) > z + kOpenAbove); };
+  // Open or covered is asked of `covered` when given: it answers at the first part that stands
+  // above the level, where a height has to meet every part over the point.
+  std::unordered_map<Key, char, KeyHash> openOf;
+  auto open = [&](const Key& k) {
+    if (!covered) return !(nodeHeight(k) > z + kOpenAbove);
+    auto it = openOf.find(k);
+    if (it != openOf.end()) return it->second != 0;
+    const Pt2 p = at(k);
+    const bool v = !covered(p[0], p[1]);
+    openOf.emplace(k, v ? 1 : 0);
+    return v;
+  };
   std::unordered_map<Key, char, KeyHash> insideOf;
   auto inside = [&](const Key& k) {
     auto it = insideOf.find(k);
@@ -697,7 +709,9 @@ void OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sectio
     insideOf.emplace(k, v ? 1 : 0);
     return v;
   };
-  auto openAt = [&](const Pt2& p) { return !(height(p[0], p[1]) > z + kOpenAbove); };
+  auto openAt = [&](const Pt2& p) {
+    return covered ? !covered(p[0], p[1]) : !(height(p[0], p[1]) > z + kOpenAbove);
+  };
   const long span = std::max(2L, std::lround(reach / h));
   constexpr size_t kMaxNodes = 60000;
   std::vector<PtCurve> holes;  // the open ground found, as contours round it
@@ -927,7 +941,7 @@ std::vector<PtCurve> LevelContours(CProtectNet& net, const CIntLineSet& sections
   }
   // A chord can also pass over open ground that lies deeper than the tolerance under the level
   // (a pocket or an inlet narrower than a cell), leaving its material uncut.
-  if (sunk && height && !exclude) OpenMissedPockets(out, sections, z, height, sunk, 2 * net.cell, 0.02);
+  if (sunk && height && !exclude) OpenMissedPockets(out, sections, z, height, sunk, 2 * net.cell, 0.02, above);
   if (deep)
     for (PtCurve& c : out) KeepOutOfCover(c, deep);
   out.erase(std::remove_if(out.begin(), out.end(), [](const PtCurve& c) { return c.size() < 3; }), out.end());

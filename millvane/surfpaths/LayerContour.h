@@ -67,9 +67,13 @@ using HeightAt = std::function<double(double x, double y)>;
 // than 0.02 from every contour, the open ground there is filled on a grid of `h` within `reach`
 // of it, and when its lowest point is `sunk`, that ground is cut out of the contours it lies in
 // (an inlet a chord bridged) or added as a contour of its own (a pocket between the net's
-// nodes). Contours keep the covered region on their right, closed.
+// nodes). Contours keep the covered region on their right, closed. `covered`, when given, says
+// where the model stands above z + 0.0001 in place of comparing `height` with it (a test that
+// stops at the first part standing above); `height` then serves only for the lowest point of the
+// open ground.
 void OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sections, double z,
-                       const HeightAt& height, const AboveLevel& sunk, double reach, double h);
+                       const HeightAt& height, const AboveLevel& sunk, double reach, double h,
+                       const AboveLevel& covered = {});
 
 // Every contour of the level z: the borders of the covered nodes, their cell records, the
 // sections assigned to them (less the buried ones, when `above` is given), one closed curve per
