@@ -12,7 +12,12 @@ namespace centre {
 
 namespace {
 
-bool Near2(const Pt2& a, const Pt2& b, double t) { return std::hypot(a[0] - b[0], a[1] - b[1]) < t; }
+// The distance is taken only when neither coordinate alone puts the points t apart.
+bool Near2(const Pt2& a, const Pt2& b, double t) {
+  const double dx = a[0] - b[0], dy = a[1] - b[1];
+  if (std::fabs(dx) >= t || std::fabs(dy) >= t) return false;
+  return std::hypot(dx, dy) < t;
+}
 
 void AddUnique(std::vector<Pt2>& out, const Pt2& p, double t) {
   for (const Pt2& q : out)
@@ -116,23 +121,32 @@ int AddFaceCut(CIntLineSet& set, const CProtectNet& net, const std::vector<Pt2>&
 }
 
 bool RaiseToFace(const double* const* v, int n, double x, double y, double& z) {
-  std::vector<Pt2> cut;  // (x, z)
+  // Asked for every part over a point: the cut (x, z) is kept on the stack, and three distinct
+  // points already decide that it is no chord.
+  Pt2 cut[3];
+  int m = 0;
+  auto add = [&](const Pt2& p) {
+    for (int k = 0; k < m; ++k)
+      if (Near2(p, cut[k], 1e-9)) return true;
+    if (m == 3) return false;
+    cut[m++] = p;
+    return true;
+  };
   for (int i = 0; i < n; ++i) {
     const double* a = v[i];
     const double* b = v[(i + 1) % n];
     const double dy = b[1] - a[1];
     if (std::fabs(dy) < 1e-6) {
       if (std::fabs(a[1] - y) < 1e-6) {
-        AddUnique(cut, {a[0], a[2]}, 1e-9);
-        AddUnique(cut, {b[0], b[2]}, 1e-9);
+        if (!add({a[0], a[2]}) || !add({b[0], b[2]})) return false;
       }
       continue;
     }
     if (y < std::min(a[1], b[1]) || y > std::max(a[1], b[1])) continue;
     const double f = (y - a[1]) / dy;
-    AddUnique(cut, {a[0] + f * (b[0] - a[0]), a[2] + f * (b[2] - a[2])}, 1e-9);
+    if (!add({a[0] + f * (b[0] - a[0]), a[2] + f * (b[2] - a[2])})) return false;
   }
-  if (cut.size() != 2) return false;
+  if (m != 2) return false;
   const Pt2& p = cut[0];
   const Pt2& q = cut[1];
   double h = -std::numeric_limits<double>::infinity();

@@ -910,8 +910,12 @@ void CMillCenter::RaiseOnSharp(int i, double p[3]) const {
   const double r = Radius();
   const Pt3& q = sharp.pts[i];
   if (!(q[2] > p[2])) return;
-  if (std::fabs(q[0] - p[0]) > r || std::fabs(q[1] - p[1]) > r) return;
-  const double d = std::hypot(q[0] - p[0], q[1] - p[1]);
+  const double dx = q[0] - p[0], dy = q[1] - p[1];
+  if (std::fabs(dx) > r || std::fabs(dy) > r) return;
+  // Clearly beyond the circle's reach (a margin over rounding): no distance to take.
+  const double reach = r + 0.0001;
+  if (dx * dx + dy * dy > reach * reach * (1 + 1e-9)) return;
+  const double d = std::hypot(dx, dy);
   double h = -1e300;
   if (d < r - 0.0001)
     h = tool->Zval_VertCC(q.data(), p[0], p[1]);
