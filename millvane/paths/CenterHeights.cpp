@@ -19,6 +19,7 @@ void CCenterHeights::Build(const CMillCenter* model, double bucket) {
   model_ = nullptr;
   start_.clear();
   entries_.clear();
+  byTop_.clear();
   nx_ = ny_ = 0;
   if (!model || !(bucket > 0) || !std::isfinite(bucket)) return;
   const double r = model->tool ? model->tool->GetDia() / 2.0 : 0.0;
@@ -112,15 +113,22 @@ void CCenterHeights::Build(const CMillCenter* model, double bucket) {
     for (int rr = r0; rr <= r1; ++rr)
       for (int cc = c0; cc <= c1; ++cc) entries_[fill[static_cast<size_t>(rr) * nx_ + cc]++] = it.e;
   }
+  // Each bucket's entries by falling top for Above, which may take them in any order.
+  byTop_.resize(entries_.size());
+  for (size_t k = 0; k + 1 < start_.size(); ++k) {
+    const auto b = byTop_.begin() + start_[k], e = byTop_.begin() + start_[k + 1];
+    for (int i = start_[k]; i < start_[k + 1]; ++i) byTop_[i] = i;
+    // A top that is not a number (never above any point) goes last.
+    auto top = [&](int i) { return std::isnan(entries_[i].top) ? -HUGE_VAL : entries_[i].top; };
+    std::sort(b, e, [&](int u, int v) { return top(u) > top(v); });
+  }
 }
 
-template <bool kFirst>
-bool CCenterHeights::Lift(double p[3]) const {
-  if (!model_ || nx_ <= 0 || !std::isfinite(p[0]) || !std::isfinite(p[1])) return false;
+void CCenterHeights::Raise(double p[3]) const {
+  if (!model_ || nx_ <= 0 || !std::isfinite(p[0]) || !std::isfinite(p[1])) return;
   const double fx = std::floor((p[0] - x0_) / size_), fy = std::floor((p[1] - y0_) / size_);
-  if (fx < 0 || fy < 0 || fx >= nx_ || fy >= ny_) return false;
+  if (fx < 0 || fy < 0 || fx >= nx_ || fy >= ny_) return;
   const size_t k = static_cast<size_t>(fy) * nx_ + static_cast<size_t>(fx);
-  const double z0 = p[2];
   for (int i = start_[k]; i < start_[k + 1]; ++i) {
     const Entry& e = entries_[i];
     // Every part raises a point only inside its XY box and only to below its top.
@@ -131,14 +139,43 @@ bool CCenterHeights::Lift(double p[3]) const {
       case kStrip: model_->RaiseOnStrip(*model_->strips[e.rec], e.a, e.b, p); break;
       case kSharp: model_->RaiseOnSharp(e.a, p); break;
     }
-    if (kFirst && p[2] > z0) return true;
   }
-  return p[2] > z0;
 }
 
-void CCenterHeights::Raise(double p[3]) const { Lift<false>(p); }
+bool CCenterHeights::Lifts(const Entry& e, double x, double y, double z) const {
+  if (!(e.top > z) || x < e.x0 || x > e.x1 || y < e.y0 || y > e.y1) return false;
+  double p[3] = {x, y, z};
+  switch (e.kind) {
+    case kTri: model_->RaiseOnTri(*model_->faces[e.rec], e.a, p); break;
+    case kQuad: model_->RaiseOnQuad(*model_->faces[e.rec], e.a, p); break;
+    case kStrip: model_->RaiseOnStrip(*model_->strips[e.rec], e.a, e.b, p); break;
+    case kSharp: model_->RaiseOnSharp(e.a, p); break;
+  }
+  return p[2] > z;
+}
 
 bool CCenterHeights::Above(double x, double y, double z) const {
-  double p[3] = {x, y, z};
-  return Lift<true>(p);
+  int hint = -1;
+  return Above(x, y, z, hint);
+}
+
+bool CCenterHeights::Above(double x, double y, double z, int& hint) const {
+  // Until a part lifts the point every part is asked at z, so the order of the parts does not
+  // change the answer: the part that lifted the last point is asked first (neighbouring points
+  // mostly stand under the same part), then the highest, and the first whose top is not above z
+  // ends it.
+  if (!model_ || nx_ <= 0 || !std::isfinite(x) || !std::isfinite(y)) return false;
+  const double fx = std::floor((x - x0_) / size_), fy = std::floor((y - y0_) / size_);
+  if (fx < 0 || fy < 0 || fx >= nx_ || fy >= ny_) return false;
+  if (hint >= 0 && static_cast<size_t>(hint) < entries_.size() && Lifts(entries_[hint], x, y, z)) return true;
+  const size_t k = static_cast<size_t>(fy) * nx_ + static_cast<size_t>(fx);
+  for (int i = start_[k]; i < start_[k + 1]; ++i) {
+    const Entry& e = entries_[byTop_[i]];
+    if (!(e.top > z)) break;
+    if (Lifts(e, x, y, z)) {
+      hint = byTop_[i];
+      return true;
+    }
+  }
+  return false;
 }

@@ -17,9 +17,12 @@ class CCenterHeights {
   void Build(const CMillCenter* model, double bucket);
   // Raises p[2] to the highest tip height of the model at (p[0], p[1]).
   void Raise(double p[3]) const;
-  // Whether Raise would lift (x, y, z) above z: the parts are met in Raise's order and the
-  // answer is given at the first that lifts the point.
+  // Whether Raise would lift (x, y, z) above z; the answer is given at the first part that
+  // lifts the point.
   bool Above(double x, double y, double z) const;
+  // The same, trying first the part named by hint (from an earlier call; -1 for none) and
+  // naming in it the part that lifted the point. The answer does not depend on the hint.
+  bool Above(double x, double y, double z, int& hint) const;
 
  private:
   // Part kinds: face-table triangle, face-table quad, strip quad, sharp point.
@@ -31,13 +34,12 @@ class CCenterHeights {
     // The part's XY box and top, to pass over it without touching the model.
     double x0, y0, x1, y1, top;
   };
-  // Raises p[2] as Raise does, stopping at the first part that lifts it when kFirst; whether
-  // it rose.
-  template <bool kFirst>
-  bool Lift(double p[3]) const;
+  // Whether the part lifts (x, y, z) above z.
+  bool Lifts(const Entry& e, double x, double y, double z) const;
   const CMillCenter* model_ = nullptr;
   double x0_ = 0, y0_ = 0, size_ = 0;
   int nx_ = 0, ny_ = 0;
   std::vector<int> start_;  // entries of bucket k: entries_[start_[k] .. start_[k + 1])
   std::vector<Entry> entries_;
+  std::vector<int> byTop_;  // each bucket's entries by falling top (indices into entries_)
 };

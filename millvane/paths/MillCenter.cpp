@@ -912,15 +912,20 @@ void CMillCenter::RaiseOnSharp(int i, double p[3]) const {
   if (!(q[2] > p[2])) return;
   const double dx = q[0] - p[0], dy = q[1] - p[1];
   if (std::fabs(dx) > r || std::fabs(dy) > r) return;
-  // Clearly beyond the circle's reach (a margin over rounding): no distance to take.
-  const double reach = r + 0.0001;
-  if (dx * dx + dy * dy > reach * reach * (1 + 1e-9)) return;
-  const double d = std::hypot(dx, dy);
+  // Clearly beyond the circle's reach or clearly inside it (a margin over rounding): no
+  // distance to take.
+  const double reach = r + 0.0001, inner = r - 0.0001, d2 = dx * dx + dy * dy;
+  if (d2 > reach * reach * (1 + 1e-9)) return;
   double h = -1e300;
-  if (d < r - 0.0001)
+  if (inner > 0 && d2 < inner * inner * (1 - 1e-9)) {
     h = tool->Zval_VertCC(q.data(), p[0], p[1]);
-  else if (d <= r + 0.0001)
-    h = q[2] - r;
+  } else {
+    const double d = std::hypot(dx, dy);
+    if (d < inner)
+      h = tool->Zval_VertCC(q.data(), p[0], p[1]);
+    else if (d <= reach)
+      h = q[2] - r;
+  }
   if (h > p[2]) p[2] = h;
 }
 

@@ -242,10 +242,12 @@ void CCreSrfContourPath::GenOneLayerLoop(CIntCurveSet* layer, double tol) {
     heightsOf_ = model;
   }
   const double L = layer->level;
-  const auto above = [&](double x, double y) { return heights_.Above(x, y, L + 0.0001); };
+  // Each test keeps the part that last covered a point, to be asked first at the next.
+  int aboveHint = -1, deepHint = -1, sunkHint = -1;
+  const auto above = [&](double x, double y) { return heights_.Above(x, y, L + 0.0001, aboveHint); };
   // Covered for the joints' check: by more than a tenth of the runs' tolerance, so that chords
   // along the section itself never count.
-  const auto deep = [&](double x, double y) { return heights_.Above(x, y, L + 0.001); };
+  const auto deep = [&](double x, double y) { return heights_.Above(x, y, L + 0.001, deepHint); };
   // Sunk: open ground deeper under the level than the contour's tolerance, which a contour must
   // not put inside the cover. Asked of the exact drop-cutter where the model has one: the model
   // stands a little outside the true surface and would hide a shallow pocket.
@@ -253,7 +255,7 @@ void CCreSrfContourPath::GenOneLayerLoop(CIntCurveSet* layer, double tol) {
       model->exact && model->exact->Prepare(model->tool) ? model->exact.get() : nullptr;
   const auto sunk = [&](double x, double y) {
     if (exact) return exact->Above(x, y, L - tol) <= L - tol;
-    return !heights_.Above(x, y, L - tol);
+    return !heights_.Above(x, y, L - tol, sunkHint);
   };
   const auto height = [&](double x, double y) {
     double p[3] = {x, y, L - 1e6};
