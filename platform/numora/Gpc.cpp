@@ -143,25 +143,45 @@ bool VisitsAVertexTwice(const Path& path) {
   return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
 }
 
-// One pass of the clipper, even-odd. Where pieces of the result touch, the sweep joins them into
-// a contour that visits the touching vertex twice; but where a run of edges is met from both
+// One pass of the clipper, even-odd; its contours in the tree's order (each outer boundary, then
+// its holes, then islands). Where pieces of the result touch, the sweep joins them into a
+// contour that visits the touching vertex twice; but where a run of edges is met from both
 // sides (edges of the operands on or beside each other, a sliver between two edges of one
-// operand), such a contour may also go round a sliver beside the run the wrong way. Read by the
-// non-zero rule it bounds the right area (the sliver winds -1); cut at its repeated vertices
-// and told apart by how the pieces turn, the sliver would pass for a hole and its area be taken
-// away twice. A result with a contour that visits a vertex twice is therefore traced once more
-// from its own contours by the non-zero rule. (The clipper's strictly simple mode mistakes
-// other such inputs.)
-bool ClipPass(ClipperLib::ClipType type, const Paths& subject, const Paths& clip,
-              ClipperLib::PolyTree& tree) {
+// operand), such a contour may also go round a sliver beside the run the wrong way. Read alone
+// by the non-zero rule it bounds the right area (the sliver winds -1 against the contour's +1);
+// cut at its repeated vertices and told apart by how the pieces turn, the sliver would pass for
+// a hole and its area be taken away twice. So each contour that visits a vertex twice is traced
+// again alone, by the non-zero rule, a hole turned round first and its rings turned back after.
+// (Tracing all the contours together again costs time growing with the square of the pieces
+// that touch; the clipper's strictly simple mode mistakes other inputs.)
+bool ClipPass(ClipperLib::ClipType type, const Paths& subject, const Paths& clip, Paths& out) {
+  ClipperLib::PolyTree tree;
   if (!RawPass(type, subject, clip, ClipperLib::pftEvenOdd, tree)) return false;
-  bool twice = false;
-  for (const ClipperLib::PolyNode* n = tree.GetFirst(); n != nullptr && !twice; n = n->GetNext())
-    twice = !n->IsOpen() && VisitsAVertexTwice(n->Contour);
-  if (!twice) return true;
-  Paths drawn;
-  ClipperLib::ClosedPathsFromPolyTree(tree, drawn);
-  return RawPass(ClipperLib::ctUnion, drawn, {}, ClipperLib::pftNonZero, tree);
+  out.clear();
+  for (const ClipperLib::PolyNode* n = tree.GetFirst(); n != nullptr; n = n->GetNext()) {
+    if (n->IsOpen()) continue;
+    if (!VisitsAVertexTwice(n->Contour)) {
+      out.push_back(n->Contour);
+      continue;
+    }
+    Paths contour = {n->Contour};
+    const bool hole = n->IsHole();
+    if (hole) ClipperLib::ReversePath(contour[0]);
+    ClipperLib::PolyTree again;
+    if (!RawPass(ClipperLib::ctUnion, contour, {}, ClipperLib::pftNonZero, again)) return false;
+    for (const ClipperLib::PolyNode* m = again.GetFirst(); m != nullptr; m = m->GetNext()) {
+      if (m->IsOpen()) continue;
+      out.push_back(m->Contour);
+      if (hole) ClipperLib::ReversePath(out.back());
+    }
+  }
+  return true;
+}
+
+std::vector<const Path*> Pointers(const Paths& paths) {
+  std::vector<const Path*> out;
+  for (const Path& p : paths) out.push_back(&p);
+  return out;
 }
 
 // The sweep also loses area where edges of one operand lie on each other (contours sharing a
@@ -172,10 +192,7 @@ bool ClipPass(ClipperLib::ClipType type, const Paths& subject, const Paths& clip
 // between two lines, none of its edges on another, came out of a single pass of the union
 // turned the wrong way.
 bool Resolve(const Paths& operand, Paths& out) {
-  ClipperLib::PolyTree tree;
-  if (!ClipPass(ClipperLib::ctUnion, operand, {}, tree)) return false;
-  ClipperLib::ClosedPathsFromPolyTree(tree, out);
-  return true;
+  return ClipPass(ClipperLib::ctUnion, operand, {}, out);
 }
 
 // The clipper's own exclusive or miscounts where an operand's edges run over each other along
@@ -185,15 +202,12 @@ bool Resolve(const Paths& operand, Paths& out) {
 // bound it. (Merging them in a further pass, or taking the intersection from the union, feeds
 // the clipper its own output, whose edges run along one another, and it leaves slivers there.)
 bool ExclusiveOr(const Paths& subject, const Paths& clip, gpc_polygon& out) {
-  ClipperLib::PolyTree aNotB, bNotA;
-  if (!ClipPass(ClipperLib::ctDifference, subject, clip, aNotB) ||
+  Paths both, bNotA;
+  if (!ClipPass(ClipperLib::ctDifference, subject, clip, both) ||
       !ClipPass(ClipperLib::ctDifference, clip, subject, bNotA))
     return false;
-  std::vector<const Path*> contours;
-  for (const ClipperLib::PolyTree* tree : {&aNotB, &bNotA})
-    for (const ClipperLib::PolyNode* n = tree->GetFirst(); n != nullptr; n = n->GetNext())
-      if (!n->IsOpen()) contours.push_back(&n->Contour);
-  return FromContours(contours, out);
+  both.insert(both.end(), bNotA.begin(), bNotA.end());
+  return FromContours(Pointers(both), out);
 }
 
 bool ToClipType(gpc_op op, ClipperLib::ClipType& out) {
@@ -276,11 +290,10 @@ int gpc_polygon_clip(gpc_op op, gpc_polygon* subject, gpc_polygon* clip, gpc_pol
         for (const Path& r : simple) contours.push_back(&r);
         ok = FromContours(contours, out);
       } else {
-        Paths s, c;
-        ClipperLib::PolyTree tree;
+        Paths s, c, r;
         ok = Resolve(subj, s) && Resolve(clp, c) &&
              (type == ClipperLib::ctXor ? ExclusiveOr(s, c, out)
-                                        : ClipPass(type, s, c, tree) && FromTree(tree, out));
+                                        : ClipPass(type, s, c, r) && FromContours(Pointers(r), out));
       }
     } catch (const std::exception&) {
       ok = false;
