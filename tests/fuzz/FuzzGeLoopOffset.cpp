@@ -5,11 +5,8 @@
 // result, and that every point is finite.
 //
 // Flags byte: bits 0-1 the corner type (3 taken as 1), bit 2 the distance negated (to the right).
-#include <cmath>
 #include <cstdint>
-#include <vector>
 
-#include "geometry/shapes2d/ShapeListUtil.h"
 #include "geometry/tools/GeTool2D.h"
 #include "tests/support/geometry/FuzzKernelLoops.h"
 
@@ -19,26 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int type = in.flags & 3;
   if (type == 3) type = 1;
   const double d = (in.flags & 4) ? -in.distance : in.distance;
-  double sag = 0;
-  const auto poly = fuzzgeo::Polygon(in.outlines[0], sag);
-  CGeLoop* loop = fuzzgeo::KernelLoop(in.outlines[0]);
+  fuzzgeo::KernelOutlines src(in, 1);
   CGeLoopList out;
-  CGeTool2D().LoopOffset(loop, d, type, &out);
+  CGeTool2D().LoopOffset(src.loops.GetHead(), d, type, &out);
   // The result is thinned within 0.01 (concentric arcs merged within ten times that) and
   // discretised within 0.005, in single precision.
-  const double tol = 0.15 + 3e-7 * (in.extent + in.distance) + sag + 1e-9 * in.distance;
-  size_t points = 0;
-  for (POSITION pos = out.GetHeadPosition(); pos;) {
-    CGeLoop* l = out.GetNext(pos);
-    for (const auto& p : fuzzgeo::LoopPoints(l)) {
-      if (!std::isfinite(p[0]) || !std::isfinite(p[1])) fuzzgeo::Fault("not finite", p[0], p[1], 0);
-      if (++points > 1000000) fuzzgeo::Fault("too many points", p[0], p[1], double(points));
-      if (type == 0) continue;  // extended corners reach out as far as the corner is sharp
-      const double dist = fuzzgeo::Dist(poly, p[0], p[1]);
-      if (dist > in.distance + tol) fuzzgeo::Fault("farther than the distance", p[0], p[1], dist);
-    }
-  }
-  geDelGeLoopList(&out, false);
-  delete loop;
+  const double tol = 0.15 + 3e-7 * (in.extent + in.distance) + src.sag + 1e-9 * in.distance;
+  fuzzgeo::CheckResultPoints(out, [&](double x, double y) {
+    if (type == 0) return;  // extended corners reach out as far as the corner is sharp
+    const double dist = fuzzgeo::Dist(src.polys[0], x, y);
+    if (dist > in.distance + tol) fuzzgeo::Fault("farther than the distance", x, y, dist);
+  });
   return 0;
 }

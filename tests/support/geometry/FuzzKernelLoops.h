@@ -2,6 +2,7 @@
 // geometry fuzz targets.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "geometry/shapes2d/GeLine.h"
 #include "geometry/shapes2d/GeLoop.h"
 #include "geometry/shapes2d/GePolyline.h"
+#include "geometry/shapes2d/ShapeListUtil.h"
 #include "tests/support/FuzzOutlines.h"
 
 namespace fuzzgeo {
@@ -64,6 +66,40 @@ inline std::vector<std::array<double, 2>> LoopPoints(CGeLoop* l) {
 [[noreturn]] inline void Fault(const char* what, double x, double y, double value) {
   fprintf(stderr, "geometry fuzz: %s at (%.17g, %.17g): %.17g\n", what, x, y, value);
   abort();
+}
+
+// The first count outlines of a decoded input as kernel loops, for the offset under test, and as
+// polygons, for the oracle; sag is the most the polygons' chords stray from the arcs.
+struct KernelOutlines {
+  CGeLoopList loops;
+  std::vector<std::vector<std::array<double, 2>>> polys;
+  double sag = 0;
+
+  KernelOutlines(const Input& in, size_t count) {
+    for (size_t i = 0; i < in.outlines.size() && i < count; ++i) {
+      loops.AddTail(KernelLoop(in.outlines[i]));
+      polys.push_back(Polygon(in.outlines[i], sag));
+    }
+  }
+  ~KernelOutlines() { geDelGeLoopList(&loops, false); }
+  KernelOutlines(const KernelOutlines&) = delete;
+  KernelOutlines& operator=(const KernelOutlines&) = delete;
+};
+
+// Every point LoopPoints reads from the loops of an offset's result, each found finite (and no
+// more than a million in all) before check(x, y) judges it; the result is freed after.
+template <class Check>
+void CheckResultPoints(CGeLoopList& out, Check&& check) {
+  size_t points = 0;
+  for (POSITION pos = out.GetHeadPosition(); pos;) {
+    CGeLoop* l = out.GetNext(pos);
+    for (const auto& p : LoopPoints(l)) {
+      if (!std::isfinite(p[0]) || !std::isfinite(p[1])) Fault("not finite", p[0], p[1], 0);
+      if (++points > 1000000) Fault("too many points", p[0], p[1], double(points));
+      check(p[0], p[1]);
+    }
+  }
+  geDelGeLoopList(&out, false);
 }
 
 }  // namespace fuzzgeo
