@@ -137,13 +137,31 @@ std::vector<CSmartLoop*> Regions(std::vector<std::unique_ptr<CSmartCurve>>& chai
   return regions;
 }
 
+// The arc through three points that FromThreePoints makes, found on the points moved to s and
+// scaled to a chord of one: FromThreePoints takes no radius above a million, which the chords of
+// an outline some millions across have. Null for points (nearly) on one line.
+CSmartArc* ArcThrough(const double s[2], const double m[2], const double e[2]) {
+  const double k = P2D_Dist(s, e);
+  if (!(k > 0.0) || !std::isfinite(k)) return nullptr;
+  const double s1[2] = {0.0, 0.0};
+  const double m1[2] = {(m[0] - s[0]) / k, (m[1] - s[1]) / k};
+  const double e1[2] = {(e[0] - s[0]) / k, (e[1] - s[1]) / k};
+  std::unique_ptr<CSmartArc> unit(CSmartArc::FromThreePoints(s1, m1, e1));
+  if (!unit) return nullptr;
+  const double c[2] = {s[0] + k * unit->centre[0], s[1] + k * unit->centre[1]};
+  return new CSmartArc(c, k * unit->radius, unit->startAngle, unit->endAngle);
+}
+
 // A region the walk along its chain could not settle comes back from the polygon clipper with
 // its arcs as chords (ChainRegion), thousands of lines where the outline had a few arcs, every
 // one of which the offset would then work through. Runs of at least four chords of one arc
 // (lengths within a factor of 1.5, turns the same way, within that factor and below 0.2 rad,
 // less than a whole turn in all) are put back as that arc, through the run's ends and its middle
-// vertex, when every vertex of the run lies within 4e-5 of it (the chords lie within 1e-5 of
-// their arc); a run that fits no arc is tried in halves.
+// vertex, when every vertex of the run lies within 4e-5 of it and every chord's middle within
+// 4e-5 of where a chord of that length of its circle has its middle. The chords' ends lie on
+// their arc, but the chords stray from it by more than the 1e-5 asked where the arcs would take
+// too many (more than 4096 each, or together more than the clipper is given): an arc ten million
+// across, or dozens of arcs run back and forth. A run that fits no arc is tried in halves.
 void RefitChordRuns(CSmartLoop* loop) {
   CSmartCurve* c = loop->curve;
   if (!c || c->count < 8) return;
@@ -167,8 +185,7 @@ void RefitChordRuns(CSmartLoop* loop) {
   auto fit = [&](auto&& self, size_t first, size_t last) -> void {
     if (last - first + 1 < 4) return;
     const size_t mid = first + (last - first + 1) / 2;
-    std::unique_ptr<CSmartArc> arc(
-        CSmartArc::FromThreePoints(line(first)->start, line(mid)->start, line(last)->end));
+    std::unique_ptr<CSmartArc> arc(ArcThrough(line(first)->start, line(mid)->start, line(last)->end));
     bool fits = arc != nullptr;
     for (size_t k = first; fits && k <= last; ++k) {
       const double* q = line(k)->end;
@@ -176,7 +193,9 @@ void RefitChordRuns(CSmartLoop* loop) {
       double m[2];
       if (fits) {
         line(k)->EvPoint(0.5, m);
-        fits = std::fabs(P2D_Dist(m, arc->centre) - arc->radius) <= 4e-5;
+        const double half = 0.5 * length(k);
+        const double inner = std::sqrt(std::max(0.0, arc->radius * arc->radius - half * half));
+        fits = std::fabs(P2D_Dist(m, arc->centre) - inner) <= 4e-5;
       }
     }
     if (!fits) {

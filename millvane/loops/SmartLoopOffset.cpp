@@ -56,8 +56,18 @@ CSmartSect* Corner(CSmartSect* s, CSmartSect* n, const double sn[2], const doubl
   }
   double f = CMath::ACos(na[0] * nb[0] + na[1] * nb[1]);
   if (f == 0.0) return nullptr;
+  // Nearly tangent: the joint is closed by moving ends, when they lie within 0.01 of each other
+  // (some d f apart). Farther apart, moved ends would turn a short offset right round or set an
+  // arc's end where nearly concentric circles meet, far off: the joint is made as any other.
+  bool tangent = false;
   if (f < 0.01 && s != n && (s->IsArc() || n->IsArc())) {
-    // Nearly tangent: close the joint by moving ends.
+    double se[2], ns[2];
+    S->EndPoint(se);
+    N->StartPoint(ns);
+    const double gap = P2D_AbsDist(se, ns);
+    tangent = gap <= 0.01;
+  }
+  if (tangent) {
     double se[2], ns[2];
     S->EndPoint(se);
     N->StartPoint(ns);

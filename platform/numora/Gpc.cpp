@@ -329,7 +329,22 @@ int UnionContours(gpc_polygon* poly, gpc_polygon* result, bool turned,
         ok = true;
       } else {
         ClipperLib::PolyTree tree;
-        ok = clipper.Execute(ClipperLib::ctUnion, tree, fill, fill) && FromTree(tree, out);
+        if (fill == ClipperLib::pftNonZero) {
+          // Contours run over their own edges (a chain gone round one stretch twice) give the
+          // clipper many coincident edges to join, and each join that splits a ring makes the
+          // tree re-read every ring beside it: seconds for a few thousand edges. Joined into
+          // plain rings first, the union has no coincident edges left; a second pass over those
+          // (outer rings counter-clockwise, holes clockwise, so the same area by the same rule)
+          // builds the tree.
+          Paths united;
+          ok = clipper.Execute(ClipperLib::ctUnion, united, fill, fill);
+          ClipperLib::Clipper nest(ClipperLib::ioPreserveCollinear);
+          ok = ok && (!nest.AddPaths(united, ClipperLib::ptSubject, true) ||
+                      nest.Execute(ClipperLib::ctUnion, tree, fill, fill));
+        } else {
+          ok = clipper.Execute(ClipperLib::ctUnion, tree, fill, fill);
+        }
+        ok = ok && FromTree(tree, out);
       }
     } catch (const std::exception&) {
       ok = false;

@@ -438,59 +438,88 @@ TEST(LoopListOffset, OutlinesRunningBackAlongThemselves) {
 
 namespace {
 
-// An outline run back along itself with bulging arcs of radius about 250 (a fuzz find): the walk
-// along it cannot settle its region, which comes back from the polygon clipper with the arcs as
-// chords within 1e-5. Offset inwards by 2.5, the chords went through the offset one by one (over
-// ten thousand sections); runs of chords are put back as arcs first. Every section end and middle
-// keeps the distance from the area the outline winds round.
+// Outlines whose region the walk along them cannot settle, so that it comes back from the polygon
+// clipper with the arcs as chords, offset inwards (fuzz finds). The chords went through the offset
+// one by one (thousands of sections); runs of chords are put back as arcs first. Every section end
+// and middle keeps the distance from the area the outline winds round, less tol.
+// - run back along itself with bulging arcs of radius about 250, chords within 1e-5;
+// - some 25 million across, run back and forth along arcs a unit apart, of radius above ten
+//   million: no arc takes more than 4096 chords, which then stray from it by over a unit.
 TEST(LoopListOffset, RegionOfChordsIsOffsetAsArcs) {
   struct V {
     double x, y, bulge;
   };
-  const V v[] = {{127.5, 0.029296875, 0},       {-254.6875, 0.087890625, 0},
-                 {-254.688110352, 0.087890625, 1.5}, {0, -254.6875, 0},
-                 {0, 1.875, 0},                 {0, -254.6875, 0},
-                 {0, 1.875, 1.5},               {0, -127.1875, 0.6875},
-                 {67.5, 0, 0},                  {7.998046875, 0.3125, 0.75},
-                 {7.998313904, 0.312757492, 0}, {112.001953125, 80, 0},
-                 {95.99609375, 80, -1},         {84.00390625, 80, 0},
-                 {65.99609375, 80, -1},         {54.00390625, 80, 0},
-                 {35.99609375, 80, -1},         {24.00390625, 80, 0},
-                 {7.998046875, 80, 0.421875},   {0, 72.001953125, 0},
-                 {0, 7.998046875, 0.421875}};
-  const size_t n = std::size(v);
-  auto* g = new CGeLoop;
-  Pts poly;  // the outline with its arcs in 2048 chords each
-  for (size_t i = 0; i < n; ++i) {
-    const V& a = v[i];
-    const V& b = v[(i + 1) % n];
-    const double s[2] = {a.x, a.y}, e[2] = {b.x, b.y};
-    poly.push_back({a.x, a.y});
-    if (a.bulge == 0) {
-      g->m_CurveList.AddTail(new CGeLine(s, e));
-      continue;
+  struct Case {
+    const char* name;
+    std::vector<V> v;
+    double d, tol;
+  };
+  const Case cases[] = {
+      {"back along itself",
+       {{127.5, 0.029296875, 0},       {-254.6875, 0.087890625, 0},
+        {-254.688110352, 0.087890625, 1.5}, {0, -254.6875, 0},
+        {0, 1.875, 0},                 {0, -254.6875, 0},
+        {0, 1.875, 1.5},               {0, -127.1875, 0.6875},
+        {67.5, 0, 0},                  {7.998046875, 0.3125, 0.75},
+        {7.998313904, 0.312757492, 0}, {112.001953125, 80, 0},
+        {95.99609375, 80, -1},         {84.00390625, 80, 0},
+        {65.99609375, 80, -1},         {54.00390625, 80, 0},
+        {35.99609375, 80, -1},         {24.00390625, 80, 0},
+        {7.998046875, 80, 0.421875},   {0, 72.001953125, 0},
+        {0, 7.998046875, 0.421875}},
+       2.5, 2e-3},
+      {"arcs millions across",
+       {{0, 0, 0},
+        {34179.6875, 39062.5, 0},
+        {0, 0, 0},
+        {8.58306884765625, 0, 0},
+        {12781250, 2929.6875, 0.5},
+        {24595703.125, 24595703.125, 0},
+        {12781250.953674316, 2929.6875, 1.5},
+        {24595704.078674316, 24595703.125, 1.5},
+        {12781251.907348633, 2929.6875, 1.5},
+        {24595705.032348633, 24595703.125, 1.5},
+        {12781252.86102295, 2929.6875, 1.5},
+        {24595705.98602295, 24595703.125, 1.5},
+        {12781253.814697266, 2929.6875, 1.5},
+        {10000000, 1539062.5, 0}},
+       5125000, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t n = c.v.size();
+    auto* g = new CGeLoop;
+    Pts poly;  // the outline with its arcs in 2048 chords each
+    for (size_t i = 0; i < n; ++i) {
+      const V& a = c.v[i];
+      const V& b = c.v[(i + 1) % n];
+      const double s[2] = {a.x, a.y}, e[2] = {b.x, b.y};
+      poly.push_back({a.x, a.y});
+      if (a.bulge == 0) {
+        g->m_CurveList.AddTail(new CGeLine(s, e));
+        continue;
+      }
+      auto* arc = new CGeArc;
+      ASSERT_TRUE(arc->CreateSEAngle(s, e, 4 * std::atan(a.bulge)));
+      g->m_CurveList.AddTail(arc);
+      for (int k = 1; k < 2048; ++k) {
+        double p[2];
+        arc->EvPos(k / 2048.0, p, 0);
+        poly.push_back({p[0], p[1]});
+      }
     }
-    auto* arc = new CGeArc;
-    ASSERT_TRUE(arc->CreateSEAngle(s, e, 4 * std::atan(a.bulge)));
-    g->m_CurveList.AddTail(arc);
-    for (int k = 1; k < 2048; ++k) {
-      double p[2];
-      arc->EvPos(k / 2048.0, p, 0);
-      poly.push_back({p[0], p[1]});
-    }
+    Lists l;
+    l.in.AddTail(g);
+    acGeLoopListOffset(&l.in, c.d, 2, kOffsetInward, &l.out);
+    ASSERT_GE(l.out.GetCount(), 1);
+    int sections = 0;
+    for (POSITION pos = l.out.GetHeadPosition(); pos;) sections += int(l.out.GetNext(pos)->m_CurveList.GetCount());
+    EXPECT_LT(sections, 500);
+    const std::vector<Pts> area = WoundArea(poly);
+    const OffsetPoints m = Measure(l.out, area, poly, kOffsetInward);
+    EXPECT_GE(m.lo, c.d - c.tol);
+    EXPECT_EQ(m.wrongSide, 0);
   }
-  Lists l;
-  l.in.AddTail(g);
-  const double d = 2.5;
-  acGeLoopListOffset(&l.in, d, 2, kOffsetInward, &l.out);
-  ASSERT_GE(l.out.GetCount(), 1);
-  int sections = 0;
-  for (POSITION pos = l.out.GetHeadPosition(); pos;) sections += int(l.out.GetNext(pos)->m_CurveList.GetCount());
-  EXPECT_LT(sections, 500);
-  const std::vector<Pts> area = WoundArea(poly);
-  const OffsetPoints m = Measure(l.out, area, poly, kOffsetInward);
-  EXPECT_GE(m.lo, d - 2e-3);
-  EXPECT_EQ(m.wrongSide, 0);
 }
 
 }  // namespace
