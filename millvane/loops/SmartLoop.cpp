@@ -234,7 +234,23 @@ int CSmartLoop::InsertNewLoop(CSmartLoop* loop) {
 double CSmartLoop::Area() const {
   if (!curve || !curve->IsClosed()) return 0.0;
   double sum = 0.0;
-  ForEachChord(curve, [&](const double* a, const double* b) { sum += a[0] * b[1] - b[0] * a[1]; });
+  // The shoelace sum over the chords ForEachChord gives, an arc's in closed form: with its n
+  // chord points c + r u_i a step h apart, the sum of p_i x p_i+1 is r c x (u_n - u_0)
+  // + n r^2 sin h.
+  for (const CSmartSect* s = curve->head; s; s = s->next) {
+    if (s->IsLine()) {
+      const auto* l = static_cast<const CSmartLine*>(s);
+      sum += l->start[0] * l->end[1] - l->end[0] * l->start[1];
+      continue;
+    }
+    const auto* a = static_cast<const CSmartArc*>(s);
+    const int n = acArcChordCount(a, 0.01, 50);
+    if (n == 0) continue;
+    const double r = a->radius, h = a->Sweep() / n;
+    const double du[2] = {std::cos(a->endAngle) - std::cos(a->startAngle),
+                          std::sin(a->endAngle) - std::sin(a->startAngle)};
+    sum += r * (a->centre[0] * du[1] - a->centre[1] * du[0]) + n * r * r * std::sin(h);
+  }
   double e[2], s[2];
   curve->tail->EndPoint(e);
   curve->head->StartPoint(s);

@@ -1222,6 +1222,9 @@ void CutAtCrossings(std::vector<std::unique_ptr<CSmartCurve>>& raw, const std::v
 // than the distance dropped (DropStretchesNearSource) and the rest re-chained into loops.
 // Rings whose quiet entry is set are sources only. With reverse, the raw offsets run the other
 // way and the loops are turned back.
+// Raw offsets of fewer sections than this are not marked for cover (see ChainedOffset).
+constexpr size_t kMarkCoveredFrom = 256;
+
 CSmartLoop* ChainedOffset(const std::vector<CSmartCurve*>& rings, SourceGrid& source, double d,
                           const QNC_CornerType& corner, bool dropNear, bool reverse,
                           const std::vector<char>* quiet = nullptr,
@@ -1236,12 +1239,18 @@ CSmartLoop* ChainedOffset(const std::vector<CSmartCurve*>& rings, SourceGrid& so
   std::vector<char> pass;
   std::vector<const CSmartSect*> covered;
   std::vector<std::vector<const CSmartSect*>> ringCovered(raw.size());
-  if (dropNear) {
+  // Marking what the source covers pays on a dense outline, where it spares the crossing search
+  // most of its sections; a small one is searched whole faster than its sections are marked,
+  // and its stretches near the source are dropped all the same.
+  size_t made = 0;
+  for (const auto& r : raw) made += size_t(std::max(r->count, 0));
+  const bool mark = dropNear && made >= kMarkCoveredFrom;
+  if (mark) {
     MarkCovered(raw, source, d, bridges, pass);
     ThinCoveredRuns(raw, pass, covered, ringCovered);
   }
   std::sort(covered.begin(), covered.end());
-  CutAtCrossings(raw, dropNear ? &pass : nullptr);
+  CutAtCrossings(raw, mark ? &pass : nullptr);
   CSmartCurve chain;
   for (size_t k = 0; k < raw.size(); ++k) {
     if (dropNear) DropStretchesNearSource(*raw[k], source, d, covered, ringCovered[k], inside);

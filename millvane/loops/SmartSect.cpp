@@ -519,14 +519,18 @@ double acDistN(int n, const double* a, const double* b) {
   return std::sqrt(s);
 }
 
-int acArcToPoints(const CSmartArc* arc, double tol, int maxCount, double (*out)[2]) {
+int acArcChordCount(const CSmartArc* arc, double tol, int maxCount) {
   const double r = arc->radius;
   if (r < 1e-6 || maxCount < 2) return 0;
   if (tol < 0.001) tol = 0.001;
   double step = 2.0 * CMath::ACos((r - std::min(tol, r)) / r);
   if (step < 0.005) step = 0.005;
-  int steps = static_cast<int>(std::fabs(arc->Sweep()) / step) + 1;
-  steps = std::max(1, std::min(steps, maxCount - 1));
-  for (int i = 0; i <= steps; ++i) arc->EvPoint(static_cast<double>(i) / steps, out[i]);
+  const int steps = static_cast<int>(std::fabs(arc->Sweep()) / step) + 1;
+  return std::max(1, std::min(steps, maxCount - 1));
+}
+
+int acArcToPoints(const CSmartArc* arc, double tol, int maxCount, double (*out)[2]) {
+  const int steps = acArcChordCount(arc, tol, maxCount);
+  for (int i = 0; steps > 0 && i <= steps; ++i) arc->EvPoint(static_cast<double>(i) / steps, out[i]);
   return steps;
 }

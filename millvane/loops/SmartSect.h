@@ -151,6 +151,8 @@ double acDistN(int n, const double* a, const double* b);
 // Chord points of an arc (tolerance at least 0.001); writes steps + 1 points (out holds at
 // least maxCount), returns the step count, 0 for a radius below 1e-6.
 int acArcToPoints(const CSmartArc* arc, double tol, int maxCount, double (*out)[2]);
+// The step count acArcToPoints takes for the arc, without the points.
+int acArcChordCount(const CSmartArc* arc, double tol, int maxCount);
 
 // ---- template definitions ----
 
