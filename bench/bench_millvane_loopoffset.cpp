@@ -144,11 +144,17 @@ void BM_GeLoopListOffsetStar(benchmark::State& st) {
 BENCHMARK(BM_GeLoopListOffsetStar)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 #ifdef VELMORA_WITH_CAVC
-// CavalierContours' offset of a counter-clockwise polyline of lines: a positive distance
-// offsets inwards, as offset mode 0. Returns the summed area of the results.
-double CavcOnce(const std::vector<std::array<double, 2>>& p, double d) {
+// Vertices of a closed outline of lines and arcs with the bulge of the section that leaves
+// them (tan of a quarter of its signed sweep, 0 for a line), counter-clockwise.
+struct BulgeVertex {
+  double x, y, bulge;
+};
+
+// CavalierContours' offset of the outline by d (its positive distance is inwards for a
+// counter-clockwise outline, as offset mode 0); the summed area of its results.
+double CavcArea(const std::vector<BulgeVertex>& v, double d) {
   cavc::Polyline<double> pl;
-  for (auto& q : p) pl.addVertex(q[0], q[1], 0.0);
+  for (const BulgeVertex& q : v) pl.addVertex(q.x, q.y, q.bulge);
   pl.isClosed() = true;
   const auto out = cavc::parallelOffset(pl, d);
   double area = 0.0;
@@ -156,18 +162,21 @@ double CavcOnce(const std::vector<std::array<double, 2>>& p, double d) {
   return area;
 }
 
-// Summed area of the kernel loops an offset returns (islands negative), and the polygon the
-// offset took after simplifying its input in place.
-double OffsetArea(const std::vector<std::array<double, 2>>& p, double d,
-                  std::vector<std::array<double, 2>>& taken) {
-  CGeLoopList in, out;
-  in.AddTail(GeLoopOf(p));
-  acGeLoopListOffset(&in, d, 2, kOffsetInward, &out);
-  // Exactly: the chords' shoelace and the segments between the arcs and their chords (the
-  // loops' own areas come from points in single precision).
+// The same for a polygon offset inwards by d.
+double CavcOnce(const std::vector<std::array<double, 2>>& p, double d) {
+  std::vector<BulgeVertex> v;
+  v.reserve(p.size());
+  for (const auto& q : p) v.push_back({q[0], q[1], 0.0});
+  return CavcArea(v, d);
+}
+
+// Summed signed area of kernel loops of lines and arcs, exactly: the chords' shoelace and the
+// segments between the arcs and their chords (the loops' own areas come from points in single
+// precision).
+double LoopListArea(CGeLoopList& list) {
   double area = 0.0;
-  for (POSITION pos = out.GetHeadPosition(); pos;) {
-    CGeLoop* r = out.GetNext(pos);
+  for (POSITION pos = list.GetHeadPosition(); pos;) {
+    CGeLoop* r = list.GetNext(pos);
     for (POSITION c = r->m_CurveList.GetHeadPosition(); c;) {
       CGeCurve* g = r->m_CurveList.GetNext(c);
       double a[2], b[2];
@@ -181,6 +190,17 @@ double OffsetArea(const std::vector<std::array<double, 2>>& p, double d,
       }
     }
   }
+  return area;
+}
+
+// Summed area of the kernel loops an offset returns (islands negative), and the polygon the
+// offset took after simplifying its input in place.
+double OffsetArea(const std::vector<std::array<double, 2>>& p, double d,
+                  std::vector<std::array<double, 2>>& taken) {
+  CGeLoopList in, out;
+  in.AddTail(GeLoopOf(p));
+  acGeLoopListOffset(&in, d, 2, kOffsetInward, &out);
+  const double area = LoopListArea(out);
   taken.clear();
   CGeLoop* src = in.GetHead();
   for (POSITION pos = src->m_CurveList.GetHeadPosition(); pos;) {
@@ -257,12 +277,7 @@ BENCHMARK(BM_GeLoopListOffsetStarVsCavc)
     ->Iterations(7)
     ->Unit(benchmark::kMillisecond);
 
-// Small outlines of lines and arcs, as engraved text offsets thousands of them: vertices with
-// the bulge of the section that leaves them (tan of a quarter of its signed sweep, 0 for a
-// line), counter-clockwise.
-struct BulgeVertex {
-  double x, y, bulge;
-};
+// Small outlines of lines and arcs, as engraved text offsets thousands of them.
 
 // A 120 x 80 box with corners rounded by 8 and six semicircular bites of radius 6 taken out of
 // its long sides.
@@ -318,27 +333,6 @@ CGeLoop* BulgeLoop(const std::vector<BulgeVertex>& v) {
   return g;
 }
 
-// Summed signed area of kernel loops of lines and arcs, exactly.
-double LoopListArea(CGeLoopList& list) {
-  double area = 0.0;
-  for (POSITION pos = list.GetHeadPosition(); pos;) {
-    CGeLoop* r = list.GetNext(pos);
-    for (POSITION c = r->m_CurveList.GetHeadPosition(); c;) {
-      CGeCurve* g = r->m_CurveList.GetNext(c);
-      double a[2], b[2];
-      g->GetStartPoint(a);
-      g->GetEndPoint(b);
-      area += 0.5 * (a[0] * b[1] - b[0] * a[1]);
-      if (g->GetType() == 2) {
-        const auto* arc = static_cast<CGeArc*>(g);
-        const double rr = arc->m_dRadius, w = arc->m_dSweep;
-        area += 0.5 * rr * rr * (w - std::sin(w));
-      }
-    }
-  }
-  return area;
-}
-
 // Our offset of the outline (d > 0 outwards, mode 2; d < 0 inwards, mode 0); the area when asked.
 double OffsetBulgeOnce(const std::vector<BulgeVertex>& v, double d, bool area) {
   CGeLoopList in, out;
@@ -348,18 +342,6 @@ double OffsetBulgeOnce(const std::vector<BulgeVertex>& v, double d, bool area) {
   geDelGeLoopList(&in, false);
   geDelGeLoopList(&out, false);
   return a;
-}
-
-// CavalierContours' offset of the same outline (its positive distance is inwards for a
-// counter-clockwise outline); the summed area of its results.
-double CavcBulgeOnce(const std::vector<BulgeVertex>& v, double d) {
-  cavc::Polyline<double> pl;
-  for (const BulgeVertex& p : v) pl.addVertex(p.x, p.y, p.bulge);
-  pl.isClosed() = true;
-  const auto out = cavc::parallelOffset(pl, -d);
-  double area = 0.0;
-  for (const auto& r : out) area += cavc::getArea(r);
-  return area;
 }
 
 // The bitten box (first argument 0) or a glyph of that many sections, offset by the second
@@ -376,7 +358,7 @@ void BM_SmallOutlineVsCavc(benchmark::State& st) {
     for (int i = 0; i < batch; ++i) benchmark::DoNotOptimize(OffsetBulgeOnce(v, d, false));
   };
   auto cavc = [&] {
-    for (int i = 0; i < batch; ++i) benchmark::DoNotOptimize(CavcBulgeOnce(v, d));
+    for (int i = 0; i < batch; ++i) benchmark::DoNotOptimize(CavcArea(v, -d));
   };
   ours();
   cavc();
@@ -393,7 +375,7 @@ void BM_SmallOutlineVsCavc(benchmark::State& st) {
   st.counters["ratio_min"] = ratios.front();
   st.counters["ours_us"] = oursBest / batch * 1e6;
   st.counters["cavc_us"] = cavcBest / batch * 1e6;
-  st.counters["area_diff"] = std::fabs(std::fabs(OffsetBulgeOnce(v, d, true)) - std::fabs(CavcBulgeOnce(v, d)));
+  st.counters["area_diff"] = std::fabs(std::fabs(OffsetBulgeOnce(v, d, true)) - std::fabs(CavcArea(v, -d)));
 }
 BENCHMARK(BM_SmallOutlineVsCavc)
     ->ArgsProduct({{0}, {200, -200, -500}})
