@@ -114,6 +114,15 @@ CSmartSect* Corner(CSmartSect* s, CSmartSect* n, const double sn[2], const doubl
           bestU = u;
         }
       }
+      // Where the offsets leave a gap, the sharp point lies about d / cos(f/2) from the corner;
+      // an offset arc of small radius meets the other offset's line only far round its circle,
+      // cutting the offset deeper than any mitre would: that corner is rounded instead.
+      if (best >= 0 && f > 0.0) {
+        double p[2];
+        s->EvPoint(1.0, p);
+        const double over = d / std::cos(0.5 * f) - d;
+        if (!(P2D_Dist(pts[best], p) <= d + 2.0 * over + 1e-9 * (1.0 + d))) best = -1;
+      }
       if (best >= 0) {
         S->SetEndAt(1, pts[best], 1);
         N->SetEndAt(0, pts[best], 1);
@@ -1222,13 +1231,15 @@ void CutAtCrossings(std::vector<std::unique_ptr<CSmartCurve>>& raw, const std::v
 // than the distance dropped (DropStretchesNearSource) and the rest re-chained into loops.
 // Rings whose quiet entry is set are sources only. With reverse, the raw offsets run the other
 // way and the loops are turned back.
-// Raw offsets of fewer sections than this are not marked for cover (see ChainedOffset).
+// A single loop that does not cross itself, offset on its own, is marked for cover from this
+// many raw sections (see ChainedOffset); the loops of an outline that crosses itself always are.
 constexpr size_t kMarkCoveredFrom = 256;
 
 CSmartLoop* ChainedOffset(const std::vector<CSmartCurve*>& rings, SourceGrid& source, double d,
                           const QNC_CornerType& corner, bool dropNear, bool reverse,
                           const std::vector<char>* quiet = nullptr,
-                          const std::function<bool(const double*)>* inside = nullptr) {
+                          const std::function<bool(const double*)>* inside = nullptr,
+                          size_t markFrom = 0) {
   std::vector<std::unique_ptr<CSmartCurve>> raw;
   std::vector<std::array<double, 4>> normals;
   std::vector<const CSmartSect*> bridges;
@@ -1240,11 +1251,11 @@ CSmartLoop* ChainedOffset(const std::vector<CSmartCurve*>& rings, SourceGrid& so
   std::vector<const CSmartSect*> covered;
   std::vector<std::vector<const CSmartSect*>> ringCovered(raw.size());
   // Marking what the source covers pays on a dense outline, where it spares the crossing search
-  // most of its sections; a small one is searched whole faster than its sections are marked,
-  // and its stretches near the source are dropped all the same.
+  // most of its sections; below markFrom raw sections the search takes them all, faster than
+  // they are marked, and the stretches near the source are dropped all the same.
   size_t made = 0;
   for (const auto& r : raw) made += size_t(std::max(r->count, 0));
-  const bool mark = dropNear && made >= kMarkCoveredFrom;
+  const bool mark = dropNear && made >= markFrom;
   if (mark) {
     MarkCovered(raw, source, d, bridges, pass);
     ThinCoveredRuns(raw, pass, covered, ringCovered);
@@ -1276,7 +1287,7 @@ CSmartLoop* CSmartLoop::OffsetLoop(double d, const QNC_CornerType& corner) {
   // Re-chaining keeps the faces on the left: the inside only of a counter-clockwise chain.
   const bool cw = area <= 0.0;
   auto chained = [&](bool dropNear) {
-    return ChainedOffset(rings, source, d, corner, dropNear, cw);
+    return ChainedOffset(rings, source, d, corner, dropNear, cw, nullptr, nullptr, kMarkCoveredFrom);
   };
 
   double srcStart[2];
