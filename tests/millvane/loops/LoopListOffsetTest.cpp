@@ -523,3 +523,62 @@ TEST(LoopListOffset, RegionOfChordsIsOffsetAsArcs) {
 }
 
 }  // namespace
+
+namespace {
+
+// A glyph-sized outline of 40 sections on the three-lobed curve r = 5 + 1.5 cos 3a, every other
+// section an arc bowing alternately out (sweep 77 degrees) and in. Offset inwards by 0.8, the
+// outward arcs shrink to radii of 0.02 to 0.07; where such an arc meets a line at a turn below
+// 15 degrees the corner is sharp, and taken as the meeting of the line with the arc's whole
+// circle it ran up to 239 degrees round the circle, 0.02 deeper than the distance. Every
+// section end and middle lies on the right side of the outline, at least d - 0.001 from it and
+// at most twice a mitre's overshoot d (1 / cos 7.5 degrees - 1) beyond d: an arc carried on
+// round its circle to a sharp corner bends away from the line's side, a little farther than
+// two lines' mitre.
+TEST(LoopListOffset, GlyphCornersAtSmallOffsetArcsStayWithinTheMitre) {
+  const int n = 40;
+  Pts poly;  // the outline with its arcs in 2048 chords each
+  auto outline = [&] {
+    auto* g = new CGeLoop;
+    poly.clear();
+    auto at = [&](int i) {
+      const double a = 2 * std::numbers::pi * (i % n) / n, r = 5.0 + 1.5 * std::cos(3 * a);
+      return std::array<double, 2>{r * std::cos(a), r * std::sin(a)};
+    };
+    for (int i = 0; i < n; ++i) {
+      const auto s = at(i), e = at(i + 1);
+      poly.push_back(s);
+      const double bulge = i % 2 ? 0.0 : (i % 4 ? -0.25 : 0.35);
+      if (bulge == 0.0) {
+        g->m_CurveList.AddTail(new CGeLine(s.data(), e.data()));
+        continue;
+      }
+      auto* arc = new CGeArc;
+      arc->CreateSEAngle(s.data(), e.data(), 4 * std::atan(bulge));
+      g->m_CurveList.AddTail(arc);
+      for (int k = 1; k < 2048; ++k) {
+        double p[2];
+        arc->EvPos(k / 2048.0, p, 0);
+        poly.push_back({p[0], p[1]});
+      }
+    }
+    return g;
+  };
+  const struct {
+    double d;
+    int mode;
+  } cases[] = {{0.8, kOffsetInward}, {0.3, kOffsetInward}, {0.3, kOffsetOutward}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "d " << c.d << " mode " << c.mode);
+    Lists l;
+    l.in.AddTail(outline());
+    acGeLoopListOffset(&l.in, c.d, 2, c.mode, &l.out);
+    ASSERT_EQ(l.out.GetCount(), 1);
+    const OffsetPoints m = Measure(l.out, {poly}, poly, c.mode);
+    EXPECT_GE(m.lo, c.d - 1e-3);
+    EXPECT_LE(m.hi, c.d + 2 * c.d * (1 / std::cos(7.5 * std::numbers::pi / 180) - 1) + 1e-5);
+    EXPECT_EQ(m.wrongSide, 0);
+  }
+}
+
+}  // namespace
