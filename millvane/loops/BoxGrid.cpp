@@ -12,6 +12,11 @@ bool Finite(const double* b) {
 }  // namespace
 
 CBoxGrid::CBoxGrid(const std::vector<std::array<double, 4>>& boxes) {
+  if (boxes.size() < kDirectBelow) {
+    // So few boxes are read faster one by one than filed.
+    few_ = boxes;
+    return;
+  }
   seen_.assign(boxes.size(), 0);
   double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
   size_t filed = 0;
@@ -83,6 +88,18 @@ int CBoxGrid::Coord(double v, int axis) const {
 
 void CBoxGrid::Query(const double box[4], double margin, std::vector<int>& out, bool sorted) {
   out.clear();
+  if (!few_.empty()) {
+    // Every box that meets the query (all of them when it cannot be placed), ascending, and
+    // those that are not finite, as the cells would give them.
+    const double q[4] = {box[0] - margin, box[1] - margin, box[2] + margin, box[3] + margin};
+    const bool placed = Finite(q) && q[0] <= q[2] && q[1] <= q[3];
+    for (size_t i = 0; i < few_.size(); ++i) {
+      const double* b = few_[i].data();
+      if (!placed || !Finite(b) || (b[0] <= q[2] && q[0] <= b[2] && b[1] <= q[3] && q[1] <= b[3]))
+        out.push_back(static_cast<int>(i));
+    }
+    return;
+  }
   if (++stamp_ == 0) {
     std::fill(seen_.begin(), seen_.end(), 0);
     stamp_ = 1;

@@ -47,6 +47,9 @@ class CBoxGrid {
  private:
   int Coord(double v, int axis) const;
 
+  // Below this many boxes none is filed: queries read them all (few_).
+  static constexpr size_t kDirectBelow = 24;
+  std::vector<std::array<double, 4>> few_;
   CCellLists cells_;
   std::vector<int> aside_;
   std::vector<uint32_t> seen_;
