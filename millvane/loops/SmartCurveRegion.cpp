@@ -597,8 +597,8 @@ class CRegionWalk {
   }
 
   // Finding the start: the winding on the left of the first piece of a section, as a ray tells
-  // it; the first section whose rays agree sets the count (w0), a second one checks it after
-  // the walk. False when no section's rays agree.
+  // it; the first section whose rays agree sets the count (w0), others check it after the
+  // walk. False when no section's rays agree.
   bool FindStart() {
     for (int i = 0; i < n_ && start_ < 0; ++i)
       if (sects_[size_t(i)]->Length() > 1e-9 && LeftWinding(sects_, sects_[size_t(i)], FirstPiece(i), w0_))
@@ -610,27 +610,37 @@ class CRegionWalk {
   // keeps the pieces with the region on exactly one side: winding 1 on the left and 0 on the
   // right as they run, 0 on the left reversed. A piece's ends are places: a crossing, or a
   // joint of the chain (the section after it). Gives the kept pieces, whether the walk is sound
-  // (it came back to the winding it started with, no two sections ran along each other, and a
-  // second section's rays tell what the walk found there) and the number of crossings.
+  // (it came back to the winding it started with, no two sections ran along each other, and
+  // the rays of some 32 sections along the chain tell what the walk found there) and the number
+  // of crossings.
   void Walk() {
     sound_ = start_ >= 0;
     if (!sound_) return;
-    const int check = (start_ + n_ / 2) % n_;
-    int leftAtCheck = 0;
+    // The winding the walk finds on the left of each section's first piece.
+    std::vector<int> leftAt(size_t(n_), 0);
     int w = w0_;
     for (int step = 0; step < n_; ++step) {
       const int i = (start_ + step) % n_;
       CrossingsOf(i, &start_);
       if (alongside_) break;
       crossings_ += cuts_.size();
-      if (i == check) leftAtCheck = w;
+      leftAt[size_t(i)] = w;
       KeepPieces(i, w);
     }
     if (w != w0_ || alongside_) sound_ = false;
-    int wc = 0;
-    if (sound_ && check != start_ && sects_[size_t(check)]->Length() > 1e-9 &&
-        LeftWinding(sects_, sects_[size_t(check)], FirstPiece(check), wc) && wc != leftAtCheck)
-      sound_ = false;
+    // Checks: the rays of some 32 sections spread along the chain (each section of a short
+    // one) must tell what the walk found there. A walk can come back to the winding it started
+    // with and still have taken a crossing the wrong way between two of them (arcs next to
+    // coincident, crossing at angles rounding cannot tell).
+    const int stride = std::max(1, n_ / 32);
+    for (int step = stride; step < n_ && sound_; step += stride) {
+      const int i = (start_ + step) % n_;
+      if (!(sects_[size_t(i)]->Length() > 1e-9)) continue;
+      const double t = FirstPiece(i);
+      int wc = 0;
+      if (t > 1e-6 && LeftWinding(sects_, sects_[size_t(i)], t, wc) && wc != leftAt[size_t(i)])
+        sound_ = false;
+    }
   }
 
   // Without a start the crossings are only counted, up to the first.
