@@ -1200,6 +1200,15 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
     loops = WoundRegion(sects, flags);
   } else {
     loops = walk.Rings(flags);
+    // The region's outer boundaries run counter-clockwise and its holes clockwise, inside
+    // them: together they bound a positive area. Less is a walk that took a crossing the wrong
+    // way where no check looked (a line beside an arc next to coincident with it).
+    double area = 0.0;
+    for (const CSmartLoop* l = loops; l; l = l->next) area += l->curve ? TwiceArea(l->curve) : 0.0;
+    if (area < 0.0) {
+      acDeleteLoopList(loops);
+      loops = WoundRegion(sects, flags);
+    }
   }
   while (head) {
     CSmartSect* s = head;
