@@ -25,10 +25,12 @@ fi
 # from each input, so they get fewer still.
 # The geometry targets offset, walk or clip outlines of up to 256 vertices and check each result
 # against an oracle of plain geometry, so they get a few thousand runs each; the smart-loop
-# offset's inputs grow to dozens of sections within its first runs, so it gets a few hundred.
+# offset's inputs grow to dozens of sections within its first runs, so it gets a few hundred, and
+# the region walk's outlines often fall back to the clipper's union of thousands of chords, so it
+# gets a thousand.
 declare -A runs=([archive]=10000 [picture]=20000 [text]=4000 [database]=10000 [document]=10000 [import]=10000
   [clipboard]=8000 [command_cfg]=20000 [lists]=600 [loop_offset]=500 [ge_loop_offset]=3000
-  [chain_region]=4000 [gpc_clip]=6000)
+  [chain_region]=1000 [gpc_clip]=6000)
 if [[ -n ${1:-} ]]; then
   for t in "${!runs[@]}"; do runs[$t]=$1; done
 fi
@@ -60,10 +62,8 @@ run_target() {
 
 # The targets are independent and each runs on one core, so as many run at once as there are
 # cores; every target still sees the same seed and count, so each run is the same as before.
-# fuzz_chain_region is built but not yet run here: its findings (tests/fuzz/findings/) are still
-# open, and a run that fails on a known fault tells nothing new.
 targets=(archive picture text database document import clipboard command_cfg lists loop_offset
-  ge_loop_offset gpc_clip)
+  ge_loop_offset gpc_clip chain_region)
 failed=()
 slots=$(nproc)
 for t in "${targets[@]}"; do
