@@ -18,7 +18,8 @@ constexpr double kMaxEntries = 1 << 22;
 void CCenterHeights::Build(const CMillCenter* model, double bucket) {
   model_ = nullptr;
   start_.clear();
-  entries_.clear();
+  entries_.reset();
+  count_ = 0;
   byTop_.clear();
   nx_ = ny_ = 0;
   if (!model || !(bucket > 0) || !std::isfinite(bucket)) return;
@@ -105,7 +106,9 @@ void CCenterHeights::Build(const CMillCenter* model, double bucket) {
       for (int cc = c0; cc <= c1; ++cc) ++start_[static_cast<size_t>(rr) * nx_ + cc + 1];
   }
   for (size_t k = 1; k < start_.size(); ++k) start_[k] += start_[k - 1];
-  entries_.resize(static_cast<size_t>(start_.back()));
+  // Every slot is written below: left uninitialised, a large index costs no clearing pass.
+  count_ = static_cast<size_t>(start_.back());
+  entries_.reset(new Entry[count_]);
   std::vector<int> fill(start_.begin(), start_.end() - 1);
   for (const Item& it : items) {
     if (!(std::isfinite(it.x0) && std::isfinite(it.y0) && std::isfinite(it.x1) && std::isfinite(it.y1))) continue;
@@ -114,7 +117,7 @@ void CCenterHeights::Build(const CMillCenter* model, double bucket) {
       for (int cc = c0; cc <= c1; ++cc) entries_[fill[static_cast<size_t>(rr) * nx_ + cc]++] = it.e;
   }
   // Each bucket's entries by falling top for Above, which may take them in any order.
-  byTop_.resize(entries_.size());
+  byTop_.resize(count_);
   for (size_t k = 0; k + 1 < start_.size(); ++k) {
     const auto b = byTop_.begin() + start_[k], e = byTop_.begin() + start_[k + 1];
     for (int i = start_[k]; i < start_[k + 1]; ++i) byTop_[i] = i;
@@ -167,7 +170,7 @@ bool CCenterHeights::Above(double x, double y, double z, int& hint) const {
   if (!model_ || nx_ <= 0 || !std::isfinite(x) || !std::isfinite(y)) return false;
   const double fx = std::floor((x - x0_) / size_), fy = std::floor((y - y0_) / size_);
   if (fx < 0 || fy < 0 || fx >= nx_ || fy >= ny_) return false;
-  if (hint >= 0 && static_cast<size_t>(hint) < entries_.size() && Lifts(entries_[hint], x, y, z)) return true;
+  if (hint >= 0 && static_cast<size_t>(hint) < count_ && Lifts(entries_[hint], x, y, z)) return true;
   const size_t k = static_cast<size_t>(fy) * nx_ + static_cast<size_t>(fx);
   for (int i = start_[k]; i < start_[k + 1]; ++i) {
     const Entry& e = entries_[byTop_[i]];

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CMillCenter;
@@ -40,6 +41,7 @@ class CCenterHeights {
   double x0_ = 0, y0_ = 0, size_ = 0;
   int nx_ = 0, ny_ = 0;
   std::vector<int> start_;  // entries of bucket k: entries_[start_[k] .. start_[k + 1])
-  std::vector<Entry> entries_;
+  std::unique_ptr<Entry[]> entries_;
+  size_t count_ = 0;
   std::vector<int> byTop_;  // each bucket's entries by falling top (indices into entries_)
 };

@@ -597,6 +597,7 @@ class ContourIndex {
     }
     cells_.resize(static_cast<size_t>(nx_) * ny_);
     rows_.resize(ny_);
+    rowSegs_.resize(ny_);
     for (const PtCurve& c : cs)
       for (size_t i = 0; i + 1 < c.size(); ++i) {
         const Seg s{c[i][0], c[i][1], c[i + 1][0], c[i + 1][1]};
@@ -609,6 +610,16 @@ class ContourIndex {
           for (int i = ia; i <= ib; ++i) cells_[static_cast<size_t>(j) * nx_ + i].push_back(k);
         }
       }
+    // Each row's segments side by side, the farthest reaching in x first: a ray to the right
+    // from p meets none of those that end left of p.
+    for (int j = 0; j < ny_; ++j) {
+      std::vector<RowSeg>& r = rowSegs_[j];
+      for (int k : rows_[j]) {
+        const Seg& t = segs_[k];
+        r.push_back({std::max(t[0], t[2]), t});
+      }
+      std::stable_sort(r.begin(), r.end(), [](const RowSeg& a, const RowSeg& b) { return a.xMax > b.xMax; });
+    }
   }
   static constexpr double kClear = 0.02;
   // Whether a contour comes within kClear of p.
@@ -626,8 +637,11 @@ class ContourIndex {
     if (rows_.empty()) return false;
     if (p[1] < y0_ || p[1] > y0_ + ny_ * size_) return false;
     bool in = false;
-    for (int k : rows_[Row(p[1])]) {
-      const Seg& s = segs_[k];
+    // The crossing's x is no more than a rounding beyond the segment's end.
+    const double stop = p[0] - 1e-9 * (1 + std::fabs(p[0]));
+    for (const RowSeg& r : rowSegs_[Row(p[1])]) {
+      if (r.xMax < stop) break;
+      const Seg& s = r.s;
       if ((s[1] > p[1]) != (s[3] > p[1]) && p[0] < s[0] + (p[1] - s[1]) * (s[2] - s[0]) / (s[3] - s[1])) in = !in;
     }
     return in;
@@ -640,6 +654,11 @@ class ContourIndex {
   int nx_ = 0, ny_ = 0;
   std::vector<Seg> segs_;
   std::vector<std::vector<int>> cells_, rows_;
+  struct RowSeg {
+    double xMax;
+    Seg s;
+  };
+  std::vector<std::vector<RowSeg>> rowSegs_;
 };
 
 double SignedArea(const PtCurve& c) {
