@@ -1,5 +1,6 @@
 // Oracle kit for the toolpath tests: triangle meshes of known shape, a brute-force drop-cutter
-// over every triangle (no candidate lists, no boxes), a gouge checker that samples every path
+// over every triangle (no candidate lists or trees; only triangles beyond the cutter's reach,
+// probed from the cutter itself, are passed over), a gouge checker that samples every path
 // segment finely and a coverage checker. Header only, so that it needs no link of its own.
 #pragma once
 
@@ -225,12 +226,33 @@ inline double DropTriangle(const P3& a, const P3& b, const P3& c, CTool* tool, d
   return best;
 }
 
-// Brute force over every triangle of every mesh.
+// Horizontal distance beyond which the cutter touches no vertex, found by asking the cutter
+// itself at doubling distances (no cutter field is read). A facet or an edge touches the cutter
+// at a point of it, so it is out of reach too when all of it lies beyond this distance.
+inline double Reach(CTool* tool) {
+  const double v[3] = {0, 0, 0};
+  double r = 1e-3;
+  while (r < 1e9 && (tool->Zval_VertCC(v, r, 0) > kToolNoContact / 2 || tool->Zval_VertCC(v, 0, r) > kToolNoContact / 2))
+    r *= 2;
+  return r;
+}
+
+// Brute force over every triangle of every mesh. A triangle whose XY box lies wholly beyond the
+// cutter's reach gives what DropTriangle gives it there (no contact) without the contact tests.
 inline double DropHeight(const std::vector<const CGeMesh*>& meshes, CTool* tool, double x, double y) {
   double best = -1e300;
+  const double reach = tool ? 1.01 * Reach(tool) : HUGE_VAL;
   for (const CGeMesh* m : meshes)
-    for (const auto& f : m->faces)
-      best = std::max(best, DropTriangle(Vtx(*m, f.v[0]), Vtx(*m, f.v[1]), Vtx(*m, f.v[2]), tool, x, y));
+    for (const auto& f : m->faces) {
+      const P3 a = Vtx(*m, f.v[0]), b = Vtx(*m, f.v[1]), c = Vtx(*m, f.v[2]);
+      const double dx = std::max({std::min({a.x, b.x, c.x}) - x, x - std::max({a.x, b.x, c.x}), 0.0});
+      const double dy = std::max({std::min({a.y, b.y, c.y}) - y, y - std::max({a.y, b.y, c.y}), 0.0});
+      if (dx > reach || dy > reach) {
+        best = std::max(best, kToolNoContact);
+        continue;
+      }
+      best = std::max(best, DropTriangle(a, b, c, tool, x, y));
+    }
   return best;
 }
 
