@@ -207,13 +207,7 @@ struct ScanFixture {
   CTBall ball{6.0};
   std::unique_ptr<CMillCenter> model;
   ScanFixture() {
-    defect::Defects d;
-    d.tiles = 3;
-    d.ragged = 3;
-    d.holes = 6;
-    d.flipped = 0.2;
-    d.duplicated = 0.03;
-    mesh = defect::Scan(defect::Terrain(7, 40, 86, 0.5), 7, d);
+    mesh = defect::LargeTerrainScan();
     list.AddTail(mesh.get());
     model.reset(CreateMillCentre(&list, &ball, 0.0, 0, 0.1));
   }

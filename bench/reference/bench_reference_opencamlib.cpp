@@ -34,16 +34,6 @@ double Cpu() {
   return t.tv_sec + 1e-9 * t.tv_nsec;
 }
 
-std::unique_ptr<CGeMesh> Terrain() {
-  defect::Defects d;
-  d.tiles = 3;
-  d.ragged = 3;
-  d.holes = 6;
-  d.flipped = 0.2;
-  d.duplicated = 0.03;
-  return defect::Scan(defect::Terrain(7, 40, 86, 0.5), 7, d);
-}
-
 std::unique_ptr<CGeMesh> Walled() {
   auto m = defect::WalledPlate(1);
   for (auto& v : m->vertices) v.x *= 5, v.y *= 5, v.z *= 5;
@@ -83,7 +73,7 @@ Scene& Get(int mesh, int cutter) {
   auto& s = scenes[mesh][cutter];
   if (!s) {
     const double dia = cutter == 1 ? 3.0 : 6.0;
-    s = std::make_unique<Scene>(mesh ? Walled() : Terrain(), dia, cutter == 2);
+    s = std::make_unique<Scene>(mesh ? Walled() : defect::LargeTerrainScan(), dia, cutter == 2);
   }
   return *s;
 }

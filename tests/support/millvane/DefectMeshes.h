@@ -265,6 +265,16 @@ inline std::unique_ptr<CGeMesh> TerrainScan() {
   d.duplicated = 0.03;
   return Scan(TestTerrain(), 7, d);
 }
+// The benchmarks' scanned terrain: 80 x 80 on 86 x 86 cells, with every defect of the kit.
+inline std::unique_ptr<CGeMesh> LargeTerrainScan() {
+  Defects d;
+  d.tiles = 3;
+  d.ragged = 3;
+  d.holes = 6;
+  d.flipped = 0.2;
+  d.duplicated = 0.03;
+  return Scan(Terrain(7, 40, 86, 0.5), 7, d);
+}
 
 // What a mesh carries, counted over its triangles with vertices welded by position.
 struct Census {
