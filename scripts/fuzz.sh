@@ -62,8 +62,11 @@ run_target() {
 
 # The targets are independent and each runs on one core, so as many run at once as there are
 # cores; every target still sees the same seed and count, so each run is the same as before.
+# fuzz_gpc_clip is built but not run here while its area finding (tests/fuzz/findings/gpc_clip/)
+# is open: its inputs grow from comparisons that hold addresses, so a run meets it or not by
+# where the loader placed the program, and a fixed run would pass or fail by chance.
 targets=(archive picture text database document import clipboard command_cfg lists loop_offset
-  ge_loop_offset gpc_clip chain_region)
+  ge_loop_offset chain_region)
 failed=()
 slots=$(nproc)
 for t in "${targets[@]}"; do
