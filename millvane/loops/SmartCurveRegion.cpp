@@ -186,14 +186,7 @@ int ArcCrossings(const CSmartSect* a, const CSmartSect* b, double out[2][2]) {
       if (h == 0.0) break;
     }
   }
-  int k = 0;
-  for (int i = 0; i < n; ++i) {
-    if (!a->IsParamOnSpan(pts[i]) || !b->IsParamOnSpan(pts[i])) continue;
-    out[k][0] = pts[i][0];
-    out[k][1] = pts[i][1];
-    ++k;
-  }
-  return k;
+  return acKeepOnSpans(a, b, pts, n, out);
 }
 
 // Whether two lines cross, each end taken to lie left of the other line or not (on it counts

@@ -484,6 +484,11 @@ int acSectSectInt(const CSmartSect* a, const CSmartSect* b, double out[2][2]) {
     const auto* cb = static_cast<const CSmartArc*>(b);
     n = acCircleCircleInt(ca->radius, cb->radius, ca->centre, cb->centre, pts);
   }
+  return acKeepOnSpans(a, b, pts, n, out);
+}
+
+int acKeepOnSpans(const CSmartSect* a, const CSmartSect* b, const double pts[][2], int n,
+                  double out[2][2]) {
   int k = 0;
   for (int i = 0; i < n; ++i) {
     if (!a->IsParamOnSpan(pts[i]) || !b->IsParamOnSpan(pts[i])) continue;

@@ -139,6 +139,10 @@ int acCircleCircleInt(double r1, double r2, const double c1[2], const double c2[
                       double out[2][2]);
 // Crossings lying on both sections' spans.
 int acSectSectInt(const CSmartSect* a, const CSmartSect* b, double out[2][2]);
+// Of the n candidate points pts (crossings of a's and b's curves), those lying on both spans,
+// copied to out in their order; their count.
+int acKeepOnSpans(const CSmartSect* a, const CSmartSect* b, const double pts[][2], int n,
+                  double out[2][2]);
 // Stores the crossings of a and b as cut points on both (a parameter below -1e-6 is not
 // stored); one crossing within 1e-6 of skip (a shared joint) is passed over. The count stored.
 int acCutSects(CSmartSect* a, CSmartSect* b, const double* skip);
