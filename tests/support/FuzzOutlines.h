@@ -111,24 +111,50 @@ inline bool AsArc(const Vertex& a, const Vertex& b, ArcOf& arc) {
   return true;
 }
 
+// The arc a polygon edge is a chord of: its circle and the way it turns (+1 counter-clockwise,
+// -1 clockwise; 0 for an edge that is a line of the outline).
+struct ChordOf {
+  double c[2] = {0, 0}, r = 0;
+  int turn = 0;
+};
+
 // The outline as a polygon: lines as they are, arcs in chords of at most 1/256 of a turn; the
-// chords stray from their arcs by less than sag.
-inline std::vector<std::array<double, 2>> Polygon(const Outline& o, double& sag) {
+// chords stray from their arcs by less than sag. chords, when given, gets for every edge (from
+// vertex i to i + 1) the arc it is a chord of.
+inline std::vector<std::array<double, 2>> Polygon(const Outline& o, double& sag,
+                                                  std::vector<ChordOf>* chords = nullptr) {
   std::vector<std::array<double, 2>> p;
+  if (chords) chords->clear();
   for (size_t i = 0; i < o.size(); ++i) {
     const Vertex& a = o[i];
     const Vertex& b = o[(i + 1) % o.size()];
     p.push_back({a.x, a.y});
     ArcOf arc;
-    if (!AsArc(a, b, arc)) continue;
+    if (!AsArc(a, b, arc)) {
+      if (chords) chords->push_back({});
+      continue;
+    }
     const int n = std::max(2, int(std::ceil(std::fabs(arc.sweep) / (2 * std::numbers::pi / 256))));
     for (int k = 1; k < n; ++k) {
       const double t = arc.a0 + arc.sweep * k / n;
       p.push_back({arc.c[0] + arc.r * std::cos(t), arc.c[1] + arc.r * std::sin(t)});
     }
+    if (chords) chords->insert(chords->end(), size_t(n), {{arc.c[0], arc.c[1]}, arc.r, arc.sweep > 0 ? 1 : -1});
     sag = std::max(sag, arc.r * (1 - std::cos(arc.sweep / (2 * n))));
   }
   return p;
+}
+
+// What the arc adds to the winding number about (x, y) over its chord from a to b: the arc
+// and the chord run back bound the sliver between them, counter-clockwise for an arc turning
+// counter-clockwise (it bulges to the chord's right). A chord within a sliver of the outline
+// thinner than the chords' sag (two arcs crossing at a shallow angle) otherwise turns the
+// winding there.
+inline int ArcTerm(const ChordOf& k, const std::array<double, 2>& a,
+                   const std::array<double, 2>& b, double x, double y) {
+  if (k.turn == 0 || !(std::hypot(x - k.c[0], y - k.c[1]) < k.r)) return 0;
+  const double side = (b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0]);
+  return side * k.turn < 0 ? k.turn : 0;
 }
 
 // Winding number of a closed polygon about p (crossing signs along a ray to the right).

@@ -20,19 +20,24 @@
 
 namespace {
 
-// The winding number of a closed polygon (fuzzgeo::Winding, the same sum of the same terms) read
-// through bands of y: only edges whose y range meets the band of the point can cross the ray, so
-// an offset of thousands of sections checked at 33 points each costs a few edges per point,
-// not the whole polygon. Edges spanning many bands are read by every point.
+// The winding number of an outline given as a polygon and the arcs its edges are chords of
+// (fuzzgeo::Winding, the same sum of the same terms, with each chord's fuzzgeo::ArcTerm): the
+// arcs count as arcs, so that a sliver between two arcs crossing at a shallow angle, thinner
+// than the chords' sag, keeps its winding. Read through bands of y: only edges whose y range
+// (with the sliver beyond a chord) meets the band of the point can count, so an offset of
+// thousands of sections checked at 33 points each costs a few edges per point, not the whole
+// polygon. Edges spanning many bands are read by every point.
 class BandedWinding {
  public:
-  explicit BandedWinding(const std::vector<std::array<double, 2>>& poly) : poly_(poly) {
+  BandedWinding(const std::vector<std::array<double, 2>>& poly,
+                const std::vector<fuzzgeo::ChordOf>& chords)
+      : poly_(poly), chords_(chords) {
     const size_t n = poly.size();
     if (n == 0) return;
     lo_ = hi_ = poly[0][1];
-    for (const auto& p : poly) {
-      lo_ = std::min(lo_, p[1]);
-      hi_ = std::max(hi_, p[1]);
+    for (size_t i = 0; i < n; ++i) {
+      lo_ = std::min(lo_, poly[i][1] - Bulge(i));
+      hi_ = std::max(hi_, poly[i][1] + Bulge(i));
     }
     bands_.resize(std::clamp<size_t>(n / 2, 1, 4096));
     h_ = (hi_ - lo_) / double(bands_.size());
@@ -41,8 +46,8 @@ class BandedWinding {
       h_ = 0.0;
     }
     for (size_t i = 0; i < n; ++i) {
-      const double y0 = std::min(poly[i][1], poly[(i + 1) % n][1]);
-      const double y1 = std::max(poly[i][1], poly[(i + 1) % n][1]);
+      const double y0 = std::min(poly[i][1], poly[(i + 1) % n][1]) - Bulge(i);
+      const double y1 = std::max(poly[i][1], poly[(i + 1) % n][1]) + Bulge(i);
       const size_t b0 = Band(y0), b1 = Band(y1);
       if (b1 - b0 > 16) {
         wide_.push_back(i);
@@ -66,16 +71,26 @@ class BandedWinding {
     const double b = std::floor((y - lo_) / h_);
     return size_t(std::clamp(b, 0.0, double(bands_.size() - 1)));
   }
+  // How far the arc of edge i strays from its chord (nothing for a line).
+  double Bulge(size_t i) const {
+    if (i >= chords_.size() || chords_[i].turn == 0) return 0.0;
+    const auto& a = poly_[i];
+    const auto& b = poly_[(i + 1) % poly_.size()];
+    const double r = chords_[i].r, half = 0.5 * std::hypot(b[0] - a[0], b[1] - a[1]);
+    return r - std::sqrt(std::max(0.0, r * r - half * half));
+  }
   int Term(size_t i, double x, double y) const {
     const auto& a = poly_[i];
     const auto& b = poly_[(i + 1) % poly_.size()];
+    const int arc = i < chords_.size() ? fuzzgeo::ArcTerm(chords_[i], a, b, x, y) : 0;
     const double side = (b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0]);
-    if (a[1] <= y && b[1] > y && side > 0) return 1;
-    if (a[1] > y && b[1] <= y && side < 0) return -1;
-    return 0;
+    if (a[1] <= y && b[1] > y && side > 0) return arc + 1;
+    if (a[1] > y && b[1] <= y && side < 0) return arc - 1;
+    return arc;
   }
 
   const std::vector<std::array<double, 2>>& poly_;
+  const std::vector<fuzzgeo::ChordOf>& chords_;
   std::vector<std::vector<size_t>> bands_;
   std::vector<size_t> wide_;
   double lo_ = 0, hi_ = 0, h_ = 0;
@@ -93,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CGeLoopList out;
   acGeLoopListOffset(&src.loops, in.distance, 2, outward ? kOffsetOutward : kOffsetInward, &out);
   std::vector<BandedWinding> windings;
-  for (const auto& p : src.polys) windings.emplace_back(p);
+  for (size_t i = 0; i < src.polys.size(); ++i) windings.emplace_back(src.polys[i], src.chords[i]);
   auto inside = [&](double x, double y) {
     bool odd = false;
     for (const BandedWinding& w : windings) odd ^= w.At(x, y) != 0;

@@ -69,16 +69,19 @@ inline std::vector<std::array<double, 2>> LoopPoints(CGeLoop* l) {
 }
 
 // The first count outlines of a decoded input as kernel loops, for the offset under test, and as
-// polygons, for the oracle; sag is the most the polygons' chords stray from the arcs.
+// polygons, for the oracle; sag is the most the polygons' chords stray from the arcs, chords
+// the arc each polygon edge is a chord of.
 struct KernelOutlines {
   CGeLoopList loops;
   std::vector<std::vector<std::array<double, 2>>> polys;
+  std::vector<std::vector<ChordOf>> chords;
   double sag = 0;
 
   KernelOutlines(const Input& in, size_t count) {
     for (size_t i = 0; i < in.outlines.size() && i < count; ++i) {
       loops.AddTail(KernelLoop(in.outlines[i]));
-      polys.push_back(Polygon(in.outlines[i], sag));
+      chords.emplace_back();
+      polys.push_back(Polygon(in.outlines[i], sag, &chords.back()));
     }
   }
   ~KernelOutlines() { geDelGeLoopList(&loops, false); }
