@@ -124,15 +124,19 @@ bool FromTree(const ClipperLib::PolyTree& tree, gpc_polygon& poly) {
 }
 
 // One pass of the clipper, keeping collinear vertices (callers count the vertices of simple
-// contours). Operands whose contours all bound nothing (of zero width) give nothing, which the
-// clipper would report as a failure.
+// contours), into plain contours or a tree. Operands whose contours all bound nothing (of zero
+// width) give nothing, which the clipper would report as a failure.
+void Empty(Paths& paths) { paths.clear(); }
+void Empty(ClipperLib::PolyTree& tree) { tree.Clear(); }
+
+template <typename Result>
 bool RawPass(ClipperLib::ClipType type, const Paths& subject, const Paths& clip,
-             ClipperLib::PolyFillType fill, ClipperLib::PolyTree& tree) {
+             ClipperLib::PolyFillType fill, Result& result) {
   ClipperLib::Clipper clipper(ClipperLib::ioPreserveCollinear);
   const bool subjectEdges = clipper.AddPaths(subject, ClipperLib::ptSubject, true);
   const bool clipEdges = clipper.AddPaths(clip, ClipperLib::ptClip, true);
-  tree.Clear();
-  return !(subjectEdges || clipEdges) || clipper.Execute(type, tree, fill, fill);
+  Empty(result);
+  return !(subjectEdges || clipEdges) || clipper.Execute(type, result, fill, fill);
 }
 
 bool VisitsAVertexTwice(const Path& path) {
@@ -143,38 +147,53 @@ bool VisitsAVertexTwice(const Path& path) {
   return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
 }
 
-// One pass of the clipper, even-odd; its contours in the tree's order (each outer boundary, then
-// its holes, then islands). Where pieces of the result touch, the sweep joins them into a
-// contour that visits the touching vertex twice; but where a run of edges is met from both
-// sides (edges of the operands on or beside each other, a sliver between two edges of one
-// operand), such a contour may also go round a sliver beside the run the wrong way. Read alone
-// by the non-zero rule it bounds the right area (the sliver winds -1 against the contour's +1);
-// cut at its repeated vertices and told apart by how the pieces turn, the sliver would pass for
-// a hole and its area be taken away twice. So each contour that visits a vertex twice is traced
-// again alone, by the non-zero rule, a hole turned round first and its rings turned back after.
-// (Tracing all the contours together again costs time growing with the square of the pieces
-// that touch; the clipper's strictly simple mode mistakes other inputs.)
+// One pass of the clipper, even-odd, into plain contours. Where pieces of the result touch,
+// the sweep joins them into a contour that visits the touching vertex twice; but where a run of
+// edges is met from both sides (edges of the operands on or beside each other, a sliver between
+// two edges of one operand), such a contour may also go round a sliver beside the run the wrong
+// way. Read alone by the non-zero rule it bounds the right area (the sliver winds -1 against the
+// contour's +1); cut at its repeated vertices and told apart by how the pieces turn, the sliver
+// would pass for a hole and its area be taken away twice. So each contour that visits a vertex
+// twice is traced again alone, by the non-zero rule, a hole turned round first and its rings
+// turned back after. A hole is told by the contour's own turn, not by the clipper's nesting:
+// the signed areas of the contours add up to the result's, but the sweep may flag a contour
+// that turns clockwise, cut from a larger one, as an outer boundary (a hole 7e-4 across
+// inside a zig-zag's ring came back as an island). The pass builds no tree: nesting contours
+// that touch along edges re-reads every contour beside each one split off, time growing with
+// the square of the pieces (0.6 s for a union of 144 pieces of a zig-zag, 5 ms without);
+// Nest orders the result. (The clipper's strictly simple mode mistakes other inputs.)
 bool ClipPass(ClipperLib::ClipType type, const Paths& subject, const Paths& clip, Paths& out) {
-  ClipperLib::PolyTree tree;
-  if (!RawPass(type, subject, clip, ClipperLib::pftEvenOdd, tree)) return false;
+  Paths raw;
+  if (!RawPass(type, subject, clip, ClipperLib::pftEvenOdd, raw)) return false;
   out.clear();
-  for (const ClipperLib::PolyNode* n = tree.GetFirst(); n != nullptr; n = n->GetNext()) {
-    if (n->IsOpen()) continue;
-    if (!VisitsAVertexTwice(n->Contour)) {
-      out.push_back(n->Contour);
+  for (Path& contour : raw) {
+    if (!VisitsAVertexTwice(contour)) {
+      out.push_back(std::move(contour));
       continue;
     }
-    Paths contour = {n->Contour};
-    const bool hole = n->IsHole();
-    if (hole) ClipperLib::ReversePath(contour[0]);
-    ClipperLib::PolyTree again;
-    if (!RawPass(ClipperLib::ctUnion, contour, {}, ClipperLib::pftNonZero, again)) return false;
-    for (const ClipperLib::PolyNode* m = again.GetFirst(); m != nullptr; m = m->GetNext()) {
-      if (m->IsOpen()) continue;
-      out.push_back(m->Contour);
-      if (hole) ClipperLib::ReversePath(out.back());
+    Paths alone = {std::move(contour)};
+    const bool hole = !ClipperLib::Orientation(alone[0]);
+    if (hole) ClipperLib::ReversePath(alone[0]);
+    Paths again;
+    if (!RawPass(ClipperLib::ctUnion, alone, {}, ClipperLib::pftNonZero, again)) return false;
+    for (Path& ring : again) {
+      if (hole) ClipperLib::ReversePath(ring);
+      out.push_back(std::move(ring));
     }
   }
+  return true;
+}
+
+// The contours of one pass (outer boundaries counter-clockwise, holes clockwise, none crossing
+// or running along another) in the order of the clipper's tree, by one more pass that builds
+// it: each outer boundary, then its holes, then islands, depth first. With no edges on one
+// another left to join, the tree costs little (0.3 ms for the zig-zag's union above).
+bool Nest(const Paths& contours, Paths& out) {
+  ClipperLib::PolyTree tree;
+  if (!RawPass(ClipperLib::ctUnion, contours, {}, ClipperLib::pftEvenOdd, tree)) return false;
+  out.clear();
+  for (const ClipperLib::PolyNode* n = tree.GetFirst(); n != nullptr; n = n->GetNext())
+    if (!n->IsOpen()) out.push_back(n->Contour);
   return true;
 }
 
@@ -202,11 +221,11 @@ bool Resolve(const Paths& operand, Paths& out) {
 // bound it. (Merging them in a further pass, or taking the intersection from the union, feeds
 // the clipper its own output, whose edges run along one another, and it leaves slivers there.)
 bool ExclusiveOr(const Paths& subject, const Paths& clip, gpc_polygon& out) {
-  Paths both, bNotA;
-  if (!ClipPass(ClipperLib::ctDifference, subject, clip, both) ||
-      !ClipPass(ClipperLib::ctDifference, clip, subject, bNotA))
+  Paths aNotB, bNotA, both, other;
+  if (!ClipPass(ClipperLib::ctDifference, subject, clip, aNotB) || !Nest(aNotB, both) ||
+      !ClipPass(ClipperLib::ctDifference, clip, subject, bNotA) || !Nest(bNotA, other))
     return false;
-  both.insert(both.end(), bNotA.begin(), bNotA.end());
+  both.insert(both.end(), other.begin(), other.end());
   return FromContours(Pointers(both), out);
 }
 
@@ -290,10 +309,11 @@ int gpc_polygon_clip(gpc_op op, gpc_polygon* subject, gpc_polygon* clip, gpc_pol
         for (const Path& r : simple) contours.push_back(&r);
         ok = FromContours(contours, out);
       } else {
-        Paths s, c, r;
+        Paths s, c, r, nested;
         ok = Resolve(subj, s) && Resolve(clp, c) &&
-             (type == ClipperLib::ctXor ? ExclusiveOr(s, c, out)
-                                        : ClipPass(type, s, c, r) && FromContours(Pointers(r), out));
+             (type == ClipperLib::ctXor
+                  ? ExclusiveOr(s, c, out)
+                  : ClipPass(type, s, c, r) && Nest(r, nested) && FromContours(Pointers(nested), out));
       }
     } catch (const std::exception&) {
       ok = false;

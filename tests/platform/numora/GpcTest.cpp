@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -13,6 +17,7 @@
 #include <numbers>
 
 #include "support/PolygonOracle.h"
+#include "support/numora/GpcClipCheck.h"
 #include "support/ShoelaceArea.h"
 
 namespace {
@@ -554,6 +559,27 @@ TEST(Gpc, DegenerateContoursAreSkipped) {
       EXPECT_EQ(1, gpc_polygon_clip(op, &spike.p, &other->p, &r.p)) << op;
       EXPECT_EQ(0, r.p.num_contours);
     }
+}
+
+// The operands the clipper's fuzz target once failed on, replayed with its oracle (even-odd
+// areas by a sweep in slabs, the area identities, the direct path against the clipper): among
+// them a zig-zag whose union alone took a hole of 7e-4 for an island (195.59896 instead of
+// 195.59747, the slab sweep's figure, which exact rational arithmetic on the same vertices
+// confirms), and zig-zags whose traced pieces touch along their edges.
+TEST(Gpc, FuzzRegressions) {
+  const std::filesystem::path dir =
+      std::filesystem::path(VELMORA_TEST_DATA_DIR) / ".." / "fuzz" / "regressions" / "gpc_clip";
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    SCOPED_TRACE(e.path().filename().string());
+    std::ifstream f(e.path(), std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(f), {}};
+    fuzzgeo::Input in;
+    ASSERT_TRUE(fuzzgeo::Decode(bytes.data(), bytes.size(), false, in));
+    EXPECT_EQ(fuzzgeo::CheckGpcClip(in), "");
+    ++files;
+  }
+  EXPECT_GT(files, 0);
 }
 
 }  // namespace
