@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <unordered_map>
@@ -124,18 +125,14 @@ bool FromTree(const ClipperLib::PolyTree& tree, gpc_polygon& poly) {
 }
 
 // One pass of the clipper, keeping collinear vertices (callers count the vertices of simple
-// contours), into plain contours or a tree. Operands whose contours all bound nothing (of zero
-// width) give nothing, which the clipper would report as a failure.
-void Empty(Paths& paths) { paths.clear(); }
-void Empty(ClipperLib::PolyTree& tree) { tree.Clear(); }
-
-template <typename Result>
+// contours), into plain contours. Operands whose contours all bound nothing (of zero width)
+// give nothing, which the clipper would report as a failure.
 bool RawPass(ClipperLib::ClipType type, const Paths& subject, const Paths& clip,
-             ClipperLib::PolyFillType fill, Result& result) {
+             ClipperLib::PolyFillType fill, Paths& result) {
   ClipperLib::Clipper clipper(ClipperLib::ioPreserveCollinear);
   const bool subjectEdges = clipper.AddPaths(subject, ClipperLib::ptSubject, true);
   const bool clipEdges = clipper.AddPaths(clip, ClipperLib::ptClip, true);
-  Empty(result);
+  result.clear();
   return !(subjectEdges || clipEdges) || clipper.Execute(type, result, fill, fill);
 }
 
@@ -184,23 +181,101 @@ bool ClipPass(ClipperLib::ClipType type, const Paths& subject, const Paths& clip
   return true;
 }
 
+// Whether ring r lies inside ring p, which it neither crosses nor overlaps: by the first of its
+// vertices off p's boundary, else (every vertex on it) by the middle of the first edge whose
+// middle is off it.
+bool InsideRing(const Path& r, const Path& p) {
+  for (const IntPoint& v : r) {
+    const int in = ClipperLib::PointInPolygon(v, p);
+    if (in >= 0) return in == 1;
+  }
+  for (size_t i = 0; i < r.size(); ++i) {
+    const IntPoint& a = r[i];
+    const IntPoint& b = r[(i + 1) % r.size()];
+    const long double x = (static_cast<long double>(a.X) + b.X) / 2;
+    const long double y = (static_cast<long double>(a.Y) + b.Y) / 2;
+    bool in = false, on = false;
+    for (size_t k = 0; k < p.size() && !on; ++k) {
+      const IntPoint& u = p[k];
+      const IntPoint& w = p[(k + 1) % p.size()];
+      const long double side = (static_cast<long double>(w.X) - u.X) * (y - u.Y) -
+                               (static_cast<long double>(w.Y) - u.Y) * (x - u.X);
+      if (side == 0 && x >= std::min(u.X, w.X) && x <= std::max(u.X, w.X) &&
+          y >= std::min(u.Y, w.Y) && y <= std::max(u.Y, w.Y))
+        on = true;
+      else if ((u.Y > y) != (w.Y > y) && (side > 0) == (w.Y > u.Y))
+        in = !in;
+    }
+    if (!on) return in;
+  }
+  return false;
+}
+
 // The contours of one pass (outer boundaries counter-clockwise, holes clockwise, none crossing
-// or running along another) in the order of the clipper's tree, by one more pass that builds
-// it: each outer boundary, then its holes, then islands, depth first. With no edges on one
-// another left to join, the tree costs little (0.3 ms for the zig-zag's union above).
-bool Nest(const Paths& contours, Paths& out) {
-  ClipperLib::PolyTree tree;
-  if (!RawPass(ClipperLib::ctUnion, contours, {}, ClipperLib::pftEvenOdd, tree)) return false;
+// or running inside another's area) cut at their repeated vertices and laid out as the
+// clipper's tree lists them: each outer boundary, then each of its holes followed by the
+// islands in it, depth first. A ring's parent is the smallest ring round it. (A further pass of
+// the clipper would build the tree, but where the rings touch along edges its upkeep grows with
+// the square of the rings: 0.35 s for 46 rings of 2,851 vertices round the pieces of a zig-zag.)
+void Nest(const Paths& contours, Paths& out) {
+  Paths rings;
+  for (const Path& c : contours) SplitAtRepeats(c, rings);
+  struct Box {
+    cInt x0, y0, x1, y1;
+    bool Holds(const Box& o) const { return x0 <= o.x0 && y0 <= o.y0 && x1 >= o.x1 && y1 >= o.y1; }
+  };
+  const size_t n = rings.size();
+  std::vector<Box> box(n);
+  std::vector<double> size(n);
+  for (size_t i = 0; i < n; ++i) {
+    Box& b = box[i];
+    b = {rings[i][0].X, rings[i][0].Y, rings[i][0].X, rings[i][0].Y};
+    for (const IntPoint& v : rings[i])
+      b = {std::min(b.x0, v.X), std::min(b.y0, v.Y), std::max(b.x1, v.X), std::max(b.y1, v.Y)};
+    size[i] = std::fabs(ClipperLib::Area(rings[i]));
+  }
+  // Larger rings first: the nearest ring before one that holds it is its parent.
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return size[a] > size[b]; });
+  constexpr size_t kRoot = SIZE_MAX;
+  std::vector<size_t> parent(n, kRoot);
+  for (size_t k = 1; k < n; ++k) {
+    const size_t i = order[k];
+    for (size_t m = k; m-- > 0;) {
+      const size_t j = order[m];
+      if (box[j].Holds(box[i]) && InsideRing(rings[i], rings[j])) {
+        parent[i] = j;
+        break;
+      }
+    }
+  }
+  // Children in the order of the pass; each ring, then its children, depth first.
+  std::vector<std::vector<size_t>> children(n);
+  std::vector<size_t> stack;
+  for (size_t i = 0; i < n; ++i) (parent[i] == kRoot ? stack : children[parent[i]]).push_back(i);
+  std::reverse(stack.begin(), stack.end());
   out.clear();
-  for (const ClipperLib::PolyNode* n = tree.GetFirst(); n != nullptr; n = n->GetNext())
-    if (!n->IsOpen()) out.push_back(n->Contour);
-  return true;
+  out.reserve(n);
+  while (!stack.empty()) {
+    const size_t i = stack.back();
+    stack.pop_back();
+    out.push_back(std::move(rings[i]));
+    stack.insert(stack.end(), children[i].rbegin(), children[i].rend());
+  }
 }
 
 std::vector<const Path*> Pointers(const Paths& paths) {
   std::vector<const Path*> out;
   for (const Path& p : paths) out.push_back(&p);
   return out;
+}
+
+// The contours of one pass, nested, into an empty polygon.
+bool FromPass(const Paths& contours, gpc_polygon& poly) {
+  Paths nested;
+  Nest(contours, nested);
+  return FromContours(Pointers(nested), poly);
 }
 
 // The sweep also loses area where edges of one operand lie on each other (contours sharing a
@@ -222,9 +297,11 @@ bool Resolve(const Paths& operand, Paths& out) {
 // the clipper its own output, whose edges run along one another, and it leaves slivers there.)
 bool ExclusiveOr(const Paths& subject, const Paths& clip, gpc_polygon& out) {
   Paths aNotB, bNotA, both, other;
-  if (!ClipPass(ClipperLib::ctDifference, subject, clip, aNotB) || !Nest(aNotB, both) ||
-      !ClipPass(ClipperLib::ctDifference, clip, subject, bNotA) || !Nest(bNotA, other))
+  if (!ClipPass(ClipperLib::ctDifference, subject, clip, aNotB) ||
+      !ClipPass(ClipperLib::ctDifference, clip, subject, bNotA))
     return false;
+  Nest(aNotB, both);
+  Nest(bNotA, other);
   both.insert(both.end(), other.begin(), other.end());
   return FromContours(Pointers(both), out);
 }
@@ -309,11 +386,10 @@ int gpc_polygon_clip(gpc_op op, gpc_polygon* subject, gpc_polygon* clip, gpc_pol
         for (const Path& r : simple) contours.push_back(&r);
         ok = FromContours(contours, out);
       } else {
-        Paths s, c, r, nested;
+        Paths s, c, r;
         ok = Resolve(subj, s) && Resolve(clp, c) &&
-             (type == ClipperLib::ctXor
-                  ? ExclusiveOr(s, c, out)
-                  : ClipPass(type, s, c, r) && Nest(r, nested) && FromContours(Pointers(nested), out));
+             (type == ClipperLib::ctXor ? ExclusiveOr(s, c, out)
+                                        : ClipPass(type, s, c, r) && FromPass(r, out));
       }
     } catch (const std::exception&) {
       ok = false;
