@@ -147,11 +147,15 @@ CSmartSect* Corner(CSmartSect* s, CSmartSect* n, const double sn[2], const doubl
       double se[2], ns[2], x[2][2];
       S->EndPoint(se);
       N->StartPoint(ns);
-      if (f < 0.0 && P2D_AbsDist(se, ns) > 1e-6 && acSectSectInt(S, N, x) == 0) {
+      const double gap = P2D_AbsDist(se, ns);
+      if (f < 0.0 && gap > 1e-6 && acSectSectInt(S, N, x) == 0) {
         bridge = true;
         return new CSmartLine(se, ns);
       }
-      return nullptr;
+      // Where the offsets leave a gap wider than a hair, it is rounded as any other: an arc's
+      // offset ends lie d f apart, beyond the reach of moving them above once d passes some 10 /
+      // f, and offset circles that pass each other by a hair have no sharp point to meet at.
+      if (f < 0.0 || gap <= 1e-6) return nullptr;
     }
   }
   double se[2], ns[2];

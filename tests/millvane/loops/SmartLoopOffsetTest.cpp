@@ -528,3 +528,107 @@ TEST(SmartLoopOffset, NoisyCircleOutwardKeepsItsDistance) {
 }
 
 }  // namespace
+
+namespace {
+
+// A counter-clockwise outline whose first joint, at (100, 0), is nearly tangent: a first
+// section arriving there along +x (a line from (0, 0), or an arc of radius r1 over half a
+// radian turning left for r1 > 0, right for r1 < 0), a turn of f, an arc of radius 100 round to
+// heading back along -x, and lines home by right angles.
+CSmartLoop* NearlyTangentJoint(double f, double r1) {
+  const double r = 100, b[2] = {100, 0};
+  auto* curve = new CSmartCurve;
+  double o[2] = {0, 0};
+  if (r1 != 0) {
+    const double k[2] = {b[0], b[1] + r1}, down = r1 > 0 ? -std::numbers::pi / 2 : std::numbers::pi / 2;
+    const double a0 = r1 > 0 ? down - 0.5 : down + 0.5;
+    auto* first = new CSmartArc(k, std::fabs(r1), a0, down);
+    first->StartPoint(o);
+    curve->AppendSect(first);
+  } else {
+    curve->AppendSect(new CSmartLine(o, b));
+  }
+  const double c[2] = {b[0] - r * std::sin(f), b[1] + r * std::cos(f)};
+  auto* arc = new CSmartArc(c, r, f - std::numbers::pi / 2, std::numbers::pi / 2);
+  curve->AppendSect(arc);
+  double q[2];
+  arc->EndPoint(q);
+  const double top[2] = {o[0], q[1]};
+  curve->AppendSect(new CSmartLine(q, top));
+  curve->AppendSect(new CSmartLine(top, o));
+  auto* l = new CSmartLoop;
+  l->UpdateSect(curve);
+  return l;
+}
+
+// Distance from (x, y) to a loop of lines and arcs, from their ends, centres and angles.
+double DistToSections(const CSmartLoop* l, double x, double y) {
+  double best = INFINITY;
+  for (CSmartSect* s = l->curve->head; s; s = s->next) {
+    double a[2], b[2];
+    s->StartPoint(a);
+    s->EndPoint(b);
+    best = std::min({best, std::hypot(x - a[0], y - a[1]), std::hypot(x - b[0], y - b[1])});
+    if (s->IsLine()) {
+      const double ux = b[0] - a[0], uy = b[1] - a[1];
+      const double t = ((x - a[0]) * ux + (y - a[1]) * uy) / (ux * ux + uy * uy);
+      if (t > 0 && t < 1) best = std::min(best, std::hypot(a[0] + t * ux - x, a[1] + t * uy - y));
+      continue;
+    }
+    const auto* arc = static_cast<const CSmartArc*>(s);
+    const double lo = std::min(arc->startAngle, arc->endAngle), hi = std::max(arc->startAngle, arc->endAngle);
+    const double w = std::atan2(y - arc->centre[1], x - arc->centre[0]);
+    for (double k = -2; k <= 2; ++k)
+      if (w + 2 * std::numbers::pi * k >= lo && w + 2 * std::numbers::pi * k <= hi)
+        best = std::min(best, std::fabs(std::hypot(x - arc->centre[0], y - arc->centre[1]) - arc->radius));
+  }
+  return best;
+}
+
+TEST(SmartLoopOffset, NearlyTangentJointsCloseWithoutGapOrSpike) {
+  // The offsets' ends at the joint lie about d f apart: moved together up to 0.01, joined
+  // beyond. Turns below 0.001 take another way through the joint than those up to 0.01; an arc
+  // of radius 20 turning the other way, offset outwards by 18.3 (a turn of 0.0006), passes the
+  // other offset's circle by a hair and has no sharp point to meet it at.
+  const struct {
+    double f, gap;
+  } turns[] = {{0.0005, 0.02}, {0.0006, 0.011}, {0.0008, 0.06}, {0.002, 0.015}, {0.004, 0.05},
+               {0.009, 0.09}, {-0.0005, 0.02}, {-0.0006, 0.011}, {-0.0008, 0.06}, {-0.002, 0.015},
+               {-0.004, 0.05}, {-0.009, 0.09}, {0.003, 0.005}, {-0.003, 0.005}};
+  for (double r1 : {0.0, 50.0, -50.0, -20.0, 300.0}) {
+    for (const auto& c : turns) {
+      for (bool grow : {false, true}) {
+        const double d = c.gap / std::fabs(c.f);
+        if (!grow && d > 55) continue;  // the outline holds no disc much wider
+        SCOPED_TRACE(testing::Message() << "first radius " << r1 << ", turn " << c.f << ", d " << d
+                                        << (grow ? " out" : " in"));
+        std::unique_ptr<CSmartLoop> src(NearlyTangentJoint(c.f, r1));
+        if (grow) src->ReverseLoop(1);
+        Owned r(src->OffsetLoop(d, kRound));
+        ASSERT_EQ(Count(r.l), 1);
+        // Closed: every section starts where the one before it ends.
+        for (CSmartSect* s = r.l->curve->head; s; s = s->next) {
+          const CSmartSect* before = s->prev ? s->prev : r.l->curve->tail;
+          double e[2], b[2];
+          before->EndPoint(e);
+          s->StartPoint(b);
+          EXPECT_LT(std::hypot(e[0] - b[0], e[1] - b[1]), 1e-7);
+        }
+        // At the distance all along, no stretch cut short of it, none standing off (a spike):
+        // ends moved together shift the offset by up to 0.01 f, and a joint under 15 degrees is
+        // sharp, its point d / cos(f / 2) from the source where two lines meet, up to twice as
+        // far beyond d where an offset arc curves away.
+        double lo = INFINITY, hi = 0;
+        for (const auto& p : Sample(r.l, 100)) {
+          const double dist = DistToSections(src.get(), p[0], p[1]);
+          lo = std::min(lo, dist);
+          hi = std::max(hi, dist);
+        }
+        EXPECT_GT(lo, d - 0.01 * std::fabs(c.f) - 1e-7);
+        EXPECT_LT(hi, d + 2 * (d / std::cos(c.f / 2) - d) + 1e-7 * (1 + d));
+      }
+    }
+  }
+}
+
+}  // namespace
