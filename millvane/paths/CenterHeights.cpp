@@ -18,21 +18,23 @@ constexpr double kMaxEntries = 1 << 22;
 void CCenterHeights::Build(const CMillCenter* model, double bucket) {
   model_ = nullptr;
   start_.clear();
-  entries_.reset();
-  count_ = 0;
+  parts_.clear();
+  entries_.clear();
   byTop_.clear();
+  floor_.clear();
   nx_ = ny_ = 0;
   if (!model || !(bucket > 0) || !std::isfinite(bucket)) return;
   const double r = model->tool ? model->tool->GetDia() / 2.0 : 0.0;
   // Every part with its XY box.
-  struct Item {
-    Entry e;
-    double x0, y0, x1, y1;
-  };
   auto entry = [](Kind k, int rec, int a, int b, double x0, double y0, double x1, double y1, double top) {
-    return Item{{k, rec, a, b, x0, y0, x1, y1, top}, x0, y0, x1, y1};
+    return Entry{k, rec, a, b, x0, y0, x1, y1, top};
   };
-  std::vector<Item> items;
+  size_t parts = model->sharp.count();
+  for (const auto& f : model->faces) parts += f->triBox.size() + f->quadBox.size();
+  for (const auto& st : model->strips)
+    parts += static_cast<size_t>(std::max(st->ChainPoints() - 1, 0)) * CMillCenter::Strip::kQuads;
+  std::vector<Entry>& items = parts_;
+  items.reserve(parts);
   for (size_t f = 0; f < model->faces.size(); ++f) {
     const auto& t = *model->faces[f];
     for (size_t k = 0; k < t.triBox.size(); ++k) {
@@ -66,7 +68,7 @@ void CCenterHeights::Build(const CMillCenter* model, double bucket) {
       items.push_back(entry(kSharp, 0, i, 0, p[0] - r, p[1] - r, p[0] + r, p[1] + r, p[2]));
     }
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  for (const Item& it : items) {
+  for (const Entry& it : items) {
     if (!(std::isfinite(it.x0) && std::isfinite(it.y0) && std::isfinite(it.x1) && std::isfinite(it.y1))) continue;
     x0 = std::min(x0, it.x0), y0 = std::min(y0, it.y0), x1 = std::max(x1, it.x1), y1 = std::max(y1, it.y1);
   }
@@ -76,7 +78,7 @@ void CCenterHeights::Build(const CMillCenter* model, double bucket) {
   // times over: the buckets grow until the entries stay within a few per part.
   auto entriesAt = [&](double size) {
     double n = 0;
-    for (const Item& it : items)
+    for (const Entry& it : items)
       if (std::isfinite(it.x0) && std::isfinite(it.y0) && std::isfinite(it.x1) && std::isfinite(it.y1))
         n += (std::floor((it.x1 - x0) / size) - std::floor((it.x0 - x0) / size) + 1) *
              (std::floor((it.y1 - y0) / size) - std::floor((it.y0 - y0) / size) + 1);
@@ -90,7 +92,7 @@ void CCenterHeights::Build(const CMillCenter* model, double bucket) {
   x0_ = x0, y0_ = y0, size_ = size;
   nx_ = static_cast<int>(std::floor((x1 - x0) / size)) + 1;
   ny_ = static_cast<int>(std::floor((y1 - y0) / size)) + 1;
-  auto range = [&](const Item& it, int& c0, int& c1, int& r0, int& r1) {
+  auto range = [&](const Entry& it, int& c0, int& c1, int& r0, int& r1) {
     c0 = std::clamp(static_cast<int>(std::floor((it.x0 - x0_) / size_)), 0, nx_ - 1);
     c1 = std::clamp(static_cast<int>(std::floor((it.x1 - x0_) / size_)), 0, nx_ - 1);
     r0 = std::clamp(static_cast<int>(std::floor((it.y0 - y0_) / size_)), 0, ny_ - 1);
@@ -99,32 +101,71 @@ void CCenterHeights::Build(const CMillCenter* model, double bucket) {
   // Counting pass, then the entries in place.
   start_.assign(static_cast<size_t>(nx_) * ny_ + 1, 0);
   int c0, c1, r0, r1;
-  for (const Item& it : items) {
+  for (const Entry& it : items) {
     if (!(std::isfinite(it.x0) && std::isfinite(it.y0) && std::isfinite(it.x1) && std::isfinite(it.y1))) continue;
     range(it, c0, c1, r0, r1);
     for (int rr = r0; rr <= r1; ++rr)
       for (int cc = c0; cc <= c1; ++cc) ++start_[static_cast<size_t>(rr) * nx_ + cc + 1];
   }
   for (size_t k = 1; k < start_.size(); ++k) start_[k] += start_[k - 1];
-  // Every slot is written below: left uninitialised, a large index costs no clearing pass.
-  count_ = static_cast<size_t>(start_.back());
-  entries_.reset(new Entry[count_]);
+  entries_.resize(static_cast<size_t>(start_.back()));
   std::vector<int> fill(start_.begin(), start_.end() - 1);
-  for (const Item& it : items) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    const Entry& it = items[i];
     if (!(std::isfinite(it.x0) && std::isfinite(it.y0) && std::isfinite(it.x1) && std::isfinite(it.y1))) continue;
     range(it, c0, c1, r0, r1);
     for (int rr = r0; rr <= r1; ++rr)
-      for (int cc = c0; cc <= c1; ++cc) entries_[fill[static_cast<size_t>(rr) * nx_ + cc]++] = it.e;
+      for (int cc = c0; cc <= c1; ++cc) entries_[fill[static_cast<size_t>(rr) * nx_ + cc]++] = static_cast<int>(i);
   }
-  // Each bucket's entries by falling top for Above, which may take them in any order.
-  byTop_.resize(count_);
-  for (size_t k = 0; k + 1 < start_.size(); ++k) {
-    const auto b = byTop_.begin() + start_[k], e = byTop_.begin() + start_[k + 1];
-    for (int i = start_[k]; i < start_[k + 1]; ++i) byTop_[i] = i;
-    // A top that is not a number (never above any point) goes last.
-    auto top = [&](int i) { return std::isnan(entries_[i].top) ? -HUGE_VAL : entries_[i].top; };
-    std::sort(b, e, [&](int u, int v) { return top(u) > top(v); });
-  }
+  // Each bucket's parts by falling top for Above, which may take them in any order.
+  byTop_ = entries_;
+  // A top that is not a number (never above any point) goes last.
+  auto top = [&](int i) { return std::isnan(items[i].top) ? -HUGE_VAL : items[i].top; };
+  for (size_t k = 0; k + 1 < start_.size(); ++k)
+    std::sort(byTop_.begin() + start_[k], byTop_.begin() + start_[k + 1], [&](int u, int v) { return top(u) > top(v); });
+  // A sharp point raises every point of its circle (less a margin over rounding) to the cutter's
+  // tip over it, and the tip falls as the distance grows (a cutter's profile does not fall
+  // outwards): when a bucket's farthest corner lies within that circle, the tip there is
+  // below every height the point gives in the bucket. The bucket is taken a little wider than
+  // its floor() cells, and the floor a little lower, so that rounding cannot put a point of the
+  // bucket outside the certificate.
+  floor_.assign(static_cast<size_t>(nx_) * ny_, -HUGE_VAL);
+  const CTool* tool = model->tool;
+  const double inner = r - 0.0001;
+  if (!tool || !(inner > 0) || !(inner <= tool->MaxRadius())) return;
+  const double limit = inner * inner * (1 - 1e-9) * (1 - 1e-9);
+  for (int rr = 0; rr < ny_; ++rr)
+    for (int cc = 0; cc < nx_; ++cc) {
+      const size_t k = static_cast<size_t>(rr) * nx_ + cc;
+      const double eps = 1e-9 * (1 + std::fabs(x0_) + std::fabs(y0_) + size_ * (nx_ + ny_));
+      const double bx0 = x0_ + cc * size_ - eps, bx1 = x0_ + (cc + 1) * size_ + eps;
+      const double by0 = y0_ + rr * size_ - eps, by1 = y0_ + (rr + 1) * size_ + eps;
+      double best = -HUGE_VAL;
+      for (int i = start_[k]; i < start_[k + 1]; ++i) {
+        const Entry& e = items[entries_[i]];
+        if (e.kind != kSharp) continue;
+        const auto& q = model->sharp.pts[e.a];
+        if (!(q[2] > best)) continue;
+        const double dx = std::max(std::fabs(q[0] - bx0), std::fabs(q[0] - bx1));
+        const double dy = std::max(std::fabs(q[1] - by0), std::fabs(q[1] - by1));
+        const double d2 = dx * dx + dy * dy;
+        if (!(d2 < limit)) continue;
+        const double h = q[2] - tool->HeightAt(std::sqrt(d2));
+        best = std::max(best, h - 1e-7 * (1 + std::fabs(h)));
+      }
+      floor_[k] = best;
+    }
+}
+
+bool CCenterHeights::AboveAll(double x0, double y0, double x1, double y1, double z) const {
+  if (!model_ || nx_ <= 0 || floor_.empty() || !(x0 <= x1) || !(y0 <= y1)) return false;
+  const double c0 = std::floor((x0 - x0_) / size_), c1 = std::floor((x1 - x0_) / size_);
+  const double r0 = std::floor((y0 - y0_) / size_), r1 = std::floor((y1 - y0_) / size_);
+  if (c0 < 0 || r0 < 0 || c1 >= nx_ || r1 >= ny_) return false;
+  for (int rr = static_cast<int>(r0); rr <= static_cast<int>(r1); ++rr)
+    for (int cc = static_cast<int>(c0); cc <= static_cast<int>(c1); ++cc)
+      if (!(z < floor_[static_cast<size_t>(rr) * nx_ + cc])) return false;
+  return true;
 }
 
 void CCenterHeights::Raise(double p[3]) const {
@@ -133,7 +174,7 @@ void CCenterHeights::Raise(double p[3]) const {
   if (fx < 0 || fy < 0 || fx >= nx_ || fy >= ny_) return;
   const size_t k = static_cast<size_t>(fy) * nx_ + static_cast<size_t>(fx);
   for (int i = start_[k]; i < start_[k + 1]; ++i) {
-    const Entry& e = entries_[i];
+    const Entry& e = parts_[entries_[i]];
     // Every part raises a point only inside its XY box and only to below its top.
     if (p[0] < e.x0 || p[0] > e.x1 || p[1] < e.y0 || p[1] > e.y1 || !(e.top > p[2])) continue;
     switch (e.kind) {
@@ -170,10 +211,11 @@ bool CCenterHeights::Above(double x, double y, double z, int& hint) const {
   if (!model_ || nx_ <= 0 || !std::isfinite(x) || !std::isfinite(y)) return false;
   const double fx = std::floor((x - x0_) / size_), fy = std::floor((y - y0_) / size_);
   if (fx < 0 || fy < 0 || fx >= nx_ || fy >= ny_) return false;
-  if (hint >= 0 && static_cast<size_t>(hint) < count_ && Lifts(entries_[hint], x, y, z)) return true;
   const size_t k = static_cast<size_t>(fy) * nx_ + static_cast<size_t>(fx);
+  if (z < floor_[k]) return true;
+  if (hint >= 0 && static_cast<size_t>(hint) < parts_.size() && Lifts(parts_[hint], x, y, z)) return true;
   for (int i = start_[k]; i < start_[k + 1]; ++i) {
-    const Entry& e = entries_[byTop_[i]];
+    const Entry& e = parts_[byTop_[i]];
     if (!(e.top > z)) break;
     if (Lifts(e, x, y, z)) {
       hint = byTop_[i];

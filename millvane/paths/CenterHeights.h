@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class CMillCenter;
@@ -24,6 +23,9 @@ class CCenterHeights {
   // The same, trying first the part named by hint (from an earlier call; -1 for none) and
   // naming in it the part that lifted the point. The answer does not depend on the hint.
   bool Above(double x, double y, double z, int& hint) const;
+  // Whether Above holds at every point of the box [x0, x1] x [y0, y1] at z, as far as the
+  // buckets' floors (below) show it; false when they do not, whatever the model.
+  bool AboveAll(double x0, double y0, double x1, double y1, double z) const;
 
  private:
   // Part kinds: face-table triangle, face-table quad, strip quad, sharp point.
@@ -40,8 +42,11 @@ class CCenterHeights {
   const CMillCenter* model_ = nullptr;
   double x0_ = 0, y0_ = 0, size_ = 0;
   int nx_ = 0, ny_ = 0;
-  std::vector<int> start_;  // entries of bucket k: entries_[start_[k] .. start_[k + 1])
-  std::unique_ptr<Entry[]> entries_;
-  size_t count_ = 0;
-  std::vector<int> byTop_;  // each bucket's entries by falling top (indices into entries_)
+  std::vector<Entry> parts_;  // every part once
+  std::vector<int> start_;    // entries of bucket k: entries_[start_[k] .. start_[k + 1])
+  std::vector<int> entries_;  // the buckets' parts (indices into parts_), in the parts' order
+  std::vector<int> byTop_;    // the same parts of each bucket by falling top
+  // Each bucket's floor: a height under which one sharp point of the bucket lifts every point
+  // of the bucket (-inf where none does), so that Above answers such a point at once.
+  std::vector<double> floor_;
 };

@@ -245,6 +245,9 @@ void CCreSrfContourPath::GenOneLayerLoop(CIntCurveSet* layer, double tol) {
   // Each test keeps the part that last covered a point, to be asked first at the next.
   int aboveHint = -1, deepHint = -1, sunkHint = -1;
   const auto above = [&](double x, double y) { return heights_.Above(x, y, L + 0.0001, aboveHint); };
+  const auto aboveBox = [&](double x0, double y0, double x1, double y1) {
+    return heights_.AboveAll(x0, y0, x1, y1, L + 0.0001);
+  };
   // Covered for the joints' check: by more than a tenth of the runs' tolerance, so that chords
   // along the section itself never count.
   const auto deep = [&](double x, double y) { return heights_.Above(x, y, L + 0.001, deepHint); };
@@ -263,7 +266,7 @@ void CCreSrfContourPath::GenOneLayerLoop(CIntCurveSet* layer, double tol) {
     return p[2];
   };
   for (PtCurve& c : layer::LevelContours(net, sections, layer->level, tol, exclude != 0, above,
-                                         deep, sunk, height)) {
+                                         deep, sunk, height, aboveBox)) {
     auto* ic = new IntCurve;
     ic->pts = std::move(c);
     ic->value = layer->level;

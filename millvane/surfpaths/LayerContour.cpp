@@ -687,7 +687,7 @@ bool ToGpc(const std::vector<const PtCurve*>& cs, gpc_polygon& g) {
 
 void OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sections, double z,
                        const HeightAt& height, const AboveLevel& sunk, double reach, double h,
-                       const AboveLevel& covered) {
+                       const AboveLevel& covered, const AboveBox& coveredBox) {
   if (!height || !sunk || contours.empty() || !(h > 0) || !(reach > 0)) return;
   constexpr double kSample = 0.03, kSide = 0.005, kProbe = 0.03, kOpenAbove = 0.0001;
   const ContourIndex index(contours, 0.25);
@@ -861,6 +861,14 @@ void OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sectio
   for (const IntLineSeg* s = sections.head; s; s = s->next) {
     const double dx = s->e[0] - s->s[0], dy = s->e[1] - s->s[1], l = std::hypot(dx, dy);
     if (!(l > 1e-9)) continue;
+    // Every sample beside a section inside a box the model covers throughout is covered: such
+    // a section (most are buried under other parts) seeds nothing.
+    if (covered && coveredBox) {
+      const double m = kSide * (1 + 1e-6) + 1e-9 * (1 + std::fabs(s->s[0]) + std::fabs(s->s[1]) + l);
+      if (coveredBox(std::min(s->s[0], s->e[0]) - m, std::min(s->s[1], s->e[1]) - m,
+                     std::max(s->s[0], s->e[0]) + m, std::max(s->s[1], s->e[1]) + m))
+        continue;
+    }
     const double nx = -dy / l * kSide, ny = dx / l * kSide;
     const int n = std::max(1, static_cast<int>(std::ceil(l / kSample)));
     for (int k = 0; k < n; ++k) {
@@ -938,7 +946,7 @@ void OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sectio
 std::vector<PtCurve> LevelContours(CProtectNet& net, const CIntLineSet& sections, double z,
                                    double tol, bool exclude, const AboveLevel& above,
                                    const AboveLevel& deep, const AboveLevel& sunk,
-                                   const HeightAt& height) {
+                                   const HeightAt& height, const AboveBox& aboveBox) {
   std::vector<PtCurve> out;
   std::vector<Saddle> saddles;
   std::vector<BorderChain> chains = LayerBorders(net, z, exclude, &saddles);
@@ -960,7 +968,7 @@ std::vector<PtCurve> LevelContours(CProtectNet& net, const CIntLineSet& sections
   }
   // A chord can also pass over open ground that lies deeper than the tolerance under the level
   // (a pocket or an inlet narrower than a cell), leaving its material uncut.
-  if (sunk && height && !exclude) OpenMissedPockets(out, sections, z, height, sunk, 2 * net.cell, 0.02, above);
+  if (sunk && height && !exclude) OpenMissedPockets(out, sections, z, height, sunk, 2 * net.cell, 0.02, above, aboveBox);
   if (deep)
     for (PtCurve& c : out) KeepOutOfCover(c, deep);
   out.erase(std::remove_if(out.begin(), out.end(), [](const PtCurve& c) { return c.size() < 3; }), out.end());

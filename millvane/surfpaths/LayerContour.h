@@ -62,6 +62,10 @@ void KeepOutOfCover(PtCurve& c, const AboveLevel& above);
 // The model's tip height at (x, y).
 using HeightAt = std::function<double(double x, double y)>;
 
+// True only where `above` holds at every point of the box [x0, x1] x [y0, y1]; false when that
+// is not known.
+using AboveBox = std::function<bool(double x0, double y0, double x1, double y1)>;
+
 // Opens pockets of the level that the contours put inside the covered region: wherever a section
 // of the level (one side open, by `height` under z + 0.0001) lies inside the cover and farther
 // than 0.02 from every contour, the open ground there is filled on a grid of `h` within `reach`
@@ -70,20 +74,22 @@ using HeightAt = std::function<double(double x, double y)>;
 // nodes). Contours keep the covered region on their right, closed. `covered`, when given, says
 // where the model stands above z + 0.0001 in place of comparing `height` with it (a test that
 // stops at the first part standing above); `height` then serves only for the lowest point of the
-// open ground.
+// open ground. `coveredBox`, given with `covered`, may say that `covered` holds over a whole box,
+// so that the sections inside such a box are passed over at once.
 void OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sections, double z,
                        const HeightAt& height, const AboveLevel& sunk, double reach, double h,
-                       const AboveLevel& covered = {});
+                       const AboveLevel& covered = {}, const AboveBox& coveredBox = {});
 
 // Every contour of the level z: the borders of the covered nodes, their cell records, the
 // sections assigned to them (less the buried ones, when `above` is given), one closed curve per
 // region, kept out of the region that `deep` finds covered when given, with the pockets the
 // chords passed over opened (OpenMissedPockets) when `height` and `sunk` are given and no border
-// is excluded. `exclude` drops the border of the largest region first.
+// is excluded. `exclude` drops the border of the largest region first. `aboveBox` answers
+// `above` over boxes for the pocket search.
 std::vector<PtCurve> LevelContours(CProtectNet& net, const CIntLineSet& sections, double z,
                                    double tol, bool exclude, const AboveLevel& above = {},
                                    const AboveLevel& deep = {}, const AboveLevel& sunk = {},
-                                   const HeightAt& height = {});
+                                   const HeightAt& height = {}, const AboveBox& aboveBox = {});
 
 // The border chains of the level as closed polygons through their nodes: the covered regions'
 // outlines to within one cell, where no section is there to refine them.

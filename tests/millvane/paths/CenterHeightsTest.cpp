@@ -68,3 +68,58 @@ TEST(CenterHeights, EmptyIndexLeavesHeightsAlone) {
     EXPECT_EQ(p[2], 3);
   }
 }
+
+// The cover tests against the heights: Above (with or without a hint) says exactly whether the
+// heights lift a point above its level, also where a bucket's floor answers it at once, and
+// AboveAll holds over a box only where every point of it is lifted.
+TEST(CenterHeights, CoverTestsAgreeWithTheHeights) {
+  gResetProgress();
+  CTBall ball(3);
+  CTCylindrical flat(4);
+  std::vector<std::unique_ptr<CGeMesh>> meshes;
+  meshes.push_back(oracle::WavyGrid(20, 16));
+  CTypedPtrList<CObList, CGeMesh*> list;
+  for (auto& m : meshes) list.AddTail(m.get());
+  for (CTool* tool : {static_cast<CTool*>(&ball), static_cast<CTool*>(&flat)}) {
+    SCOPED_TRACE(tool == &ball ? "ball" : "flat");
+    std::unique_ptr<CMillCenter> model(CreateMillCentre(&list, tool, 0.0, 0, 0.1));
+    ASSERT_TRUE(model);
+    CCenterHeights index;
+    index.Build(model.get(), 0.25);
+    double zlo = 1e300, zhi = -1e300;
+    for (double y = -11; y <= 11; y += 0.5)
+      for (double x = -11; x <= 11; x += 0.5) {
+        double p[3] = {x, y, -1e6};
+        index.Raise(p);
+        if (p[2] > -1e6) zlo = std::min(zlo, p[2]), zhi = std::max(zhi, p[2]);
+      }
+    ASSERT_LT(zlo, zhi);
+    int hint = -1, lifted = 0, open = 0, boxes = 0;
+    for (int level = 0; level <= 8; ++level) {
+      const double z = zlo + (zhi - zlo) * level / 8;
+      for (double y = -12; y <= 12; y += 0.173)
+        for (double x = -12; x <= 12; x += 0.137) {
+          double p[3] = {x, y, z};
+          index.Raise(p);
+          const bool lifts = p[2] > z;
+          ASSERT_EQ(index.Above(x, y, z), lifts) << x << ", " << y << " at " << z;
+          ASSERT_EQ(index.Above(x, y, z, hint), lifts) << x << ", " << y << " at " << z;
+          (lifts ? lifted : open) += 1;
+          // A box of 0.3 from this point: every point of it lifted where AboveAll holds.
+          if (!index.AboveAll(x, y, x + 0.3, y + 0.3, z)) continue;
+          ++boxes;
+          for (double v = y; v <= y + 0.3; v += 0.05)
+            for (double u = x; u <= x + 0.3; u += 0.05) {
+              double q[3] = {u, v, z};
+              index.Raise(q);
+              ASSERT_GT(q[2], z) << u << ", " << v << " at " << z;
+            }
+        }
+    }
+    EXPECT_GT(lifted, 1000);
+    EXPECT_GT(open, 1000);
+    EXPECT_GT(boxes, 100);
+  }
+  CCenterHeights empty;
+  EXPECT_FALSE(empty.AboveAll(0, 0, 1, 1, 0));
+}
