@@ -478,6 +478,9 @@ void MergeConcentricArc(CGeCurveList* list, float tol) {
   // against all of them: the arcs of a run agree only within tol, so the circle through the
   // run's ends and last joint drifts from the earlier arcs as the run grows.
   std::vector<Pt> run;
+  // The arc that began the run, whose points are gathered only once a merge is tried: most
+  // arcs of an outline follow no concentric one.
+  CGeArc* unsampled = nullptr;
   for (POSITION pos = list->GetHeadPosition(); pos;) {
     const POSITION at = pos;
     CGeCurve* r = list->GetNext(pos);
@@ -495,6 +498,8 @@ void MergeConcentricArc(CGeCurveList* list, float tol) {
                            std::fabs(prev->m_dSweep + arc->m_dSweep) < 2.0 * std::numbers::pi - 1e-6;
       CGeArc merged;
       if (follows && merged.Create3Pnt(s, e, re) && merged.m_dSweep * arc->m_dSweep > 0.0) {
+        if (unsampled) AddArcSamples(unsampled, run);
+        unsampled = nullptr;
         const size_t before = run.size();
         AddArcSamples(arc, run);
         // The merged arc stands for the arcs it replaces only where it stays within tol of them.
@@ -510,6 +515,6 @@ void MergeConcentricArc(CGeCurveList* list, float tol) {
     }
     prev = arc;  // a non-arc breaks the run
     run.clear();
-    if (arc) AddArcSamples(arc, run);
+    unsampled = arc;
   }
 }
