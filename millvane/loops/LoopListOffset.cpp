@@ -1,4 +1,5 @@
 #include "millvane/loops/LoopListOffset.h"
+#include "millvane/loops/SmartLoopOffsetSmall.h"
 
 #include <algorithm>
 #include <cmath>
@@ -363,6 +364,10 @@ void acGeLoopListOffset(CGeLoopList* in, double distance, int cornerKind, int mo
       chains.emplace_back(c);
     }
   if (chains.empty()) return;
+  // One small outline that does not cross itself is offset directly.
+  if (chains.size() == 1 && chains[0]->count <= kSmallOffsetSections &&
+      acSmallLoopOffset(chains[0].get(), distance, corner, mode, out))
+    return;
   if (mode == kOffsetOutward && distance >= 1e-6 && chains.size() == 1 && chains[0]->CrossesItself()) {
     // Outwards, one outline that crosses itself is offset from the outline as it is: outside
     // the area it winds round, the distance to the outline is the distance to the area, and

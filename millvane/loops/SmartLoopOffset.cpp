@@ -11,6 +11,7 @@
 #include "millvane/loops/BoxGrid.h"
 #include "millvane/loops/LoopPointIndex.h"
 #include "millvane/loops/SmartLoop.h"
+#include "millvane/loops/SmartLoopOffsetSmall.h"
 #include "platform/numora/Math.h"
 #include "platform/numora/Point2d.h"
 
@@ -1282,6 +1283,17 @@ CSmartLoop* ChainedOffset(const std::vector<CSmartCurve*>& rings, SourceGrid& so
 }
 
 }  // namespace
+
+std::unique_ptr<CSmartCurve> acRawLoopOffset(CSmartCurve* curve, double d,
+                                             const QNC_CornerType& corner, bool reverse,
+                                             int& bridges) {
+  thread_local std::vector<std::array<double, 4>> normals;
+  thread_local std::vector<const CSmartSect*> made;
+  made.clear();
+  auto raw = RawOffset(curve, d, corner, reverse, normals, made);
+  bridges = int(made.size());
+  return raw;
+}
 
 CSmartLoop* CSmartLoop::OffsetLoop(double d, const QNC_CornerType& corner) {
   if (!curve) return nullptr;

@@ -1,0 +1,488 @@
+// Small outlines (a glyph, a plate with a few cut-outs) are offset in thousands: the general
+// offset's fixed cost per call (region walk, grids over the source, indexes for the crossing
+// search and the re-chaining) outweighs the work on a few dozen sections. Here every question
+// is asked of every section by brute force with box rejection, in scratch kept per thread; any
+// case that is not clear-cut goes back to the general offset.
+#include "millvane/loops/SmartLoopOffsetSmall.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "geometry/shapes2d/GeArc.h"
+#include "geometry/shapes2d/GeLine.h"
+#include "geometry/shapes2d/GeLoop.h"
+#include "millvane/loops/SmartLoop.h"
+#include "platform/numora/Point2d.h"
+
+// Named, not anonymous: the library is built in unity batches, where these helpers would meet
+// other files' own.
+namespace small_offset {
+
+// A crossing of the raw offset stored on one of its two sections.
+struct Cut {
+  int sect;
+  double t;
+  double p[2];
+  int cross;  // the crossing's number, shared by its two cuts
+};
+
+// A stretch of one raw section between cuts (or its ends); the crossing it starts and ends
+// at, kJoint at a joint with its neighbour. Where the corner rules left two offsets apart
+// (trimmed past each other, crossing further on) the gap counts as a crossing of its own,
+// numbered after the true ones: the stretches either side of it are kept or dropped together.
+constexpr int kJoint = -1;
+enum : char { kNoGap, kNarrowGap, kWideGap };
+
+struct Piece {
+  int sect;
+  double t0, t1;
+  double p0[2], p1[2];
+  int startCross, endCross;
+};
+
+// A run of pieces from one crossing to the next: pieces [first, first + count) taken round
+// the ring.
+struct Slice {
+  int first, count;
+  int startCross, endCross;
+  bool kept;
+  bool used;
+};
+
+struct Scratch {
+  std::vector<CSmartSect*> src, raw;
+  std::vector<Cut> cuts;
+  std::vector<Piece> pieces;
+  std::vector<Slice> slices;
+  std::vector<int> endingAt, startingAt;
+  std::vector<char> gapAfter;
+};
+
+Scratch& Local() {
+  thread_local Scratch s;
+  return s;
+}
+
+bool BoxesMeet(const double a[4], const double b[4], double margin) {
+  return a[0] <= b[2] + margin && b[0] <= a[2] + margin && a[1] <= b[3] + margin &&
+         b[1] <= a[3] + margin;
+}
+
+// Whether some source section comes nearer p than d - 0.001, the margin the general offset
+// judges its stretches and loops by.
+bool NearSource(const std::vector<CSmartSect*>& src, const double p[2], double d) {
+  const double reach = d - 0.001;
+  if (!(reach > 0.0)) return false;
+  for (const CSmartSect* s : src) {
+    const double dx = std::max(std::max(s->box[0] - p[0], 0.0), p[0] - s->box[2]);
+    const double dy = std::max(std::max(s->box[1] - p[1], 0.0), p[1] - s->box[3]);
+    if (dx * dx + dy * dy >= reach * reach) continue;
+    double q[2];
+    if (s->NearestPoint(p, q) < reach) return true;
+  }
+  return false;
+}
+
+// The unit tangents where a ends and b starts turn right round (a spike out and back).
+bool TurnsBack(const CSmartSect* a, const CSmartSect* b) {
+  double u[2], v[2];
+  a->EvTangent(1.0, u);
+  b->EvTangent(0.0, v);
+  return u[0] * v[0] + u[1] * v[1] < -1.0 + 1e-9;
+}
+
+bool SameCircle(const CSmartSect* a, const CSmartSect* b, double tol) {
+  if (!a->IsArc() || !b->IsArc()) return false;
+  const auto* x = static_cast<const CSmartArc*>(a);
+  const auto* y = static_cast<const CSmartArc*>(b);
+  return std::fabs(x->radius - y->radius) <= tol && P2D_AbsDist(x->centre, y->centre) <= tol;
+}
+
+// Whether two arcs of one circle share more than an end: an end or the middle of either lies
+// inside the other's span.
+bool ArcsOverlap(const CSmartSect* a, const CSmartSect* b, double tol) {
+  for (int k = 0; k < 2; ++k) {
+    const CSmartSect* x = k ? b : a;
+    const CSmartSect* y = k ? a : b;
+    for (double t : {0.0, 0.5, 1.0}) {
+      double p[2], q[2];
+      x->EvPoint(t, p);
+      y->StartPoint(q);
+      if (P2D_AbsDist(p, q) <= tol) continue;
+      y->EndPoint(q);
+      if (P2D_AbsDist(p, q) <= tol) continue;
+      const double u = y->ParamOf(p);
+      if (u > 0.0 && u < 1.0) return true;
+    }
+  }
+  return false;
+}
+
+// Whether the closed ring of sections neither crosses nor touches itself: neighbours meet at
+// their joint alone, others not at all.
+bool RingIsSimple(const std::vector<CSmartSect*>& s, double tol) {
+  const size_t n = s.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (n > 1 && TurnsBack(s[i], s[(i + 1) % n])) return false;
+    for (size_t j = i + 1; j < n; ++j) {
+      if (!BoxesMeet(s[i]->box, s[j]->box, tol)) continue;
+      const bool afterI = j == i + 1, beforeI = i == 0 && j == n - 1;
+      if (SameCircle(s[i], s[j], tol) && !(afterI || beforeI) && ArcsOverlap(s[i], s[j], tol)) return false;
+      double pts[2][2];
+      const int m = acSectSectInt(s[i], s[j], pts);
+      if (m == 2 && s[i]->IsLine() && s[j]->IsLine()) return false;  // along each other
+      for (int k = 0; k < m; ++k) {
+        double joint[2];
+        bool atJoint = false;
+        if (afterI) {
+          s[i]->EndPoint(joint);
+          atJoint = P2D_AbsDist(joint, pts[k]) <= tol;
+        }
+        if (beforeI && !atJoint) {
+          s[j]->EndPoint(joint);
+          atJoint = P2D_AbsDist(joint, pts[k]) <= tol;
+        }
+        if (!atJoint) return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The loop's shoelace area as the loops' own area is taken, for a chain the loop does not own.
+double ChainArea(CSmartCurve* c) {
+  CSmartLoop tmp;
+  tmp.curve = c;
+  const double a = tmp.Area();
+  tmp.curve = nullptr;
+  return a;
+}
+
+CGeLoop* GeLoopOf(const CSmartCurve* c) {
+  auto* g = new CGeLoop;
+  for (const CSmartSect* s = c->head; s; s = s->next) {
+    if (s->IsLine()) {
+      const auto* ln = static_cast<const CSmartLine*>(s);
+      g->m_CurveList.AddTail(new CGeLine(ln->start, ln->end));
+    } else {
+      const auto* a = static_cast<const CSmartArc*>(s);
+      auto* arc = new CGeArc;
+      if (arc->CreateCSEAngle(a->centre, a->radius, a->startAngle, a->endAngle)) g->m_CurveList.AddTail(arc);
+      else delete arc;
+    }
+  }
+  if (g->m_CurveList.IsEmpty()) {
+    delete g;
+    return nullptr;
+  }
+  return g;
+}
+
+// Finds the crossings of the raw offset's sections (neighbours' shared joints excepted) as
+// cuts; false where a crossing is doubtful: sections along each other or on one circle, a
+// tangent touch, a crossing at a section's end.
+bool FindCuts(const std::vector<CSmartSect*>& raw, double tol, std::vector<Cut>& cuts) {
+  cuts.clear();
+  const size_t m = raw.size();
+  int crossings = 0;
+  for (size_t i = 0; i < m; ++i) {
+    if (m > 1 && TurnsBack(raw[i], raw[(i + 1) % m])) return false;
+    for (size_t j = i + 1; j < m; ++j) {
+      if (!BoxesMeet(raw[i]->box, raw[j]->box, tol)) continue;
+      const bool afterI = j == i + 1, beforeI = i == 0 && j == m - 1;
+      if (SameCircle(raw[i], raw[j], tol) && !(afterI || beforeI) && ArcsOverlap(raw[i], raw[j], tol))
+        return false;
+      double pts[2][2];
+      const int k = acSectSectInt(raw[i], raw[j], pts);
+      if (k == 2 && raw[i]->IsLine() && raw[j]->IsLine()) return false;
+      int real = 0;
+      double first[2] = {0.0, 0.0};
+      for (int q = 0; q < k; ++q) {
+        double joint[2];
+        if (afterI) {
+          raw[i]->EndPoint(joint);
+          if (P2D_AbsDist(joint, pts[q]) <= tol) continue;
+        }
+        if (beforeI) {
+          raw[j]->EndPoint(joint);
+          if (P2D_AbsDist(joint, pts[q]) <= tol) continue;
+        }
+        if (real == 1 && P2D_AbsDist(first, pts[q]) <= tol) return false;  // a tangent touch
+        const double ti = raw[i]->ParamOf(pts[q]), tj = raw[j]->ParamOf(pts[q]);
+        const double lo = 1e-9, hi = 1.0 - 1e-9;
+        if (!(ti > lo && ti < hi && tj > lo && tj < hi)) return false;  // at a joint
+        cuts.push_back({int(i), ti, {pts[q][0], pts[q][1]}, crossings});
+        cuts.push_back({int(j), tj, {pts[q][0], pts[q][1]}, crossings});
+        ++crossings;
+        if (real++ == 0) {
+          first[0] = pts[q][0];
+          first[1] = pts[q][1];
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// The raw offset's pieces in ring order, split at the cuts (sorted); false where two cuts on
+// one section lie too close to tell apart.
+bool SplitPieces(const std::vector<CSmartSect*>& raw, const std::vector<Cut>& cuts,
+                 const std::vector<char>& gapAfter, double tol, std::vector<Piece>& pieces) {
+  pieces.clear();
+  size_t c = 0;
+  const size_t n = raw.size();
+  const int gap0 = int(cuts.size() / 2);
+  for (size_t i = 0; i < n; ++i) {
+    const size_t before = (i + n - 1) % n;
+    Piece p{int(i), 0.0, 0.0, {}, {}, gapAfter[before] != kNoGap ? gap0 + int(before) : kJoint,
+            kJoint};
+    raw[i]->StartPoint(p.p0);
+    for (; c < cuts.size() && cuts[c].sect == int(i); ++c) {
+      const Cut& k = cuts[c];
+      p.t1 = k.t;
+      p.p1[0] = k.p[0];
+      p.p1[1] = k.p[1];
+      p.endCross = k.cross;
+      if (!(p.t1 > p.t0 + 1e-9) || P2D_AbsDist(p.p0, p.p1) <= tol) return false;
+      pieces.push_back(p);
+      p.t0 = k.t;
+      p.p0[0] = k.p[0];
+      p.p0[1] = k.p[1];
+      p.startCross = k.cross;
+    }
+    p.t1 = 1.0;
+    raw[i]->EndPoint(p.p1);
+    p.endCross = gapAfter[i] != kNoGap ? gap0 + int(i) : kJoint;
+    if (p.startCross >= 0 && P2D_AbsDist(p.p0, p.p1) <= tol) return false;
+    pieces.push_back(p);
+  }
+  return true;
+}
+
+// The point halfway along a slice (by length; a section's length runs evenly with its
+// parameter).
+void SliceMid(const std::vector<CSmartSect*>& raw, const std::vector<Piece>& pieces,
+              const Slice& sl, double out[2]) {
+  const size_t n = pieces.size();
+  double total = 0.0;
+  for (int k = 0; k < sl.count; ++k) {
+    const Piece& p = pieces[(size_t(sl.first) + size_t(k)) % n];
+    total += raw[size_t(p.sect)]->Length() * (p.t1 - p.t0);
+  }
+  double left = 0.5 * total;
+  for (int k = 0; k < sl.count; ++k) {
+    const Piece& p = pieces[(size_t(sl.first) + size_t(k)) % n];
+    const CSmartSect* s = raw[size_t(p.sect)];
+    const double len = s->Length() * (p.t1 - p.t0);
+    if (left <= len || k + 1 == sl.count) {
+      const double f = len > 0.0 ? std::clamp(left / len, 0.0, 1.0) : 0.5;
+      s->EvPoint(p.t0 + f * (p.t1 - p.t0), out);
+      return;
+    }
+    left -= len;
+  }
+}
+
+// The whole raw offset (no crossing) or its kept slices stitched end to start, as loops;
+// false where a kept slice finds no partner or more than one. Takes sections out of rawCurve.
+bool Stitch(CSmartCurve& rawCurve, Scratch& w, const double d, CLoopListEnd& loops) {
+  std::vector<CSmartSect*>& raw = w.raw;
+  std::vector<Piece>& pieces = w.pieces;
+  std::vector<Slice>& slices = w.slices;
+  const size_t n = pieces.size();
+  size_t start = 0;
+  while (start < n && pieces[start].startCross == kJoint) ++start;
+  slices.clear();
+  for (size_t k = 0; k < n;) {
+    Slice sl{int((start + k) % n), 0, pieces[(start + k) % n].startCross, -1, false, false};
+    while (k < n) {
+      const Piece& p = pieces[(start + k) % n];
+      ++sl.count;
+      ++k;
+      if (p.endCross != kJoint) {
+        sl.endCross = p.endCross;
+        break;
+      }
+    }
+    slices.push_back(sl);
+  }
+  const size_t crossings = w.cuts.size() / 2 + raw.size();
+  w.endingAt.assign(crossings, -1);
+  w.startingAt.assign(crossings, -1);
+  for (size_t k = 0; k < slices.size(); ++k) {
+    Slice& sl = slices[k];
+    double ends[3][2];
+    const Piece& a = pieces[size_t(sl.first)];
+    const Piece& b = pieces[(size_t(sl.first) + size_t(sl.count) - 1) % n];
+    std::copy(a.p0, a.p0 + 2, ends[0]);
+    std::copy(b.p1, b.p1 + 2, ends[2]);
+    SliceMid(raw, pieces, sl, ends[1]);
+    sl.kept = !(NearSource(w.src, ends[0], d) || NearSource(w.src, ends[1], d) ||
+                NearSource(w.src, ends[2], d));
+    // A stretch that runs into a wide gap (or out of one) leads nowhere: re-chaining drops
+    // such a stub and takes the other way at its crossing.
+    const int gap0 = int(w.cuts.size() / 2);
+    for (int c : {sl.startCross, sl.endCross})
+      if (c >= gap0 && w.gapAfter[size_t(c - gap0)] == kWideGap) sl.kept = false;
+    if (!sl.kept) continue;
+    if (w.endingAt[size_t(sl.endCross)] >= 0 || w.startingAt[size_t(sl.startCross)] >= 0) return false;
+    w.endingAt[size_t(sl.endCross)] = int(k);
+    w.startingAt[size_t(sl.startCross)] = int(k);
+  }
+  for (size_t c = 0; c < crossings; ++c)
+    if ((w.endingAt[c] < 0) != (w.startingAt[c] < 0)) return false;
+  // Pieces that are whole sections move over; the others are made anew.
+  auto take = [&](const Piece& p, CSmartCurve* into) {
+    CSmartSect* s = raw[size_t(p.sect)];
+    if (p.t0 == 0.0 && p.t1 == 1.0) {
+      rawCurve.DetachSect(s);
+      into->AppendSect(s);
+      return;
+    }
+    into->AppendSect(s->SubSect({p.p0[0], p.p0[1], p.t0}, {p.p1[0], p.p1[1], p.t1}));
+  };
+  for (size_t k = 0; k < slices.size(); ++k) {
+    if (!slices[k].kept || slices[k].used) continue;
+    auto* c = new CSmartCurve;
+    for (int at = int(k); !slices[size_t(at)].used;) {
+      Slice& sl = slices[size_t(at)];
+      sl.used = true;
+      for (int q = 0; q < sl.count; ++q) take(pieces[(size_t(sl.first) + size_t(q)) % n], c);
+      at = w.startingAt[size_t(sl.endCross)];
+    }
+    auto* l = new CSmartLoop;
+    l->UpdateSect(c);
+    loops.Append(l);
+  }
+  return true;
+}
+
+bool Run(CSmartCurve* chain, double d, const QNC_CornerType& corner, int mode, CGeLoopList* out) {
+  if (!chain || !chain->head || !(d >= 1e-6) || !std::isfinite(d) ||
+      (mode != kOffsetInward && mode != kOffsetOutward) || chain->count > kSmallOffsetSections)
+    return false;
+  Scratch& w = Local();
+  // Sections of no length bound nothing (the region of the chain drops them too).
+  for (CSmartSect* s = chain->head; s && chain->count > 1;) {
+    CSmartSect* next = s->next;
+    if (s->Length() == 0.0) {
+      chain->DetachSect(s);
+      delete s;
+    }
+    s = next;
+  }
+  double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
+  w.src.clear();
+  for (CSmartSect* s = chain->head; s; s = s->next) {
+    w.src.push_back(s);
+    lo[0] = std::min(lo[0], s->box[0]);
+    lo[1] = std::min(lo[1], s->box[1]);
+    hi[0] = std::max(hi[0], s->box[2]);
+    hi[1] = std::max(hi[1], s->box[3]);
+  }
+  const double span = std::max({std::fabs(lo[0]), std::fabs(lo[1]), std::fabs(hi[0]), std::fabs(hi[1]), d});
+  if (!std::isfinite(span) || span > 1e9) return false;
+  const double tol = 1e-9 * (1.0 + span);
+  double first[2], last[2];
+  chain->head->StartPoint(first);
+  chain->tail->EndPoint(last);
+  if (P2D_AbsDist(first, last) > 1e2 * tol || !RingIsSimple(w.src, 1e2 * tol)) return false;
+  double area = ChainArea(chain);
+  if (!(std::fabs(area) >= 1e-6)) return false;
+  // The region runs counter-clockwise; outwards, the offset is taken to the left of the chain
+  // run clockwise, and re-chained reversed.
+  if (area < 0.0) chain->ReverseCurve();
+  area = std::fabs(area);
+  const bool outward = mode == kOffsetOutward;
+  if (outward) chain->ReverseCurve();
+  const double srcArea = outward ? -area : area;
+
+  // Sections whose offset vanishes (an arc of radius below the distance) leave an arc about
+  // their corner, and bridges are judged as any stretch: the general offset of an outline this
+  // small does the same.
+  int bridges = 0;
+  std::unique_ptr<CSmartCurve> rawCurve = acRawLoopOffset(chain, d, corner, outward, bridges);
+  for (CSmartSect* s : w.src) s->offsetCopy = nullptr;
+  if (!rawCurve || !rawCurve->head) return false;
+  w.raw.clear();
+  for (CSmartSect* s = rawCurve->head; s; s = s->next) w.raw.push_back(s);
+  // The corner rules may leave offsets apart (trimmed past each other, crossing further on).
+  // Re-chaining steps across a gap of up to 0.001 as across a joint; a wider one ends a stub.
+  w.gapAfter.assign(w.raw.size(), kNoGap);
+  bool gaps = false;
+  for (size_t i = 0; i < w.raw.size(); ++i) {
+    double e[2], s[2];
+    w.raw[i]->EndPoint(e);
+    w.raw[(i + 1) % w.raw.size()]->StartPoint(s);
+    const double gap = P2D_AbsDist(e, s);
+    if (!std::isfinite(gap)) return false;
+    w.gapAfter[i] = gap <= 1e2 * tol ? kNoGap : gap <= 0.001 ? kNarrowGap : kWideGap;
+    gaps = gaps || w.gapAfter[i] != kNoGap;
+  }
+  if (!FindCuts(w.raw, tol, w.cuts)) return false;
+  std::sort(w.cuts.begin(), w.cuts.end(),
+            [](const Cut& a, const Cut& b) { return a.sect < b.sect || (a.sect == b.sect && a.t < b.t); });
+
+  CLoopListEnd made;
+  if (w.cuts.empty() && !gaps) {
+    auto* l = new CSmartLoop;
+    l->UpdateSect(rawCurve.release());
+    made.Append(l);
+  } else if (!SplitPieces(w.raw, w.cuts, w.gapAfter, std::max(1e2 * tol, 1e-6), w.pieces) || !Stitch(*rawCurve, w, d, made)) {
+    acDeleteLoopList(made.head);
+    return false;
+  }
+
+  // The loops the general offset keeps: turned back when re-chained reversed, of an area the
+  // source allows, and half way round no nearer the source than the distance.
+  CLoopListEnd kept;
+  int outers = 0;
+  for (CSmartLoop* loops = made.head; loops;) {
+    CSmartLoop* l = loops;
+    loops = loops->next;
+    l->next = l->prev = nullptr;
+    if (outward) l->ReverseLoop(1);
+    bool keep;
+    if (srcArea > 0.0) keep = !(l->area < 1e-8 || l->area > srcArea);
+    else keep = !(l->area < 0.0 && l->area > srcArea);
+    if (keep) {
+      double mid[2];
+      l->curve->PointAtFraction(0.5, mid);
+      keep = !NearSource(w.src, mid, d);
+    }
+    if (!keep) {
+      delete l;
+      continue;
+    }
+    double dist, at[2];
+    l->curve->StartAt(l->curve->NearestStart(first, dist, at));
+    if (!outward || l->area < 0.0) ++outers;
+    kept.Append(l);
+  }
+  // Outwards one loop bounds the result and the others are its holes.
+  if (!kept.head || (outward && outers != 1)) {
+    acDeleteLoopList(kept.head);
+    return false;
+  }
+  if (outward) {
+    for (CSmartLoop* l = kept.head; l; l = l->next)
+      if (l->area > 0.0)
+        if (CGeLoop* g = GeLoopOf(l->curve)) out->AddTail(g);
+    for (CSmartLoop* l = kept.head; l; l = l->next)
+      if (l->area < 0.0)
+        if (CGeLoop* g = GeLoopOf(l->curve)) out->AddTail(g);
+  } else {
+    for (CSmartLoop* l = kept.head; l; l = l->next)
+      if (CGeLoop* g = GeLoopOf(l->curve)) out->AddTail(g);
+  }
+  acDeleteLoopList(kept.head);
+  return true;
+}
+
+}  // namespace small_offset
+
+bool acSmallLoopOffset(CSmartCurve* chain, double d, const QNC_CornerType& corner, int mode,
+                       CGeLoopList* out) {
+  return small_offset::Run(chain, d, corner, mode, out);
+}
