@@ -579,8 +579,8 @@ void KeepOutOfCover(PtCurve& c, const AboveLevel& above) {
 
 namespace {
 
-// The contours' segments in square buckets, for the nearness and the even-odd inside tests of
-// many points.
+// The contours' segments in square buckets, for the nearness and the inside tests of many
+// points.
 class ContourIndex {
  public:
   ContourIndex(const std::vector<PtCurve>& cs, double bucket) : size_(bucket) {
@@ -632,19 +632,22 @@ class ContourIndex {
     }
     return false;
   }
-  // Whether p lies inside an odd number of the contours.
+  // Whether the contours wind round p (their winding numbers add up to anything but zero), as
+  // the contours cut open ground out of are redrawn: ground that two overlapping contours both
+  // wind round is cover there, and open ground under it is looked for like any other.
   bool Inside(const Pt2& p) const {
     if (rows_.empty()) return false;
     if (p[1] < y0_ || p[1] > y0_ + ny_ * size_) return false;
-    bool in = false;
+    int winding = 0;
     // The crossing's x is no more than a rounding beyond the segment's end.
     const double stop = p[0] - 1e-9 * (1 + std::fabs(p[0]));
     for (const RowSeg& r : rowSegs_[Row(p[1])]) {
       if (r.xMax < stop) break;
       const Seg& s = r.s;
-      if ((s[1] > p[1]) != (s[3] > p[1]) && p[0] < s[0] + (p[1] - s[1]) * (s[2] - s[0]) / (s[3] - s[1])) in = !in;
+      if ((s[1] > p[1]) != (s[3] > p[1]) && p[0] < s[0] + (p[1] - s[1]) * (s[2] - s[0]) / (s[3] - s[1]))
+        winding += s[3] > s[1] ? 1 : -1;
     }
-    return in;
+    return winding != 0;
   }
 
  private:

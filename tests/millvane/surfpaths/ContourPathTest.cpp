@@ -1322,13 +1322,56 @@ TEST(OpenMissedPocketsTest, CutsSunkGroundOutOfTheCoverAndLeavesShallowGround) {
   EXPECT_NEAR(outline, -(16 - 0.5 * 0.2), 0.01);
 }
 
+// Two contours of one level overlap, both round their cover: the cover they both wind round is
+// material, and a pocket there is open ground under it like any other. A second pocket, under
+// one contour only, makes both contours be redrawn; after that, the material of the overlap
+// stays and both pockets are open, by winding and by even-odd count alike.
+TEST(OpenMissedPocketsTest, OpensAPocketUnderTwoOverlappingContours) {
+  auto height = [](double x, double y) {
+    if (std::hypot(x, y) < 0.2 || std::hypot(x + 1.5, y) < 0.2) return -0.5;
+    return 1.0;
+  };
+  auto sunk = [&](double x, double y) { return height(x, y) <= -0.01; };
+  CIntLineSet set(0.0);
+  for (const double cx : {0.0, -1.5})
+    for (int i = 0; i < 32; ++i) {
+      const double a = i * std::numbers::pi / 16, b = (i + 1) * std::numbers::pi / 16;
+      const double s[2] = {cx + 0.2 * std::cos(a), 0.2 * std::sin(a)};
+      const double e[2] = {cx + 0.2 * std::cos(b), 0.2 * std::sin(b)};
+      set.AddLine(s, e);
+    }
+  // Clockwise: the cover on the right.
+  std::vector<PtCurve> cs = {{{-2, -2}, {-2, 2}, {1, 2}, {1, -2}, {-2, -2}},
+                             {{-1, -2}, {-1, 2}, {2, 2}, {2, -2}, {-1, -2}}};
+  layer::OpenMissedPockets(cs, set, 0.0, height, sunk, 1.0, 0.02);
+  auto winding = [&](double x, double y) {
+    int w = 0;
+    for (const PtCurve& c : cs)
+      for (size_t i = 0; i + 1 < c.size(); ++i)
+        if ((c[i][1] > y) != (c[i + 1][1] > y) &&
+            x < c[i][0] + (y - c[i][1]) * (c[i + 1][0] - c[i][0]) / (c[i + 1][1] - c[i][1]))
+          w += c[i + 1][1] > c[i][1] ? 1 : -1;
+    return w;
+  };
+  const struct {
+    double x, y;
+    bool cover;
+  } probes[] = {{0, 0, false},   {0.15, 0, false}, {-1.5, 0, false},  {-1.4, 0.1, false},
+                {0.5, 0.5, true}, {-0.5, -1, true}, {-1.9, 1.9, true}, {1.9, -1.9, true}};
+  for (const auto& p : probes) {
+    SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
+    const int w = winding(p.x, p.y);
+    EXPECT_EQ(w != 0, p.cover);
+    EXPECT_EQ(w % 2 != 0, p.cover);
+  }
+}
+
 namespace {
 
 // A mesh of the defect kit and the cutter whose run's levels are searched for pockets left out,
-// with the regions the run still leaves: on the terrain scan under ball 6, four (three of them
-// strips 0.025 to 0.05 wide along steep walls, where the tool-centre model stands more than the
-// tolerance above the exact drop height and the contours follow the model; the fourth, 0.11 in
-// area about (-0.945, -9.415) at level 0.5395, not yet traced).
+// with the regions the run still leaves: on the terrain scan under ball 6, three strips 0.025 to
+// 0.05 wide along gentle walls, where the tool-centre model stands more than the tolerance above
+// the exact drop height and the contours follow the model.
 struct PocketCase {
   const char* name;
   std::function<std::unique_ptr<CGeMesh>()> make;
@@ -1337,7 +1380,7 @@ struct PocketCase {
 };
 
 const PocketCase kPocketCases[] = {
-    {"TerrainScanBall6", defect::TerrainScan, 6, 1.37, 4},
+    {"TerrainScanBall6", defect::TerrainScan, 6, 1.37, 3},
     {"TerrainScanBall3", defect::TerrainScan, 3, 1.37},
     {"NonManifoldTerrainBall3", defect::NonManifoldTerrain, 3, 1.37},
     {"HoleyRaggedOutlineBall3", defect::HoleyRaggedTerrain, 3, 1.37},
