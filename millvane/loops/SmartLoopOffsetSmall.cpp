@@ -50,6 +50,11 @@ struct Slice {
   bool used;
 };
 
+// A section's ends and the unit tangents there, asked once per call.
+struct Ends {
+  double s[2], e[2], ts[2], te[2];
+};
+
 struct Scratch {
   std::vector<CSmartSect*> src, raw;
   std::vector<Cut> cuts;
@@ -57,6 +62,7 @@ struct Scratch {
   std::vector<Slice> slices;
   std::vector<int> endingAt, startingAt;
   std::vector<char> gapAfter;
+  std::vector<Ends> srcEnds, rawEnds;
 };
 
 Scratch& Local() {
@@ -84,14 +90,6 @@ bool NearSource(const std::vector<CSmartSect*>& src, const double p[2], double d
   return false;
 }
 
-// The unit tangents where a ends and b starts turn right round (a spike out and back).
-bool TurnsBack(const CSmartSect* a, const CSmartSect* b) {
-  double u[2], v[2];
-  a->EvTangent(1.0, u);
-  b->EvTangent(0.0, v);
-  return u[0] * v[0] + u[1] * v[1] < -1.0 + 1e-9;
-}
-
 bool SameCircle(const CSmartSect* a, const CSmartSect* b, double tol) {
   if (!a->IsArc() || !b->IsArc()) return false;
   const auto* x = static_cast<const CSmartArc*>(a);
@@ -117,37 +115,6 @@ bool ArcsOverlap(const CSmartSect* a, const CSmartSect* b, double tol) {
     }
   }
   return false;
-}
-
-// Whether the closed ring of sections neither crosses nor touches itself: neighbours meet at
-// their joint alone, others not at all.
-bool RingIsSimple(const std::vector<CSmartSect*>& s, double tol) {
-  const size_t n = s.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (n > 1 && TurnsBack(s[i], s[(i + 1) % n])) return false;
-    for (size_t j = i + 1; j < n; ++j) {
-      if (!BoxesMeet(s[i]->box, s[j]->box, tol)) continue;
-      const bool afterI = j == i + 1, beforeI = i == 0 && j == n - 1;
-      if (SameCircle(s[i], s[j], tol) && !(afterI || beforeI) && ArcsOverlap(s[i], s[j], tol)) return false;
-      double pts[2][2];
-      const int m = acSectSectInt(s[i], s[j], pts);
-      if (m == 2 && s[i]->IsLine() && s[j]->IsLine()) return false;  // along each other
-      for (int k = 0; k < m; ++k) {
-        double joint[2];
-        bool atJoint = false;
-        if (afterI) {
-          s[i]->EndPoint(joint);
-          atJoint = P2D_AbsDist(joint, pts[k]) <= tol;
-        }
-        if (beforeI && !atJoint) {
-          s[j]->EndPoint(joint);
-          atJoint = P2D_AbsDist(joint, pts[k]) <= tol;
-        }
-        if (!atJoint) return false;
-      }
-    }
-  }
-  return true;
 }
 
 // The loop's shoelace area as the loops' own area is taken, for a chain the loop does not own.
@@ -179,42 +146,78 @@ CGeLoop* GeLoopOf(const CSmartCurve* c) {
   return g;
 }
 
-// Finds the crossings of the raw offset's sections (neighbours' shared joints excepted) as
-// cuts; false where a crossing is doubtful: sections along each other or on one circle, a
-// tangent touch, a crossing at a section's end.
-bool FindCuts(const std::vector<CSmartSect*>& raw, double tol, std::vector<Cut>& cuts) {
-  cuts.clear();
-  const size_t m = raw.size();
-  int crossings = 0;
-  for (size_t i = 0; i < m; ++i) {
-    if (m > 1 && TurnsBack(raw[i], raw[(i + 1) % m])) return false;
-    for (size_t j = i + 1; j < m; ++j) {
-      if (!BoxesMeet(raw[i]->box, raw[j]->box, tol)) continue;
-      const bool afterI = j == i + 1, beforeI = i == 0 && j == m - 1;
-      if (SameCircle(raw[i], raw[j], tol) && !(afterI || beforeI) && ArcsOverlap(raw[i], raw[j], tol))
+void EndsOf(const CSmartSect* x, Ends& g) {
+  if (x->IsLine()) {
+    const auto* l = static_cast<const CSmartLine*>(x);
+    const double v[2] = {l->end[0] - l->start[0], l->end[1] - l->start[1]};
+    const double len = std::hypot(v[0], v[1]);
+    const double k = len > 0.0 ? 1.0 / len : 0.0;
+    g = {{l->start[0], l->start[1]}, {l->end[0], l->end[1]}, {v[0] * k, v[1] * k}, {v[0] * k, v[1] * k}};
+    return;
+  }
+  const auto* a = static_cast<const CSmartArc*>(x);
+  const double turn = a->IsCcw() ? 1.0 : -1.0;
+  const double c0 = std::cos(a->startAngle), s0 = std::sin(a->startAngle);
+  const double c1 = std::cos(a->endAngle), s1 = std::sin(a->endAngle);
+  g = {{a->centre[0] + a->radius * c0, a->centre[1] + a->radius * s0},
+       {a->centre[0] + a->radius * c1, a->centre[1] + a->radius * s1},
+       {-turn * s0, turn * c0},
+       {-turn * s1, turn * c1}};
+}
+
+// Whether a line and an arc that share the joint j meet nowhere else for certain: the line's
+// whole line meets the circle at j and once more, which lies off the line (or at j itself).
+bool OnlyTheJoint(const CSmartLine* l, const CSmartArc* a, const double j[2], double tol) {
+  const bool atEnd = P2D_AbsDist(l->end, j) <= P2D_AbsDist(l->start, j);
+  const double* from = atEnd ? l->end : l->start;
+  const double* to = atEnd ? l->start : l->end;
+  const double v[2] = {to[0] - from[0], to[1] - from[1]};
+  const double len = std::hypot(v[0], v[1]);
+  if (!(len > 0.0)) return false;
+  const double along = -2.0 * ((j[0] - a->centre[0]) * v[0] + (j[1] - a->centre[1]) * v[1]) / len;
+  return along <= tol || along >= len + tol;
+}
+
+// The crossings of a closed ring of sections (g: their ends), neighbours' shared joints
+// excepted, each handed
+// to cross(i, j, point) with i < j; false where the search is in doubt (sections turning back
+// on each other, running along each other or along one circle, a tangent touch) or cross
+// returns false.
+template <class Cross>
+bool RingCrossings(const std::vector<CSmartSect*>& x, const std::vector<Ends>& g, double tol,
+                   Cross&& cross) {
+  const size_t n = x.size();
+  for (size_t i = 0; n > 1 && i < n; ++i) {
+    const Ends& b = g[(i + 1) % n];
+    if (g[i].te[0] * b.ts[0] + g[i].te[1] * b.ts[1] < -1.0 + 1e-9) return false;  // turns back
+  }
+  for (size_t i = 0; i < n; ++i) {
+    for (size_t j = i + 1; j < n; ++j) {
+      if (!BoxesMeet(x[i]->box, x[j]->box, tol)) continue;
+      const bool afterI = j == i + 1, beforeI = i == 0 && j == n - 1;
+      const double* joint = afterI ? g[i].e : g[j].e;
+      if (afterI != beforeI && P2D_AbsDist(joint, afterI ? g[j].s : g[i].s) <= tol) {
+        // Neighbours at one joint (not a gap the corner rules left): two lines that do not
+        // turn back share only it, and a line and an arc mostly too.
+        if (x[i]->IsLine() && x[j]->IsLine()) continue;
+        if (x[i]->IsLine() != x[j]->IsLine()) {
+          const auto* l = static_cast<const CSmartLine*>(x[i]->IsLine() ? x[i] : x[j]);
+          const auto* a = static_cast<const CSmartArc*>(x[i]->IsLine() ? x[j] : x[i]);
+          if (OnlyTheJoint(l, a, joint, tol)) continue;
+        }
+      } else if (!afterI && SameCircle(x[i], x[j], tol) && ArcsOverlap(x[i], x[j], tol)) {
         return false;
+      }
       double pts[2][2];
-      const int k = acSectSectInt(raw[i], raw[j], pts);
-      if (k == 2 && raw[i]->IsLine() && raw[j]->IsLine()) return false;
+      const int k = acSectSectInt(x[i], x[j], pts);
+      if (k == 2 && x[i]->IsLine() && x[j]->IsLine()) return false;  // along each other
       int real = 0;
       double first[2] = {0.0, 0.0};
       for (int q = 0; q < k; ++q) {
-        double joint[2];
-        if (afterI) {
-          raw[i]->EndPoint(joint);
-          if (P2D_AbsDist(joint, pts[q]) <= tol) continue;
-        }
-        if (beforeI) {
-          raw[j]->EndPoint(joint);
-          if (P2D_AbsDist(joint, pts[q]) <= tol) continue;
-        }
+        if (afterI && P2D_AbsDist(g[i].e, pts[q]) <= tol) continue;
+        if (beforeI && P2D_AbsDist(g[j].e, pts[q]) <= tol) continue;
         if (real == 1 && P2D_AbsDist(first, pts[q]) <= tol) return false;  // a tangent touch
-        const double ti = raw[i]->ParamOf(pts[q]), tj = raw[j]->ParamOf(pts[q]);
-        const double lo = 1e-9, hi = 1.0 - 1e-9;
-        if (!(ti > lo && ti < hi && tj > lo && tj < hi)) return false;  // at a joint
-        cuts.push_back({int(i), ti, {pts[q][0], pts[q][1]}, crossings});
-        cuts.push_back({int(j), tj, {pts[q][0], pts[q][1]}, crossings});
-        ++crossings;
+        if (!cross(i, j, pts[q])) return false;
         if (real++ == 0) {
           first[0] = pts[q][0];
           first[1] = pts[q][1];
@@ -223,6 +226,23 @@ bool FindCuts(const std::vector<CSmartSect*>& raw, double tol, std::vector<Cut>&
     }
   }
   return true;
+}
+
+// The raw offset's crossings as cuts on both sections; false where one is doubtful (see
+// RingCrossings) or lies at a section's end (three sections meet there).
+bool FindCuts(const std::vector<CSmartSect*>& raw, const std::vector<Ends>& g, double tol,
+              std::vector<Cut>& cuts) {
+  cuts.clear();
+  int crossings = 0;
+  return RingCrossings(raw, g, tol, [&](size_t i, size_t j, const double p[2]) {
+    const double ti = raw[i]->ParamOf(p), tj = raw[j]->ParamOf(p);
+    const double lo = 1e-9, hi = 1.0 - 1e-9;
+    if (!(ti > lo && ti < hi && tj > lo && tj < hi)) return false;
+    cuts.push_back({int(i), ti, {p[0], p[1]}, crossings});
+    cuts.push_back({int(j), tj, {p[0], p[1]}, crossings});
+    ++crossings;
+    return true;
+  });
 }
 
 // The raw offset's pieces in ring order, split at the cuts (sorted); false where two cuts on
@@ -387,7 +407,12 @@ bool Run(CSmartCurve* chain, double d, const QNC_CornerType& corner, int mode, C
   double first[2], last[2];
   chain->head->StartPoint(first);
   chain->tail->EndPoint(last);
-  if (P2D_AbsDist(first, last) > 1e2 * tol || !RingIsSimple(w.src, 1e2 * tol)) return false;
+  // The source must neither cross nor touch itself.
+  w.srcEnds.resize(w.src.size());
+  for (size_t i = 0; i < w.src.size(); ++i) EndsOf(w.src[i], w.srcEnds[i]);
+  if (P2D_AbsDist(first, last) > 1e2 * tol ||
+      !RingCrossings(w.src, w.srcEnds, 1e2 * tol, [](size_t, size_t, const double*) { return false; }))
+    return false;
   double area = ChainArea(chain);
   if (!(std::fabs(area) >= 1e-6)) return false;
   // The region runs counter-clockwise; outwards, the offset is taken to the left of the chain
@@ -411,16 +436,15 @@ bool Run(CSmartCurve* chain, double d, const QNC_CornerType& corner, int mode, C
   // Re-chaining steps across a gap of up to 0.001 as across a joint; a wider one ends a stub.
   w.gapAfter.assign(w.raw.size(), kNoGap);
   bool gaps = false;
+  w.rawEnds.resize(w.raw.size());
+  for (size_t i = 0; i < w.raw.size(); ++i) EndsOf(w.raw[i], w.rawEnds[i]);
   for (size_t i = 0; i < w.raw.size(); ++i) {
-    double e[2], s[2];
-    w.raw[i]->EndPoint(e);
-    w.raw[(i + 1) % w.raw.size()]->StartPoint(s);
-    const double gap = P2D_AbsDist(e, s);
+    const double gap = P2D_AbsDist(w.rawEnds[i].e, w.rawEnds[(i + 1) % w.raw.size()].s);
     if (!std::isfinite(gap)) return false;
     w.gapAfter[i] = gap <= 1e2 * tol ? kNoGap : gap <= 0.001 ? kNarrowGap : kWideGap;
     gaps = gaps || w.gapAfter[i] != kNoGap;
   }
-  if (!FindCuts(w.raw, tol, w.cuts)) return false;
+  if (!FindCuts(w.raw, w.rawEnds, tol, w.cuts)) return false;
   std::sort(w.cuts.begin(), w.cuts.end(),
             [](const Cut& a, const Cut& b) { return a.sect < b.sect || (a.sect == b.sect && a.t < b.t); });
 
