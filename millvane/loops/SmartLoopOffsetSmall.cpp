@@ -395,6 +395,7 @@ bool Run(CSmartCurve* chain, double d, const QNC_CornerType& corner, int mode, C
   double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
   w.src.clear();
   for (CSmartSect* s = chain->head; s; s = s->next) {
+    if (!std::isfinite(s->box[0] + s->box[1] + s->box[2] + s->box[3])) return false;
     w.src.push_back(s);
     lo[0] = std::min(lo[0], s->box[0]);
     lo[1] = std::min(lo[1], s->box[1]);
