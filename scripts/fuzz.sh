@@ -27,10 +27,11 @@ fi
 # against an oracle of plain geometry, so they get a few thousand runs each; the smart-loop
 # offset's inputs grow to dozens of sections within its first runs, so it gets a few hundred, and
 # the region walk's outlines often fall back to the clipper's union of thousands of chords, so it
-# gets a thousand.
+# gets a thousand; the clipper's inputs grow to zig-zags of a hundred vertices or more, each
+# clipped six times, so it gets two thousand (about ten seconds).
 declare -A runs=([archive]=10000 [picture]=20000 [text]=4000 [database]=10000 [document]=10000 [import]=10000
   [clipboard]=8000 [command_cfg]=20000 [lists]=600 [loop_offset]=500 [ge_loop_offset]=3000
-  [chain_region]=1000 [gpc_clip]=6000)
+  [chain_region]=1000 [gpc_clip]=2000)
 if [[ -n ${1:-} ]]; then
   for t in "${!runs[@]}"; do runs[$t]=$1; done
 fi
@@ -62,11 +63,11 @@ run_target() {
 
 # The targets are independent and each runs on one core, so as many run at once as there are
 # cores; every target still sees the same seed and count, so each run is the same as before.
-# fuzz_gpc_clip is built but not run here while its area finding (tests/fuzz/findings/gpc_clip/)
-# is open: its inputs grow from comparisons that hold addresses, so a run meets it or not by
-# where the loader placed the program, and a fixed run would pass or fail by chance.
+# The geometry targets' inputs also grow from comparisons that hold addresses, so a run meets an
+# open finding (tests/fuzz/findings/) or not by where the loader placed the program: each fixed
+# run here was checked clean over many program loads, and its findings came from longer runs.
 targets=(archive picture text database document import clipboard command_cfg lists loop_offset
-  ge_loop_offset chain_region)
+  ge_loop_offset chain_region gpc_clip)
 failed=()
 slots=$(nproc)
 for t in "${targets[@]}"; do
