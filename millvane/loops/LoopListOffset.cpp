@@ -19,10 +19,27 @@
 #include "platform/vurode/Accessors.h"
 
 namespace {
+// Whether Lean would change the loop: it joins runs of two or more lines and polylines, thins
+// a polyline, merges an arc into the concentric arc before it and drops empty entries. The
+// outlines of glyphs and plates mostly alternate lines and arcs, and the lists Lean rebuilds
+// cost more than the offset of a small one.
+bool LeanChanges(CGeLoop* loop) {
+  int prev = 0;
+  for (POSITION pos = loop->m_CurveList.GetHeadPosition(); pos;) {
+    const CGeCurve* g = loop->m_CurveList.GetNext(pos);
+    if (!g) return true;
+    const int type = g->GetType();
+    if (type == GE_TYPE_POLYLINE || (type == prev && (type == GE_TYPE_LINE || type == GE_TYPE_ARC)))
+      return true;
+    prev = type;
+  }
+  return false;
+}
+
 // Lines, arcs, circles and polylines of a kernel loop as a chain; null when nothing converts.
 CSmartCurve* ChainOf(CGeLoop* loop, bool lean) {
   if (!loop || loop->m_CurveList.IsEmpty()) return nullptr;
-  if (lean) loop->Lean(2.0 * gGetCurveDicTol(), 2.9670597283898);
+  if (lean && LeanChanges(loop)) loop->Lean(2.0 * gGetCurveDicTol(), 2.9670597283898);
   auto* c = new CSmartCurve;
   for (POSITION pos = loop->m_CurveList.GetHeadPosition(); pos;) {
     CGeCurve* g = loop->m_CurveList.GetNext(pos);
