@@ -14,9 +14,10 @@
 // and outward), BM_GeLoopListOffsetWideCircle one noisy circle of n vertices 0.1 apart; each
 // reports at its largest size the counter "exponent", the log-log slope of the best time
 // between the last two sizes. BM_GeLoopListOffsetJittered offsets circles that cross themselves
-// all along, BM_GeLoopListOffsetRadial a radial-noise circle of 131,072 vertices. Built with
-// -DVELMORA_BASELINE_MILLVANE=<an earlier build's libmillvane.so>, the same offsets run through
-// that library too, in this process.
+// all along, BM_GeLoopListOffsetRadial a radial-noise circle of 131,072 vertices, and
+// BM_GeLoopListOffsetArcRunTwice an outline millions across that runs twice over one arc.
+// Built with -DVELMORA_BASELINE_MILLVANE=<an earlier build's libmillvane.so>, the same offsets
+// run through that library too, in this process.
 #include <benchmark/benchmark.h>
 
 #include <polyclipping/clipper.hpp>
@@ -36,6 +37,7 @@
 #include "geometry/shapes2d/GeLoop.h"
 #include "geometry/shapes2d/GePolyline.h"
 #include "millvane/loops/LoopListOffset.h"
+#include "tests/support/geometry/FuzzKernelLoops.h"
 #include "tests/support/millvane/MitreWedges.h"
 
 #include <ctime>
@@ -558,5 +560,37 @@ void BM_GeLoopListOffsetWideCircle(benchmark::State& st) {
 BENCHMARK(BM_GeLoopListOffsetWideCircle)
     ->Arg(8192)->Arg(16384)->Arg(32768)->Arg(kLastCircle)
     ->Unit(benchmark::kMillisecond);
+
+// An outline 37 million across of 16 sections, one arc some ten million in radius run twice
+// between two more, offset inwards by a million: the region walk cannot settle an arc run
+// twice and the region comes from the clipper's union of the arcs' chords, those of the arc run
+// twice lying on one another.
+void BM_GeLoopListOffsetArcRunTwice(benchmark::State& st) {
+  const fuzzgeo::Outline o = {{0, 1750000, 0},
+                              {0, 0, 0},
+                              {0, 0, 0},
+                              {39062.5, 39062.5, 0},
+                              {0, 25390.625, 0},
+                              {30.517578125, 25509.834289550781, -0.375},
+                              {11250000, 39062.5, 0.703125},
+                              {-25750000, 10000000, 0},
+                              {0, 25390.625, 0},
+                              {30.517578125, 25509.834289550781, -0.375},
+                              {11250000, 39062.5, 0},
+                              {0, 0, 0.40625},
+                              {8172851.5625, -5877929.6875, 0},
+                              {8172854.4235229492, -5877929.6875, 0},
+                              {750000, -23000000, 0},
+                              {0, 0, 0}};
+  for (auto _ : st) {
+    CGeLoopList in, out;
+    in.AddTail(fuzzgeo::KernelLoop(o));
+    acGeLoopListOffset(&in, 1e6, 2, kOffsetInward, &out);
+    benchmark::DoNotOptimize(out.GetCount());
+    geDelGeLoopList(&in, false);
+    geDelGeLoopList(&out, false);
+  }
+}
+BENCHMARK(BM_GeLoopListOffsetArcRunTwice)->Unit(benchmark::kMillisecond);
 
 }  // namespace

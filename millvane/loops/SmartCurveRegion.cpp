@@ -473,15 +473,52 @@ std::vector<GridRing> NetCover(std::vector<GridRing> rings) {
   return ChainNetEdges(std::move(kept));
 }
 
+// Which arcs of sects run along another arc of the chain (ArcsRunTogether), found among arcs
+// sorted by their centres' x, each compared only with those whose centre lies as near as the
+// comparison's tolerance allows.
+std::vector<bool> ArcsAlongOthers(const std::vector<CSmartSect*>& sects) {
+  std::vector<const CSmartArc*> arcs;
+  std::vector<size_t> at;
+  double scale = 0.0;
+  for (size_t i = 0; i < sects.size(); ++i) {
+    if (!sects[i]->IsArc()) continue;
+    const auto* a = static_cast<const CSmartArc*>(sects[i]);
+    arcs.push_back(a);
+    at.push_back(i);
+    scale = std::max(scale, std::fabs(a->centre[0]) + std::fabs(a->centre[1]) + a->radius);
+  }
+  std::vector<size_t> order(arcs.size());
+  std::iota(order.begin(), order.end(), size_t(0));
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return arcs[a]->centre[0] < arcs[b]->centre[0]; });
+  const double reach = 1e-12 * scale;
+  std::vector<bool> along(sects.size(), false);
+  for (size_t k = 0; k < order.size(); ++k) {
+    const CSmartArc* a = arcs[order[k]];
+    for (size_t j = k + 1; j < order.size() && arcs[order[j]]->centre[0] - a->centre[0] <= reach;
+         ++j) {
+      const CSmartArc* b = arcs[order[j]];
+      if (ArcsRunTogether(a, b) || ArcsRunTogether(b, a))
+        along[at[order[k]]] = along[at[order[j]]] = true;
+    }
+  }
+  return along;
+}
+
 // The number of chords within 1e-5 of each arc of sects (1 for a line), at most 4096 each; where
 // they come to more than kWoundChords in all, each arc's share of them, fewer chords a little
 // farther from their arcs. A chain that runs many times round near one circle (near-coincident
 // arcs, each crossing all the others) otherwise gives the clipper a ring of some hundred
-// thousand points crossing itself a million times.
+// thousand points crossing itself a million times. Arcs that run along other arcs of the chain
+// come to at most kAlongChords between them first: their chords lie on one another, and the
+// clipper joins each such pair of edges in a pass over the whole ring, so that its time grows
+// with their number times the ring's (an arc ten million in radius run twice among two more:
+// 3,072 chords on one another in a ring of 12,297 took 0.15 to 0.26 s, 1,024 in a ring of
+// 10,249 take 0.08 to 0.11 s).
 constexpr double kWoundChords = 12288.0;
+constexpr double kAlongChords = 2048.0;
 std::vector<int> ChordCounts(const std::vector<CSmartSect*>& sects) {
   std::vector<int> counts(sects.size(), 1);
-  double total = 0.0;
   for (size_t i = 0; i < sects.size(); ++i) {
     if (!sects[i]->IsArc()) continue;
     const auto* a = static_cast<const CSmartArc*>(sects[i]);
@@ -489,8 +526,17 @@ std::vector<int> ChordCounts(const std::vector<CSmartSect*>& sects) {
     const double step = a->radius > tol ? 2.0 * std::acos(1.0 - tol / a->radius) : 0.5;
     const double steps = std::ceil(std::fabs(a->Sweep()) / step);
     counts[i] = std::isfinite(steps) ? int(std::clamp(steps, 1.0, 4096.0)) : 1;
-    total += counts[i];
   }
+  const std::vector<bool> along = ArcsAlongOthers(sects);
+  double alongTotal = 0.0;
+  for (size_t i = 0; i < sects.size(); ++i)
+    if (along[i]) alongTotal += counts[i];
+  if (alongTotal > kAlongChords)
+    for (size_t i = 0; i < sects.size(); ++i)
+      if (along[i]) counts[i] = std::max(1, int(counts[i] * (kAlongChords / alongTotal)));
+  double total = 0.0;
+  for (size_t i = 0; i < sects.size(); ++i)
+    if (sects[i]->IsArc()) total += counts[i];
   if (total > kWoundChords)
     for (int& m : counts) m = std::max(1, int(m * (kWoundChords / total)));
   return counts;
