@@ -139,7 +139,9 @@ inline std::vector<std::array<double, 2>> Polygon(const Outline& o, double& sag,
       const double t = arc.a0 + arc.sweep * k / n;
       p.push_back({arc.c[0] + arc.r * std::cos(t), arc.c[1] + arc.r * std::sin(t)});
     }
-    if (chords) chords->insert(chords->end(), size_t(n), {{arc.c[0], arc.c[1]}, arc.r, arc.sweep > 0 ? 1 : -1});
+    if (chords)
+      chords->insert(chords->end(), size_t(n),
+                     {{arc.c[0], arc.c[1]}, arc.r, arc.sweep > 0 ? 1 : -1});
     sag = std::max(sag, arc.r * (1 - std::cos(arc.sweep / (2 * n))));
   }
   return p;
@@ -150,8 +152,8 @@ inline std::vector<std::array<double, 2>> Polygon(const Outline& o, double& sag,
 // counter-clockwise (it bulges to the chord's right). A chord within a sliver of the outline
 // thinner than the chords' sag (two arcs crossing at a shallow angle) otherwise turns the
 // winding there.
-inline int ArcTerm(const ChordOf& k, const std::array<double, 2>& a,
-                   const std::array<double, 2>& b, double x, double y) {
+inline int ArcTerm(const ChordOf& k, const std::array<double, 2>& a, const std::array<double, 2>& b,
+                   double x, double y) {
   if (k.turn == 0 || !(std::hypot(x - k.c[0], y - k.c[1]) < k.r)) return 0;
   const double side = (b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0]);
   return side * k.turn < 0 ? k.turn : 0;

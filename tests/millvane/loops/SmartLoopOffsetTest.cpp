@@ -540,7 +540,8 @@ CSmartLoop* NearlyTangentJoint(double f, double r1) {
   auto* curve = new CSmartCurve;
   double o[2] = {0, 0};
   if (r1 != 0) {
-    const double k[2] = {b[0], b[1] + r1}, down = r1 > 0 ? -std::numbers::pi / 2 : std::numbers::pi / 2;
+    const double k[2] = {b[0], b[1] + r1},
+                 down = r1 > 0 ? -std::numbers::pi / 2 : std::numbers::pi / 2;
     const double a0 = r1 > 0 ? down - 0.5 : down + 0.5;
     auto* first = new CSmartArc(k, std::fabs(r1), a0, down);
     first->StartPoint(o);
@@ -576,11 +577,13 @@ double DistToSections(const CSmartLoop* l, double x, double y) {
       continue;
     }
     const auto* arc = static_cast<const CSmartArc*>(s);
-    const double lo = std::min(arc->startAngle, arc->endAngle), hi = std::max(arc->startAngle, arc->endAngle);
+    const double lo = std::min(arc->startAngle, arc->endAngle),
+                 hi = std::max(arc->startAngle, arc->endAngle);
     const double w = std::atan2(y - arc->centre[1], x - arc->centre[0]);
     for (double k = -2; k <= 2; ++k)
       if (w + 2 * std::numbers::pi * k >= lo && w + 2 * std::numbers::pi * k <= hi)
-        best = std::min(best, std::fabs(std::hypot(x - arc->centre[0], y - arc->centre[1]) - arc->radius));
+        best = std::min(
+            best, std::fabs(std::hypot(x - arc->centre[0], y - arc->centre[1]) - arc->radius));
   }
   return best;
 }
@@ -592,9 +595,9 @@ TEST(SmartLoopOffset, NearlyTangentJointsCloseWithoutGapOrSpike) {
   // other offset's circle by a hair and has no sharp point to meet it at.
   const struct {
     double f, gap;
-  } turns[] = {{0.0005, 0.02}, {0.0006, 0.011}, {0.0008, 0.06}, {0.002, 0.015}, {0.004, 0.05},
-               {0.009, 0.09}, {-0.0005, 0.02}, {-0.0006, 0.011}, {-0.0008, 0.06}, {-0.002, 0.015},
-               {-0.004, 0.05}, {-0.009, 0.09}, {0.003, 0.005}, {-0.003, 0.005}};
+  } turns[] = {{0.0005, 0.02}, {0.0006, 0.011}, {0.0008, 0.06},   {0.002, 0.015},  {0.004, 0.05},
+               {0.009, 0.09},  {-0.0005, 0.02}, {-0.0006, 0.011}, {-0.0008, 0.06}, {-0.002, 0.015},
+               {-0.004, 0.05}, {-0.009, 0.09},  {0.003, 0.005},   {-0.003, 0.005}};
   for (double r1 : {0.0, 50.0, -50.0, -20.0, 300.0}) {
     for (const auto& c : turns) {
       for (bool grow : {false, true}) {
