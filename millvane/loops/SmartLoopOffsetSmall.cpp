@@ -304,8 +304,9 @@ void SliceMid(const std::vector<CSmartSect*>& raw, const std::vector<Piece>& pie
   }
 }
 
-// The whole raw offset (no crossing) or its kept slices stitched end to start, as loops;
-// false where a kept slice finds no partner or more than one. Takes sections out of rawCurve.
+// The raw offset's slices (from crossing or gap to the next) that keep the distance from the
+// source, stitched end to start into loops; false where a kept slice finds no partner or more
+// than one. Takes sections out of rawCurve.
 bool Stitch(CSmartCurve& rawCurve, Scratch& w, const double d, CLoopListEnd& loops) {
   std::vector<CSmartSect*>& raw = w.raw;
   std::vector<Piece>& pieces = w.pieces;
@@ -460,7 +461,8 @@ bool Run(CSmartCurve* chain, double d, const QNC_CornerType& corner, int mode, C
   }
 
   // The loops the general offset keeps: turned back when re-chained reversed, of an area the
-  // source allows, and half way round no nearer the source than the distance.
+  // source allows (re-chaining makes none of next to no area), and half way round no nearer
+  // the source than the distance.
   CLoopListEnd kept;
   int outers = 0;
   for (CSmartLoop* loops = made.head; loops;) {
@@ -468,9 +470,9 @@ bool Run(CSmartCurve* chain, double d, const QNC_CornerType& corner, int mode, C
     loops = loops->next;
     l->next = l->prev = nullptr;
     if (outward) l->ReverseLoop(1);
-    bool keep;
-    if (srcArea > 0.0) keep = !(l->area < 1e-8 || l->area > srcArea);
-    else keep = !(l->area < 0.0 && l->area > srcArea);
+    bool keep = std::fabs(l->area) >= 1e-8;
+    if (srcArea > 0.0) keep = keep && !(l->area < 1e-8 || l->area > srcArea);
+    else keep = keep && !(l->area < 0.0 && l->area > srcArea);
     if (keep) {
       double mid[2];
       l->curve->PointAtFraction(0.5, mid);
