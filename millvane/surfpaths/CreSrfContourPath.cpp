@@ -288,6 +288,9 @@ CDbPathGroup* CCreSrfContourPath::CreateContourPath(CMillCenter* mdl, CTypedPtrL
       if (CSmartLoop* l = LoopFromRegion(regions->GetNext(pos))) bound.head = acJoinLoopLists(bound.head, l);
 
   model = mdl;
+  // The model keeps which parts the levels of a run found buried; an earlier run over it must
+  // not leave them out of this one.
+  model->SetIntMinZ();
   if (bottom < model->box[2]) model->box[2] = bottom;
   // The surface boundary lays out a net and a layer of its own: it runs before the layers of
   // the passes are made, so that it does not replace them.
@@ -320,7 +323,11 @@ int CCreSrfContourPath::GenContourPath(const CSmartLoop* boundary, CParamSrfFini
   if (!(b.layerOrder & 1)) std::reverse(layers.begin(), layers.end());
   CQProgress progress;
   const double share = layers.empty() ? 0.0 : 0.8 / static_cast<double>(layers.size());
-  for (auto& layer : layers) {
+  // A level's sections leave out the parts found buried at the levels above it, so the levels
+  // are laid out from the top down, whatever order they are cut in.
+  const bool upwards = layers.size() >= 2 && layers.front()->level < layers.back()->level;
+  for (size_t n = 0; n < layers.size(); ++n) {
+    auto& layer = layers[upwards ? layers.size() - 1 - n : n];
     if (gIsProgressCancel()) return 0;
     GenOneLayerLoop(layer.get(), 0.01);
     if (boundary) ProcBorder(boundary, *layer);

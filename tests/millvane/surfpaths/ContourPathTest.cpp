@@ -763,6 +763,46 @@ TEST_F(ContourPathTest, LayerOrderAndCombineOrder) {
   EXPECT_NEAR(paths.front().front().z, 6.0, 1e-9);
 }
 
+// A run leaves in the model which parts its levels found buried; neither a second run over the
+// same model nor a run cut from the bottom up may lose sections to that: the walled plate grown
+// five times, where sharp points under the walls drop out at the lower levels.
+TEST_F(ContourPathTest, RunsOverOneModelAgreeWhateverCameBeforeAndInEitherOrder) {
+  CTBall ball(3.0);
+  auto walled = defect::WalledPlate(1);
+  for (auto& v : walled->vertices) v.x *= 5, v.y *= 5, v.z *= 5;
+  walled->CalcBox();
+  auto m = Build(std::move(walled), &ball);
+  ASSERT_TRUE(m->centre);
+  const double top = m->centre->box[5], depth = m->centre->box[5] - m->centre->box[2];
+  auto run = [&](int layerOrder, SrfGuardCount& guard) {
+    CParamSrfFinish f = Finish(top, depth, 1.35);
+    f.Contour().layerOrder = layerOrder;
+    CCreSrfContourPath gen;
+    std::unique_ptr<CDbPathGroup> db(gen.CreateContourPath(m->centre.get(), nullptr, f));
+    guard = gen.guard;
+    return db ? Paths(db.get()) : std::vector<Path>{};
+  };
+  auto same = [](const std::vector<Path>& a, const std::vector<Path>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (a[i].size() != b[i].size()) return false;
+      for (size_t k = 0; k < a[i].size(); ++k)
+        if (a[i][k].x != b[i][k].x || a[i][k].y != b[i][k].y || a[i][k].z != b[i][k].z) return false;
+    }
+    return true;
+  };
+  SrfGuardCount down, again, up, upAgain;
+  const std::vector<Path> first = run(0, down);
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(same(first, run(0, again)));
+  EXPECT_EQ(again.corrections, down.corrections);
+  const std::vector<Path> upwards = run(1, up);
+  ASSERT_FALSE(upwards.empty());
+  EXPECT_EQ(up.corrections, down.corrections);
+  EXPECT_EQ(up.lifts, down.lifts);
+  EXPECT_TRUE(same(upwards, run(1, upAgain)));
+}
+
 // Projecting a group onto the model: an arc becomes chords within 0.01 of it (not six points,
 // which would leave a circle of radius 6 by over a unit), every point on the model.
 TEST(SrfProjectGroupOnModel, ArcsKeepToTheirCircle) {
