@@ -234,21 +234,53 @@ void Nest(const Paths& contours, Paths& out) {
       b = {std::min(b.x0, v.X), std::min(b.y0, v.Y), std::max(b.x1, v.X), std::max(b.y1, v.Y)};
     size[i] = std::fabs(ClipperLib::Area(rings[i]));
   }
-  // Larger rings first: the nearest ring before one that holds it is its parent.
+  // Larger rings first: the nearest ring before one that holds it is its parent. The rings
+  // already placed are kept in a grid of about n cells, each ring in the cells its box meets (in
+  // a list of its own when that is more than a few), so that a ring is tested only against
+  // those whose cells hold its first vertex, not against all.
   std::vector<size_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return size[a] > size[b]; });
+  Box all = box.empty() ? Box{0, 0, 0, 0} : box[0];
+  for (const Box& b : box)
+    all = {std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1), std::max(all.y1, b.y1)};
+  const size_t cells = std::max<size_t>(1, static_cast<size_t>(std::sqrt(static_cast<double>(n))));
+  auto cell = [&](cInt v, cInt lo, cInt hi) {
+    const long double t = (static_cast<long double>(v) - lo) / (static_cast<long double>(hi) - lo + 1);
+    return std::min(cells - 1, static_cast<size_t>(t * cells));
+  };
+  constexpr size_t kMaxCells = 16;
+  std::vector<std::vector<size_t>> grid(cells * cells);
+  std::vector<size_t> wide;  // order indices of rings meeting more than kMaxCells cells
   constexpr size_t kRoot = SIZE_MAX;
   std::vector<size_t> parent(n, kRoot);
-  for (size_t k = 1; k < n; ++k) {
+  for (size_t k = 0; k < n; ++k) {
     const size_t i = order[k];
-    for (size_t m = k; m-- > 0;) {
-      const size_t j = order[m];
-      if (box[j].Holds(box[i]) && InsideRing(rings[i], rings[j])) {
-        parent[i] = j;
-        break;
+    // The latest (smallest) ring of a list, placed before ring i, that holds it.
+    size_t best = kRoot;  // an order index
+    auto search = [&](const std::vector<size_t>& list) {
+      for (size_t m = list.size(); m-- > 0;) {
+        const size_t o = list[m];
+        if (best != kRoot && o <= best) return;
+        const size_t j = order[o];
+        if (box[j].Holds(box[i]) && InsideRing(rings[i], rings[j])) {
+          best = o;
+          return;
+        }
       }
+    };
+    const IntPoint& v = rings[i][0];
+    search(grid[cell(v.Y, all.y0, all.y1) * cells + cell(v.X, all.x0, all.x1)]);
+    search(wide);
+    if (best != kRoot) parent[i] = order[best];
+    const size_t cx0 = cell(box[i].x0, all.x0, all.x1), cx1 = cell(box[i].x1, all.x0, all.x1);
+    const size_t cy0 = cell(box[i].y0, all.y0, all.y1), cy1 = cell(box[i].y1, all.y0, all.y1);
+    if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMaxCells) {
+      wide.push_back(k);
+      continue;
     }
+    for (size_t cy = cy0; cy <= cy1; ++cy)
+      for (size_t cx = cx0; cx <= cx1; ++cx) grid[cy * cells + cx].push_back(k);
   }
   // Children in the order of the pass; each ring, then its children, depth first.
   std::vector<std::vector<size_t>> children(n);

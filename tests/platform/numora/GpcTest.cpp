@@ -341,6 +341,47 @@ bool SimpleByBruteForce(const Ring& r) {
   return true;
 }
 
+// Through the sweep (a crossing contour keeps the direct path out), many squares each with a
+// hole and an island in it, and one square with two holes, come back nested depth first: each
+// contour follows the contour round it, a hole flag for every odd depth.
+TEST(Gpc, NestedRingsFromTheSweepComeBackDepthFirst) {
+  Rings rings = {{{-50, -50}, {-40, -40}, {-50, -40}, {-40, -50}}};  // a bow tie
+  for (int i = 0; i < 12; ++i)
+    for (int j = 0; j < 12; ++j) {
+      const double x = 30.0 * i, y = 30.0 * j;
+      rings.push_back(Rect(x, y, x + 20, y + 20));
+      rings.push_back(Rect(x + 2, y + 2, x + 18, y + 18));
+      rings.push_back(Rect(x + 4, y + 4, x + 16, y + 16));
+    }
+  rings.push_back(Rect(-100, 0, -60, 20));
+  rings.push_back(Rect(-98, 2, -82, 18));
+  rings.push_back(Rect(-78, 2, -62, 18));
+  Poly a(rings), none, out;
+  for (size_t c = 0; c < rings.size(); ++c) a.p.hole[c] = 0;
+  ASSERT_EQ(1, gpc_polygon_clip(GPC_UNION, &a.p, &none.p, &out.p));
+  ASSERT_EQ(2 + 144 * 3 + 3, out.p.num_contours);
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  auto boxOf = [](const gpc_vertex_list& vl) {
+    Box b{1e300, 1e300, -1e300, -1e300};
+    for (int i = 0; i < vl.num_vertices; ++i)
+      b = {std::min(b.x0, vl.vertex[i].x), std::min(b.y0, vl.vertex[i].y),
+           std::max(b.x1, vl.vertex[i].x), std::max(b.y1, vl.vertex[i].y)};
+    return b;
+  };
+  std::vector<Box> around;  // the contours round the current one, outermost first
+  for (int c = 0; c < out.p.num_contours; ++c) {
+    const Box b = boxOf(out.p.contour[c]);
+    while (!around.empty() && !(around.back().x0 < b.x0 && around.back().y0 < b.y0 &&
+                                around.back().x1 > b.x1 && around.back().y1 > b.y1))
+      around.pop_back();
+    EXPECT_EQ(int(around.size() % 2), out.p.hole[c]) << "contour " << c;
+    around.push_back(b);
+  }
+  EXPECT_NEAR(2 * 25.0 + 144 * (400.0 - 256.0 + 144.0) + 800.0 - 2 * 256.0, FlaggedArea(out.p), 1e-6);
+}
+
 TEST(Gpc, SimpleContoursKeepEveryVertex) {
   // Collinear points on the edges must survive.
   const Ring withMidpoints = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}};
