@@ -265,8 +265,18 @@ void CCreSrfContourPath::GenOneLayerLoop(CIntCurveSet* layer, double tol) {
     heights_.Raise(p);
     return p[2];
   };
+  // Where the true surface stands above the level less the tolerance, for the pocket search
+  // (ground above that may stay under cover). The model stands outside the true surface by a
+  // few hundredths: where it stands more than kMargin above the level, the true surface is
+  // taken to stand high enough, without asking.
+  constexpr double kMargin = 0.05;
+  int truthHint = -1;
+  const auto truth = [&](double x, double y) {
+    return heights_.Above(x, y, L + kMargin, truthHint) || exact->Above(x, y, L - tol) > L - tol;
+  };
   for (PtCurve& c : layer::LevelContours(net, sections, layer->level, tol, exclude != 0, above,
-                                         deep, sunk, height, aboveBox)) {
+                                         deep, sunk, height, aboveBox,
+                                         exact ? layer::AboveLevel(truth) : layer::AboveLevel{})) {
     auto* ic = new IntCurve;
     ic->pts = std::move(c);
     ic->value = layer->level;

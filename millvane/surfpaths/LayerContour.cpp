@@ -690,7 +690,8 @@ bool ToGpc(const std::vector<const PtCurve*>& cs, gpc_polygon& g) {
 
 void OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sections, double z,
                        const HeightAt& height, const AboveLevel& sunk, double reach, double h,
-                       const AboveLevel& covered, const AboveBox& coveredBox) {
+                       const AboveLevel& covered, const AboveBox& coveredBox,
+                       const AboveLevel& modelCovered) {
   if (!height || !sunk || contours.empty() || !(h > 0) || !(reach > 0)) return;
   constexpr double kSample = 0.03, kSide = 0.005, kProbe = 0.03, kOpenAbove = 0.0001;
   const ContourIndex index(contours, 0.25);
@@ -743,10 +744,15 @@ void OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sectio
     filled.insert(seed);
     Key low = seed;
     double lowest = 1e300;
+    // A node `covered` finds open though its height stands above the level: the height there
+    // is the model's, which stands outside the true surface, and the lowest height need not lie
+    // where the ground is deepest. Its depth is asked too.
+    std::optional<Key> hidden;
     while (!stack.empty() && region.size() < kMaxNodes) {
       const Key k = stack.back();
       stack.pop_back();
       if (inside(k) && nodeHeight(k) < lowest) lowest = nodeHeight(k), low = k;
+      if (covered && !hidden && inside(k) && nodeHeight(k) > z + kOpenAbove) hidden = k;
       // Only the open ground the contours put in the cover matters: the fill goes one node
       // beyond it, so that the region's outline there lies outside the cover.
       if (!inside(k)) continue;
@@ -762,7 +768,11 @@ void OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sectio
     // Material left over ground no deeper than the tolerance stays.
     if (!(lowest < 1e300)) return;
     const Pt2 lp = at(low);
-    if (!sunk(lp[0], lp[1])) return;
+    if (!sunk(lp[0], lp[1])) {
+      if (!hidden) return;
+      const Pt2 hp = at(*hidden);
+      if (!sunk(hp[0], hp[1])) return;
+    }
     std::unordered_set<Key, KeyHash> in(region.begin(), region.end());
     // Marching squares over the region's cells, each crossing on a cell side found to 1/64 of
     // a cell on the open side; a piece runs from the side where the corners leave the region
@@ -880,6 +890,9 @@ void OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sectio
       if (index.Near(q) || !index.Inside(q)) continue;
       for (const double side : {1.0, -1.0}) {
         const Pt2 o{q[0] + side * nx, q[1] + side * ny};
+        // Beside a section only where the model leaves the ground open: what it hides is met
+        // beside the contours.
+        if (modelCovered && modelCovered(o[0], o[1])) continue;
         if (!openAt(o)) continue;
         seedAt(o);
       }
@@ -894,7 +907,12 @@ void OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sectio
         const double t = (k + 0.5) / n;
         // The cover on the right, a little farther in than a contour's nearness.
         const Pt2 o{c[i][0] + t * dx + dy / l * kProbe, c[i][1] + t * dy - dx / l * kProbe};
-        if (index.Near(o) || !index.Inside(o) || !openAt(o)) continue;
+        if (index.Near(o) || !index.Inside(o)) continue;
+        // Ground the model covers is asked of `covered` at every third probe only: open ground
+        // it hides lies in strips along the contour, met by such probes long before their area
+        // counts.
+        if (modelCovered && k % 3 != 1 && modelCovered(o[0], o[1])) continue;
+        if (!openAt(o)) continue;
         seedAt(o);
       }
     }
@@ -949,7 +967,8 @@ void OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sectio
 std::vector<PtCurve> LevelContours(CProtectNet& net, const CIntLineSet& sections, double z,
                                    double tol, bool exclude, const AboveLevel& above,
                                    const AboveLevel& deep, const AboveLevel& sunk,
-                                   const HeightAt& height, const AboveBox& aboveBox) {
+                                   const HeightAt& height, const AboveBox& aboveBox,
+                                   const AboveLevel& truth) {
   std::vector<PtCurve> out;
   std::vector<Saddle> saddles;
   std::vector<BorderChain> chains = LayerBorders(net, z, exclude, &saddles);
@@ -969,11 +988,18 @@ std::vector<PtCurve> LevelContours(CProtectNet& net, const CIntLineSet& sections
     // stretch goes in along the cover's edge.
     if (c.size() >= 3) out.push_back(std::move(c));
   }
-  // A chord can also pass over open ground that lies deeper than the tolerance under the level
-  // (a pocket or an inlet narrower than a cell), leaving its material uncut.
-  if (sunk && height && !exclude) OpenMissedPockets(out, sections, z, height, sunk, 2 * net.cell, 0.02, above, aboveBox);
   if (deep)
     for (PtCurve& c : out) KeepOutOfCover(c, deep);
+  // A chord can also pass over open ground that lies deeper than the tolerance under the level
+  // (a pocket or an inlet narrower than a cell), leaving its material uncut. The model stands
+  // outside the true surface, by up to 0.02 on a gentle slope, and a contour drawn along its
+  // waterline there can leave a strip of ground sunk more than the tolerance under cover: the
+  // open ground is looked for on the true surface when `truth` is given. This comes after the
+  // contours are kept out of the model's cover, which would draw such a strip's edge back to
+  // the model's waterline.
+  if (sunk && height && !exclude)
+    OpenMissedPockets(out, sections, z, height, sunk, 2 * net.cell, 0.02, truth && above ? truth : above, aboveBox,
+                      truth ? above : AboveLevel{});
   out.erase(std::remove_if(out.begin(), out.end(), [](const PtCurve& c) { return c.size() < 3; }), out.end());
   return out;
 }

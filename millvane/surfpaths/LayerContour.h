@@ -72,24 +72,32 @@ using AboveBox = std::function<bool(double x0, double y0, double x1, double y1)>
 // of it, and when its lowest point is `sunk`, that ground is cut out of the contours it lies in
 // (an inlet a chord bridged) or added as a contour of its own (a pocket between the net's
 // nodes). Contours keep the covered region on their right, closed. `covered`, when given, says
-// where the model stands above z + 0.0001 in place of comparing `height` with it (a test that
+// where the ground stands above z + 0.0001 in place of comparing `height` with it (a test that
 // stops at the first part standing above); `height` then serves only for the lowest point of the
-// open ground. `coveredBox`, given with `covered`, may say that `covered` holds over a whole box,
-// so that the sections inside such a box are passed over at once.
+// open ground, and the depth of a node `covered` finds open where `height` stands above z.
+// `coveredBox`, given with `covered`, may say that the model covers a whole box, so that the
+// sections inside such a box are passed over at once. `modelCovered`, when given, is the model's
+// cheaper test beside a `covered` that reads the true surface: beside the sections only ground
+// the model leaves open seeds a fill, and just inside the contours ground the model covers is
+// asked of `covered` at every third sample only.
 void OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sections, double z,
                        const HeightAt& height, const AboveLevel& sunk, double reach, double h,
-                       const AboveLevel& covered = {}, const AboveBox& coveredBox = {});
+                       const AboveLevel& covered = {}, const AboveBox& coveredBox = {},
+                       const AboveLevel& modelCovered = {});
 
 // Every contour of the level z: the borders of the covered nodes, their cell records, the
 // sections assigned to them (less the buried ones, when `above` is given), one closed curve per
 // region, kept out of the region that `deep` finds covered when given, with the pockets the
 // chords passed over opened (OpenMissedPockets) when `height` and `sunk` are given and no border
 // is excluded. `exclude` drops the border of the largest region first. `aboveBox` answers
-// `above` over boxes for the pocket search.
+// `above` over boxes for the pocket search. `truth`, when given, says where the true surface
+// stands too high for the ground to be cut out as a pocket; the pocket search then reads it in
+// place of `above`.
 std::vector<PtCurve> LevelContours(CProtectNet& net, const CIntLineSet& sections, double z,
                                    double tol, bool exclude, const AboveLevel& above = {},
                                    const AboveLevel& deep = {}, const AboveLevel& sunk = {},
-                                   const HeightAt& height = {}, const AboveBox& aboveBox = {});
+                                   const HeightAt& height = {}, const AboveBox& aboveBox = {},
+                                   const AboveLevel& truth = {});
 
 // The border chains of the level as closed polygons through their nodes: the covered regions'
 // outlines to within one cell, where no section is there to refine them.

@@ -1406,21 +1406,50 @@ TEST(OpenMissedPocketsTest, OpensAPocketUnderTwoOverlappingContours) {
   }
 }
 
+// The model stands a little outside the true surface: over a strip 0.1 wide along the right side
+// of a square of cover it stands 0.015 above the level, where the true ground lies 0.02 under
+// it. Read on the model, the strip is cover and stays; read on the true surface, with the model
+// asked first beside the contour, the strip is cut out of the cover and the rest stays.
+TEST(OpenMissedPocketsTest, CutsAStripTheModelHidesAlongAContour) {
+  auto strip = [](double x, double y) { return x > 1.9 && x < 2.1 && std::fabs(y) < 1; };
+  auto height = [&](double x, double y) { return strip(x, y) ? 0.015 : 1.0; };
+  auto sunk = [&](double x, double y) { return strip(x, y); };
+  auto model = [&](double x, double y) { return height(x, y) > 0.0001; };
+  auto truth = [&](double x, double y) { return !strip(x, y); };
+  auto inside = [](const std::vector<PtCurve>& cs, double x, double y) {
+    bool in = false;
+    for (const PtCurve& c : cs)
+      for (size_t i = 0; i + 1 < c.size(); ++i)
+        if ((c[i][1] > y) != (c[i + 1][1] > y) &&
+            x < c[i][0] + (y - c[i][1]) * (c[i + 1][0] - c[i][0]) / (c[i + 1][1] - c[i][1]))
+          in = !in;
+    return in;
+  };
+  const CIntLineSet set(0.0);
+  // Clockwise: the cover on the right.
+  const std::vector<PtCurve> square = {{{-2, -2}, {-2, 2}, {2, 2}, {2, -2}, {-2, -2}}};
+  std::vector<PtCurve> onModel = square, onTruth = square;
+  layer::OpenMissedPockets(onModel, set, 0.0, height, sunk, 1.0, 0.02, model);
+  layer::OpenMissedPockets(onTruth, set, 0.0, height, sunk, 1.0, 0.02, truth, {}, model);
+  EXPECT_TRUE(inside(onModel, 1.95, 0.0));
+  for (const auto& [x, y] : {std::pair{1.95, 0.0}, {1.95, 0.9}, {1.92, -0.5}}) EXPECT_FALSE(inside(onTruth, x, y)) << x << ", " << y;
+  for (const auto& [x, y] : {std::pair{1.85, 0.0}, {1.95, 1.2}, {1.95, -1.2}, {0.0, 0.0}}) EXPECT_TRUE(inside(onTruth, x, y)) << x << ", " << y;
+  double area = 0;
+  for (const PtCurve& c : onTruth) area += Area(c);
+  EXPECT_NEAR(area, -(16 - 0.1 * 2), 0.02);
+}
+
 namespace {
 
-// A mesh of the defect kit and the cutter whose run's levels are searched for pockets left out,
-// with the regions the run still leaves: on the terrain scan under ball 6, three strips 0.025 to
-// 0.05 wide along gentle walls, where the tool-centre model stands more than the tolerance above
-// the exact drop height and the contours follow the model.
+// A mesh of the defect kit and the cutter whose run's levels are searched for pockets left out.
 struct PocketCase {
   const char* name;
   std::function<std::unique_ptr<CGeMesh>()> make;
   double dia, step;
-  int left = 0;
 };
 
 const PocketCase kPocketCases[] = {
-    {"TerrainScanBall6", defect::TerrainScan, 6, 1.37, 3},
+    {"TerrainScanBall6", defect::TerrainScan, 6, 1.37},
     {"TerrainScanBall3", defect::TerrainScan, 3, 1.37},
     {"NonManifoldTerrainBall3", defect::NonManifoldTerrain, 3, 1.37},
     {"HoleyRaggedOutlineBall3", defect::HoleyRaggedTerrain, 3, 1.37},
@@ -1466,7 +1495,7 @@ TEST_P(ContourPocketTest, NoLevelBridgesAPocket) {
     }
   }
   RecordProperty("missed_pockets", found);
-  EXPECT_LE(found, c.left);
+  EXPECT_EQ(found, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Meshes, ContourPocketTest, ::testing::ValuesIn(kPocketCases),
