@@ -109,9 +109,12 @@ int CSmartLine::EvPoint(double t, double out[2]) const {
   return 1;
 }
 
+// A line shorter than 1e-6 reports its direction as unsure (0) but still gives it as a unit
+// vector: left as it was, a line a micron long would be offset by a micron times the distance.
 int CSmartLine::EvNormal(double, double out[2]) const {
   double d[2] = {end[0] - start[0], end[1] - start[1]};
   const int ok = V2D_Unit(d, 1e-6);
+  if (!ok) V2D_Unit(d, 0.0);
   out[0] = -d[1];
   out[1] = d[0];
   return ok;
@@ -120,7 +123,9 @@ int CSmartLine::EvNormal(double, double out[2]) const {
 int CSmartLine::EvTangent(double, double out[2]) const {
   out[0] = end[0] - start[0];
   out[1] = end[1] - start[1];
-  return V2D_Unit(out, 1e-6);
+  const int ok = V2D_Unit(out, 1e-6);
+  if (!ok) V2D_Unit(out, 0.0);
+  return ok;
 }
 
 double CSmartLine::ParamOf(const double p[2]) const {

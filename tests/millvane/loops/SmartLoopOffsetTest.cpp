@@ -634,4 +634,28 @@ TEST(SmartLoopOffset, NearlyTangentJointsCloseWithoutGapOrSpike) {
   }
 }
 
+TEST(SmartLoopOffset, LinesShorterThanAMicronKeepTheDistance) {
+  // A triangle whose corner at (31.28, 3.2) runs out along a line a tenth of a micron to a
+  // hundredth long and back by a line of 0.9 micron: below a micron a line's normal once kept
+  // the line's own length, and its offset lay a micron times the distance off it.
+  for (double step : {1e-4, 1e-7}) {
+    for (double back : {9e-7, 2e-7}) {
+      SCOPED_TRACE(testing::Message() << "step " << step << ", back " << back);
+      const Pts p = {{0, 10},
+                     {0, 0},
+                     {31.28, 3.2},
+                     {31.28 + step, 3.2 + step / 4},
+                     {31.28 + step - back, 3.2 + step / 4}};
+      std::unique_ptr<CSmartLoop> src(Polygon(p));
+      src->ReverseLoop(1);
+      Owned r(src->OffsetLoop(1.0, kRound));
+      ASSERT_EQ(Count(r.l), 1);
+      double lo = INFINITY;
+      for (const auto& q : Sample(r.l, 100))
+        lo = std::min(lo, DistToSections(src.get(), q[0], q[1]));
+      EXPECT_GT(lo, 1.0 - 1e-6);
+    }
+  }
+}
+
 }  // namespace

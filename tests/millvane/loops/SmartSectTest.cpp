@@ -308,4 +308,18 @@ TEST(SmartPlanar, ArcToPoints) {
   EXPECT_EQ(acArcToPoints(&big, 0.001, 50, pts), 49);
 }
 
+TEST(SmartSect, LinesBelowAMicronGiveUnitDirectionsButSayTheyAreUnsure) {
+  for (double len : {1e-3, 9e-7, 1e-12}) {
+    const double a[2] = {0, 0}, b[2] = {0.6 * len, 0.8 * len};
+    const CSmartLine l(a, b);
+    double n[2], t[2];
+    EXPECT_EQ(l.EvNormal(0.0, n), len >= 1e-6 ? 1 : 0) << len;
+    EXPECT_EQ(l.EvTangent(0.0, t), len >= 1e-6 ? 1 : 0) << len;
+    EXPECT_NEAR(t[0], 0.6, 1e-9) << len;
+    EXPECT_NEAR(t[1], 0.8, 1e-9) << len;
+    EXPECT_NEAR(n[0], -0.8, 1e-9) << len;
+    EXPECT_NEAR(n[1], 0.6, 1e-9) << len;
+  }
+}
+
 }  // namespace
