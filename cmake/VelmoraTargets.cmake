@@ -64,10 +64,13 @@ endfunction()
 # Test code's optimisation: in the optimised builds -O1 (the libraries keep -O2); in the debug
 # builds (the sanitizer build among them) -Og, which builds in about half the time the
 # instrumented -O1 takes (the libraries keep what the build type gives them).
+# Test code carries no debug info: a failed check names its own file and line, a crash's stack
+# still names the test's functions, and the libraries keep their line tables for the frames that
+# matter. Line tables cost a test batch about a tenth of its compile (more under the sanitizers).
 if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
-  set(VELMORA_TEST_OPT -O1)
+  set(VELMORA_TEST_OPT -O1 -g0)
 elseif(CMAKE_BUILD_TYPE STREQUAL "Debug")
-  set(VELMORA_TEST_OPT -Og)
+  set(VELMORA_TEST_OPT -Og -g0)
 else()
   set(VELMORA_TEST_OPT "")
 endif()
