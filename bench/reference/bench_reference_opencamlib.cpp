@@ -4,7 +4,9 @@
 // defect kit (80 x 80, every defect) and its walled plate grown five times (60 x 60, walls 5 to
 // 7.5 high); ball 6, ball 3 and flat 6. Each benchmark times both in every iteration (processor
 // time) and reports ours, theirs and the ratio theirs / ours. Its cone cutter is left out: its
-// heights over the terrain fall far below the drop-cutter's.
+// heights over the terrain fall far below the drop-cutter's. Its AdaptiveWaterline opens an
+// OpenMP region that setThreads does not reach: run with OMP_NUM_THREADS=1, or the processor
+// time counts its idle threads as well.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
