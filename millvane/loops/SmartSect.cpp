@@ -24,6 +24,21 @@ double Atan2(double y, double x) {
   return std::atan2(y, x);
 }
 
+// The parameter of the angle a (in [0, 2 pi)) on an arc from start sweeping sweep (not 0):
+// whichever turn of a lands on the span or just off it, else the nearer end's side.
+// Each turn is tried only when the one before falls off the span.
+inline double ParamOfAngle(double a, double start, double sweep) {
+  const double t0 = (a - start) / sweep;
+  if (t0 > -0.001 && t0 < 1.001) return t0;
+  const double t1 = (a + 2 * std::numbers::pi - start) / sweep;
+  if (t1 > -0.001 && t1 < 1.001) return t1;
+  const double t2 = (a - 2 * std::numbers::pi - start) / sweep;
+  if (t2 > -0.001 && t2 < 1.001) return t2;
+  if (t0 * t1 <= 0.0) return std::fabs(t1) > std::fabs(t0 - 1.0) ? t0 : t1;
+  if (t0 * t2 <= 0.0) return std::fabs(t2) > std::fabs(t0 - 1.0) ? t0 : t2;
+  return -1.0;
+}
+
 double Cross(const double a[2], const double b[2]) { return a[0] * b[1] - a[1] * b[0]; }
 
 void Grow(double box[4], const double p[2]) {
@@ -263,8 +278,11 @@ void CSmartArc::UpdateBox() {
                             {centre[0] - radius, centre[1]},
                             {centre[0], centre[1] - radius}};
   // As IsParamOnSpan, without the call through the table.
+  const double sweep = endAngle - startAngle;
   for (const auto& p : ext) {
-    const double t = CSmartArc::ParamOf(p);
+    const double t = sweep == 0.0 ? 0.0
+                                  : ParamOfAngle(Norm2Pi(Atan2(p[1] - centre[1], p[0] - centre[0])),
+                                                 startAngle, sweep);
     if (t > -1e-8 && t < 1.00000001) Grow(box, p);
   }
 }
@@ -295,14 +313,7 @@ int CSmartArc::EvTangent(double t, double out[2]) const {
 double CSmartArc::ParamOf(const double p[2]) const {
   const double sweep = endAngle - startAngle;
   if (sweep == 0.0) return 0.0;  // a zero-sweep arc has only the parameter 0
-  const double a = Norm2Pi(Atan2(p[1] - centre[1], p[0] - centre[0]));
-  const double t[3] = {(a - startAngle) / sweep, (a + 2 * std::numbers::pi - startAngle) / sweep,
-                       (a - 2 * std::numbers::pi - startAngle) / sweep};
-  for (double ti : t)
-    if (ti > -0.001 && ti < 1.001) return ti;
-  for (int i = 1; i < 3; ++i)
-    if (t[0] * t[i] <= 0.0) return std::fabs(t[i]) > std::fabs(t[0] - 1.0) ? t[0] : t[i];
-  return -1.0;
+  return ParamOfAngle(Norm2Pi(Atan2(p[1] - centre[1], p[0] - centre[0])), startAngle, sweep);
 }
 
 int CSmartArc::SetEndAt(int which, const double p[2], int updateBox) {
