@@ -73,20 +73,20 @@ CSmartSect* Corner(CSmartSect* s, CSmartSect* n, const double sn[2], const doubl
     S->EndPoint(se);
     N->StartPoint(ns);
     if (N->IsLine()) {
-      N->SetEndAt(0, se, 1);
+      N->SetEndAt(0, se, 0);
     } else if (S->IsLine()) {
-      S->SetEndAt(1, ns, 1);
+      S->SetEndAt(1, ns, 0);
     } else {
       double pts[2][2];
       const int m = WholeInt(S, N, pts);
       if (m == 2) {
         const int k = P2D_Dist(pts[0], se) <= P2D_Dist(pts[1], se) ? 0 : 1;
-        S->SetEndAt(1, pts[k], 1);
+        S->SetEndAt(1, pts[k], 0);
       } else if (m == 1) {
-        S->SetEndAt(1, pts[0], 1);
+        S->SetEndAt(1, pts[0], 0);
       }
       S->EndPoint(se);
-      N->SetEndAt(0, se, 1);
+      N->SetEndAt(0, se, 0);
     }
     return nullptr;
   }
@@ -125,8 +125,8 @@ CSmartSect* Corner(CSmartSect* s, CSmartSect* n, const double sn[2], const doubl
         if (!(P2D_Dist(pts[best], p) <= d + 2.0 * over + 1e-9 * (1.0 + d))) best = -1;
       }
       if (best >= 0) {
-        S->SetEndAt(1, pts[best], 1);
-        N->SetEndAt(0, pts[best], 1);
+        S->SetEndAt(1, pts[best], 0);
+        N->SetEndAt(0, pts[best], 0);
         return nullptr;
       }
     } else if (s->IsLine() && n->IsLine() && corner.kind == 1) {
@@ -138,8 +138,8 @@ CSmartSect* Corner(CSmartSect* s, CSmartSect* n, const double sn[2], const doubl
       N->EvTangent(0.0, tn);
       const double p[2] = {se[0] + c * ts[0], se[1] + c * ts[1]};
       const double q[2] = {ns[0] - c * tn[0], ns[1] - c * tn[1]};
-      S->SetEndAt(1, p, 1);
-      N->SetEndAt(0, q, 1);
+      S->SetEndAt(1, p, 0);
+      N->SetEndAt(0, q, 0);
       return new CSmartLine(p, q);
     }
     if (f < 0.001) {
@@ -1114,7 +1114,10 @@ std::unique_ptr<CSmartCurve> RawOffset(CSmartCurve* curve, double d, const QNC_C
     scratch->InsertSectAfter(j, lastMade);
     lastMade = j;
   }
-  // Every section's box is up to date: made with it, and kept by the corners' SetEndAt.
+  // The corners move the offsets' ends without boxing them again each time; the offsets are
+  // boxed anew here, once (the joints are made with theirs and left as they are).
+  for (CSmartSect* s = curve->head; s; s = s->next)
+    if (s->offsetCopy) s->offsetCopy->UpdateBox();
   if (reverse) scratch->ReverseCurve();
   return scratch;
 }
