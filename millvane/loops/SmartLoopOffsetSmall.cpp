@@ -150,7 +150,7 @@ void EndsOf(const CSmartSect* x, Ends& g) {
   if (x->IsLine()) {
     const auto* l = static_cast<const CSmartLine*>(x);
     const double v[2] = {l->end[0] - l->start[0], l->end[1] - l->start[1]};
-    const double len = std::hypot(v[0], v[1]);
+    const double len = std::sqrt(v[0] * v[0] + v[1] * v[1]);
     const double k = len > 0.0 ? 1.0 / len : 0.0;
     g = {{l->start[0], l->start[1]}, {l->end[0], l->end[1]}, {v[0] * k, v[1] * k}, {v[0] * k, v[1] * k}};
     return;
@@ -172,7 +172,7 @@ bool OnlyTheJoint(const CSmartLine* l, const CSmartArc* a, const double j[2], do
   const double* from = atEnd ? l->end : l->start;
   const double* to = atEnd ? l->start : l->end;
   const double v[2] = {to[0] - from[0], to[1] - from[1]};
-  const double len = std::hypot(v[0], v[1]);
+  const double len = std::sqrt(v[0] * v[0] + v[1] * v[1]);
   if (!(len > 0.0)) return false;
   const double along = -2.0 * ((j[0] - a->centre[0]) * v[0] + (j[1] - a->centre[1]) * v[1]) / len;
   return along <= tol || along >= len + tol;
