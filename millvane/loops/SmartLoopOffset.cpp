@@ -1093,7 +1093,7 @@ std::unique_ptr<CSmartCurve> RawOffset(CSmartCurve* curve, double d, const QNC_C
       s->offsetCopy = o;
     } else {
       s->EvNormal(1.0, nm.data() + 2);
-      s->offsetCopy = s->Offset(d);
+      s->offsetCopy = static_cast<const CSmartArc*>(s)->OffsetArc(d, false);
     }
     normals.push_back(nm);
     scratch->AppendSect(s->offsetCopy);
@@ -1114,8 +1114,8 @@ std::unique_ptr<CSmartCurve> RawOffset(CSmartCurve* curve, double d, const QNC_C
     scratch->InsertSectAfter(j, lastMade);
     lastMade = j;
   }
-  // The corners move the offsets' ends without boxing them again each time; the offsets are
-  // boxed anew here, once (the joints are made with theirs and left as they are).
+  // The offsets are made without boxes and the corners move their ends without boxing them;
+  // each is boxed here, once (the joints are made with theirs and left as they are).
   for (CSmartSect* s = curve->head; s; s = s->next)
     if (s->offsetCopy) s->offsetCopy->UpdateBox();
   if (reverse) scratch->ReverseCurve();

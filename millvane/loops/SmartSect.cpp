@@ -215,11 +215,11 @@ double CSmartLine::Length() const { return P2D_Dist(start, end); }
 
 // ---- arc ----
 
-CSmartArc::CSmartArc(const double c[2], double r, double a0, double a1)
+CSmartArc::CSmartArc(const double c[2], double r, double a0, double a1, bool boxed)
     : CSmartSect(2), radius(r), startAngle(a0), endAngle(a1) {
   centre[0] = c[0];
   centre[1] = c[1];
-  UpdateBox();
+  if (boxed) UpdateBox();
 }
 
 CSmartArc::CSmartArc(const double s[2], const double c[2], const double e[2]) : CSmartSect(2) {
@@ -359,12 +359,14 @@ void CSmartArc::Rotate(double c, double s) {
   UpdateBox();
 }
 
-CSmartSect* CSmartArc::Offset(double d) const {
+CSmartSect* CSmartArc::Offset(double d) const { return OffsetArc(d, true); }
+
+CSmartArc* CSmartArc::OffsetArc(double d, bool boxed) const {
   const double sweep = endAngle - startAngle;
   const double r = IsCcw() ? radius - d : radius + d;
   // A radius that collapses (or turns negative) has no offset, whichever way the arc runs.
   if (r * std::fabs(sweep) < 1e-7) return nullptr;
-  auto* a = new CSmartArc(centre, r, startAngle, endAngle);
+  auto* a = new CSmartArc(centre, r, startAngle, endAngle, boxed);
   a->origin = const_cast<CSmartArc*>(this);
   a->tag = tag;
   return a;

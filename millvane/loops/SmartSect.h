@@ -92,7 +92,9 @@ class CSmartLine : public CSmartSect {
 
 class CSmartArc : public CSmartSect {
  public:
-  CSmartArc(const double centre[2], double radius, double startAngle, double endAngle);
+  // boxed false leaves the box unset, for a maker that moves the ends and boxes it after.
+  CSmartArc(const double centre[2], double radius, double startAngle, double endAngle,
+            bool boxed = true);
   // Clockwise from start to end about the centre; equal points give a full clockwise circle.
   CSmartArc(const double startPt[2], const double centre[2], const double endPt[2]);
   // Clockwise arc of radius r from p1 to p2 (centre on the chord's right; at the midpoint
@@ -111,6 +113,8 @@ class CSmartArc : public CSmartSect {
   double NearestPoint(const double p[2], double out[2]) const override;
   void Rotate(double cosA, double sinA) override;
   CSmartSect* Offset(double d) const override;
+  // Offset, the box left unset unless boxed.
+  CSmartArc* OffsetArc(double d, bool boxed) const;
   CSmartSect* SubSect(const SmartParamPt& from, const SmartParamPt& to) const override;
   CSmartSect* Clone() const override;
   double Length() const override;
