@@ -56,6 +56,16 @@ function(velmora_test name)
   target_compile_definitions(${name} PRIVATE VELMORA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   if(ARG_ENV)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${ARG_ENV}")
+  elseif(VELMORA_TEST_SHARDS GREATER 0)
+    # A few processes per program, each running every n-th case: under the sanitizers a
+    # process's start costs 0.2 to 1.7 s of processor time, more than most cases. Programs with
+    # an environment of their own (a toolkit or a display) keep a process per case above.
+    math(EXPR last "${VELMORA_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}.shard${shard} COMMAND ${name})
+      set_tests_properties(${name}.shard${shard} PROPERTIES ENVIRONMENT
+                           "GTEST_TOTAL_SHARDS=${VELMORA_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   endif()

@@ -269,7 +269,7 @@ TEST_F(DBaseTest, NotesAndLayerNamesLongerThanADrawingHoldsAreRefusedCheaply) {
   });
   std::remove(path.c_str());
   EXPECT_EQ(run.exitCode, 0) << run.Describe();
-  EXPECT_LT(run.cpuSeconds, 2.0) << run.Describe();
+  EXPECT_LT(run.cpuSeconds, CpuAllowance(2.0)) << run.Describe();
   EXPECT_LT(run.extraKb, 256 * 1024) << run.Describe();
 
   // At the bound a text loads; one unit more is refused. A layer name likewise.

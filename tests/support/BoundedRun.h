@@ -70,6 +70,12 @@ inline constexpr bool kSanitized = false;
 
 }  // namespace bounded_run_detail
 
+// The processor time a run may take: what the work should take in an optimised build, widened
+// under the address sanitizer as the limit RunBounded sets is.
+inline double CpuAllowance(double seconds) {
+  return bounded_run_detail::kSanitized ? seconds * 8 : seconds;
+}
+
 // work() returns the child's exit code (0..99). The address-space limit is left off under the
 // address sanitizer, which maps terabytes of shadow memory; the peak is still measured. The
 // sanitizer also slows the work several times over, so its processor limit is wider.

@@ -375,7 +375,7 @@ TEST_F(CombCurveTest, ARunOfMillionsOfNullMembersLoadsAsOneBreak) {
   });
   std::remove(path.c_str());
   EXPECT_EQ(run.exitCode, 0) << run.Describe();
-  EXPECT_LT(run.cpuSeconds, 2.0) << run.Describe();
+  EXPECT_LT(run.cpuSeconds, CpuAllowance(2.0)) << run.Describe();
   EXPECT_LT(run.extraKb, 256 * 1024) << run.Describe();
 }
 

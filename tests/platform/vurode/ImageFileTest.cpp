@@ -230,7 +230,7 @@ TEST(ImageFile, ArithmeticCodedPicturesCostWhatTheirDataHolds) {
       return DecodeImageBytes(c.bytes.data(), c.bytes.size(), got) ? 1 : 0;
     });
     EXPECT_EQ(run.exitCode, 0) << c.name << ": " << run.Describe();
-    EXPECT_LT(run.cpuSeconds, 2.0) << c.name << ": " << run.Describe();
+    EXPECT_LT(run.cpuSeconds, CpuAllowance(2.0)) << c.name << ": " << run.Describe();
     EXPECT_LT(run.extraKb, 256 * 1024) << c.name << ": " << run.Describe();
   }
 }
