@@ -85,26 +85,7 @@ CSmartCurve* ChainOf(CGeLoop* loop, bool lean) {
   return c;
 }
 
-CGeLoop* GeLoopOf(const CSmartLoop* l) {
-  if (!l->curve) return nullptr;
-  auto* g = new CGeLoop;
-  for (CSmartSect* s = l->curve->head; s; s = s->next) {
-    if (s->IsLine()) {
-      const auto* ln = static_cast<const CSmartLine*>(s);
-      g->m_CurveList.AddTail(new CGeLine(ln->start, ln->end));
-    } else {
-      const auto* a = static_cast<const CSmartArc*>(s);
-      auto* arc = new CGeArc;
-      if (arc->CreateCSEAngle(a->centre, a->radius, a->startAngle, a->endAngle)) g->m_CurveList.AddTail(arc);
-      else delete arc;
-    }
-  }
-  if (g->m_CurveList.IsEmpty()) {
-    delete g;
-    return nullptr;
-  }
-  return g;
-}
+CGeLoop* GeLoopOf(const CSmartLoop* l) { return l->curve ? acGeLoopOfChain(l->curve) : nullptr; }
 
 void Emit(const CSmartLoop* l, CGeLoopList* out) {
   if (CGeLoop* g = GeLoopOf(l)) out->AddTail(g);

@@ -126,25 +126,6 @@ double ChainArea(CSmartCurve* c) {
   return a;
 }
 
-CGeLoop* GeLoopOf(const CSmartCurve* c) {
-  auto* g = new CGeLoop;
-  for (const CSmartSect* s = c->head; s; s = s->next) {
-    if (s->IsLine()) {
-      const auto* ln = static_cast<const CSmartLine*>(s);
-      g->m_CurveList.AddTail(new CGeLine(ln->start, ln->end));
-    } else {
-      const auto* a = static_cast<const CSmartArc*>(s);
-      auto* arc = new CGeArc;
-      if (arc->CreateCSEAngle(a->centre, a->radius, a->startAngle, a->endAngle)) g->m_CurveList.AddTail(arc);
-      else delete arc;
-    }
-  }
-  if (g->m_CurveList.IsEmpty()) {
-    delete g;
-    return nullptr;
-  }
-  return g;
-}
 
 void EndsOf(const CSmartSect* x, Ends& g) {
   if (x->IsLine()) {
@@ -495,13 +476,13 @@ bool Run(CSmartCurve* chain, double d, const QNC_CornerType& corner, int mode, C
   if (outward) {
     for (CSmartLoop* l = kept.head; l; l = l->next)
       if (l->area > 0.0)
-        if (CGeLoop* g = GeLoopOf(l->curve)) out->AddTail(g);
+        if (CGeLoop* g = acGeLoopOfChain(l->curve)) out->AddTail(g);
     for (CSmartLoop* l = kept.head; l; l = l->next)
       if (l->area < 0.0)
-        if (CGeLoop* g = GeLoopOf(l->curve)) out->AddTail(g);
+        if (CGeLoop* g = acGeLoopOfChain(l->curve)) out->AddTail(g);
   } else {
     for (CSmartLoop* l = kept.head; l; l = l->next)
-      if (CGeLoop* g = GeLoopOf(l->curve)) out->AddTail(g);
+      if (CGeLoop* g = acGeLoopOfChain(l->curve)) out->AddTail(g);
   }
   acDeleteLoopList(kept.head);
   return true;
@@ -512,4 +493,24 @@ bool Run(CSmartCurve* chain, double d, const QNC_CornerType& corner, int mode, C
 bool acSmallLoopOffset(CSmartCurve* chain, double d, const QNC_CornerType& corner, int mode,
                        CGeLoopList* out) {
   return small_offset::Run(chain, d, corner, mode, out);
+}
+
+CGeLoop* acGeLoopOfChain(const CSmartCurve* c) {
+  auto* g = new CGeLoop;
+  for (const CSmartSect* s = c->head; s; s = s->next) {
+    if (s->IsLine()) {
+      const auto* ln = static_cast<const CSmartLine*>(s);
+      g->m_CurveList.AddTail(new CGeLine(ln->start, ln->end));
+    } else {
+      const auto* a = static_cast<const CSmartArc*>(s);
+      auto* arc = new CGeArc;
+      if (arc->CreateCSEAngle(a->centre, a->radius, a->startAngle, a->endAngle)) g->m_CurveList.AddTail(arc);
+      else delete arc;
+    }
+  }
+  if (g->m_CurveList.IsEmpty()) {
+    delete g;
+    return nullptr;
+  }
+  return g;
 }

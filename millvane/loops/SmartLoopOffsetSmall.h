@@ -29,3 +29,7 @@ std::unique_ptr<CSmartCurve> acRawLoopOffset(CSmartCurve* curve, double d,
 // partner, or nothing is left; the general offset takes it then.
 bool acSmallLoopOffset(CSmartCurve* chain, double d, const QNC_CornerType& corner, int mode,
                        CGeLoopList* out);
+
+// The kernel loop of a smart chain's lines and arcs (arcs that do not convert are left out);
+// nullptr when nothing converts. The caller owns it.
+CGeLoop* acGeLoopOfChain(const CSmartCurve* c);

@@ -17,6 +17,7 @@
 #include "millvane/loops/SmartLoop.h"
 #include "tests/millvane/LoopTestUtil.h"
 #include "tests/support/millvane/ChainRegionCheck.h"
+#include "tests/support/FuzzRegressions.h"
 #include "tests/millvane/loops/ClipperRef.h"
 #include "tests/millvane/loops/NoisyOutlines.h"
 
@@ -350,19 +351,7 @@ TEST(ChainRegion, ArcsRunningAlongOneCircle) {
 // The outlines the region walk's fuzz target once failed on, replayed with its oracle: here they
 // run in every test run, not only when the fuzz targets are built.
 TEST(ChainRegion, FuzzRegressions) {
-  const std::filesystem::path dir =
-      std::filesystem::path(VELMORA_TEST_DATA_DIR) / ".." / "fuzz" / "regressions" / "chain_region";
-  int files = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    SCOPED_TRACE(e.path().filename().string());
-    std::ifstream f(e.path(), std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(f), {}};
-    fuzzgeo::Input in;
-    ASSERT_TRUE(fuzzgeo::Decode(bytes.data(), bytes.size(), true, in));
-    EXPECT_EQ(fuzzgeo::CheckChainRegion(in), "");
-    ++files;
-  }
-  EXPECT_GT(files, 0);
+  ReplayFuzzRegressions("chain_region", true, fuzzgeo::CheckChainRegion);
 }
 
 }  // namespace

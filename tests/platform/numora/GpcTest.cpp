@@ -18,6 +18,7 @@
 
 #include "support/PolygonOracle.h"
 #include "support/numora/GpcClipCheck.h"
+#include "tests/support/FuzzRegressions.h"
 #include "support/ShoelaceArea.h"
 
 namespace {
@@ -608,19 +609,7 @@ TEST(Gpc, DegenerateContoursAreSkipped) {
 // 195.59747, the slab sweep's figure, which exact rational arithmetic on the same vertices
 // confirms), and zig-zags whose traced pieces touch along their edges.
 TEST(Gpc, FuzzRegressions) {
-  const std::filesystem::path dir =
-      std::filesystem::path(VELMORA_TEST_DATA_DIR) / ".." / "fuzz" / "regressions" / "gpc_clip";
-  int files = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    SCOPED_TRACE(e.path().filename().string());
-    std::ifstream f(e.path(), std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(f), {}};
-    fuzzgeo::Input in;
-    ASSERT_TRUE(fuzzgeo::Decode(bytes.data(), bytes.size(), false, in));
-    EXPECT_EQ(fuzzgeo::CheckGpcClip(in), "");
-    ++files;
-  }
-  EXPECT_GT(files, 0);
+  ReplayFuzzRegressions("gpc_clip", false, fuzzgeo::CheckGpcClip);
 }
 
 }  // namespace
