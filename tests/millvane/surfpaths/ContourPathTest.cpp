@@ -37,6 +37,17 @@
 
 namespace {
 
+// Whether (x, y) lies inside closed polylines by the even-odd rule.
+bool InsideEvenOdd(const std::vector<PtCurve>& cs, double x, double y) {
+  bool in = false;
+  for (const PtCurve& c : cs)
+    for (size_t i = 0; i + 1 < c.size(); ++i)
+      if ((c[i][1] > y) != (c[i + 1][1] > y) &&
+          x < c[i][0] + (y - c[i][1]) * (c[i + 1][0] - c[i][0]) / (c[i + 1][1] - c[i][1]))
+        in = !in;
+  return in;
+}
+
 using MeshList = CTypedPtrList<CObList, CGeMesh*>;
 using Path = std::vector<oracle::P3>;
 
@@ -1320,15 +1331,7 @@ TEST(OpenMissedPocketsTest, CutsSunkGroundOutOfTheCoverAndLeavesShallowGround) {
   // Clockwise: the cover on the right.
   std::vector<PtCurve> cs = {{{-2, -2}, {-2, 2}, {2, 2}, {2, -2}, {-2, -2}}};
   layer::OpenMissedPockets(cs, set, 0.0, height, sunk, 1.0, 0.02);
-  auto inside = [&](double x, double y) {
-    bool in = false;
-    for (const PtCurve& c : cs)
-      for (size_t i = 0; i + 1 < c.size(); ++i)
-        if ((c[i][1] > y) != (c[i + 1][1] > y) &&
-            x < c[i][0] + (y - c[i][1]) * (c[i + 1][0] - c[i][0]) / (c[i + 1][1] - c[i][1]))
-          in = !in;
-    return in;
-  };
+  auto inside = [&](double x, double y) { return InsideEvenOdd(cs, x, y); };
   EXPECT_FALSE(inside(0.0, 0.0));
   EXPECT_FALSE(inside(0.15, 0.0));
   EXPECT_FALSE(inside(1.6, 0.0));
@@ -1416,15 +1419,7 @@ TEST(OpenMissedPocketsTest, CutsAStripTheModelHidesAlongAContour) {
   auto sunk = [&](double x, double y) { return strip(x, y); };
   auto model = [&](double x, double y) { return height(x, y) > 0.0001; };
   auto truth = [&](double x, double y) { return !strip(x, y); };
-  auto inside = [](const std::vector<PtCurve>& cs, double x, double y) {
-    bool in = false;
-    for (const PtCurve& c : cs)
-      for (size_t i = 0; i + 1 < c.size(); ++i)
-        if ((c[i][1] > y) != (c[i + 1][1] > y) &&
-            x < c[i][0] + (y - c[i][1]) * (c[i + 1][0] - c[i][0]) / (c[i + 1][1] - c[i][1]))
-          in = !in;
-    return in;
-  };
+  const auto inside = InsideEvenOdd;
   const CIntLineSet set(0.0);
   // Clockwise: the cover on the right.
   const std::vector<PtCurve> square = {{{-2, -2}, {-2, 2}, {2, 2}, {2, -2}, {-2, -2}}};
