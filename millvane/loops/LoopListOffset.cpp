@@ -53,8 +53,10 @@ CSmartCurve* ChainOf(CGeLoop* loop, bool lean) {
         break;
       }
       case 2: {
+        // The end angle is the start's plus the sweep, as the arc gives it: one angle taken.
         auto* a = static_cast<CGeArc*>(g);
-        c->AppendSect(new CSmartArc(a->m_ptCenter, a->m_dRadius, a->GetStartAngle(), a->GetEndAngle()));
+        const double start = a->GetStartAngle();
+        c->AppendSect(new CSmartArc(a->m_ptCenter, a->m_dRadius, start, start + a->m_dSweep));
         break;
       }
       case 4: {

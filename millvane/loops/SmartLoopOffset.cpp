@@ -105,7 +105,7 @@ CSmartSect* Corner(CSmartSect* s, CSmartSect* n, const double sn[2], const doubl
       double pts[2][2];
       const int m = WholeInt(S, N, pts);
       int best = -1;
-      double bestU = 0.0;
+      double bestU = 0.0, bestV = 0.0;
       for (int i = 0; i < m; ++i) {
         const double u = S->ParamOf(pts[i]), v = N->ParamOf(pts[i]);
         const bool ok = f > 0.0 ? (u > 1.0 && v < 0.0) : (u > 0.01 && u < 1.0 && v > 0.0 && v < 0.99);
@@ -113,6 +113,7 @@ CSmartSect* Corner(CSmartSect* s, CSmartSect* n, const double sn[2], const doubl
         if (best < 0 || (f > 0.0 ? u < bestU : u > bestU)) {
           best = i;
           bestU = u;
+          bestV = v;
         }
       }
       // Where the offsets leave a gap, the sharp point lies about d / cos(f/2) from the corner;
@@ -125,8 +126,12 @@ CSmartSect* Corner(CSmartSect* s, CSmartSect* n, const double sn[2], const doubl
         if (!(P2D_Dist(pts[best], p) <= d + 2.0 * over + 1e-9 * (1.0 + d))) best = -1;
       }
       if (best >= 0) {
-        S->SetEndAt(1, pts[best], 0);
-        N->SetEndAt(0, pts[best], 0);
+        // An arc's end goes to the parameter just taken, as SetEndAt would find it again (an
+        // offset that is its own successor has moved by then and is asked anew).
+        if (S->IsArc() && S != N) static_cast<CSmartArc*>(S)->endAngle = static_cast<CSmartArc*>(S)->AngleAt(bestU);
+        else S->SetEndAt(1, pts[best], 0);
+        if (N->IsArc() && S != N) static_cast<CSmartArc*>(N)->startAngle = static_cast<CSmartArc*>(N)->AngleAt(bestV);
+        else N->SetEndAt(0, pts[best], 0);
         return nullptr;
       }
     } else if (s->IsLine() && n->IsLine() && corner.kind == 1) {
