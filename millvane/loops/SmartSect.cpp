@@ -81,6 +81,93 @@ double NearerEnd(const CSmartSect* s, const double p[2], double out[2]) {
 
 CSmartSect::~CSmartSect() { delete cutPoints; }
 
+// ---- storage ----
+// Sections are made and dropped by the dozen in every offset; a line or an arc is too large for
+// the allocator's fast bins, and past a handful freed at once each costs a bin search. Freed
+// blocks of each size are kept per thread (a bounded number) for the next section made. Under
+// the address sanitizer every block goes to the allocator, so that a use after free is caught.
+// Named, not anonymous: the library is built in unity batches.
+namespace sect_pool {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolSects = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolSects = false;
+#else
+constexpr bool kPoolSects = true;
+#endif
+#else
+constexpr bool kPoolSects = true;
+#endif
+
+constexpr std::size_t kPoolBuckets = 24;  // blocks up to 16 * 23 bytes
+constexpr uint32_t kPoolKeep = 1024;  // blocks kept per size
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+// Trivially destructible, so that it outlives every other object of its thread; the drain
+// empties it at the thread's end and sends later frees straight to the allocator.
+struct SectPool {
+  FreeBlock* head[kPoolBuckets];
+  uint32_t count[kPoolBuckets];
+  bool closed;
+};
+static thread_local SectPool tPool{};
+
+struct SectPoolDrain {
+  ~SectPoolDrain() {
+    for (std::size_t b = 0; b < kPoolBuckets; ++b)
+      while (FreeBlock* f = tPool.head[b]) {
+        tPool.head[b] = f->next;
+        ::operator delete(f);
+      }
+    tPool.closed = true;
+  }
+};
+
+// The drain is set up with the first block the thread takes or keeps.
+void SetUpDrain() {
+  static thread_local SectPoolDrain drain;
+  (void)drain;
+}
+
+std::size_t PoolBucket(std::size_t size) { return (size + 15) / 16; }
+}  // namespace sect_pool
+
+void* CSmartSect::operator new(std::size_t size) {
+  using namespace sect_pool;
+  const std::size_t b = PoolBucket(size);
+  if (kPoolSects && b < kPoolBuckets) {
+    if (FreeBlock* f = tPool.head[b]) {
+      tPool.head[b] = f->next;
+      --tPool.count[b];
+      return f;
+    }
+    SetUpDrain();
+    return ::operator new(b * 16);
+  }
+  return ::operator new(size);
+}
+
+void CSmartSect::operator delete(void* p, std::size_t size) {
+  using namespace sect_pool;
+  if (!p) return;
+  const std::size_t b = PoolBucket(size);
+  if (kPoolSects && b < kPoolBuckets) {
+    if (!tPool.closed && tPool.count[b] < kPoolKeep) {
+      SetUpDrain();
+      auto* f = static_cast<FreeBlock*>(p);
+      f->next = tPool.head[b];
+      tPool.head[b] = f;
+      ++tPool.count[b];
+      return;
+    }
+  }
+  ::operator delete(p);
+}
+
 int CSmartSect::IsParamOnSpan(const double p[2]) const {
   const double t = ParamOf(p);
   return (t > -1e-8 && t < 1.00000001) ? 1 : 0;

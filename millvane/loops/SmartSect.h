@@ -3,6 +3,7 @@
 // Parameters run from 0 to 1 along a section; an arc maps t linearly onto its angle span.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "millvane/loops/SmartPoint.h"
@@ -46,6 +47,9 @@ class CSmartSect {
   virtual CSmartSect* Clone() const = 0;
   virtual double Length() const = 0;
   virtual ~CSmartSect();
+  // Sections are kept in per-thread free lists of their size (see SmartSect.cpp).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size);
 
   bool IsLine() const { return kind == 1; }
   bool IsArc() const { return kind == 2; }
