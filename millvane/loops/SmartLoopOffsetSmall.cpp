@@ -117,15 +117,30 @@ bool ArcsOverlap(const CSmartSect* a, const CSmartSect* b, double tol) {
   return false;
 }
 
-// The loop's shoelace area as the loops' own area is taken, for a chain the loop does not own.
-double ChainArea(CSmartCurve* c) {
-  CSmartLoop tmp;
-  tmp.curve = c;
-  const double a = tmp.Area();
-  tmp.curve = nullptr;
-  return a;
+// The loop's shoelace area as the loops' own area is taken (CSmartLoop::Area, term by term),
+// for a chain the loop does not own, given its sections' ends g and its first and last point:
+// an arc's end directions are its end tangents turned back a quarter, which is exact.
+double ChainArea(const std::vector<CSmartSect*>& src, const std::vector<Ends>& g,
+                 const double first[2], const double last[2]) {
+  if (!(P2D_AbsDist(first, last) <= 0.001)) return 0.0;  // not closed
+  double sum = 0.0;
+  for (size_t i = 0; i < src.size(); ++i) {
+    if (src[i]->IsLine()) {
+      const auto* l = static_cast<const CSmartLine*>(src[i]);
+      sum += l->start[0] * l->end[1] - l->end[0] * l->start[1];
+      continue;
+    }
+    const auto* a = static_cast<const CSmartArc*>(src[i]);
+    const int n = acArcChordCount(a, 0.01, 50);
+    if (n == 0) continue;
+    const double turn = a->IsCcw() ? 1.0 : -1.0;
+    const double r = a->radius, h = a->Sweep() / n;
+    const double du[2] = {turn * g[i].te[1] - turn * g[i].ts[1], -turn * g[i].te[0] + turn * g[i].ts[0]};
+    sum += r * (a->centre[0] * du[1] - a->centre[1] * du[0]) + n * r * r * std::sin(h);
+  }
+  sum += last[0] * first[1] - first[0] * last[1];
+  return sum;
 }
-
 
 void EndsOf(const CSmartSect* x, Ends& g) {
   if (x->IsLine()) {
@@ -396,7 +411,7 @@ bool Run(CSmartCurve* chain, double d, const QNC_CornerType& corner, int mode, C
   if (P2D_AbsDist(first, last) > 1e2 * tol ||
       !RingCrossings(w.src, w.srcEnds, 1e2 * tol, [](size_t, size_t, const double*) { return false; }))
     return false;
-  double area = ChainArea(chain);
+  double area = ChainArea(w.src, w.srcEnds, first, last);
   if (!(std::fabs(area) >= 1e-6)) return false;
   // The region runs counter-clockwise; outwards, the offset is taken to the left of the chain
   // run clockwise, and re-chained reversed.
