@@ -1064,6 +1064,34 @@ void DropStretchesNearSource(CSmartCurve& chain, SourceGrid& source, double d,
 
 namespace {
 
+// Whether an offset loop encloses no more than a sliver narrower than the 0.001 its points are
+// judged by (twice its area at most that times its length): where the raw offset cuts across
+// itself a hair from a corner it may close a lens or a line run there and back, every point
+// of it as far from the source as the distance, on whichever side of the source it lies. Its
+// area is summed from its first point, so that rounding the products of coordinates far from
+// the origin (whose last place there is 1e-7 for coordinates of 20,000) makes no area of it.
+bool Sliver(const CSmartLoop* l) {
+  const CSmartCurve* c = l->curve;
+  if (!c || !c->head) return true;
+  double o[2];
+  c->head->StartPoint(o);
+  double twice = 0.0, length = 0.0;
+  for (const CSmartSect* s = c->head; s; s = s->next) {
+    double a[2], b[2];
+    s->StartPoint(a);
+    s->EndPoint(b);
+    twice += (a[0] - o[0]) * (b[1] - o[1]) - (b[0] - o[0]) * (a[1] - o[1]);
+    if (!s->IsLine()) {
+      // The segment between the arc and its chord, signed by the way the arc turns.
+      const auto* arc = static_cast<const CSmartArc*>(s);
+      const double t = arc->Sweep();
+      twice += arc->radius * arc->radius * (t - std::sin(t));
+    }
+    length += s->Length();
+  }
+  return !(std::fabs(twice) > 0.001 * length);
+}
+
 // The raw offset of closed source chains (rings) to their left by d, cut at its crossings and
 // re-chained into closed loops, with or without the stretches that come nearer the sources than
 // the distance. Each ring is offset on its own (sections by Offset, joints by the corner rules);
@@ -1500,7 +1528,7 @@ CSmartLoop* CSmartLoop::OffsetContoursTogether(CSmartLoop* list, int mode, doubl
     if (mode == kOffsetOutward) l->ReverseLoop(1);
     double mid[2];
     l->curve->PointAtFraction(0.5, mid);
-    if (source.CloserThan(mid, d)) {
+    if (source.CloserThan(mid, d) || Sliver(l)) {
       delete l;
       continue;
     }

@@ -434,6 +434,23 @@ TEST(LoopListOffset, OutlinesRunningBackAlongThemselves) {
     }
 }
 
+// An outline run back and forth between two points and on to a third, each pass a thousandth
+// of a unit from the last: a triangle some 30,000 long whose inscribed circle is 3,700 in
+// radius, with hairline triangles along one side. Offset inwards by 5,750, nothing is left.
+// The offset ran across itself a hair beyond the tip of a hairline triangle and closed a loop
+// there of a line and an arc, each 6e-5 long, every point of it the distance from the tip but
+// outside the area: it enclosed nothing, but its area rounded far from the origin came to
+// 1.6e-8, enough to keep it.
+TEST(LoopListOffset, HairlineTrianglesLeaveNoSliverBehind) {
+  const Pts zigzag = {{21250.9765625, 21333.0078125},      {0.00095367431640625, 0},
+                      {21250.977516174316, 21333.0078125}, {0.0019073486328125, 0},
+                      {21250.978469848633, 21333.0078125}, {11255.859375, 0}};
+  Lists l;
+  l.in.AddTail(GePolygon(zigzag));
+  acGeLoopListOffset(&l.in, 5750, 2, kOffsetInward, &l.out);
+  EXPECT_EQ(l.out.GetCount(), 0);
+}
+
 }  // namespace
 
 namespace {
