@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <functional>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -211,8 +213,224 @@ bool InsideRing(const Path& r, const Path& p) {
   return false;
 }
 
-// The contours of one pass (outer boundaries counter-clockwise, holes clockwise, none crossing
-// or running inside another's area) cut at their repeated vertices and laid out as the
+// The sign of cross(a, b) for components each under 2^64 in size, one of each pair under 2^63,
+// so that either product fits in 128 bits.
+int CrossSign(__int128 ax, __int128 ay, __int128 bx, __int128 by) {
+  const __int128 l = ax * by, r = ay * bx;
+  return (l > r) - (l < r);
+}
+
+// The edges of a set of rings listed by the bands (along y, or along x) their span meets, so
+// that a ray along the other axis is tested only against the edges of its own band. An edge
+// meeting more than a few bands is kept in a list of its own, read for every band.
+class EdgeBands {
+ public:
+  struct Edge {
+    const IntPoint* u;
+    const IntPoint* w;
+  };
+  EdgeBands(const Paths& rings, bool alongY) : alongY_(alongY) {
+    size_t n = 0;
+    for (const Path& r : rings) n += r.size();
+    if (n == 0) return;
+    lo_ = hi_ = At(rings.front().front());
+    for (const Path& r : rings)
+      for (const IntPoint& v : r) lo_ = std::min(lo_, At(v)), hi_ = std::max(hi_, At(v));
+    bands_ = std::max<size_t>(1, n / 8);
+    width_ = (hi_ - lo_) / static_cast<cInt>(bands_) + 1;
+    // Each band's edges lie together in one array: counted first, then placed.
+    start_.assign(bands_ + 1, 0);
+    auto span = [&](const Path& r, size_t i, size_t& b0, size_t& b1) {
+      const cInt p = At(r[i]), q = At(r[(i + 1) % r.size()]);
+      b0 = Band(std::min(p, q));
+      b1 = Band(std::max(p, q));
+      return b1 - b0 < kMaxBands;
+    };
+    size_t b0, b1;
+    for (const Path& r : rings)
+      for (size_t i = 0; i < r.size(); ++i)
+        if (span(r, i, b0, b1))
+          for (size_t b = b0; b <= b1; ++b) ++start_[b + 1];
+    for (size_t b = 0; b < bands_; ++b) start_[b + 1] += start_[b];
+    edges_.resize(start_[bands_]);
+    std::vector<size_t> next(start_.begin(), start_.end() - 1);
+    for (const Path& r : rings)
+      for (size_t i = 0; i < r.size(); ++i) {
+        const Edge e{&r[i], &r[(i + 1) % r.size()]};
+        if (!span(r, i, b0, b1)) {
+          wide_.push_back(e);
+          continue;
+        }
+        for (size_t b = b0; b <= b1; ++b) edges_[next[b]++] = e;
+      }
+  }
+  // Calls f on every edge whose span meets [v0, v1] (some more than once, and some others).
+  template <class F>
+  void ForEachNear(cInt v0, cInt v1, F f) const {
+    if (bands_ > 0 && v1 >= lo_ && v0 <= hi_) {
+      const size_t b0 = Band(std::max(v0, lo_)), b1 = Band(std::min(v1, hi_));
+      for (size_t k = start_[b0]; k < start_[b1 + 1]; ++k) f(edges_[k]);
+    }
+    for (const Edge& e : wide_) f(e);
+  }
+  // Calls f on every edge whose span holds v (and on some others).
+  template <class F>
+  void ForEach(cInt v, F f) const {
+    if (bands_ > 0 && v >= lo_ && v <= hi_) {
+      const size_t b = Band(v);
+      for (size_t k = start_[b]; k < start_[b + 1]; ++k) f(edges_[k]);
+    }
+    for (const Edge& e : wide_) f(e);
+  }
+
+ private:
+  static constexpr size_t kMaxBands = 16;
+  cInt At(const IntPoint& p) const { return alongY_ ? p.Y : p.X; }
+  size_t Band(cInt v) const { return std::min(bands_ - 1, static_cast<size_t>((v - lo_) / width_)); }
+  bool alongY_;
+  cInt lo_ = 0, hi_ = 0, width_ = 1;  // coordinates span under 2^63, so hi_ - lo_ fits
+  size_t bands_ = 0;
+  std::vector<size_t> start_;  // band b's edges: edges_[start_[b]] up to edges_[start_[b + 1]]
+  std::vector<Edge> edges_;
+  std::vector<Edge> wide_;
+};
+
+// Whether the area just left of edge (a, b), at its middle, lies inside the even-odd area of
+// the rings listed in rows (by y) and columns (by x): by the parity of the edges a ray from
+// there crosses. The ray runs along an axis to the edge's left; a vertex on it counts on the
+// side the ray turns to (each edge is taken half-open), so a ray through vertices still counts
+// each crossing once. -1 where the edge's middle lies on another edge (the edge runs along
+// another, or another ends or passes there): there the sides of the edge may differ by no
+// crossing or by two, and tell nothing; -1 too where another edge passes within kClearance of
+// the middle.
+constexpr cInt kClearance = 8;  // grid steps
+int LeftInside(const IntPoint& a, const IntPoint& b, const EdgeBands& rows,
+               const std::function<const EdgeBands&()>& columns) {
+  // Coordinates doubled, so the middle lies on the grid.
+  const __int128 mx = static_cast<__int128>(a.X) + b.X, my = static_cast<__int128>(a.Y) + b.Y;
+  const __int128 dx = static_cast<__int128>(b.X) - a.X, dy = static_cast<__int128>(b.Y) - a.Y;
+  // An axis direction r with cross(d, r) > 0: along x unless the edge runs along x.
+  __int128 rx = 0, ry = 0;
+  if (dy < 0) rx = 1;
+  else if (dy > 0) rx = -1;
+  else ry = dx > 0 ? 1 : -1;
+  bool inside = false, self = false, on = false;
+  auto visit = [&](const EdgeBands::Edge& e) {
+    if (on) return;
+    const IntPoint& u = *e.u;
+    const IntPoint& w = *e.w;
+    // An edge wholly to one side of the ray's line, or wholly behind its start, neither holds
+    // the middle nor crosses the ray.
+    const __int128 uy2 = 2 * static_cast<__int128>(u.Y), wy2 = 2 * static_cast<__int128>(w.Y);
+    const __int128 ux2 = 2 * static_cast<__int128>(u.X), wx2 = 2 * static_cast<__int128>(w.X);
+    if (rx != 0 ? (uy2 < my && wy2 < my) || (uy2 > my && wy2 > my) ||
+                      (rx > 0 ? ux2 < mx && wx2 < mx : ux2 > mx && wx2 > mx)
+                : (ux2 < mx && wx2 < mx) || (ux2 > mx && wx2 > mx) ||
+                      (ry > 0 ? uy2 < my && wy2 < my : uy2 > my && wy2 > my))
+      return;
+    const __int128 ux = 2 * static_cast<__int128>(u.X) - mx, uy = 2 * static_cast<__int128>(u.Y) - my;
+    const __int128 wx = 2 * static_cast<__int128>(w.X) - mx, wy = 2 * static_cast<__int128>(w.Y) - my;
+    const __int128 ex = static_cast<__int128>(w.X) - u.X, ey = static_cast<__int128>(w.Y) - u.Y;
+    const int side = CrossSign(ux, uy, ex, ey);
+    // Does the edge (u, w) hold the middle? The edge itself is met once.
+    if (side == 0 && std::min(ux, wx) <= 0 && std::max(ux, wx) >= 0 && std::min(uy, wy) <= 0 &&
+        std::max(uy, wy) >= 0) {
+      if (!self && u == a && w == b) self = true;
+      else on = true;
+      return;
+    }
+    // Sides of the ray's line, a vertex on it counting with the side the ray turns to.
+    const bool su = rx * uy - ry * ux >= 0, sw = rx * wy - ry * wx >= 0;
+    // Where the edge meets the line: ahead of the middle or behind it.
+    if (su != sw && side * CrossSign(rx, ry, ex, ey) > 0) inside = !inside;
+  };
+  // Halved back, rounded down: a band holding the middle's coordinate rounded down holds every
+  // edge whose span holds the middle.
+  auto half = [](__int128 v) { return static_cast<cInt>(v >= 0 ? v / 2 : -((-v + 1) / 2)); };
+  if (rx != 0) rows.ForEach(half(my), visit);
+  else columns().ForEach(half(mx), visit);
+  if (on) return -1;
+  // Crossings rounded to the grid leave slivers a few steps wide crossing the rings beside them;
+  // one holding the point beside the middle would change the answer, and its edges pass within
+  // its width of the middle. Only an edge with no other that near tells.
+  const long double px = static_cast<long double>(mx) / 2, py = static_cast<long double>(my) / 2;
+  bool near = false;
+  rows.ForEachNear(half(my) - kClearance - 1, half(my) + kClearance + 1, [&](const EdgeBands::Edge& e) {
+    if (near || (e.u == &a && e.w == &b)) return;
+    const long double ux = e.u->X, uy = e.u->Y, vx = e.w->X - ux, vy = e.w->Y - uy;
+    const long double len = vx * vx + vy * vy;
+    long double t = len > 0 ? ((px - ux) * vx + (py - uy) * vy) / len : 0;
+    t = std::clamp<long double>(t, 0, 1);
+    const long double qx = ux + t * vx - px, qy = uy + t * vy - py;
+    near = qx * qx + qy * qy < static_cast<long double>(kClearance) * kClearance;
+  });
+  if (near) return -1;
+  return inside ? 1 : 0;
+}
+
+// The clipper turns each contour of its output by whether it starts as a hole, told from the
+// edges to its left in the sweep; where contours of the output run along one another, their
+// order there is arbitrary and a contour may come out turned the wrong way, though the rings
+// still bound the right area by the even-odd rule (a zig-zag traced alone, then united with
+// nothing, came out -0.0011564 where it bounds 0.0012106: its largest ring turned). Each ring is
+// therefore turned so that the even-odd area of all the rings lies on its left, told beside its
+// longest edges along which no other runs (LeftInside says which edges tell). A ring is turned
+// only where none of its longest edges that tell (five, or all it has) says otherwise.
+void TurnByParity(Paths& rings) {
+  constexpr int kVotes = 5;
+  // Contours run along one another only where rings meet at a vertex; rings that share none
+  // keep the clipper's turn, and most results (separate pieces and holes) are let through here.
+  {
+    std::vector<std::pair<IntPoint, size_t>> at;
+    for (size_t k = 0; k < rings.size(); ++k)
+      for (const IntPoint& v : rings[k]) at.push_back({v, k});
+    std::sort(at.begin(), at.end(), [](const auto& l, const auto& r) {
+      return l.first.X < r.first.X || (l.first.X == r.first.X && l.first.Y < r.first.Y);
+    });
+    bool shared = false;
+    for (size_t i = 1; i < at.size() && !shared; ++i) shared = at[i].first == at[i - 1].first;
+    if (!shared) return;
+  }
+  // Rays run along x from all but edges along x: the columns are listed only when needed.
+  const EdgeBands rows(rings, true);
+  std::optional<EdgeBands> listed;
+  const std::function<const EdgeBands&()> columns = [&]() -> const EdgeBands& {
+    if (!listed) listed.emplace(rings, false);
+    return *listed;
+  };
+  // Whether each ring is to be turned, all told before any is.
+  std::vector<char> turn(rings.size());
+  std::vector<std::pair<double, size_t>> edges;
+  for (size_t k = 0; k < rings.size(); ++k) {
+    const Path& r = rings[k];
+    // Edges longest first (in the order of the ring among equals).
+    edges.resize(r.size());
+    for (size_t i = 0; i < r.size(); ++i) {
+      const IntPoint& a = r[i];
+      const IntPoint& b = r[(i + 1) % r.size()];
+      edges[i] = {-std::hypot(static_cast<double>(b.X - a.X), static_cast<double>(b.Y - a.Y)), i};
+    }
+    std::stable_sort(edges.begin(), edges.end());
+    // Told edge by edge until one keeps the clipper's turn or kVotes say it is wrong.
+    int wrong = 0;
+    bool keep = false;
+    for (size_t e = 0; e < edges.size() && wrong < kVotes && !keep; ++e) {
+      const size_t i = edges[e].second;
+      const int v = LeftInside(r[i], r[(i + 1) % r.size()], rows, columns);
+      if (v == 0) ++wrong;
+      keep = v == 1;
+    }
+    // Turned right, every ring has the area on its left: an outer boundary runs
+    // counter-clockwise round it, a hole clockwise inside it.
+    turn[k] = !keep && wrong > 0;
+  }
+  for (size_t k = 0; k < rings.size(); ++k)
+    if (turn[k]) ClipperLib::ReversePath(rings[k]);
+}
+
+// The contours of one pass (none crossing or running inside another's area) cut at their
+// repeated vertices, turned by parity (outer boundaries counter-clockwise, holes clockwise) and
+// laid out as the
 // clipper's tree lists them: each outer boundary, then each of its holes followed by the
 // islands in it, depth first. A ring's parent is the smallest ring round it. (A further pass of
 // the clipper would build the tree, but where the rings touch along edges its upkeep grows with
@@ -220,6 +438,7 @@ bool InsideRing(const Path& r, const Path& p) {
 void Nest(const Paths& contours, Paths& out) {
   Paths rings;
   for (const Path& c : contours) SplitAtRepeats(c, rings);
+  TurnByParity(rings);
   struct Box {
     cInt x0, y0, x1, y1;
     bool Holds(const Box& o) const { return x0 <= o.x0 && y0 <= o.y0 && x1 >= o.x1 && y1 >= o.y1; }

@@ -279,6 +279,28 @@ TEST(Gpc, EdgesOnEachOtherAlongOneLineKeepTheirArea) {
   }
 }
 
+// A zig-zag run back and forth between two lines a hundredth apart: traced alone, its pieces
+// touch along their edges, and the clipper, turning each contour of the pass over them by the
+// edges to its left, once gave the largest ring the wrong turn (-0.0010959 for 0.0010960, the
+// even-odd area by a sweep in slabs). Alone, or united with a square far off, it keeps its area.
+TEST(Gpc, ZigZagWhosePiecesTouchAlongEdgesKeepsItsArea) {
+  const Rings zigzag = {{{20.329215049743652, 20.329209327697754},
+                         {0, 20.33984375},
+                         {20.329216003417969, 20.329209327697754},
+                         {9.5367431640625e-07, 20.33984375},
+                         {20.329216957092285, 20.329209327697754},
+                         {3.814697265625e-06, 20.33984375},
+                         {20.3291015625, 20.3291015625},
+                         {5.7220458984375e-06, 20.33984375},
+                         {20.329102516174316, 20.3291015625},
+                         {6.67572021484375e-06, 20.33984375},
+                         {20.329103469848633, 20.3291015625}}};
+  const double area = 0.001095984028;
+  EXPECT_NEAR(area, ClipArea(GPC_UNION, zigzag, {}), 1e-9);
+  EXPECT_NEAR(area + 1, ClipArea(GPC_UNION, zigzag, {Rect(50, 50, 51, 51)}), 1e-9);
+  EXPECT_NEAR(area, ClipArea(GPC_INT, zigzag, {Rect(-1, 0, 30, 30)}), 1e-9);
+}
+
 TEST(Gpc, FillIsEvenOddAndInputHoleFlagsAreIgnored) {
   // Two overlapping squares in one polygon: the overlap is outside.
   Poly p({Rect(0, 0, 2, 2), Rect(1, 1, 3, 3)});
