@@ -305,7 +305,7 @@ class EdgeBands {
 // the middle.
 constexpr cInt kClearance = 8;  // grid steps
 int LeftInside(const IntPoint& a, const IntPoint& b, const EdgeBands& rows,
-               const std::function<const EdgeBands&()>& columns) {
+               const std::function<const EdgeBands&()>& columns, size_t& visits) {
   // Coordinates doubled, so the middle lies on the grid.
   const __int128 mx = static_cast<__int128>(a.X) + b.X, my = static_cast<__int128>(a.Y) + b.Y;
   const __int128 dx = static_cast<__int128>(b.X) - a.X, dy = static_cast<__int128>(b.Y) - a.Y;
@@ -316,6 +316,7 @@ int LeftInside(const IntPoint& a, const IntPoint& b, const EdgeBands& rows,
   else ry = dx > 0 ? 1 : -1;
   bool inside = false, self = false, on = false;
   auto visit = [&](const EdgeBands::Edge& e) {
+    ++visits;
     if (on) return;
     const IntPoint& u = *e.u;
     const IntPoint& w = *e.w;
@@ -356,6 +357,7 @@ int LeftInside(const IntPoint& a, const IntPoint& b, const EdgeBands& rows,
   const long double px = static_cast<long double>(mx) / 2, py = static_cast<long double>(my) / 2;
   bool near = false;
   rows.ForEachNear(half(my) - kClearance - 1, half(my) + kClearance + 1, [&](const EdgeBands::Edge& e) {
+    ++visits;
     if (near || (e.u == &a && e.w == &b)) return;
     const long double ux = e.u->X, uy = e.u->Y, vx = e.w->X - ux, vy = e.w->Y - uy;
     const long double len = vx * vx + vy * vy;
@@ -398,6 +400,13 @@ void TurnByParity(Paths& rings) {
     if (!listed) listed.emplace(rings, false);
     return *listed;
   };
+  // Each edge told reads the edges of its band and those spanning many bands; where that comes
+  // to more than a few dozen readings an edge (a fan of long edges meeting at one vertex), the
+  // rings left keep the clipper's turn, so the time stays bounded.
+  size_t edgeCount = 0;
+  for (const Path& r : rings) edgeCount += r.size();
+  const size_t budget = 64 * edgeCount + 65536;
+  size_t visits = 0;
   // Whether each ring is to be turned, all told before any is.
   std::vector<char> turn(rings.size());
   std::vector<std::pair<double, size_t>> edges;
@@ -414,15 +423,15 @@ void TurnByParity(Paths& rings) {
     // Told edge by edge until one keeps the clipper's turn or kVotes say it is wrong.
     int wrong = 0;
     bool keep = false;
-    for (size_t e = 0; e < edges.size() && wrong < kVotes && !keep; ++e) {
+    for (size_t e = 0; e < edges.size() && wrong < kVotes && !keep && visits <= budget; ++e) {
       const size_t i = edges[e].second;
-      const int v = LeftInside(r[i], r[(i + 1) % r.size()], rows, columns);
+      const int v = LeftInside(r[i], r[(i + 1) % r.size()], rows, columns, visits);
       if (v == 0) ++wrong;
       keep = v == 1;
     }
     // Turned right, every ring has the area on its left: an outer boundary runs
     // counter-clockwise round it, a hole clockwise inside it.
-    turn[k] = !keep && wrong > 0;
+    turn[k] = !keep && wrong > 0 && visits <= budget;
   }
   for (size_t k = 0; k < rings.size(); ++k)
     if (turn[k]) ClipperLib::ReversePath(rings[k]);
