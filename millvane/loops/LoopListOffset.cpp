@@ -1,4 +1,5 @@
 #include "millvane/loops/LoopListOffset.h"
+#include "millvane/loops/SmartLoopOffsetFlat.h"
 #include "millvane/loops/SmartLoopOffsetSmall.h"
 
 #include <algorithm>
@@ -356,6 +357,8 @@ void acRefineGeLoopList(CGeLoopList* in, CGeLoopList* out) {
 void acGeLoopListOffset(CGeLoopList* in, double distance, int cornerKind, int mode,
                         CGeLoopList* out) {
   if (!in || !out || in->IsEmpty()) return;
+  // One small loop of lines and arcs is offset on plain records where that is clear-cut.
+  if (in->GetCount() == 1 && acFlatLoopOffset(in->GetHead(), distance, cornerKind, mode, out)) return;
   const QNC_CornerType corner{cornerKind, 165.0, 15.0};
   std::vector<std::unique_ptr<CSmartCurve>> chains;
   for (POSITION pos = in->GetHeadPosition(); pos;)

@@ -10,6 +10,7 @@
 #include "millvane/paths/ExactDrop.h"
 #include "millvane/paths/MillCenter.h"
 #include "millvane/paths/PathGroup.h"
+#include "platform/vurode/Tool.h"
 
 namespace {
 

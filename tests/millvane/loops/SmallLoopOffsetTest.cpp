@@ -18,6 +18,7 @@
 #include "geometry/shapes2d/GeLine.h"
 #include "geometry/shapes2d/GeLoop.h"
 #include "millvane/loops/SmartLoop.h"
+#include "millvane/loops/SmartLoopOffsetFlat.h"
 #include "millvane/loops/SmartLoopOffsetSmall.h"
 #include "tests/millvane/LoopTestUtil.h"
 
@@ -32,7 +33,9 @@ struct Vertex {
 };
 using Outline = std::vector<Vertex>;
 
-CSmartCurve* ChainOf(const Outline& v) {
+// kernelAngles: each arc's start angle in [0, 2 pi), as a kernel arc gives it (the corner
+// rules judge a point's place off an arc's span by its angles).
+CSmartCurve* ChainOf(const Outline& v, bool kernelAngles = false) {
   auto* c = new CSmartCurve;
   for (size_t i = 0; i < v.size(); ++i) {
     const Vertex& a = v[i];
@@ -50,10 +53,29 @@ CSmartCurve* ChainOf(const Outline& v) {
     const double u[2] = {-(e[1] - s[1]) / chord, (e[0] - s[0]) / chord};
     const double h = r * std::cos(w / 2.0) * (w > 0 ? 1.0 : -1.0);
     const double k[2] = {m[0] + h * u[0], m[1] + h * u[1]};
-    const double a0 = std::atan2(s[1] - k[1], s[0] - k[0]);
+    double a0 = std::atan2(s[1] - k[1], s[0] - k[0]);
+    if (kernelAngles && a0 < 0.0) a0 += 2.0 * std::numbers::pi;
     c->AppendSect(new CSmartArc(k, r, a0, a0 + w));
   }
   return c;
+}
+
+// The same outline as a kernel loop.
+CGeLoop* KernelOf(const Outline& v) {
+  auto* g = new CGeLoop;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const Vertex& a = v[i];
+    const Vertex& b = v[(i + 1) % v.size()];
+    const double s[2] = {a.x, a.y}, e[2] = {b.x, b.y};
+    if (a.bulge == 0.0) {
+      g->m_CurveList.AddTail(new CGeLine(s, e));
+      continue;
+    }
+    auto* arc = new CGeArc;
+    arc->CreateSEAngle(s, e, 4.0 * std::atan(a.bulge));
+    g->m_CurveList.AddTail(arc);
+  }
+  return g;
 }
 
 // 120 x 80 with corners rounded by 8 and three semicircular bites of radius 6 in each long side.
@@ -116,13 +138,15 @@ std::vector<Outline> CorpusOutlines() {
   return out;
 }
 
-// A star-shaped outline of n vertices at radii 3..6, most sections arcs of random bulge.
-Outline RandomOutline(std::mt19937& rng, int n) {
+// A star-shaped outline of n vertices at radii 3..6, most sections arcs of random bulge (with
+// alternate set, every other section a line, as in glyphs).
+Outline RandomOutline(std::mt19937& rng, int n, bool alternate = false) {
   std::uniform_real_distribution<double> radius(3.0, 6.0), bulge(-0.4, 0.4), coin(0.0, 1.0);
   Outline v;
   for (int i = 0; i < n; ++i) {
     const double a = 2 * std::numbers::pi * i / n, r = radius(rng);
-    v.push_back({r * std::cos(a), r * std::sin(a), coin(rng) < 0.3 ? 0.0 : bulge(rng)});
+    const double b = coin(rng) < 0.3 ? 0.0 : bulge(rng);
+    v.push_back({r * std::cos(a), r * std::sin(a), alternate ? (i % 2 ? 0.0 : bulge(rng)) : b});
   }
   return v;
 }
@@ -174,17 +198,28 @@ struct Result {
   }
 };
 
-void Compare(const Outline& v, double d, int mode, int cornerKind, bool mustTake, int& taken) {
+// Which direct path answers: the one on chain sections or the one on plain records.
+enum class Path { kChain, kFlat };
+
+void Compare(const Outline& v, double d, int mode, int cornerKind, bool mustTake, int& taken,
+             Path path = Path::kChain) {
   const QNC_CornerType corner{cornerKind, 165.0, 15.0};
   std::stringstream trace;
   trace.precision(17);
-  trace << "kind " << cornerKind << " outline";
+  trace << (path == Path::kFlat ? "flat " : "chain ") << "kind " << cornerKind << " outline";
   for (const Vertex& p : v) trace << " " << p.x << "," << p.y << "," << p.bulge;
   SCOPED_TRACE(trace.str());
   CGeLoopList out;
-  CSmartCurve* chain = ChainOf(v);
-  const bool took = acSmallLoopOffset(chain, d, corner, mode, &out);
-  delete chain;
+  bool took;
+  if (path == Path::kFlat) {
+    CGeLoop* loop = KernelOf(v);
+    took = acFlatLoopOffset(loop, d, cornerKind, mode, &out);
+    delete loop;
+  } else {
+    CSmartCurve* chain = ChainOf(v);
+    took = acSmallLoopOffset(chain, d, corner, mode, &out);
+    delete chain;
+  }
   if (mustTake) {
     EXPECT_TRUE(took) << "d " << d << " mode " << mode;
   }
@@ -193,7 +228,7 @@ void Compare(const Outline& v, double d, int mode, int cornerKind, bool mustTake
   geDelGeLoopList(&out, false);
   if (!took) return;
   ++taken;
-  CSmartCurve* whole = ChainOf(v);
+  CSmartCurve* whole = ChainOf(v, path == Path::kFlat);
   whole->HealJoints();
   CSmartLoop* contours = CSmartLoop::BuildContour(whole->ChainRegion());
   delete whole;
@@ -247,11 +282,16 @@ void Compare(const Outline& v, double d, int mode, int cornerKind, bool mustTake
 
 TEST(SmallLoopOffset, PlateAndGlyphsMatchTheGeneralOffset) {
   int taken = 0;
-  for (double d : {2.0, -2.0, -5.0})
-    Compare(BittenBox(), std::fabs(d), d > 0 ? kOffsetOutward : kOffsetInward, 2, true, taken);
-  for (int n : {4, 12, 40})
-    for (double d : {0.3, -0.3, -0.8})
-      Compare(Glyph(n), std::fabs(d), d > 0 ? kOffsetOutward : kOffsetInward, 2, true, taken);
+  for (Path path : {Path::kChain, Path::kFlat}) {
+    for (double d : {2.0, -2.0, -5.0})
+      Compare(BittenBox(), std::fabs(d), d > 0 ? kOffsetOutward : kOffsetInward, 2, true, taken, path);
+    // Inwards by 0.8, arcs of the 40-section glyph vanish: the path on plain records leaves
+    // such outlines to the chain offsets.
+    for (int n : {4, 12, 40})
+      for (double d : {0.3, -0.3, -0.8})
+        Compare(Glyph(n), std::fabs(d), d > 0 ? kOffsetOutward : kOffsetInward, 2,
+                path == Path::kChain || n < 40 || d > -0.5, taken, path);
+  }
 }
 
 TEST(SmallLoopOffset, RandomAndCorpusOutlinesMatchTheGeneralOffset) {
@@ -274,6 +314,28 @@ TEST(SmallLoopOffset, RandomAndCorpusOutlinesMatchTheGeneralOffset) {
         }
   // Most of these are clear-cut: the comparison must not come down to a handful.
   EXPECT_GT(taken, tried / 2);
+}
+
+// The path on plain records takes rounded corners only, and outlines that alternate lines and
+// arcs as glyphs do (or run arcs on circles well apart): most of the random ones here.
+TEST(SmallLoopOffset, FlatPathMatchesTheGeneralOffset) {
+  std::mt19937 rng(46);
+  int taken = 0, tried = 0;
+  for (int k = 0; k < 120; ++k) {
+    const Outline v = RandomOutline(rng, 2 * (2 + k % 19), true);
+    for (double d : {0.3, 1.5, 4.0})
+      for (int mode : {kOffsetInward, kOffsetOutward}) {
+        ++tried;
+        Compare(v, d, mode, 2, false, taken, Path::kFlat);
+      }
+  }
+  // Most of the rest have arcs narrower than the distance, whose offsets vanish.
+  EXPECT_GT(taken, tried / 3);
+  // The corpus is mostly polygons, left to the chain offsets; what is taken must agree.
+  int corpus = 0;
+  for (const Outline& v : CorpusOutlines())
+    for (double d : {0.5, 2.0})
+      for (int mode : {kOffsetInward, kOffsetOutward}) Compare(v, d, mode, 2, false, corpus, Path::kFlat);
 }
 
 }  // namespace small_offset_test

@@ -1,0 +1,913 @@
+// Engraved text offsets thousands of outlines of a few dozen lines and arcs. Held as chain
+// sections an arc is a pair of angles, and every end, tangent, box and crossing asked of it
+// costs a sine, a cosine or an arc tangent; the chain objects themselves, made from the kernel
+// loop and back, cost as much as the offset. Here each section is a plain record (ends, centre,
+// radius, turn) kept in scratch per thread, read straight from the kernel loop and written
+// straight back; where an arc's end or a point's place along an arc is asked, it is answered by
+// points: a point lies within an arc's span when its pseudo-angle from the arc's start (a
+// monotone stand-in for the angle, made of a dot and a cross product) is below the end's.
+// Only what is clear-cut is settled here; anything else is left to the chain offsets.
+#include "millvane/loops/SmartLoopOffsetFlat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <numbers>
+#include <vector>
+
+#include "geometry/shapes2d/GeArc.h"
+#include "geometry/shapes2d/GeLine.h"
+#include "geometry/shapes2d/GeLoop.h"
+#include "millvane/loops/SmartLoop.h"
+#include "millvane/loops/SmartLoopOffsetSmall.h"
+
+// Named, not anonymous: the library is built in unity batches.
+namespace flat_offset {
+
+struct Sec {
+  double s[2], e[2], c[2];
+  double r;    // an arc's radius
+  double pe;   // an arc's end as a pseudo-angle from its start, the way it turns: (0, 4)
+  double box[4];
+  // An arc's start and end angles as the chain offsets would hold them: the corner rules
+  // judge a point's place along an arc off its span by them.
+  double a0, a1;
+  bool arc, ccw;
+};
+
+struct Cut {
+  int sect;
+  double t;  // its order along the section
+  double p[2];
+  int cross;
+};
+
+struct Piece {
+  int sect;
+  double t0, t1;
+  double p0[2], p1[2];
+  int startCross, endCross;
+};
+
+struct Slice {
+  int first, count;
+  int startCross, endCross;
+  bool kept, used;
+};
+
+constexpr int kJoint = -1;
+
+struct Scratch {
+  std::vector<Sec> src, off, raw;
+  std::vector<char> jointAfter;
+  std::vector<Sec> joints;
+  std::vector<Cut> cuts;
+  std::vector<Piece> pieces;
+  std::vector<Slice> slices;
+  std::vector<int> endingAt, startingAt;
+  // The loops made, the first loopCount of loops (kept for their storage between calls).
+  std::vector<std::vector<Sec>> loops;
+  size_t loopCount = 0;
+  std::vector<size_t> kept;
+  std::vector<double> areas;
+
+  std::vector<Sec>& NewLoop() {
+    if (loops.size() <= loopCount) loops.emplace_back();
+    std::vector<Sec>& l = loops[loopCount++];
+    l.clear();
+    return l;
+  }
+};
+
+Scratch& Local() {
+  thread_local Scratch s;
+  return s;
+}
+
+inline double Dot(const double a[2], const double b[2]) { return a[0] * b[0] + a[1] * b[1]; }
+inline double Cross(const double a[2], const double b[2]) { return a[0] * b[1] - a[1] * b[0]; }
+inline double Len(double x, double y) { return std::sqrt(x * x + y * y); }
+inline double Dist(const double a[2], const double b[2]) { return Len(a[0] - b[0], a[1] - b[1]); }
+inline void Set(double a[2], const double b[2]) {
+  a[0] = b[0];
+  a[1] = b[1];
+}
+
+// The angle of (x, y) from the x axis as a monotone value in [0, 4).
+inline double Pseudo(double x, double y) {
+  const double m = std::fabs(x) + std::fabs(y);
+  if (!(m > 0.0)) return 0.0;
+  const double q = y / m;
+  if (x < 0.0) return 2.0 - q;
+  return y < 0.0 ? 4.0 + q : q;
+}
+
+// The pseudo-angle of p about an arc's centre, from its start the way the arc turns.
+inline double ArcPseudo(const Sec& a, const double p[2]) {
+  const double u[2] = {a.s[0] - a.c[0], a.s[1] - a.c[1]};
+  const double q[2] = {p[0] - a.c[0], p[1] - a.c[1]};
+  const double y = Cross(u, q);
+  return Pseudo(Dot(u, q), a.ccw ? y : -y);
+}
+
+// An angle in [0, 2 pi).
+double NormTurn(double a) {
+  constexpr double kTurn = 2.0 * std::numbers::pi;
+  if (!(std::fabs(a) < kTurn)) a = std::fmod(a, kTurn);
+  if (a < 0.0) a += kTurn;
+  if (a >= kTurn) a = 0.0;
+  return a;
+}
+
+// The place of p along an arc as the chain offsets tell it from the arc's angles: within the
+// span (give or take a thousandth) its fraction of the sweep; off it, one of the angles a turn
+// apart chosen as they choose it, or -1.
+double ChainParam(const Sec& a, const double p[2]) {
+  constexpr double kTurn = 2.0 * std::numbers::pi;
+  const double sweep = a.a1 - a.a0;
+  if (sweep == 0.0) return 0.0;
+  const double y = p[1] - a.c[1], x = p[0] - a.c[0];
+  double at;
+  if (y == 0.0 && x != 0.0 && !std::signbit(y)) at = x > 0.0 ? 0.0 : std::numbers::pi;
+  else if (x == 0.0 && y != 0.0) at = y > 0.0 ? 0.5 * std::numbers::pi : -0.5 * std::numbers::pi;
+  else at = std::atan2(y, x);
+  at = NormTurn(at);
+  const double t0 = (at - a.a0) / sweep;
+  if (t0 > -0.001 && t0 < 1.001) return t0;
+  const double t1 = (at + kTurn - a.a0) / sweep;
+  if (t1 > -0.001 && t1 < 1.001) return t1;
+  const double t2 = (at - kTurn - a.a0) / sweep;
+  if (t2 > -0.001 && t2 < 1.001) return t2;
+  if (t0 * t1 <= 0.0) return std::fabs(t1) > std::fabs(t0 - 1.0) ? t0 : t1;
+  if (t0 * t2 <= 0.0) return std::fabs(t2) > std::fabs(t0 - 1.0) ? t0 : t2;
+  return -1.0;
+}
+
+// The angle an arc turns from its start to p about its centre, in [0, 2 pi).
+double ArcAngleTo(const Sec& a, const double p[2]) {
+  const double u[2] = {a.s[0] - a.c[0], a.s[1] - a.c[1]};
+  const double q[2] = {p[0] - a.c[0], p[1] - a.c[1]};
+  const double y = a.ccw ? Cross(u, q) : -Cross(u, q);
+  double w = std::atan2(y, Dot(u, q));
+  if (w < 0.0) w += 2.0 * std::numbers::pi;
+  return w;
+}
+
+double Length(const Sec& a) { return a.arc ? a.r * ArcAngleTo(a, a.e) : Dist(a.s, a.e); }
+
+// Completes a record whose ends (and for an arc centre, radius and turn) are set: the end's
+// pseudo-angle and the box.
+void Finish(Sec& a) {
+  a.box[0] = std::min(a.s[0], a.e[0]);
+  a.box[1] = std::min(a.s[1], a.e[1]);
+  a.box[2] = std::max(a.s[0], a.e[0]);
+  a.box[3] = std::max(a.s[1], a.e[1]);
+  if (!a.arc) return;
+  a.pe = ArcPseudo(a, a.e);
+  const double dirs[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+  for (const auto& k : dirs) {
+    const double p[2] = {a.c[0] + a.r * k[0], a.c[1] + a.r * k[1]};
+    if (ArcPseudo(a, p) < a.pe) {
+      a.box[0] = std::min(a.box[0], p[0]);
+      a.box[1] = std::min(a.box[1], p[1]);
+      a.box[2] = std::max(a.box[2], p[0]);
+      a.box[3] = std::max(a.box[3], p[1]);
+    }
+  }
+}
+
+// An arc's end as a pseudo-angle again, after an end moved.
+inline void Respan(Sec& a) {
+  if (a.arc) a.pe = ArcPseudo(a, a.e);
+}
+
+// Whether a point on (or near) an arc's circle lies within its span, its ends within tol.
+bool OnArc(const Sec& a, const double p[2], double tol) {
+  return ArcPseudo(a, p) <= a.pe || Dist(p, a.s) <= tol || Dist(p, a.e) <= tol;
+}
+
+// The order of a point of a section along it: 0 at its start, 1 at its end.
+double Order(const Sec& a, const double p[2]) {
+  if (a.arc) return ArcPseudo(a, p) / a.pe;
+  const double v[2] = {a.e[0] - a.s[0], a.e[1] - a.s[1]};
+  const double q[2] = {p[0] - a.s[0], p[1] - a.s[1]};
+  return Dot(q, v) / Dot(v, v);
+}
+
+// Unit tangent at an end (at the start unless atEnd).
+void Tangent(const Sec& a, bool atEnd, double t[2]) {
+  if (!a.arc) {
+    const double v[2] = {a.e[0] - a.s[0], a.e[1] - a.s[1]};
+    const double len = Len(v[0], v[1]);
+    t[0] = v[0] / len;
+    t[1] = v[1] / len;
+    return;
+  }
+  const double* p = atEnd ? a.e : a.s;
+  const double u[2] = {(p[0] - a.c[0]) / a.r, (p[1] - a.c[1]) / a.r};
+  t[0] = a.ccw ? -u[1] : u[1];
+  t[1] = a.ccw ? u[0] : -u[0];
+}
+
+double DistTo(const Sec& a, const double p[2]) {
+  if (a.arc) {
+    if (ArcPseudo(a, p) <= a.pe) return std::fabs(Len(p[0] - a.c[0], p[1] - a.c[1]) - a.r);
+    return std::min(Dist(p, a.s), Dist(p, a.e));
+  }
+  const double v[2] = {a.e[0] - a.s[0], a.e[1] - a.s[1]};
+  const double q[2] = {p[0] - a.s[0], p[1] - a.s[1]};
+  const double t = std::clamp(Dot(q, v) / Dot(v, v), 0.0, 1.0);
+  const double f[2] = {a.s[0] + t * v[0], a.s[1] + t * v[1]};
+  return Dist(p, f);
+}
+
+// Whether some source section comes nearer p than d - 0.001, the margin the chain offsets
+// judge their stretches and loops by.
+bool NearSource(const std::vector<Sec>& src, const double p[2], double d) {
+  const double reach = d - 0.001;
+  if (!(reach > 0.0)) return false;
+  for (const Sec& s : src) {
+    const double dx = std::max(std::max(s.box[0] - p[0], 0.0), p[0] - s.box[2]);
+    const double dy = std::max(std::max(s.box[1] - p[1], 0.0), p[1] - s.box[3]);
+    if (dx * dx + dy * dy >= reach * reach) continue;
+    if (DistTo(s, p) < reach) return true;
+  }
+  return false;
+}
+
+bool BoxesMeet(const double a[4], const double b[4], double margin) {
+  return a[0] <= b[2] + margin && b[0] <= a[2] + margin && a[1] <= b[3] + margin &&
+         b[1] <= a[3] + margin;
+}
+
+// The crossings of a line's and an arc's (or two arcs') whole line and circles, without regard
+// to their spans; the count.
+int WholeLineCircle(const double s[2], const double e[2], const double c[2], double r, double pts[2][2]) {
+  const double d[2] = {e[0] - s[0], e[1] - s[1]};
+  const double ll = Dot(d, d);
+  const double w[2] = {c[0] - s[0], c[1] - s[1]};
+  const double t0 = Dot(w, d) / ll;
+  const double f[2] = {s[0] + t0 * d[0], s[1] + t0 * d[1]};
+  const double h = Dist(c, f);
+  if (h > r) return 0;
+  const double k = std::sqrt((r - h) * (r + h) / ll);
+  pts[0][0] = f[0] - k * d[0];
+  pts[0][1] = f[1] - k * d[1];
+  pts[1][0] = f[0] + k * d[0];
+  pts[1][1] = f[1] + k * d[1];
+  return k > 0.0 ? 2 : 1;
+}
+
+int WholeCircles(const double c1[2], double r1, const double c2[2], double r2, double pts[2][2]) {
+  const double v[2] = {c2[0] - c1[0], c2[1] - c1[1]};
+  const double dd = Len(v[0], v[1]);
+  if (!(dd > 0.0) || dd > r1 + r2 || dd < std::fabs(r1 - r2)) return 0;
+  const double a = (r1 * r1 - r2 * r2 + dd * dd) / (2.0 * dd);
+  const double h = std::sqrt(std::max(r1 * r1 - a * a, 0.0));
+  const double u[2] = {v[0] / dd, v[1] / dd};
+  pts[0][0] = c1[0] + a * u[0] - h * u[1];
+  pts[0][1] = c1[1] + a * u[1] + h * u[0];
+  pts[1][0] = c1[0] + a * u[0] + h * u[1];
+  pts[1][1] = c1[1] + a * u[1] - h * u[0];
+  return h > 0.0 ? 2 : 1;
+}
+
+// Where two sections meet: up to two points, or one point where they touch (touch set); -1
+// where they run along each other (or along one circle).
+int Meet(const Sec& a, const Sec& b, double tol, double pts[2][2], bool& touch) {
+  touch = false;
+  if (!a.arc && !b.arc) {
+    const double d1[2] = {a.e[0] - a.s[0], a.e[1] - a.s[1]};
+    const double d2[2] = {b.e[0] - b.s[0], b.e[1] - b.s[1]};
+    const double l1 = Len(d1[0], d1[1]), l2 = Len(d2[0], d2[1]);
+    const double w[2] = {b.s[0] - a.s[0], b.s[1] - a.s[1]};
+    const double den = Cross(d1, d2);
+    if (std::fabs(den) <= 1e-9 * l1 * l2) {
+      if (std::fabs(Cross(w, d1)) / l1 > tol) return 0;
+      const double we[2] = {b.e[0] - a.s[0], b.e[1] - a.s[1]};
+      const double t0 = Dot(w, d1) / (l1 * l1), t1 = Dot(we, d1) / (l1 * l1);
+      if (std::max(t0, t1) < -tol / l1 || std::min(t0, t1) > 1.0 + tol / l1) return 0;
+      return -1;
+    }
+    const double t = Cross(w, d2) / den, u = Cross(w, d1) / den;
+    if (t < -tol / l1 || t > 1.0 + tol / l1 || u < -tol / l2 || u > 1.0 + tol / l2) return 0;
+    pts[0][0] = a.s[0] + t * d1[0];
+    pts[0][1] = a.s[1] + t * d1[1];
+    return 1;
+  }
+  double w[2][2];
+  int k;
+  const Sec* arcs[2];
+  const Sec* line = nullptr;
+  if (a.arc && b.arc) {
+    arcs[0] = &a;
+    arcs[1] = &b;
+    if (Dist(a.c, b.c) <= tol) return std::fabs(a.r - b.r) <= tol ? -1 : 0;
+    const double dd = Dist(a.c, b.c);
+    if (dd > a.r + b.r + tol || dd < std::fabs(a.r - b.r) - tol) return 0;
+    const double gap = std::min(std::fabs(dd - a.r - b.r), std::fabs(dd - std::fabs(a.r - b.r)));
+    if (gap <= tol) {
+      // Touching circles: the point on the line of centres.
+      const double sgn = dd < std::max(a.r, b.r) && b.r > a.r ? -1.0 : 1.0;
+      const double u[2] = {(b.c[0] - a.c[0]) / dd, (b.c[1] - a.c[1]) / dd};
+      w[0][0] = a.c[0] + sgn * a.r * u[0];
+      w[0][1] = a.c[1] + sgn * a.r * u[1];
+      if (!OnArc(a, w[0], tol) || !OnArc(b, w[0], tol)) return 0;
+      Set(pts[0], w[0]);
+      touch = true;
+      return 1;
+    }
+    k = WholeCircles(a.c, a.r, b.c, b.r, w);
+  } else {
+    line = a.arc ? &b : &a;
+    arcs[0] = arcs[1] = a.arc ? &a : &b;
+    const Sec& l = *line;
+    const Sec& c = *arcs[0];
+    const double d[2] = {l.e[0] - l.s[0], l.e[1] - l.s[1]};
+    const double ll = Dot(d, d);
+    const double q[2] = {c.c[0] - l.s[0], c.c[1] - l.s[1]};
+    const double t0 = Dot(q, d) / ll;
+    const double f[2] = {l.s[0] + t0 * d[0], l.s[1] + t0 * d[1]};
+    const double h = Dist(c.c, f);
+    if (h > c.r + tol) return 0;
+    if (c.r - h <= tol) {
+      const double len = std::sqrt(ll);
+      if (t0 < -tol / len || t0 > 1.0 + tol / len || !OnArc(c, f, tol)) return 0;
+      Set(pts[0], f);
+      touch = true;
+      return 1;
+    }
+    k = WholeLineCircle(l.s, l.e, c.c, c.r, w);
+  }
+  int m = 0;
+  for (int i = 0; i < k; ++i) {
+    if (!OnArc(*arcs[0], w[i], tol) || !OnArc(*arcs[1], w[i], tol)) continue;
+    if (line) {
+      const double len = Dist(line->s, line->e);
+      const double t = Order(*line, w[i]);
+      if (t < -tol / len || t > 1.0 + tol / len) continue;
+    }
+    Set(pts[m++], w[i]);
+  }
+  // Two crossings a hair apart: a touch in all but name.
+  if (m == 2 && Dist(pts[0], pts[1]) <= 1e-6) return -1;
+  return m;
+}
+
+// The crossings of a closed ring of sections, neighbours' shared joints (within jtol) excepted, each handed
+// to cross(i, j, point) with i < j; false where the search is in doubt (sections turning back
+// on each other, running along each other, touching away from their joint) or cross returns
+// false.
+template <class F>
+bool Crossings(const std::vector<Sec>& x, double tol, double jtol, F&& cross) {
+  const size_t n = x.size();
+  for (size_t i = 0; i < n; ++i) {
+    double a[2], b[2];
+    Tangent(x[i], true, a);
+    Tangent(x[(i + 1) % n], false, b);
+    if (Dot(a, b) < -1.0 + 1e-9) return false;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    for (size_t j = i + 1; j < n; ++j) {
+      if (!BoxesMeet(x[i].box, x[j].box, jtol)) continue;
+      const bool afterI = j == i + 1, beforeI = i == 0 && j == n - 1;
+      if ((afterI || beforeI) && !x[i].arc && !x[j].arc) continue;
+      double pts[2][2];
+      bool touch;
+      const int k = Meet(x[i], x[j], tol, pts, touch);
+      if (k < 0) return false;
+      for (int q = 0; q < k; ++q) {
+        if (afterI && Dist(pts[q], x[i].e) <= jtol) continue;
+        if (beforeI && Dist(pts[q], x[i].s) <= jtol) continue;
+        if (touch || !cross(i, j, pts[q])) return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Twice the signed area of a closed ring: the polygon of its ends and each arc's segment.
+double Area2(const std::vector<Sec>& x) {
+  double sum = 0.0;
+  const double* o = x.front().s;
+  for (const Sec& a : x) {
+    const double p[2] = {a.s[0] - o[0], a.s[1] - o[1]}, q[2] = {a.e[0] - o[0], a.e[1] - o[1]};
+    sum += Cross(p, q);
+    if (a.arc) {
+      const double w = ArcAngleTo(a, a.e);
+      sum += (a.ccw ? 1.0 : -1.0) * a.r * a.r * (w - std::sin(w));
+    }
+  }
+  return sum;
+}
+
+void Reverse(std::vector<Sec>& x) {
+  std::reverse(x.begin(), x.end());
+  for (Sec& a : x) {
+    double t[2];
+    Set(t, a.s);
+    Set(a.s, a.e);
+    Set(a.e, t);
+    if (a.arc) {
+      a.ccw = !a.ccw;
+      std::swap(a.a0, a.a1);
+      Finish(a);
+    }
+  }
+}
+
+// The point halfway along a section.
+void MidPoint(const Sec& a, double m[2]) {
+  if (!a.arc) {
+    m[0] = 0.5 * (a.s[0] + a.e[0]);
+    m[1] = 0.5 * (a.s[1] + a.e[1]);
+    return;
+  }
+  const double w = 0.5 * ArcAngleTo(a, a.e) * (a.ccw ? 1.0 : -1.0);
+  const double c = std::cos(w), s = std::sin(w);
+  const double u[2] = {a.s[0] - a.c[0], a.s[1] - a.c[1]};
+  m[0] = a.c[0] + c * u[0] - s * u[1];
+  m[1] = a.c[1] + s * u[0] + c * u[1];
+}
+
+// A piece of a section between two of its points.
+Sec Part(const Sec& a, const double p0[2], const double p1[2]) {
+  Sec b = a;
+  Set(b.s, p0);
+  Set(b.e, p1);
+  Finish(b);
+  return b;
+}
+
+// The point halfway along a slice, by length.
+void SliceMid(const Scratch& w, const Slice& sl, double out[2]) {
+  const size_t n = w.pieces.size();
+  double lens[8];
+  double total = 0.0;
+  for (int k = 0; k < sl.count; ++k) {
+    const Piece& p = w.pieces[(size_t(sl.first) + size_t(k)) % n];
+    const double len = Length(Part(w.raw[size_t(p.sect)], p.p0, p.p1));
+    if (k < 8) lens[k] = len;
+    total += len;
+  }
+  double left = 0.5 * total;
+  for (int k = 0; k < sl.count; ++k) {
+    const Piece& p = w.pieces[(size_t(sl.first) + size_t(k)) % n];
+    const Sec part = Part(w.raw[size_t(p.sect)], p.p0, p.p1);
+    const double len = k < 8 ? lens[k] : Length(part);
+    if (left <= len || k + 1 == sl.count) {
+      const double f = len > 0.0 ? std::clamp(left / len, 0.0, 1.0) : 0.5;
+      if (!part.arc) {
+        out[0] = part.s[0] + f * (part.e[0] - part.s[0]);
+        out[1] = part.s[1] + f * (part.e[1] - part.s[1]);
+        return;
+      }
+      const double ang = f * len / part.r * (part.ccw ? 1.0 : -1.0);
+      const double c = std::cos(ang), s = std::sin(ang);
+      const double u[2] = {part.s[0] - part.c[0], part.s[1] - part.c[1]};
+      out[0] = part.c[0] + c * u[0] - s * u[1];
+      out[1] = part.c[1] + s * u[0] + c * u[1];
+      return;
+    }
+    left -= len;
+  }
+}
+
+// Reads the kernel loop into src as the chain offsets would see it: joints a hair apart closed
+// by moving a line's end. False for anything but alternating lines and arcs that meet.
+bool Read(CGeLoop* loop, std::vector<Sec>& src) {
+  src.clear();
+  int prev = 0;
+  for (POSITION pos = loop->m_CurveList.GetHeadPosition(); pos;) {
+    CGeCurve* g = loop->m_CurveList.GetNext(pos);
+    if (!g || src.size() >= size_t(kSmallOffsetSections)) return false;
+    const int type = g->GetType();
+    // The chain offsets lean runs of lines first, and merge an arc into a concentric one
+    // before it: such loops go their way. Arcs in a row on circles well apart are kept.
+    if (type == prev && type != GE_TYPE_ARC) return false;
+    prev = type;
+    Sec a{};
+    if (type == GE_TYPE_LINE) {
+      const auto* l = static_cast<const CGeLine*>(g);
+      Set(a.s, l->m_ptStart);
+      Set(a.e, l->m_ptEnd);
+      a.arc = false;
+    } else if (type == GE_TYPE_ARC) {
+      const auto* k = static_cast<const CGeArc*>(g);
+      const double w = k->m_dSweep, r = k->m_dRadius;
+      const double len = Len(k->m_vStart[0], k->m_vStart[1]);
+      if (!(r > 0.0) || !(len > 0.0) || !(std::fabs(w) > 1e-6) ||
+          !(std::fabs(w) < 2.0 * std::numbers::pi - 1e-6))
+        return false;
+      const double u[2] = {k->m_vStart[0] / len, k->m_vStart[1] / len};
+      const double c = std::cos(w), s = std::sin(w);
+      Set(a.c, k->m_ptCenter);
+      a.r = r;
+      a.s[0] = a.c[0] + r * u[0];
+      a.s[1] = a.c[1] + r * u[1];
+      a.e[0] = a.c[0] + r * (c * u[0] - s * u[1]);
+      a.e[1] = a.c[1] + r * (s * u[0] + c * u[1]);
+      a.arc = true;
+      a.ccw = w > 0.0;
+      a.a0 = NormTurn(std::atan2(u[1], u[0]));
+      a.a1 = a.a0 + w;
+    } else {
+      return false;
+    }
+    if (a.arc && !src.empty() && src.back().arc &&
+        !(std::max(Dist(a.c, src.back().c), std::fabs(a.r - src.back().r)) > 1.0))
+      return false;
+    src.push_back(a);
+  }
+  const size_t n = src.size();
+  if (n < 2) return false;
+  for (size_t i = 0; i < n; ++i) {
+    Sec& a = src[i];
+    Sec& b = src[(i + 1) % n];
+    if (Dist(a.e, b.s) <= 1e-9) continue;
+    if (!a.arc) Set(a.e, b.s);
+    else if (!b.arc) Set(b.s, a.e);
+    else return false;
+  }
+  for (Sec& a : src) {
+    if (!std::isfinite(a.s[0] + a.s[1] + a.e[0] + a.e[1] + a.c[0] + a.c[1] + a.r)) return false;
+    if (!a.arc && !(Dist(a.s, a.e) > 0.0)) return false;
+    Finish(a);
+  }
+  return true;
+}
+
+// The left normal at a source section's end (or start).
+void Normal(const Sec& a, bool atEnd, double n[2]) {
+  double t[2];
+  Tangent(a, atEnd, t);
+  n[0] = -t[1];
+  n[1] = t[0];
+}
+
+// The joint between the offsets S (of s) and N (of the next section n) by the rounded-corner
+// rule: nearly tangent joints closed by moving a line's end, overlapping offsets trimmed at
+// their crossing, gaps rounded about the corner (an arc into joint, has set), gaps left by a
+// narrow turn closed by extending two lines to meet. False where the rule would do anything
+// else.
+bool Join(const Sec& s, const Sec& n, Sec& S, Sec& N, double d, double jtol, Sec& joint, bool& has) {
+  has = false;
+  constexpr double kSharp = 15.0 * 0.01745329251994;
+  double na[2], nb[2];
+  Normal(s, true, na);
+  Normal(n, false, nb);
+  double f = std::acos(std::clamp(Dot(na, nb), -1.0, 1.0));
+  const double gap = Dist(S.e, N.s);
+  auto snap = [&]() {
+    if (gap > jtol) return false;
+    Set(N.s, S.e);
+    Respan(N);
+    return true;
+  };
+  if (f == 0.0) return snap();
+  if (f < 0.01 && (s.arc || n.arc) && gap <= 0.01) {
+    if (!N.arc) Set(N.s, S.e);
+    else if (!S.arc) Set(S.e, N.s);
+    else return snap();
+    Respan(S);
+    Respan(N);
+    return true;
+  }
+  const double e = na[1] * nb[0] - na[0] * nb[1];
+  if (std::fabs(e) < 0.00001 && s.arc && n.arc) return false;
+  if (e < 0.0) f = -f;
+  if (f < kSharp) {
+    double pts[2][2];
+    int m;
+    if (!S.arc && !N.arc) {
+      const double d1[2] = {S.e[0] - S.s[0], S.e[1] - S.s[1]};
+      const double d2[2] = {N.e[0] - N.s[0], N.e[1] - N.s[1]};
+      const double den = Cross(d1, d2);
+      m = 0;
+      if (den != 0.0) {
+        const double w[2] = {N.s[0] - S.s[0], N.s[1] - S.s[1]};
+        const double t = Cross(w, d2) / den;
+        pts[0][0] = S.s[0] + t * d1[0];
+        pts[0][1] = S.s[1] + t * d1[1];
+        m = 1;
+      }
+    } else if (S.arc && N.arc) {
+      m = Dist(S.c, N.c) > 0.0 ? WholeCircles(S.c, S.r, N.c, N.r, pts) : 0;
+    } else {
+      const Sec& l = S.arc ? N : S;
+      const Sec& c = S.arc ? S : N;
+      m = WholeLineCircle(l.s, l.e, c.c, c.r, pts);
+    }
+    auto along = [](const Sec& a, const double p[2]) { return a.arc ? ChainParam(a, p) : Order(a, p); };
+    int best = -1;
+    double bestU = 0.0, bestV = 0.0;
+    for (int i = 0; i < m; ++i) {
+      // Overlaps are trimmed only at a point within both spans.
+      if (f < 0.0 && ((S.arc && ArcPseudo(S, pts[i]) > S.pe * (1.0 + 1e-9)) ||
+                      (N.arc && ArcPseudo(N, pts[i]) > N.pe * (1.0 + 1e-9))))
+        continue;
+      const double u = along(S, pts[i]), v = along(N, pts[i]);
+      const bool ok = f > 0.0 ? (u > 1.0 && v < 0.0) : (u > 0.01 && u < 1.0 && v > 0.0 && v < 0.99);
+      if (!ok) continue;
+      if (best < 0 || (f > 0.0 ? u < bestU : u > bestU)) {
+        best = i;
+        bestU = u;
+        bestV = v;
+      }
+    }
+    if (best >= 0 && f > 0.0) {
+      const double over = d / std::cos(0.5 * f) - d;
+      if (!(Dist(pts[best], s.e) <= d + 2.0 * over + 1e-9 * (1.0 + d))) best = -1;
+    }
+    if (best >= 0) {
+      Set(S.e, pts[best]);
+      Set(N.s, pts[best]);
+      S.a1 = S.a0 + bestU * (S.a1 - S.a0);
+      N.a0 = N.a0 + bestV * (N.a1 - N.a0);
+      Respan(S);
+      Respan(N);
+      return true;
+    }
+  }
+  if (f < 0.001) {
+    // Offsets that overlap without a crossing to trim at, or a gap of a hair: the chain
+    // offsets bridge the one and leave the other to the crossing search.
+    if (f < 0.0 || gap <= 1e-6) return snap();
+  }
+  joint.arc = true;
+  joint.ccw = false;
+  Set(joint.c, s.e);
+  joint.r = d;
+  Set(joint.s, S.e);
+  Set(joint.e, N.s);
+  has = true;
+  return true;
+}
+
+// The raw offset of src to its left by d as a ring in w.raw, the joints after the offsets of
+// their first sections; false where a section's offset collapses or a joint is not clear-cut.
+bool RawOffset(Scratch& w, double d, double jtol) {
+  const size_t n = w.src.size();
+  w.off.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Sec& a = w.src[i];
+    Sec& o = w.off[i];
+    o = a;
+    if (!a.arc) {
+      double nm[2];
+      Normal(a, false, nm);
+      o.s[0] = a.s[0] + d * nm[0];
+      o.s[1] = a.s[1] + d * nm[1];
+      o.e[0] = a.e[0] + d * nm[0];
+      o.e[1] = a.e[1] + d * nm[1];
+      continue;
+    }
+    const double r = a.ccw ? a.r - d : a.r + d;
+    const double k = r / a.r;
+    if (!(r >= 1e-6) || k * Dist(a.s, a.e) < 1e-7) return false;
+    o.r = r;
+    o.s[0] = a.c[0] + k * (a.s[0] - a.c[0]);
+    o.s[1] = a.c[1] + k * (a.s[1] - a.c[1]);
+    o.e[0] = a.c[0] + k * (a.e[0] - a.c[0]);
+    o.e[1] = a.c[1] + k * (a.e[1] - a.c[1]);
+  }
+  // Each offset as made, to tell a trim that runs past the other end.
+  w.raw.assign(w.off.begin(), w.off.end());
+  w.joints.resize(n);
+  w.jointAfter.assign(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    bool has = false;
+    const size_t k = (i + 1) % n;
+    if (!Join(w.src[i], w.src[k], w.off[i], w.off[k], d, jtol, w.joints[i], has)) return false;
+    w.jointAfter[i] = has ? 1 : 0;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    Sec& o = w.off[i];
+    const Sec& made = w.raw[i];
+    if (!(Dist(o.s, o.e) > jtol)) return false;
+    if (!o.arc) {
+      const double u[2] = {o.e[0] - o.s[0], o.e[1] - o.s[1]};
+      const double v[2] = {made.e[0] - made.s[0], made.e[1] - made.s[1]};
+      if (!(Dot(u, v) > 0.0)) return false;
+    } else {
+      // Trimmed or extended, an arc keeps its way round and stays short of a whole turn.
+      const double was = made.a1 - made.a0, now = o.a1 - o.a0;
+      if (!(was * now > 0.0) || !(std::fabs(now) < 2.0 * std::numbers::pi - 1e-6)) return false;
+    }
+    Finish(o);
+  }
+  w.raw.clear();
+  for (size_t i = 0; i < n; ++i) {
+    w.raw.push_back(w.off[i]);
+    if (w.jointAfter[i]) {
+      Finish(w.joints[i]);
+      w.raw.push_back(w.joints[i]);
+    }
+  }
+  return true;
+}
+
+// Cuts the raw offset at its crossings, keeps the slices (crossing to crossing) that keep the
+// distance from the source and stitches them end to start into w.loops; false where a crossing
+// is in doubt, two lie too close on one section, or a kept slice finds no partner or more than
+// one.
+bool CutAndStitch(Scratch& w, double d, double tol) {
+  const std::vector<Sec>& raw = w.raw;
+  const double jtol = 1e2 * tol;
+  w.cuts.clear();
+  int crossings = 0;
+  const bool clear = Crossings(raw, tol, jtol, [&](size_t i, size_t j, const double p[2]) {
+    for (const Sec* a : {&raw[i], &raw[j]})
+      if (Dist(p, a->s) <= jtol || Dist(p, a->e) <= jtol) return false;
+    w.cuts.push_back({int(i), Order(raw[i], p), {p[0], p[1]}, crossings});
+    w.cuts.push_back({int(j), Order(raw[j], p), {p[0], p[1]}, crossings});
+    ++crossings;
+    return true;
+  });
+  if (!clear) return false;
+  w.loopCount = 0;
+  if (w.cuts.empty()) {
+    w.NewLoop().assign(raw.begin(), raw.end());
+    return true;
+  }
+  std::sort(w.cuts.begin(), w.cuts.end(),
+            [](const Cut& a, const Cut& b) { return a.sect < b.sect || (a.sect == b.sect && a.t < b.t); });
+  // Pieces in ring order.
+  const double apart = std::max(jtol, 1e-6);
+  w.pieces.clear();
+  size_t c = 0;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    Piece p{int(i), 0.0, 0.0, {raw[i].s[0], raw[i].s[1]}, {}, kJoint, kJoint};
+    for (; c < w.cuts.size() && w.cuts[c].sect == int(i); ++c) {
+      const Cut& k = w.cuts[c];
+      p.t1 = k.t;
+      Set(p.p1, k.p);
+      p.endCross = k.cross;
+      if (!(p.t1 > p.t0) || Dist(p.p0, p.p1) <= apart) return false;
+      w.pieces.push_back(p);
+      p.t0 = k.t;
+      Set(p.p0, k.p);
+      p.startCross = k.cross;
+    }
+    p.t1 = 1.0;
+    Set(p.p1, raw[i].e);
+    p.endCross = kJoint;
+    if (p.startCross >= 0 && Dist(p.p0, p.p1) <= apart) return false;
+    w.pieces.push_back(p);
+  }
+  const size_t n = w.pieces.size();
+  size_t start = 0;
+  while (start < n && w.pieces[start].startCross == kJoint) ++start;
+  w.slices.clear();
+  for (size_t k = 0; k < n;) {
+    Slice sl{int((start + k) % n), 0, w.pieces[(start + k) % n].startCross, -1, false, false};
+    while (k < n) {
+      const Piece& p = w.pieces[(start + k) % n];
+      ++sl.count;
+      ++k;
+      if (p.endCross != kJoint) {
+        sl.endCross = p.endCross;
+        break;
+      }
+    }
+    w.slices.push_back(sl);
+  }
+  w.endingAt.assign(size_t(crossings), -1);
+  w.startingAt.assign(size_t(crossings), -1);
+  for (size_t k = 0; k < w.slices.size(); ++k) {
+    Slice& sl = w.slices[k];
+    double mid[2];
+    const Piece& a = w.pieces[size_t(sl.first)];
+    const Piece& b = w.pieces[(size_t(sl.first) + size_t(sl.count) - 1) % n];
+    SliceMid(w, sl, mid);
+    sl.kept = !(NearSource(w.src, a.p0, d) || NearSource(w.src, mid, d) || NearSource(w.src, b.p1, d));
+    if (!sl.kept) continue;
+    if (w.endingAt[size_t(sl.endCross)] >= 0 || w.startingAt[size_t(sl.startCross)] >= 0) return false;
+    w.endingAt[size_t(sl.endCross)] = int(k);
+    w.startingAt[size_t(sl.startCross)] = int(k);
+  }
+  for (size_t k = 0; k < size_t(crossings); ++k)
+    if ((w.endingAt[k] < 0) != (w.startingAt[k] < 0)) return false;
+  for (size_t k = 0; k < w.slices.size(); ++k) {
+    if (!w.slices[k].kept || w.slices[k].used) continue;
+    std::vector<Sec>& loop = w.NewLoop();
+    for (int at = int(k); !w.slices[size_t(at)].used;) {
+      Slice& sl = w.slices[size_t(at)];
+      sl.used = true;
+      for (int q = 0; q < sl.count; ++q) {
+        const Piece& p = w.pieces[(size_t(sl.first) + size_t(q)) % n];
+        const Sec& x = raw[size_t(p.sect)];
+        loop.push_back(p.t0 == 0.0 && p.t1 == 1.0 ? x : Part(x, p.p0, p.p1));
+      }
+      at = w.startingAt[size_t(sl.endCross)];
+    }
+  }
+  return true;
+}
+
+CGeLoop* KernelLoop(const std::vector<Sec>& x) {
+  auto* g = new CGeLoop;
+  for (const Sec& a : x) {
+    if (!a.arc) {
+      g->m_CurveList.AddTail(new CGeLine(a.s, a.e));
+      continue;
+    }
+    auto* arc = new CGeArc;
+    if (arc->CreateCSE(a.c, a.s, a.e, a.ccw ? 1 : 0)) {
+      g->m_CurveList.AddTail(arc);
+    } else {
+      delete arc;
+      if (a.r * ArcAngleTo(a, a.e) > 1e-5) {  // more than a hair lost
+        delete g;
+        return nullptr;
+      }
+    }
+  }
+  if (g->m_CurveList.IsEmpty()) {
+    delete g;
+    return nullptr;
+  }
+  return g;
+}
+
+bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
+  if (!loop || cornerKind != 2 || !(d >= 1e-6) || !std::isfinite(d) ||
+      (mode != kOffsetInward && mode != kOffsetOutward))
+    return false;
+  Scratch& w = Local();
+  if (!Read(loop, w.src)) return false;
+  double span = d;
+  for (const Sec& a : w.src)
+    for (double v : a.box) span = std::max(span, std::fabs(v));
+  if (!(span <= 1e9)) return false;
+  const double tol = 1e-9 * (1.0 + span), jtol = 1e2 * tol;
+  double first[2];
+  Set(first, w.src.front().s);
+  // The source must neither cross nor touch itself.
+  if (!Crossings(w.src, jtol, jtol, [](size_t, size_t, const double*) { return false; })) return false;
+  double area = 0.5 * Area2(w.src);
+  if (!(std::fabs(area) >= 1e-6)) return false;
+  // The offset is taken to the left of the source: run counter-clockwise inwards, clockwise
+  // outwards, where the raw offset is re-chained reversed and its loops turned back.
+  const bool outward = mode == kOffsetOutward;
+  if ((area < 0.0) != outward) Reverse(w.src);
+  area = std::fabs(area);
+  const double srcArea = outward ? -area : area;
+  if (!RawOffset(w, d, jtol)) return false;
+  if (outward) Reverse(w.raw);
+  if (!CutAndStitch(w, d, tol)) return false;
+
+  // The loops the chain offsets keep: of an area the source allows, and half way round no
+  // nearer the source than the distance; each started nearest the source's first point.
+  w.kept.clear();
+  w.areas.clear();
+  int outers = 0;
+  for (size_t at = 0; at < w.loopCount; ++at) {
+    std::vector<Sec>& l = w.loops[at];
+    if (outward) Reverse(l);
+    const double a = 0.5 * Area2(l);
+    bool keep = std::fabs(a) >= 1e-8;
+    if (srcArea > 0.0) keep = keep && !(a < 1e-8 || a > srcArea);
+    else keep = keep && !(a < 0.0 && a > srcArea);
+    if (keep) {
+      double mid[2];
+      MidPoint(l[std::clamp(size_t(double(l.size()) * 0.5), size_t(0), l.size() - 1)], mid);
+      keep = !NearSource(w.src, mid, d);
+    }
+    if (!keep) continue;
+    size_t best = 0;
+    double bestDist = 1e300;
+    for (size_t k = 0; k < l.size(); ++k) {
+      const double dist = Dist(first, l[k].s);
+      if (dist < bestDist) {
+        bestDist = dist;
+        best = k;
+      }
+    }
+    std::rotate(l.begin(), l.begin() + std::ptrdiff_t(best), l.end());
+    if (!outward || a < 0.0) ++outers;
+    w.kept.push_back(at);
+    w.areas.push_back(a);
+  }
+  if (w.kept.empty() || (outward && outers != 1)) return false;
+  CGeLoop* made[kSmallOffsetSections * 2];
+  size_t count = 0;
+  for (int pass = 0; pass < (outward ? 2 : 1); ++pass)
+    for (size_t k = 0; k < w.kept.size(); ++k) {
+      if (outward && (pass == 0) != (w.areas[k] > 0.0)) continue;
+      CGeLoop* g = count < std::size(made) ? KernelLoop(w.loops[w.kept[k]]) : nullptr;
+      if (!g) {
+        for (size_t m = 0; m < count; ++m) delete made[m];
+        return false;
+      }
+      made[count++] = g;
+    }
+  for (size_t m = 0; m < count; ++m) out->AddTail(made[m]);
+  return true;
+}
+
+}  // namespace flat_offset
+
+bool acFlatLoopOffset(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
+  return flat_offset::Run(loop, d, cornerKind, mode, out);
+}
