@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <numbers>
 #include <vector>
@@ -367,8 +368,15 @@ bool Crossings(const std::vector<Sec>& x, double tol, double jtol, F&& cross) {
     Tangent(x[(i + 1) % n], false, b);
     if (Dot(a, b) < -1.0 + 1e-9) return false;
   }
-  for (size_t i = 0; i < n; ++i) {
-    for (size_t j = i + 1; j < n; ++j) {
+  // Pairs whose boxes meet, found by a sweep along x over the sections ordered by their
+  // boxes' left sides.
+  thread_local std::vector<uint32_t> order;
+  order.resize(n);
+  for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return x[a].box[0] < x[b].box[0]; });
+  for (size_t oi = 0; oi < n; ++oi) {
+    for (size_t oj = oi + 1; oj < n && x[order[oj]].box[0] <= x[order[oi]].box[2] + jtol; ++oj) {
+      const size_t i = std::min(order[oi], order[oj]), j = std::max(order[oi], order[oj]);
       if (!BoxesMeet(x[i].box, x[j].box, jtol)) continue;
       const bool afterI = j == i + 1, beforeI = i == 0 && j == n - 1;
       if ((afterI || beforeI) && !x[i].arc && !x[j].arc) continue;
@@ -394,8 +402,10 @@ double Area2(const std::vector<Sec>& x) {
     const double p[2] = {a.s[0] - o[0], a.s[1] - o[1]}, q[2] = {a.e[0] - o[0], a.e[1] - o[1]};
     sum += Cross(p, q);
     if (a.arc) {
-      const double w = ArcAngleTo(a, a.e);
-      sum += (a.ccw ? 1.0 : -1.0) * a.r * a.r * (w - std::sin(w));
+      // r^2 sin w is the cross product of the arc's end radii, signed the way it turns.
+      const double u[2] = {a.s[0] - a.c[0], a.s[1] - a.c[1]}, v[2] = {a.e[0] - a.c[0], a.e[1] - a.c[1]};
+      const double turn = a.ccw ? 1.0 : -1.0;
+      sum += turn * a.r * a.r * ArcAngleTo(a, a.e) - Cross(u, v);
     }
   }
   return sum;
@@ -411,7 +421,7 @@ void Reverse(std::vector<Sec>& x) {
     if (a.arc) {
       a.ccw = !a.ccw;
       std::swap(a.a0, a.a1);
-      Finish(a);
+      Respan(a);  // the box stays
     }
   }
 }
@@ -431,11 +441,12 @@ void MidPoint(const Sec& a, double m[2]) {
 }
 
 // A piece of a section between two of its points.
+// (Boxed as the whole.)
 Sec Part(const Sec& a, const double p0[2], const double p1[2]) {
   Sec b = a;
   Set(b.s, p0);
   Set(b.e, p1);
-  Finish(b);
+  Respan(b);
   return b;
 }
 
@@ -602,9 +613,13 @@ bool Join(const Sec& s, const Sec& n, Sec& S, Sec& N, double d, double jtol, Sec
     int best = -1;
     double bestU = 0.0, bestV = 0.0;
     for (int i = 0; i < m; ++i) {
-      // Overlaps are trimmed only at a point within both spans.
+      // Overlaps are trimmed only at a point within both spans, gaps closed only at one
+      // beyond the end of S and before the start of N.
       if (f < 0.0 && ((S.arc && ArcPseudo(S, pts[i]) > S.pe * (1.0 + 1e-9)) ||
                       (N.arc && ArcPseudo(N, pts[i]) > N.pe * (1.0 + 1e-9))))
+        continue;
+      if (f > 0.0 && ((S.arc && ArcPseudo(S, pts[i]) < S.pe * (1.0 - 1e-9)) ||
+                      (N.arc && ArcPseudo(N, pts[i]) < N.pe * (1.0 - 1e-9))))
         continue;
       const double u = along(S, pts[i]), v = along(N, pts[i]);
       const bool ok = f > 0.0 ? (u > 1.0 && v < 0.0) : (u > 0.01 && u < 1.0 && v > 0.0 && v < 0.99);
@@ -812,16 +827,22 @@ CGeLoop* KernelLoop(const std::vector<Sec>& x) {
       g->m_CurveList.AddTail(new CGeLine(a.s, a.e));
       continue;
     }
-    auto* arc = new CGeArc;
-    if (arc->CreateCSE(a.c, a.s, a.e, a.ccw ? 1 : 0)) {
-      g->m_CurveList.AddTail(arc);
-    } else {
-      delete arc;
-      if (a.r * ArcAngleTo(a, a.e) > 1e-5) {  // more than a hair lost
+    // Centre, radius, start vector and signed sweep, as the arc holds them.
+    const double w = ArcAngleTo(a, a.e);
+    if (!(a.r >= 1e-6) || !(w >= 1e-6)) {
+      if (a.r * w > 1e-5) {  // more than a hair lost
         delete g;
         return nullptr;
       }
+      continue;
     }
+    auto* arc = new CGeArc;
+    Set(arc->m_ptCenter, a.c);
+    arc->m_dRadius = a.r;
+    arc->m_vStart[0] = a.s[0] - a.c[0];
+    arc->m_vStart[1] = a.s[1] - a.c[1];
+    arc->m_dSweep = a.ccw ? w : -w;
+    g->m_CurveList.AddTail(arc);
   }
   if (g->m_CurveList.IsEmpty()) {
     delete g;
