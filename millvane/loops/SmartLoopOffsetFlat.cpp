@@ -21,6 +21,7 @@
 #include "geometry/shapes2d/GeLoop.h"
 #include "millvane/loops/SmartLoop.h"
 #include "millvane/loops/SmartLoopOffsetSmall.h"
+#include "platform/vurode/Accessors.h"
 
 // Named, not anonymous: the library is built in unity batches.
 namespace flat_offset {
@@ -489,12 +490,14 @@ void SliceMid(const Scratch& w, const Slice& sl, double out[2]) {
 bool Read(CGeLoop* loop, std::vector<Sec>& src) {
   src.clear();
   int prev = 0;
+  const double merge = 20.0 * gGetCurveDicTol() * 1.01;
   for (POSITION pos = loop->m_CurveList.GetHeadPosition(); pos;) {
     CGeCurve* g = loop->m_CurveList.GetNext(pos);
     if (!g || src.size() >= size_t(kSmallOffsetSections)) return false;
     const int type = g->GetType();
-    // The chain offsets lean runs of lines first, and merge an arc into a concentric one
-    // before it: such loops go their way. Arcs in a row on circles well apart are kept.
+    // The chain offsets lean runs of lines first, and merge an arc into one before it whose
+    // centre and radius lie within 20 curve tolerances of its own: such loops go their way.
+    // Arcs in a row on circles farther apart are kept.
     if (type == prev && type != GE_TYPE_ARC) return false;
     prev = type;
     Sec a{};
@@ -526,7 +529,7 @@ bool Read(CGeLoop* loop, std::vector<Sec>& src) {
       return false;
     }
     if (a.arc && !src.empty() && src.back().arc &&
-        !(std::max(Dist(a.c, src.back().c), std::fabs(a.r - src.back().r)) > 1.0))
+        !(std::max(Dist(a.c, src.back().c), std::fabs(a.r - src.back().r)) > merge))
       return false;
     src.push_back(a);
   }
