@@ -34,6 +34,7 @@ struct Sec {
   // An arc's start and end angles as the chain offsets would hold them: the corner rules
   // judge a point's place along an arc off its span by them.
   double a0, a1;
+  double w;  // an arc's sweep when known (from the kernel arc or asked once), else -1
   bool arc, ccw;
 };
 
@@ -155,11 +156,18 @@ double ArcAngleTo(const Sec& a, const double p[2]) {
   return w;
 }
 
+// An arc's sweep, asked once.
+double SweepOf(Sec& a) {
+  if (a.w < 0.0) a.w = ArcAngleTo(a, a.e);
+  return a.w;
+}
+
 double Length(const Sec& a) { return a.arc ? a.r * ArcAngleTo(a, a.e) : Dist(a.s, a.e); }
 
 // Completes a record whose ends (and for an arc centre, radius and turn) are set: the end's
 // pseudo-angle and the box.
 void Finish(Sec& a) {
+  a.w = -1.0;
   a.box[0] = std::min(a.s[0], a.e[0]);
   a.box[1] = std::min(a.s[1], a.e[1]);
   a.box[2] = std::max(a.s[0], a.e[0]);
@@ -180,7 +188,9 @@ void Finish(Sec& a) {
 
 // An arc's end as a pseudo-angle again, after an end moved.
 inline void Respan(Sec& a) {
-  if (a.arc) a.pe = ArcPseudo(a, a.e);
+  if (!a.arc) return;
+  a.pe = ArcPseudo(a, a.e);
+  a.w = -1.0;
 }
 
 // Whether a point on (or near) an arc's circle lies within its span, its ends within tol.
@@ -396,17 +406,17 @@ bool Crossings(const std::vector<Sec>& x, double tol, double jtol, F&& cross) {
 }
 
 // Twice the signed area of a closed ring: the polygon of its ends and each arc's segment.
-double Area2(const std::vector<Sec>& x) {
+double Area2(std::vector<Sec>& x) {
   double sum = 0.0;
   const double* o = x.front().s;
-  for (const Sec& a : x) {
+  for (Sec& a : x) {
     const double p[2] = {a.s[0] - o[0], a.s[1] - o[1]}, q[2] = {a.e[0] - o[0], a.e[1] - o[1]};
     sum += Cross(p, q);
     if (a.arc) {
       // r^2 sin w is the cross product of the arc's end radii, signed the way it turns.
       const double u[2] = {a.s[0] - a.c[0], a.s[1] - a.c[1]}, v[2] = {a.e[0] - a.c[0], a.e[1] - a.c[1]};
       const double turn = a.ccw ? 1.0 : -1.0;
-      sum += turn * a.r * a.r * ArcAngleTo(a, a.e) - Cross(u, v);
+      sum += turn * a.r * a.r * SweepOf(a) - Cross(u, v);
     }
   }
   return sum;
@@ -422,7 +432,9 @@ void Reverse(std::vector<Sec>& x) {
     if (a.arc) {
       a.ccw = !a.ccw;
       std::swap(a.a0, a.a1);
-      Respan(a);  // the box stays
+      const double w = a.w;
+      Respan(a);  // the box and the sweep stay
+      a.w = w;
     }
   }
 }
@@ -547,6 +559,7 @@ bool Read(CGeLoop* loop, std::vector<Sec>& src) {
     if (!std::isfinite(a.s[0] + a.s[1] + a.e[0] + a.e[1] + a.c[0] + a.c[1] + a.r)) return false;
     if (!a.arc && !(Dist(a.s, a.e) > 0.0)) return false;
     Finish(a);
+    if (a.arc) a.w = std::fabs(a.a1 - a.a0);  // the kernel arc's own sweep
   }
   return true;
 }
@@ -712,7 +725,9 @@ bool RawOffset(Scratch& w, double d, double jtol) {
       const double was = made.a1 - made.a0, now = o.a1 - o.a0;
       if (!(was * now > 0.0) || !(std::fabs(now) < 2.0 * std::numbers::pi - 1e-6)) return false;
     }
+    const double w = o.w;  // ends stay where they are
     Finish(o);
+    o.w = w;
   }
   w.raw.clear();
   for (size_t i = 0; i < n; ++i) {
@@ -823,15 +838,15 @@ bool CutAndStitch(Scratch& w, double d, double tol) {
   return true;
 }
 
-CGeLoop* KernelLoop(const std::vector<Sec>& x) {
+CGeLoop* KernelLoop(std::vector<Sec>& x) {
   auto* g = new CGeLoop;
-  for (const Sec& a : x) {
+  for (Sec& a : x) {
     if (!a.arc) {
       g->m_CurveList.AddTail(new CGeLine(a.s, a.e));
       continue;
     }
     // Centre, radius, start vector and signed sweep, as the arc holds them.
-    const double w = ArcAngleTo(a, a.e);
+    const double w = SweepOf(a);
     if (!(a.r >= 1e-6) || !(w >= 1e-6)) {
       if (a.r * w > 1e-5) {  // more than a hair lost
         delete g;
