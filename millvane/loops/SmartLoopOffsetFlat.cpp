@@ -352,12 +352,13 @@ int Meet(const Sec& a, const Sec& b, double tol, double pts[2][2], bool& touch) 
     k = WholeLineCircle(l.s, l.e, c.c, c.r, w);
   }
   int m = 0;
+  const double len = line ? Dist(line->s, line->e) : 0.0;
   for (int i = 0; i < k; ++i) {
-    if (!OnArc(*arcs[0], w[i], tol) || !OnArc(*arcs[1], w[i], tol)) continue;
     if (line) {
-      const double len = Dist(line->s, line->e);
       const double t = Order(*line, w[i]);
-      if (t < -tol / len || t > 1.0 + tol / len) continue;
+      if (t < -tol / len || t > 1.0 + tol / len || !OnArc(*arcs[0], w[i], tol)) continue;
+    } else if (!OnArc(*arcs[0], w[i], tol) || !OnArc(*arcs[1], w[i], tol)) {
+      continue;
     }
     Set(pts[m++], w[i]);
   }
@@ -637,9 +638,22 @@ bool Join(const Sec& s, const Sec& n, Sec& S, Sec& N, double d, double jtol, Sec
       if (f > 0.0 && ((S.arc && ArcPseudo(S, pts[i]) < S.pe * (1.0 - 1e-9)) ||
                       (N.arc && ArcPseudo(N, pts[i]) < N.pe * (1.0 - 1e-9))))
         continue;
-      const double u = along(S, pts[i]), v = along(N, pts[i]);
-      const bool ok = f > 0.0 ? (u > 1.0 && v < 0.0) : (u > 0.01 && u < 1.0 && v > 0.0 && v < 0.99);
-      if (!ok) continue;
+      // The place along a line is cheap, along an arc it takes an arc tangent: the line's
+      // is judged first and the arc's only asked where that passes.
+      auto uOk = [f](double u) { return f > 0.0 ? u > 1.0 : u > 0.01 && u < 1.0; };
+      auto vOk = [f](double v) { return f > 0.0 ? v < 0.0 : v > 0.0 && v < 0.99; };
+      double u, v;
+      if (S.arc && !N.arc) {
+        v = along(N, pts[i]);
+        if (!vOk(v)) continue;
+        u = along(S, pts[i]);
+        if (!uOk(u)) continue;
+      } else {
+        u = along(S, pts[i]);
+        if (!uOk(u)) continue;
+        v = along(N, pts[i]);
+        if (!vOk(v)) continue;
+      }
       if (best < 0 || (f > 0.0 ? u < bestU : u > bestU)) {
         best = i;
         bestU = u;
