@@ -68,6 +68,7 @@ struct Scratch {
   std::vector<Piece> pieces;
   std::vector<Slice> slices;
   std::vector<int> endingAt, startingAt;
+  std::vector<uint32_t> order;  // the sections by their boxes' left sides
   // The loops made, the first loopCount of loops (kept for their storage between calls).
   std::vector<std::vector<Sec>> loops;
   size_t loopCount = 0;
@@ -174,10 +175,14 @@ void Finish(Sec& a) {
   a.box[3] = std::max(a.s[1], a.e[1]);
   if (!a.arc) return;
   a.pe = ArcPseudo(a, a.e);
+  // The circle's extreme along an axis widens the box where its direction from the centre
+  // lies within the span (the pseudo-angle asks no length of it).
   const double dirs[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+  const double u[2] = {a.s[0] - a.c[0], a.s[1] - a.c[1]};
   for (const auto& k : dirs) {
-    const double p[2] = {a.c[0] + a.r * k[0], a.c[1] + a.r * k[1]};
-    if (ArcPseudo(a, p) < a.pe) {
+    const double y = Cross(u, k);
+    if (Pseudo(Dot(u, k), a.ccw ? y : -y) < a.pe) {
+      const double p[2] = {a.c[0] + a.r * k[0], a.c[1] + a.r * k[1]};
       a.box[0] = std::min(a.box[0], p[0]);
       a.box[1] = std::min(a.box[1], p[1]);
       a.box[2] = std::max(a.box[2], p[0]);
@@ -370,9 +375,9 @@ int Meet(const Sec& a, const Sec& b, double tol, double pts[2][2], bool& touch) 
 // The crossings of a closed ring of sections, neighbours' shared joints (within jtol) excepted, each handed
 // to cross(i, j, point) with i < j; false where the search is in doubt (sections turning back
 // on each other, running along each other, touching away from their joint) or cross returns
-// false.
+// false. order is the sweep's scratch.
 template <class F>
-bool Crossings(const std::vector<Sec>& x, double tol, double jtol, F&& cross) {
+bool Crossings(const std::vector<Sec>& x, double tol, double jtol, std::vector<uint32_t>& order, F&& cross) {
   const size_t n = x.size();
   for (size_t i = 0; i < n; ++i) {
     double a[2], b[2];
@@ -382,7 +387,6 @@ bool Crossings(const std::vector<Sec>& x, double tol, double jtol, F&& cross) {
   }
   // Pairs whose boxes meet, found by a sweep along x over the sections ordered by their
   // boxes' left sides.
-  thread_local std::vector<uint32_t> order;
   order.resize(n);
   for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
   std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return x[a].box[0] < x[b].box[0]; });
@@ -763,7 +767,7 @@ bool CutAndStitch(Scratch& w, double d, double tol) {
   const double jtol = 1e2 * tol;
   w.cuts.clear();
   int crossings = 0;
-  const bool clear = Crossings(raw, tol, jtol, [&](size_t i, size_t j, const double p[2]) {
+  const bool clear = Crossings(raw, tol, jtol, w.order, [&](size_t i, size_t j, const double p[2]) {
     for (const Sec* a : {&raw[i], &raw[j]})
       if (Dist(p, a->s) <= jtol || Dist(p, a->e) <= jtol) return false;
     w.cuts.push_back({int(i), Order(raw[i], p), {p[0], p[1]}, crossings});
@@ -897,7 +901,7 @@ bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
   double first[2];
   Set(first, w.src.front().s);
   // The source must neither cross nor touch itself.
-  if (!Crossings(w.src, jtol, jtol, [](size_t, size_t, const double*) { return false; })) return false;
+  if (!Crossings(w.src, jtol, jtol, w.order, [](size_t, size_t, const double*) { return false; })) return false;
   double area = 0.5 * Area2(w.src);
   if (!(std::fabs(area) >= 1e-6)) return false;
   // The offset is taken to the left of the source: run counter-clockwise inwards, clockwise
