@@ -11,7 +11,7 @@ PACKAGES=(
   qt6-base-dev libqt6opengl6-dev qt6-svg-dev qt6-image-formats-plugins xvfb xauth libxtst-dev
   libsane-dev
   poppler-utils shared-mime-info
-  clang libclang-rt-dev llvm python3
+  clang libclang-rt-dev llvm lld python3
 )
 
 missing=()
