@@ -17,6 +17,8 @@
 #include "platform/vurode/Dib.h"
 #include "support/ArchiveBytes.h"
 
+namespace db_entity_test {
+
 namespace {
 
 using namespace archive_bytes;
@@ -256,3 +258,5 @@ TEST_F(EntityTest, DeletingAListFreesEveryEntity) {
   EXPECT_TRUE(list.IsEmpty());
   dbDelEntList(nullptr);
 }
+
+}  // namespace db_entity_test

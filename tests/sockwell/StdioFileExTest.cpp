@@ -14,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace stdio_file_ex_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -151,3 +153,5 @@ TEST(StdioFileExConversions, CodePagesBothWays) {
   EXPECT_EQ(CStdioFileEx::GetCurrentLocaleCodePage(), 936u);
   velmora::win::SetSystemAnsiCodePage(0);
 }
+
+}  // namespace stdio_file_ex_test

@@ -7,6 +7,8 @@
 
 #include "geometry/grid/GeGrid.h"
 
+namespace ge_grid_filter_test {
+
 namespace {
 
 struct Grid : CGeGrid {
@@ -140,3 +142,5 @@ TEST(GeGridFilter, ScaleHeightsStretchesOntoTheRange) {
   EXPECT_EQ(box.min[2], 0);
   EXPECT_EQ(box.max[2], 10);
 }
+
+}  // namespace ge_grid_filter_test

@@ -10,6 +10,8 @@
 #include "platform/numora/Numora.h"
 #include "platform/vurode/MemPool.h"
 
+namespace grid_srf_test {
+
 namespace {
 
 struct GridFree {
@@ -305,3 +307,5 @@ TEST(NurbsToMesh, AdaptiveTessellationIsASoupWithinTolerance) {
   ExpectWireframe(*mesh, s);
   BSRF_Free(s);
 }
+
+}  // namespace grid_srf_test

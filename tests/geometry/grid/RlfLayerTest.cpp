@@ -14,6 +14,8 @@
 #include "support/ArchiveBytes.h"
 #include "support/VurodeFixture.h"
 
+namespace rlf_layer_test {
+
 namespace {
 
 using archive_bytes::Bytes;
@@ -501,3 +503,5 @@ TEST_F(RlfLayerServices, ListedNodeNormalsAndPickCache) {
     EXPECT_NEAR(r.g.m_pNodes[k].nz, 1 / len, 1e-5) << k;
   }
 }
+
+}  // namespace rlf_layer_test

@@ -12,6 +12,8 @@
 #include "geometry/shapes2d/GeLine.h"
 #include "support/VurodeFixture.h"
 
+namespace arc_test {
+
 namespace {
 const double kC[2] = {1.0, 2.0};
 constexpr double kR = 5.0;
@@ -436,3 +438,5 @@ TEST_F(ArcTest, MovingAnEndKeepsTheOtherEndAndItsTangent) {
 }
 
 }  // namespace
+
+}  // namespace arc_test

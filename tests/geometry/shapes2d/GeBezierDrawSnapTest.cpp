@@ -9,6 +9,8 @@
 #include "geometry/shapes2d/SnapAt.h"
 #include "support/ViewFixture.h"
 
+namespace ge_bezier_draw_snap_test {
+
 namespace {
 
 using Kind = CRecordingDC::Kind;
@@ -112,3 +114,5 @@ TEST_F(BezierDrawSnapTest, SnapCandidates) {
 }
 
 }  // namespace
+
+}  // namespace ge_bezier_draw_snap_test

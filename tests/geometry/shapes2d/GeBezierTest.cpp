@@ -15,6 +15,8 @@
 #include "support/VurodeFixture.h"
 #include "tests/geometry/shapes2d/GeBezierPolylineTestUtil.h"
 
+namespace ge_bezier_test {
+
 namespace {
 
 using Pt = std::array<double, 2>;
@@ -623,3 +625,5 @@ TEST_F(BezierTest, CopyAndFactory) {
 }
 
 }  // namespace
+
+}  // namespace ge_bezier_test

@@ -19,6 +19,8 @@
 #include "support/ArchiveBytes.h"
 #include "support/VurodeFixture.h"
 
+namespace ge_circle_ellipse_archive_snap_test {
+
 namespace {
 
 using archive_bytes::Fields;
@@ -297,3 +299,5 @@ TEST_F(CircleEllipseSnapTest, NodeMarkersSitAtStartQuarterAndCentre) {
 }
 
 }  // namespace
+
+}  // namespace ge_circle_ellipse_archive_snap_test

@@ -16,6 +16,8 @@
 #include "support/VurodeFixture.h"
 #include "support/geometry/BufferArea.h"
 
+namespace ge_circle_test {
+
 namespace {
 double Dist(const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
 
@@ -418,3 +420,5 @@ TEST_F(CircleTest, PickMeasuresTheDistanceToTheRimStrictly) {
 }
 
 }  // namespace
+
+}  // namespace ge_circle_test

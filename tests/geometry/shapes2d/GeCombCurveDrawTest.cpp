@@ -7,6 +7,8 @@
 #include "platform/vurode/ViewState.h"
 #include "support/ViewFixture.h"
 
+namespace ge_comb_curve_draw_test {
+
 namespace {
 
 using Kind = CRecordingDC::Kind;
@@ -46,3 +48,5 @@ TEST_F(CombCurveDrawTest, ClosedChainsDrawNoEndMarkerOverTheStart) {
 }
 
 }  // namespace
+
+}  // namespace ge_comb_curve_draw_test

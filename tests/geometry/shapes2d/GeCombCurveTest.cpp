@@ -22,6 +22,8 @@
 #include "support/BoundedRun.h"
 #include "support/VurodeFixture.h"
 
+namespace ge_comb_curve_test {
+
 namespace {
 
 CGeLine* Line(double x0, double y0, double x1, double y1) {
@@ -448,3 +450,5 @@ TEST_F(CombCurveTest, LoadingRejectsCurvesOwnedTwice) {
 }
 
 }  // namespace
+
+}  // namespace ge_comb_curve_test

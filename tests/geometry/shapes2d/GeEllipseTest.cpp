@@ -16,6 +16,8 @@
 #include "support/VurodeFixture.h"
 #include "support/geometry/BufferArea.h"
 
+namespace ge_ellipse_test {
+
 namespace {
 double Dist(const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
 
@@ -397,3 +399,5 @@ TEST_F(EllipseTest, ShearGoesThroughTheBezierAndLeavesTheEllipse) {
 }
 
 }  // namespace
+
+}  // namespace ge_ellipse_test

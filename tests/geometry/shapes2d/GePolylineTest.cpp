@@ -19,6 +19,8 @@
 #include "support/VurodeFixture.h"
 #include "tests/geometry/shapes2d/GeBezierPolylineTestUtil.h"
 
+namespace ge_polyline_test {
+
 namespace {
 
 using Pt = std::array<double, 2>;
@@ -508,3 +510,5 @@ TEST_F(PolylineTest, DiscretisationIsTheIdentity) {
 }
 
 }  // namespace
+
+}  // namespace ge_polyline_test

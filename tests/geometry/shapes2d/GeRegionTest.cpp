@@ -11,6 +11,8 @@
 #include "geometry/shapes2d/GeRegion.h"
 #include "support/VurodeFixture.h"
 
+namespace ge_region_test {
+
 namespace {
 
 using Pt = std::array<double, 2>;
@@ -92,3 +94,5 @@ TEST_F(RegionTest, CopyAndBoxes) {
 }
 
 }  // namespace
+
+}  // namespace ge_region_test

@@ -10,6 +10,8 @@
 #include "geometry/shapes2d/PickRay.h"
 #include "support/VurodeFixture.h"
 
+namespace line_test {
+
 namespace {
 
 double Dist(const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
@@ -201,3 +203,5 @@ TEST_F(LineTest, DiscreteVariants) {
 }
 
 }  // namespace
+
+}  // namespace line_test

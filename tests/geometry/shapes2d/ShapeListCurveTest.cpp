@@ -16,6 +16,8 @@
 #include "support/VurodeFixture.h"
 #include "support/geometry/BufferArea.h"
 
+namespace shape_list_curve_test {
+
 namespace {
 
 using ShapeListCurve = VurodeTest;
@@ -220,3 +222,5 @@ TEST_F(ShapeListCurve, SweepBoundRefusesDegenerateInput) {
 }
 
 }  // namespace
+
+}  // namespace shape_list_curve_test

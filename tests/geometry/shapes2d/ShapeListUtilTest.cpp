@@ -15,6 +15,8 @@
 #include "geometry/shapes2d/ShapeListUtil.h"
 #include "geometry/tools/RBTree.h"
 
+namespace shape_list_util_test {
+
 namespace {
 
 // A line that counts its living instances, so deleters are checked without a sanitizer too.
@@ -292,3 +294,5 @@ TEST(ShapeListScanBeam, NullOrEmptyListLeavesTheTreeEmpty) {
 }
 
 }  // namespace
+
+}  // namespace shape_list_util_test

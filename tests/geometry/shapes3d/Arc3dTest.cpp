@@ -6,6 +6,8 @@
 #include "Shape3dTestUtil.h"
 #include "geometry/shapes3d/GeArc3d.h"
 
+namespace arc_3d_test {
+
 using namespace shapes3d_test;
 
 namespace {
@@ -358,3 +360,5 @@ TEST_F(Arc3d, RecordFieldOrderAndRoundTrip) {
 }
 
 }  // namespace
+
+}  // namespace arc_3d_test

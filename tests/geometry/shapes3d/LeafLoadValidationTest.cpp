@@ -30,6 +30,8 @@
 #include "support/ArchiveBytes.h"
 #include "support/VurodeFixture.h"
 
+namespace leaf_load_validation_test {
+
 namespace {
 
 using archive_bytes::Fields;
@@ -401,3 +403,5 @@ TEST_F(SpatialLoadTest, AbsurdSizesAndWeightsLoadWithBoundedCaches) {
 }
 
 }  // namespace
+
+}  // namespace leaf_load_validation_test

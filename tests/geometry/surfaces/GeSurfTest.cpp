@@ -12,6 +12,8 @@
 #include "support/VurodeFixture.h"
 #include "SurfTestUtil.h"
 
+namespace ge_surf_test {
+
 using namespace surftest;
 
 namespace {
@@ -258,3 +260,5 @@ TEST_F(SurfGL, DrawGLDrawsTheCurvesWithLightingOffThenOn) {
 }
 
 }  // namespace
+
+}  // namespace ge_surf_test

@@ -17,6 +17,8 @@
 #include "geometry/shapes2d/GeLine.h"
 #include "tests/geometry/tools/CurveFitTestUtil.h"
 
+namespace bezier_to_arc_test {
+
 using namespace fittest;
 
 namespace {
@@ -364,3 +366,5 @@ TEST(MergeConcentricArc, MergedRunStaysWithinTheToleranceOfEveryArc) {
 }
 
 }  // namespace
+
+}  // namespace bezier_to_arc_test

@@ -15,6 +15,8 @@
 #include "support/VurodeFixture.h"
 #include "tests/support/geometry/LoopCorpus.h"
 
+namespace chain_corpus_test {
+
 namespace {
 
 using corpus::ChainCase;
@@ -119,3 +121,5 @@ INSTANTIATE_TEST_SUITE_P(Corpus, ChainCorpusCase, testing::ValuesIn(Cases()),
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ChainCorpusCase);
 
 }  // namespace
+
+}  // namespace chain_corpus_test

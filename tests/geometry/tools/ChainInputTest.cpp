@@ -19,6 +19,8 @@
 #include "geometry/tools/GeTool3D.h"
 #include "support/VurodeFixture.h"
 
+namespace chain_input_test {
+
 namespace {
 
 using P = std::array<double, 2>;
@@ -225,3 +227,5 @@ TEST_F(ChainInput, ZeroToleranceStillChainsExactEnds) {
 }
 
 }  // namespace
+
+}  // namespace chain_input_test

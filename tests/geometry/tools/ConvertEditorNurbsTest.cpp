@@ -24,6 +24,8 @@
 #include "geometry/tools/ConvertEditor.h"
 #include "platform/numora/Numora.h"
 
+namespace convert_editor_nurbs_test {
+
 namespace {
 
 struct Free {
@@ -352,3 +354,5 @@ TEST(ConvertEditorNurbs3d, LinesPolylinesCopiesAndComposites) {
 }
 
 }  // namespace
+
+}  // namespace convert_editor_nurbs_test

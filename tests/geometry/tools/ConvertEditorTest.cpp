@@ -28,6 +28,8 @@
 #include "geometry/tools/ConvertEditor.h"
 #include "platform/numora/Numora.h"
 
+namespace convert_editor_test {
+
 namespace {
 
 using P3 = std::array<double, 3>;
@@ -384,3 +386,5 @@ TEST(ConvertEditor, CurvesDiscretiseToThreeDElements) {
 }
 
 }  // namespace
+
+}  // namespace convert_editor_test

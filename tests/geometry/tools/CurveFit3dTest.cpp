@@ -14,6 +14,8 @@
 #include "geometry/shapes3d/GeNrbCrv3d.h"
 #include "tests/support/geometry/PolylineDistance3d.h"
 
+namespace curve_fit_3d_test {
+
 namespace {
 
 using V = std::array<double, 3>;
@@ -144,3 +146,5 @@ TEST(CurveFit3dNurbs, OnePieceOrAJoinedComposite) {
 }
 
 }  // namespace
+
+}  // namespace curve_fit_3d_test

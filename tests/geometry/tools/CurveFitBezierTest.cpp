@@ -12,6 +12,8 @@
 #include "geometry/tools/CurveFit.h"
 #include "tests/geometry/tools/CurveFitTestUtil.h"
 
+namespace curve_fit_bezier_test {
+
 using namespace fittest;
 
 namespace {
@@ -232,3 +234,5 @@ TEST(TraceConversion, CurvedPiecesBecomeBeziersBetweenTheLines) {
 }
 
 }  // namespace
+
+}  // namespace curve_fit_bezier_test

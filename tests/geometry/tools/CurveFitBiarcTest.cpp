@@ -16,6 +16,8 @@
 #include "geometry/tools/CurveFit.h"
 #include "tests/geometry/tools/CurveFitTestUtil.h"
 
+namespace curve_fit_biarc_test {
+
 using namespace fittest;
 
 namespace {
@@ -234,3 +236,5 @@ TEST(BiarcFit, EqualTangentsAcrossTheChordGiveAnSOfTwoHalfCircles) {
 }
 
 }  // namespace
+
+}  // namespace curve_fit_biarc_test

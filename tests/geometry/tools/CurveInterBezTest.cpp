@@ -12,6 +12,8 @@
 #include "support/VurodeFixture.h"
 #include "tests/geometry/tools/CurveInterTestUtil.h"
 
+namespace curve_inter_bez_test {
+
 namespace {
 
 using citest::Inter;
@@ -94,3 +96,5 @@ TEST_F(CurveInterBezTest, RecordsNameTheBezierSegment) {
 }
 
 }  // namespace
+
+}  // namespace curve_inter_bez_test

@@ -21,6 +21,8 @@
 #include "support/VurodeFixture.h"
 #include "tests/geometry/tools/CurveInterTestUtil.h"
 
+namespace curve_inter_comp_test {
+
 namespace {
 
 using citest::Inter;
@@ -298,3 +300,5 @@ TEST_F(CurveInterCompTest, NewtonWrapsRoundACircleAndStepsAcrossSegments) {
 }
 
 }  // namespace
+
+}  // namespace curve_inter_comp_test

@@ -18,6 +18,8 @@
 #include "support/VurodeFixture.h"
 #include "tests/geometry/tools/CurveInterTestUtil.h"
 
+namespace curve_inter_conic_test {
+
 namespace {
 
 using citest::Inter;
@@ -185,3 +187,5 @@ TEST_F(CurveInterConicTest, OneBezierSegmentCrossingAnEllipseFourTimesGivesFourR
 }
 
 }  // namespace
+
+}  // namespace curve_inter_conic_test

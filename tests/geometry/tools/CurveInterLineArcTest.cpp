@@ -11,6 +11,8 @@
 #include "support/VurodeFixture.h"
 #include "tests/geometry/tools/CurveInterTestUtil.h"
 
+namespace curve_inter_line_arc_test {
+
 namespace {
 
 using citest::Inter;
@@ -206,3 +208,5 @@ TEST_F(CurveInterLineArcTest, NewtonRefinesAGuessAndStopsOnParallels) {
 }
 
 }  // namespace
+
+}  // namespace curve_inter_line_arc_test

@@ -17,6 +17,8 @@
 #include "support/VurodeFixture.h"
 #include "tests/geometry/tools/CurveInterTestUtil.h"
 
+namespace curve_inter_pline_test {
+
 namespace {
 
 using citest::Inter;
@@ -161,3 +163,5 @@ TEST_F(CurveInterPLineTest, ClipBoxKeepsOnlySegmentsNearIt) {
 }
 
 }  // namespace
+
+}  // namespace curve_inter_pline_test

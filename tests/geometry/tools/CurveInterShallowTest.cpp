@@ -15,6 +15,8 @@
 #include "support/VurodeFixture.h"
 #include "tests/geometry/tools/CurveInterTestUtil.h"
 
+namespace curve_inter_shallow_test {
+
 namespace {
 
 using citest::Inter;
@@ -106,3 +108,5 @@ TEST_F(ShallowCrossingTest, NearParallelSegmentsThatDoNotCrossGiveNothing) {
 }
 
 }  // namespace
+
+}  // namespace curve_inter_shallow_test

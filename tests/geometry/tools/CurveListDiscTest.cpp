@@ -12,6 +12,8 @@
 #include "tests/geometry/tools/SpecialChainTestUtil.h"
 #include "tests/support/VurodeFixture.h"
 
+namespace curve_list_disc_test {
+
 using namespace chaintest;
 
 namespace {
@@ -297,3 +299,5 @@ TEST_F(CurveListDiscTest, AreaIsUnmovedByTranslationAndNegatedByReversal) {
 }
 
 }  // namespace
+
+}  // namespace curve_list_disc_test

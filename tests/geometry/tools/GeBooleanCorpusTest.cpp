@@ -12,6 +12,8 @@
 #include "support/VurodeFixture.h"
 #include "tests/support/geometry/LoopCorpus.h"
 
+namespace ge_boolean_corpus_test {
+
 namespace {
 
 using corpus::BooleanCase;
@@ -75,3 +77,5 @@ INSTANTIATE_TEST_SUITE_P(Corpus, BooleanCorpusTest, ::testing::ValuesIn(Cases())
                          });
 
 }  // namespace
+
+}  // namespace ge_boolean_corpus_test

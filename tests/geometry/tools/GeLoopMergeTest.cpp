@@ -17,6 +17,8 @@
 #include "tests/support/geometry/GeOffsetTestUtil.h"
 #include "tests/support/geometry/LoopMergeFold.h"
 
+namespace ge_loop_merge_test {
+
 namespace {
 
 using offset_test::P;
@@ -147,3 +149,5 @@ TEST_F(LoopMergeTest, LoopBeyondTheClipperRangeGivesNoUnion) {
 }
 
 }  // namespace
+
+}  // namespace ge_loop_merge_test

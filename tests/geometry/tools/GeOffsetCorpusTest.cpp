@@ -10,6 +10,8 @@
 #include "support/VurodeFixture.h"
 #include "tests/support/geometry/LoopCorpus.h"
 
+namespace ge_offset_corpus_test {
+
 namespace {
 
 using corpus::OffsetCase;
@@ -49,3 +51,5 @@ INSTANTIATE_TEST_SUITE_P(Corpus, OffsetCorpusTest, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<OffsetCase>& i) { return i.param.name; });
 
 }  // namespace
+
+}  // namespace ge_offset_corpus_test

@@ -19,6 +19,8 @@
 #include "support/VurodeFixture.h"
 #include "tests/support/geometry/GeOffsetTestUtil.h"
 
+namespace ge_offset_edit_test {
+
 using namespace offset_test;
 
 namespace {
@@ -315,3 +317,5 @@ TEST_F(OffsetEditTest, CurvesTooCloseToALoopAreRemoved) {
 }
 
 }  // namespace
+
+}  // namespace ge_offset_edit_test

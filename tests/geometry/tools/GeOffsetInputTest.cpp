@@ -22,6 +22,8 @@
 #include "support/VurodeFixture.h"
 #include "tests/support/geometry/GeOffsetTestUtil.h"
 
+namespace ge_offset_input_test {
+
 using namespace offset_test;
 
 namespace {
@@ -229,3 +231,5 @@ TEST_F(OffsetInputTest, EditingStepsLeaveCurvesAloneForNonFiniteArguments) {
 }
 
 }  // namespace
+
+}  // namespace ge_offset_input_test

@@ -17,6 +17,8 @@
 #include "support/VurodeFixture.h"
 #include "tests/support/geometry/GeOffsetTestUtil.h"
 
+namespace ge_offset_tangent_test {
+
 using namespace offset_test;
 
 namespace {
@@ -291,3 +293,5 @@ TEST_F(OffsetTangentTest, CommonPerpendicularOfTwoCurves) {
 }
 
 }  // namespace
+
+}  // namespace ge_offset_tangent_test

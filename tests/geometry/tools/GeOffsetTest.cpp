@@ -22,6 +22,8 @@
 #include "support/VurodeFixture.h"
 #include "tests/support/geometry/GeOffsetTestUtil.h"
 
+namespace ge_offset_test {
+
 using namespace offset_test;
 
 namespace {
@@ -414,3 +416,5 @@ TEST_F(LoopOffsetTest, OffsetLineOfTwoPoints) {
 }
 
 }  // namespace
+
+}  // namespace ge_offset_test

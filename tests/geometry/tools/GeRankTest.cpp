@@ -13,6 +13,8 @@
 #include "geometry/tools/GeTool2D.h"
 #include "support/VurodeFixture.h"
 
+namespace ge_rank_test {
+
 namespace {
 
 // Counter-clockwise square starting at its lower-left corner.
@@ -237,3 +239,5 @@ TEST_F(RankTest, EveryRankingIsAPermutation) {
 }
 
 }  // namespace
+
+}  // namespace ge_rank_test

@@ -10,6 +10,8 @@
 
 #include "geometry/shapes2d/GeLine.h"
 
+namespace ge_sort_2d_test {
+
 namespace {
 
 class CSortProbe : public CGeSort2D {
@@ -196,3 +198,5 @@ TEST(Sort2DTest, SortingNeverLengthensTheInsertionChain) {
 }
 
 }  // namespace
+
+}  // namespace ge_sort_2d_test

@@ -22,6 +22,8 @@
 #include "support/VurodeFixture.h"
 #include "tests/support/geometry/GeTool2DTestNaive.h"
 
+namespace ge_tool_2d_test {
+
 namespace {
 
 using P = std::array<double, 2>;
@@ -790,3 +792,5 @@ TEST_F(RegionTest, ListUtilities) {
 }
 
 }  // namespace
+
+}  // namespace ge_tool_2d_test

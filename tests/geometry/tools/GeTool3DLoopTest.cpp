@@ -14,6 +14,8 @@
 #include "platform/panlet/Progress.h"
 #include "tests/support/VurodeFixture.h"
 
+namespace ge_tool_3d_loop_test {
+
 namespace {
 
 using P = std::array<double, 3>;
@@ -414,3 +416,5 @@ TEST_F(GeTool3DLoopTest, ClosedCurveIsALoopAtOnce) {
     geDelCurve3dList(&curves);
   }
 }
+
+}  // namespace ge_tool_3d_loop_test

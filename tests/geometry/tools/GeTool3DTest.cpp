@@ -18,6 +18,8 @@
 #include "platform/numora/Bcrv.h"
 #include "tests/support/geometry/PolylineDistance3d.h"
 
+namespace ge_tool_3d_test {
+
 namespace {
 
 using V = std::array<double, 3>;
@@ -366,3 +368,5 @@ TEST(GeTool3DMerge, JoinsTouchingCurvesAndRefusesGaps) {
 }
 
 }  // namespace
+
+}  // namespace ge_tool_3d_test

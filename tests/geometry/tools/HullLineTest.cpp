@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace hull_line_test {
+
 namespace {
 
 using Pts = std::vector<std::pair<float, float>>;
@@ -153,3 +155,5 @@ TEST(HullLine, MatchesBruteForceOnScatteredPoints) {
     ExpectMatchesBruteForce(in);
   }
 }
+
+}  // namespace hull_line_test

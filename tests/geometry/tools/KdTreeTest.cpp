@@ -10,6 +10,8 @@
 #include <set>
 #include <vector>
 
+namespace kd_tree_test {
+
 namespace {
 
 float Dist2(const Vec3D& a, const Vec3D& b) { return (a - b).squaredLength(); }
@@ -143,3 +145,5 @@ TEST(KdTree, CopiesQueryIndependently) {
   EXPECT_EQ(assigned.getNeighbourPositionIndex(0), 58u);
   EXPECT_EQ(assigned.getNOfFoundNeighbours(), 40u);
 }
+
+}  // namespace kd_tree_test

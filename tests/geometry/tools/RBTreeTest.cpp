@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace rbtree_test {
+
 namespace {
 
 RBNode_* const kNil = RBTree::Nil();
@@ -257,3 +259,5 @@ TEST(RBTree, TreesShareTheSentinelSafely) {
   ExpectValid(b, int(inB.size()));
   ExpectSentinelIntact();
 }
+
+}  // namespace rbtree_test

@@ -11,6 +11,8 @@
 #include "tests/geometry/tools/SpecialChainTestUtil.h"
 #include "tests/support/VurodeFixture.h"
 
+namespace special_chain_test {
+
 using namespace chaintest;
 
 namespace {
@@ -298,3 +300,5 @@ TEST_F(SpecialChainTest, SearchLoopCutsASideLoopOutOfAPath) {
 }
 
 }  // namespace
+
+}  // namespace special_chain_test

@@ -4,6 +4,8 @@
 #include "millvane/kernel/CurveRecords.h"
 #include "millvane/kernel/KernelLists.h"
 
+namespace kernel_records_test {
+
 namespace {
 
 using Rec = std::unique_ptr<ENT_Record, RecordDeleter>;
@@ -179,3 +181,5 @@ TEST_F(KernelRecordsTest, AllocationFailuresLeaveNothingBehind) {
 }
 
 }  // namespace
+
+}  // namespace kernel_records_test

@@ -18,6 +18,8 @@
 #include "millvane/kernel/SurfaceSampling.h"
 #include "platform/numora/Memory.h"
 
+namespace surface_intersect_test {
+
 namespace {
 
 using Rec = std::unique_ptr<ENT_Record, RecordDeleter>;
@@ -790,3 +792,5 @@ TEST_F(SurfaceIntersectTest, ContactSolverFindsTheTouchingPoint) {
 }
 
 }  // namespace
+
+}  // namespace surface_intersect_test

@@ -7,6 +7,8 @@
 #include "millvane/kernel/SurfaceIntersect.h"
 #include "millvane/kernel/SurfaceRecords.h"
 
+namespace surface_records_test {
+
 namespace {
 using Rec = std::unique_ptr<ENT_Record, RecordDeleter>;
 
@@ -364,3 +366,5 @@ TEST_F(SurfaceRecordsTest, IntersectionEntryRefusesNonSurfaces) {
 }
 
 }  // namespace
+
+}  // namespace surface_records_test

@@ -17,6 +17,8 @@
 #include "tests/millvane/LoopTestUtil.h"
 #include "tests/millvane/PocketTestUtil.h"
 
+namespace pocket_input_test {
+
 namespace {
 using looptest::Owned;
 constexpr double kPi = std::numbers::pi;
@@ -249,3 +251,5 @@ TEST(PocketInput, SpiralArcKeepsEveryCrossing) {
 }
 
 }  // namespace
+
+}  // namespace pocket_input_test

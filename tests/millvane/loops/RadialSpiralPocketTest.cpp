@@ -14,6 +14,8 @@
 #include "tests/millvane/loops/PocketShapes.h"
 #include "tests/millvane/PocketTestUtil.h"
 
+namespace radial_spiral_pocket_test {
+
 namespace {
 using looptest::Owned;
 using looptest::Rect;
@@ -250,3 +252,5 @@ TEST(SpiralPocketCoverage, PitchTwiceRadiusCoversTheRegion) {
 }
 
 }  // namespace
+
+}  // namespace radial_spiral_pocket_test

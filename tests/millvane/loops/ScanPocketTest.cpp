@@ -14,6 +14,8 @@
 #include "tests/millvane/loops/PocketShapes.h"
 #include "tests/millvane/PocketTestUtil.h"
 
+namespace scan_pocket_test {
+
 namespace {
 using looptest::Owned;
 using looptest::Rect;
@@ -229,3 +231,5 @@ TEST(ScanPocketCoverage, InsetKeepsThePathAwayFromTheBoundary) {
 }
 
 }  // namespace
+
+}  // namespace scan_pocket_test

@@ -9,6 +9,8 @@
 #include "tests/millvane/loops/ClipperRef.h"
 #include "tests/millvane/loops/NoisyOutlines.h"
 
+namespace smart_loop_offset_test {
+
 using namespace looptest;
 
 namespace {
@@ -659,3 +661,5 @@ TEST(SmartLoopOffset, LinesShorterThanAMicronKeepTheDistance) {
 }
 
 }  // namespace
+
+}  // namespace smart_loop_offset_test

@@ -14,6 +14,8 @@
 #include "platform/numora/Point2d.h"
 #include "tests/millvane/LoopTestUtil.h"
 
+namespace sort_by_dist_order_test {
+
 namespace {
 using Pt = std::array<double, 2>;
 
@@ -87,3 +89,5 @@ TEST(SortByDistOrder, VisitsEveryLoopOnceWithoutCrossingLinks) {
 }
 
 }  // namespace
+
+}  // namespace sort_by_dist_order_test

@@ -14,6 +14,8 @@
 #include "platform/panlet/Progress.h"
 #include "support/MeshOracle.h"
 
+namespace mill_center_test {
+
 namespace {
 
 using MeshList = CTypedPtrList<CObList, CGeMesh*>;
@@ -453,3 +455,5 @@ TEST_F(MillCenterTest, ModelViewsCountTheirRecords) {
   for (const auto& s : m.strips) bound += s->ChainPoints() + CMillCenter::Strip::kSamples;
   EXPECT_EQ(count(m.CreateBoundSurfComb()), bound);
 }
+
+}  // namespace mill_center_test

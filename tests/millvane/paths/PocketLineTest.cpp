@@ -12,6 +12,8 @@
 #include "geometry/shapes2d/GeRegion.h"
 #include "millvane/paths/PocketLine.h"
 
+namespace pocket_line_test {
+
 namespace {
 
 using Poly = std::vector<std::array<double, 2>>;
@@ -268,3 +270,5 @@ TEST(PocketLine, MillionVertexOutline) {
   }
   EXPECT_NEAR(sum * 0.5, std::numbers::pi * r * r, 0.01 * std::numbers::pi * r * r);
 }
+
+}  // namespace pocket_line_test

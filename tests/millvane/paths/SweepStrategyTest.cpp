@@ -14,6 +14,8 @@
 #include "platform/panlet/Progress.h"
 #include "support/MeshOracle.h"
 
+namespace sweep_strategy_test {
+
 namespace {
 
 using MeshList = CTypedPtrList<CObList, CGeMesh*>;
@@ -405,3 +407,5 @@ TEST_F(SweepTest, ThreadedLinesEqualOneThread) {
     }
   }
 }
+
+}  // namespace sweep_strategy_test

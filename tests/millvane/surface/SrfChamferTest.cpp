@@ -5,6 +5,8 @@
 #include "BlendFixture.h"
 #include "millvane/surface/SrfChamferSolver.h"
 
+namespace srf_chamfer_test {
+
 namespace {
 
 using namespace bt;
@@ -83,3 +85,5 @@ TEST_F(SrfChamferTest, FirstDistanceIsTheRadiusThatIsReadyTests) {
 }
 
 }  // namespace
+
+}  // namespace srf_chamfer_test

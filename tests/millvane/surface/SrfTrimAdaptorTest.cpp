@@ -8,6 +8,8 @@
 #include "millvane/surface/EdInterCurve.h"
 #include "millvane/surface/SrfActor.h"
 
+namespace srf_trim_adaptor_test {
+
 namespace {
 
 // Plane z = h over [-s, s]² with the unit domain.
@@ -118,3 +120,5 @@ TEST(SrfTrimAdaptorTest, UVCurveAcrossTheSeamIsUnwrapped) {
   }
   EXPECT_EQ(adaptor.AddUVCurve(uv, 1, adaptor.FindEditor(cyl.get()), false, false), nullptr);
 }
+
+}  // namespace srf_trim_adaptor_test

@@ -28,6 +28,8 @@
 #include "support/MeshOracle.h"
 #include "tests/support/millvane/DefectMeshes.h"
 
+namespace parallel_path_test {
+
 namespace {
 
 using MeshList = CTypedPtrList<CObList, CGeMesh*>;
@@ -577,3 +579,5 @@ INSTANTIATE_TEST_SUITE_P(Meshes, ParallelStandTest, ::testing::ValuesIn(kStandCa
                          });
 
 }  // namespace
+
+}  // namespace parallel_path_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace message_map_test {
+
 using ::testing::ElementsAre;
 
 namespace {
@@ -250,3 +252,5 @@ TEST(Routing, FrameOffersViewThenDocumentThenItselfThenTheApplication) {
   frame->SetActiveView(nullptr);
   frame->DestroyWindow();
 }
+
+}  // namespace message_map_test

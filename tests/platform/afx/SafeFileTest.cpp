@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace safe_file_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -168,3 +170,5 @@ TEST_F(SafeFileTest, AFullDiskLeavesTheTargetWhole) {
 }
 
 }  // namespace
+
+}  // namespace safe_file_test

@@ -13,6 +13,8 @@
 #include <vector>
 #include <numbers>
 
+namespace inter_bez_test {
+
 namespace {
 
 using Seg = double[4][2];
@@ -325,3 +327,5 @@ TEST(InterBezier, SwapExchangesTheCurveFields) {
 }
 
 }  // namespace
+
+}  // namespace inter_bez_test

@@ -12,6 +12,8 @@
 #include <vector>
 #include <numbers>
 
+namespace inter_test {
+
 namespace {
 
 double DistToLine(const double a[2], const double b[2], const double p[2]) {
@@ -297,3 +299,5 @@ TEST(InterEllipse, EllipseEllipseAgainstClosedFormAndSampling) {
 }
 
 }  // namespace
+
+}  // namespace inter_test

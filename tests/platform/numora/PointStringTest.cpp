@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+namespace point_string_test {
+
 namespace {
 
 using Pts = std::vector<std::array<double, 2>>;
@@ -162,3 +164,5 @@ TEST(CStrP2D, AppendGrowsAndKeepsTheBox) {
 }
 
 }  // namespace
+
+}  // namespace point_string_test

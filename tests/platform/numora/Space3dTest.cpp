@@ -8,6 +8,8 @@
 #include <array>
 #include <random>
 
+namespace space_3d_test {
+
 namespace {
 void ExpectNear3(const double* a, const double* b, double tol) {
   EXPECT_NEAR(a[0], b[0], tol);
@@ -268,3 +270,5 @@ TEST(PLN, CoplanarLinesAndPlanarDescriptions) {
 }
 
 }  // namespace
+
+}  // namespace space_3d_test

@@ -13,6 +13,8 @@
 #include "platform/numora/NurbsEditor.h"
 #include "tests/support/numora/BsrfTestUtil.h"
 
+namespace tesselate_test {
+
 namespace {
 
 double SnapDist(const _nurbs_surface* s, const double q[3]) {
@@ -364,3 +366,5 @@ TEST(Tesselate, RefusesBadInput) {
 }
 
 }  // namespace
+
+}  // namespace tesselate_test

@@ -12,6 +12,8 @@
 #include <map>
 #include <string>
 
+namespace file_enum_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -75,3 +77,5 @@ TEST(FileEnum, FileTimeRoundTrip) {
   const FILETIME epoch = UnixSecondsToFileTime(0);
   EXPECT_EQ((static_cast<uint64_t>(epoch.dwHighDateTime) << 32) | epoch.dwLowDateTime, 116444736000000000ULL);
 }
+
+}  // namespace file_enum_test

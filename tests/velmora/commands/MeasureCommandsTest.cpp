@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace measure_commands_test {
+
 namespace {
 
 using Pts = std::vector<std::array<double, 2>>;
@@ -555,3 +557,5 @@ TEST_F(MeasureTest, EntitiesOnHiddenLayersAreNotPickedOrMeasured) {
 }
 
 }  // namespace
+
+}  // namespace measure_commands_test

@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace document_safety_test {
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -306,3 +308,5 @@ TEST_F(DocumentSafetyTest, AFailedOpenKeepsTheDrawingAndSaysWhy) {
   ASSERT_TRUE(doc->FileOpen());
   EXPECT_EQ(Count(), 3);
 }
+
+}  // namespace document_safety_test

@@ -22,6 +22,8 @@
 
 #include <cstring>
 
+namespace paste_import_export_test {
+
 namespace {
 
 constexpr UINT kExportId = 32999;
@@ -595,3 +597,5 @@ TEST_F(CommandsTest, ImportEachPictureFormat) {
 #endif
 
 }  // namespace
+
+}  // namespace paste_import_export_test

@@ -18,6 +18,8 @@
 
 #include "platform/win/GlobalMem.h"
 
+namespace scan_test {
+
 #ifdef VELMORA_SANE_DSM
 
 // Leaks of SANE's test backend are not ours to check.
@@ -295,3 +297,5 @@ TEST(ScanImage, HostileBitmapsAreRefused) {
   }
   EXPECT_EQ(KxDibFromScan(nullptr), nullptr);
 }
+
+}  // namespace scan_test
