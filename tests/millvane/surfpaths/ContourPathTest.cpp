@@ -1048,13 +1048,17 @@ TEST_P(ContourGougeTest, EveryLevelStandsAtItsDropHeightAndNothingGouges) {
       for (const auto& p : k->pts) {
         const double d = Drop(*s, &ball, r, p[0], p[1]);
         // On a steep drop surface a hair sideways is a big step: the level must pass within eps.
+        // Each neighbour only widens [lo, hi] and so only lowers the offset: once the offset so
+        // far is no worse than the worst, the rest cannot raise the worst and are not dropped.
         double lo = d, hi = d;
         const double eps = tol;
-        for (int q = 0; q < 8; ++q) {
+        int q = 0;
+        for (; q < 8 && std::max(lo - L, L - hi) > worstOff; ++q) {
           const double a = q * oracle::kPi / 4;
           const double e = Drop(*s, &ball, r, p[0] + eps * std::cos(a), p[1] + eps * std::sin(a));
           lo = std::min(lo, e), hi = std::max(hi, e);
         }
+        if (q < 8) continue;
         const double off = std::max({0.0, lo - L, L - hi});
         if (off > worstOff) worstOff = off, offAt = {p[0], p[1], L};
       }
