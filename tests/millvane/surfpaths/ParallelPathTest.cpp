@@ -36,11 +36,88 @@ using MeshList = CTypedPtrList<CObList, CGeMesh*>;
 using RegionList = CTypedPtrList<CObList, CGeRegion*>;
 using Path = std::vector<oracle::P3>;
 
+// oracle::DropHeight's answers, bit for bit, for many queries over one model: the triangles are
+// filed in a grid of square cells by their XY boxes, so that a query visits only those whose box
+// comes within the cutter's reach (the very test DropHeight makes) and stands for all the others
+// with the no-contact height they give there.
+class DropGrid {
+ public:
+  DropGrid(std::vector<const CGeMesh*> meshes, CTool* tool)
+      : meshes_(std::move(meshes)), tool_(tool), reach_(1.01 * oracle::Reach(tool)) {
+    for (const CGeMesh* m : meshes_)
+      for (const auto& f : m->faces) {
+        const oracle::P3 a = oracle::Vtx(*m, f.v[0]), b = oracle::Vtx(*m, f.v[1]), c = oracle::Vtx(*m, f.v[2]);
+        tris_.push_back({a, b, c, std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::max({a.x, b.x, c.x}),
+                         std::max({a.y, b.y, c.y})});
+      }
+    double x1 = -1e300, y1 = -1e300;
+    for (const Tri& t : tris_)
+      x0_ = std::min(x0_, t.x0), y0_ = std::min(y0_, t.y0), x1 = std::max(x1, t.x1), y1 = std::max(y1, t.y1);
+    if (tris_.empty()) return;
+    cell_ = std::max({(x1 - x0_) / 256, (y1 - y0_) / 256, reach_, 1e-6});
+    nx_ = int((x1 - x0_) / cell_) + 1;
+    ny_ = int((y1 - y0_) / cell_) + 1;
+    grid_.resize(size_t(nx_) * ny_);
+    for (size_t k = 0; k < tris_.size(); ++k)
+      for (int i = Row(tris_[k].y0); i <= Row(tris_[k].y1); ++i)
+        for (int j = Col(tris_[k].x0); j <= Col(tris_[k].x1); ++j) grid_[size_t(i) * nx_ + j].push_back(k);
+    seen_.assign(tris_.size(), 0);
+  }
+
+  double Height(double x, double y) const {
+    if (!std::isfinite(x) || !std::isfinite(y) || tris_.empty()) return oracle::DropHeight(meshes_, tool_, x, y);
+    // Cells a little wider than the reach, so that rounding at a cell's side loses no triangle.
+    const double m = reach_ + 0.01 * cell_;
+    double best = -1e300;
+    size_t near = 0;
+    ++stamp_;
+    for (int i = Row(y - m); i <= Row(y + m); ++i)
+      for (int j = Col(x - m); j <= Col(x + m); ++j)
+        for (size_t k : grid_[size_t(i) * nx_ + j]) {
+          if (seen_[k] == stamp_) continue;
+          seen_[k] = stamp_;
+          const Tri& t = tris_[k];
+          const double dx = std::max({t.x0 - x, x - t.x1, 0.0}), dy = std::max({t.y0 - y, y - t.y1, 0.0});
+          if (dx > reach_ || dy > reach_) continue;
+          ++near;
+          best = std::max(best, oracle::DropTriangle(t.a, t.b, t.c, tool_, x, y));
+        }
+    // The maximum takes no account of the order its values come in.
+    if (near < tris_.size()) best = std::max(best, kToolNoContact);
+    return best;
+  }
+
+ private:
+  struct Tri {
+    oracle::P3 a, b, c;
+    double x0, y0, x1, y1;
+  };
+  int Col(double x) const { return std::clamp(int(std::clamp(std::floor((x - x0_) / cell_), -1.0, 1e9)), 0, nx_ - 1); }
+  int Row(double y) const { return std::clamp(int(std::clamp(std::floor((y - y0_) / cell_), -1.0, 1e9)), 0, ny_ - 1); }
+
+  std::vector<const CGeMesh*> meshes_;
+  CTool* tool_;
+  double reach_;
+  std::vector<Tri> tris_;
+  double x0_ = 1e300, y0_ = 1e300, cell_ = 1;
+  int nx_ = 1, ny_ = 1;
+  std::vector<std::vector<size_t>> grid_;
+  mutable std::vector<unsigned> seen_;
+  mutable unsigned stamp_ = 0;
+};
+
 struct Model {
   std::unique_ptr<CGeMesh> mesh;
   MeshList list;
   std::unique_ptr<CMillCenter> centre;
   std::vector<const CGeMesh*> meshes() const { return {mesh.get()}; }
+  // The drop heights under `tool`, filed on first use.
+  double DropHeight(CTool* tool, double x, double y) const {
+    if (!drop || dropTool != tool) drop = std::make_unique<DropGrid>(meshes(), tool), dropTool = tool;
+    return drop->Height(x, y);
+  }
+  mutable std::unique_ptr<DropGrid> drop;
+  mutable CTool* dropTool = nullptr;
 };
 
 std::unique_ptr<Model> Build(std::unique_ptr<CGeMesh> mesh, CTool* tool) {
@@ -77,7 +154,7 @@ std::vector<Path> Paths(const CDbPathGroup* db) {
 // Slope of the drop surface at (x, y), by central differences.
 double DropSlope(const Model& m, CTool* tool, double x, double y) {
   const double e = 0.01;
-  auto h = [&](double u, double v) { return oracle::DropHeight(m.meshes(), tool, u, v); };
+  auto h = [&](double u, double v) { return m.DropHeight(tool, u, v); };
   const double gx = (h(x + e, y) - h(x - e, y)) / (2 * e), gy = (h(x, y + e) - h(x, y - e)) / (2 * e);
   return std::hypot(gx, gy);
 }
@@ -94,7 +171,7 @@ oracle::GougeReport Gouge(const Path& p, const Model& m, CTool* tool) {
     for (int k = 0; k <= n; ++k) {
       const double f = double(k) / n;
       const oracle::P3 q{a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), a.z + f * (b.z - a.z)};
-      const double h = oracle::DropHeight(m.meshes(), tool, q.x, q.y);
+      const double h = m.DropHeight(tool, q.x, q.y);
       if (h < -1e299 || h - q.z <= r.worstBelow) continue;
       if (DropSlope(m, tool, q.x, q.y) > 2) continue;
       r.worstBelow = h - q.z;
@@ -174,7 +251,7 @@ TEST_F(ParallelPathTest, PassesFollowTheDropHeightOnTheirLines) {
       for (const oracle::P3& q : p) {
         // One-way passes: every point of a unit on its line.
         ASSERT_NEAR(q.y, p.front().y, 1e-9) << c.name;
-        const double h = oracle::DropHeight(m->meshes(), c.tool.get(), q.x, q.y);
+        const double h = m->DropHeight(c.tool.get(), q.x, q.y);
         // Nothing under the cutter (the rim's tube stands a hair beyond its reach), or steep.
         if (h <= kToolNoContact / 2 || DropSlope(*m, c.tool.get(), q.x, q.y) > 2) continue;
         EXPECT_NEAR(q.z, h, 0.05) << c.name << " at " << q.x << ", " << q.y;
