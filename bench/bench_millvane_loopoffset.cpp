@@ -9,7 +9,8 @@
 // (the input after the in-place simplification) less ours.
 // BM_SmallOutlineVsCavc (also with CavalierContours) offsets small outlines of lines and arcs,
 // a 120 x 80 box with rounded corners and six semicircular bites and glyph-sized outlines of
-// 4 to 40 sections, and reports "cavc_over_ours" and "area_diff" the same way.
+// 4 to 40 sections, timing the offset call alone (inputs built once on both sides), and
+// reports "cavc_over_ours" and "area_diff" the same way.
 // Growth: BM_GeLoopListOffsetSquares offsets a grid of n separate 10 x 10 squares by 1 (inward
 // and outward), BM_GeLoopListOffsetWideCircle one noisy circle of n vertices 0.1 apart; each
 // reports at its largest size the counter "exponent", the log-log slope of the best time
@@ -335,35 +336,81 @@ CGeLoop* BulgeLoop(const std::vector<BulgeVertex>& v) {
   return g;
 }
 
-// Our offset of the outline (d > 0 outwards, mode 2; d < 0 inwards, mode 0); the area when asked.
-double OffsetBulgeOnce(const std::vector<BulgeVertex>& v, double d, bool area) {
-  CGeLoopList in, out;
-  in.AddTail(BulgeLoop(v));
+// Our offset of a loop list (d > 0 outwards, mode 2; d < 0 inwards, mode 0) into out.
+void OffsetBulgeList(CGeLoopList& in, double d, CGeLoopList& out) {
   acGeLoopListOffset(&in, std::fabs(d), 2, d > 0 ? kOffsetOutward : kOffsetInward, &out);
-  const double a = area ? LoopListArea(out) : double(out.GetCount());
-  geDelGeLoopList(&in, false);
-  geDelGeLoopList(&out, false);
-  return a;
+}
+
+// Everything the kernel loops of a list hold (types, ends, and an arc's centre, radius, start
+// vector and sweep), to tell whether an offset left its input as it was.
+std::vector<double> LoopListPrint(CGeLoopList& list) {
+  std::vector<double> f;
+  for (POSITION pos = list.GetHeadPosition(); pos;) {
+    CGeLoop* r = list.GetNext(pos);
+    for (POSITION c = r->m_CurveList.GetHeadPosition(); c;) {
+      CGeCurve* g = r->m_CurveList.GetNext(c);
+      double a[2], b[2];
+      g->GetStartPoint(a);
+      g->GetEndPoint(b);
+      f.insert(f.end(), {double(g->GetType()), a[0], a[1], b[0], b[1]});
+      if (g->GetType() == 2) {
+        const auto* arc = static_cast<CGeArc*>(g);
+        f.insert(f.end(), {arc->m_ptCenter[0], arc->m_ptCenter[1], arc->m_dRadius, arc->m_vStart[0],
+                           arc->m_vStart[1], arc->m_dSweep});
+      }
+    }
+    f.push_back(-1.0);
+  }
+  return f;
 }
 
 // The bitten box (first argument 0) or a glyph of that many sections, offset by the second
-// argument in hundredths (positive outwards): each side's batch of calls back to back on this
-// thread, eleven times. "cavc_over_ours" is the median ratio of CavalierContours' time to ours
-// (above 1: faster than CavalierContours), "ours_us" and "cavc_us" the best time of one call,
-// "area_diff" the two results' areas apart.
+// argument in hundredths (positive outwards). What is timed is the cost of the offset call on
+// each side: both inputs (our kernel loop, CavalierContours' polyline of bulge vertices) are
+// built once, before any timing, and each call is timed together with freeing its result (our
+// kernel loops; their polylines). Each side's batch of calls runs back to back on this thread,
+// eleven times. "cavc_over_ours" is the median ratio of CavalierContours' time to ours (above
+// 1: faster than CavalierContours), "ours_us" and "cavc_us" the best time of one call,
+// "area_diff" the two results' areas apart (computed outside the timing). Our offset must leave
+// its input as it was, since every call reuses it: the run stops with an error otherwise.
 void BM_SmallOutlineVsCavc(benchmark::State& st) {
   const int n = int(st.range(0));
   const double d = double(st.range(1)) / 100.0;
   const auto v = n == 0 ? BittenBox() : GlyphOutline(n);
   const int batch = n == 0 ? 50 : 200;
+  CGeLoopList in;
+  in.AddTail(BulgeLoop(v));
+  cavc::Polyline<double> pl;
+  for (const BulgeVertex& q : v) pl.addVertex(q.x, q.y, q.bulge);
+  pl.isClosed() = true;
+  const std::vector<double> before = LoopListPrint(in);
+  double ourArea = 0.0;
+  {
+    CGeLoopList out;
+    OffsetBulgeList(in, d, out);
+    ourArea = LoopListArea(out);
+    geDelGeLoopList(&out, false);
+  }
+  double theirArea = 0.0;
+  for (const auto& r : cavc::parallelOffset(pl, -d)) theirArea += cavc::getArea(r);
   auto ours = [&] {
-    for (int i = 0; i < batch; ++i) benchmark::DoNotOptimize(OffsetBulgeOnce(v, d, false));
+    for (int i = 0; i < batch; ++i) {
+      CGeLoopList out;
+      OffsetBulgeList(in, d, out);
+      benchmark::DoNotOptimize(out.GetCount());
+      geDelGeLoopList(&out, false);
+    }
   };
   auto cavc = [&] {
-    for (int i = 0; i < batch; ++i) benchmark::DoNotOptimize(CavcArea(v, -d));
+    for (int i = 0; i < batch; ++i) benchmark::DoNotOptimize(cavc::parallelOffset(pl, -d).size());
   };
   ours();
   cavc();
+  if (LoopListPrint(in) != before) {
+    geDelGeLoopList(&in, false);
+    st.SkipWithError("the offset changed its input");
+    return;
+  }
   std::vector<double> ratios;
   double oursBest = 1e300, cavcBest = 1e300;
   for (auto _ : st) {
@@ -372,12 +419,13 @@ void BM_SmallOutlineVsCavc(benchmark::State& st) {
     oursBest = std::min(oursBest, o);
     cavcBest = std::min(cavcBest, c);
   }
+  geDelGeLoopList(&in, false);
   std::sort(ratios.begin(), ratios.end());
   st.counters["cavc_over_ours"] = ratios[ratios.size() / 2];
   st.counters["ratio_min"] = ratios.front();
   st.counters["ours_us"] = oursBest / batch * 1e6;
   st.counters["cavc_us"] = cavcBest / batch * 1e6;
-  st.counters["area_diff"] = std::fabs(std::fabs(OffsetBulgeOnce(v, d, true)) - std::fabs(CavcArea(v, -d)));
+  st.counters["area_diff"] = std::fabs(std::fabs(ourArea) - std::fabs(theirArea));
 }
 BENCHMARK(BM_SmallOutlineVsCavc)
     ->ArgsProduct({{0}, {200, -200, -500}})
