@@ -63,6 +63,8 @@ constexpr int kJoint = -1;
 struct Scratch {
   std::vector<Sec> src, off, raw;
   std::vector<char> jointAfter;
+  std::vector<char> vanished;  // a source arc whose offset collapses to nothing
+  std::vector<char> gapAfter;  // the raw offset leaves a gap after this section
   std::vector<Sec> joints;
   std::vector<Cut> cuts;
   std::vector<Piece> pieces;
@@ -376,8 +378,10 @@ int Meet(const Sec& a, const Sec& b, double tol, double pts[2][2], bool& touch) 
 // to cross(i, j, point) with i < j; false where the search is in doubt (sections turning back
 // on each other, running along each other, touching away from their joint) or cross returns
 // false. order is the sweep's scratch.
+// Neighbours with gapAfter set (null: none) lie apart: every point they share counts.
 template <class F>
-bool Crossings(const std::vector<Sec>& x, double tol, double jtol, std::vector<uint32_t>& order, F&& cross) {
+bool Crossings(const std::vector<Sec>& x, double tol, double jtol, std::vector<uint32_t>& order,
+               const std::vector<char>* gapAfter, F&& cross) {
   const size_t n = x.size();
   for (size_t i = 0; i < n; ++i) {
     double a[2], b[2];
@@ -394,7 +398,8 @@ bool Crossings(const std::vector<Sec>& x, double tol, double jtol, std::vector<u
     for (size_t oj = oi + 1; oj < n && x[order[oj]].box[0] <= x[order[oi]].box[2] + jtol; ++oj) {
       const size_t i = std::min(order[oi], order[oj]), j = std::max(order[oi], order[oj]);
       if (!BoxesMeet(x[i].box, x[j].box, jtol)) continue;
-      const bool afterI = j == i + 1, beforeI = i == 0 && j == n - 1;
+      bool afterI = j == i + 1, beforeI = i == 0 && j == n - 1;
+      if (gapAfter && ((afterI && (*gapAfter)[i]) || (beforeI && (*gapAfter)[j]))) afterI = beforeI = false;
       if ((afterI || beforeI) && !x[i].arc && !x[j].arc) continue;
       double pts[2][2];
       bool touch;
@@ -693,11 +698,41 @@ bool Join(const Sec& s, const Sec& n, Sec& S, Sec& N, double d, double jtol, Sec
   return true;
 }
 
+// The joint beside a section whose offset vanished, as the chain offsets make it: the short
+// clockwise arc of radius d from g0 to g1, the corner's points d along the normals of the
+// section ending there and of the next one. False where the two points all but meet.
+bool VanishedJoint(const Sec& s, const Sec& n, double d, Sec& joint) {
+  double na[2], nb[2];
+  Normal(s, true, na);
+  Normal(n, false, nb);
+  const double* p = s.e;
+  const double g0[2] = {p[0] + d * na[0], p[1] + d * na[1]};
+  const double g1[2] = {p[0] + d * nb[0], p[1] + d * nb[1]};
+  double u[2] = {g1[0] - g0[0], g1[1] - g0[1]};
+  const double len = Len(u[0], u[1]);
+  if (!(len >= 1e-6)) return false;
+  u[0] /= len;
+  u[1] /= len;
+  const double a = 0.5 * len;
+  const double h = a >= d ? 0.0 : std::sqrt(d * d - a * a);
+  joint.arc = true;
+  joint.ccw = false;
+  joint.c[0] = 0.5 * (g0[0] + g1[0]) + h * u[1];
+  joint.c[1] = 0.5 * (g0[1] + g1[1]) - h * u[0];
+  joint.r = Dist(joint.c, g0);
+  Set(joint.s, g0);
+  Set(joint.e, g1);
+  return true;
+}
+
 // The raw offset of src to its left by d as a ring in w.raw, the joints after the offsets of
-// their first sections; false where a section's offset collapses or a joint is not clear-cut.
+// their first sections; false where a section's offset all but collapses or a joint is not
+// clear-cut. An arc whose offset vanishes leaves no section, and a joint about each of its
+// ends (VanishedJoint) with a gap between them in w.gapAfter.
 bool RawOffset(Scratch& w, double d, double jtol) {
   const size_t n = w.src.size();
   w.off.resize(n);
+  w.vanished.assign(n, 0);
   for (size_t i = 0; i < n; ++i) {
     const Sec& a = w.src[i];
     Sec& o = w.off[i];
@@ -713,6 +748,10 @@ bool RawOffset(Scratch& w, double d, double jtol) {
     }
     const double r = a.ccw ? a.r - d : a.r + d;
     const double k = r / a.r;
+    if (r * std::fabs(a.a1 - a.a0) < 1e-7) {
+      w.vanished[i] = 1;
+      continue;
+    }
     if (!(r >= 1e-6) || k * Dist(a.s, a.e) < 1e-7) return false;
     o.r = r;
     o.s[0] = a.c[0] + k * (a.s[0] - a.c[0]);
@@ -727,10 +766,16 @@ bool RawOffset(Scratch& w, double d, double jtol) {
   for (size_t i = 0; i < n; ++i) {
     bool has = false;
     const size_t k = (i + 1) % n;
-    if (!Join(w.src[i], w.src[k], w.off[i], w.off[k], d, jtol, w.joints[i], has)) return false;
+    if (w.vanished[i] || w.vanished[k]) {
+      if (!VanishedJoint(w.src[i], w.src[k], d, w.joints[i])) return false;
+      has = true;
+    } else if (!Join(w.src[i], w.src[k], w.off[i], w.off[k], d, jtol, w.joints[i], has)) {
+      return false;
+    }
     w.jointAfter[i] = has ? 1 : 0;
   }
   for (size_t i = 0; i < n; ++i) {
+    if (w.vanished[i]) continue;
     Sec& o = w.off[i];
     const Sec& made = w.raw[i];
     if (!(Dist(o.s, o.e) > jtol)) return false;
@@ -749,7 +794,7 @@ bool RawOffset(Scratch& w, double d, double jtol) {
   }
   w.raw.clear();
   for (size_t i = 0; i < n; ++i) {
-    w.raw.push_back(w.off[i]);
+    if (!w.vanished[i]) w.raw.push_back(w.off[i]);
     if (w.jointAfter[i]) {
       Finish(w.joints[i]);
       w.raw.push_back(w.joints[i]);
@@ -761,13 +806,27 @@ bool RawOffset(Scratch& w, double d, double jtol) {
 // Cuts the raw offset at its crossings, keeps the slices (crossing to crossing) that keep the
 // distance from the source and stitches them end to start into w.loops; false where a crossing
 // is in doubt, two lie too close on one section, or a kept slice finds no partner or more than
-// one.
+// one. A gap the raw offset leaves (beside an arc whose offset vanished) ends the stretches
+// either side of it as a crossing would, and the re-chaining drops them as stubs; a gap of no
+// more than 0.001, which the chain offsets step across, is left to them.
 bool CutAndStitch(Scratch& w, double d, double tol) {
   const std::vector<Sec>& raw = w.raw;
   const double jtol = 1e2 * tol;
+  const size_t ringSize = raw.size();
+  w.gapAfter.assign(ringSize, 0);
+  bool gaps = false;
+  for (size_t i = 0; i < ringSize; ++i) {
+    const double gap = Dist(raw[i].e, raw[(i + 1) % ringSize].s);
+    if (!(gap <= jtol)) {
+      if (!(gap > 0.001)) return false;
+      w.gapAfter[i] = 1;
+      gaps = true;
+    }
+  }
   w.cuts.clear();
   int crossings = 0;
-  const bool clear = Crossings(raw, tol, jtol, w.order, [&](size_t i, size_t j, const double p[2]) {
+  const bool clear = Crossings(raw, tol, jtol, w.order, gaps ? &w.gapAfter : nullptr,
+                               [&](size_t i, size_t j, const double p[2]) {
     for (const Sec* a : {&raw[i], &raw[j]})
       if (Dist(p, a->s) <= jtol || Dist(p, a->e) <= jtol) return false;
     w.cuts.push_back({int(i), Order(raw[i], p), {p[0], p[1]}, crossings});
@@ -777,7 +836,7 @@ bool CutAndStitch(Scratch& w, double d, double tol) {
   });
   if (!clear) return false;
   w.loopCount = 0;
-  if (w.cuts.empty()) {
+  if (w.cuts.empty() && !gaps) {
     w.NewLoop().assign(raw.begin(), raw.end());
     return true;
   }
@@ -787,8 +846,11 @@ bool CutAndStitch(Scratch& w, double d, double tol) {
   const double apart = std::max(jtol, 1e-6);
   w.pieces.clear();
   size_t c = 0;
-  for (size_t i = 0; i < raw.size(); ++i) {
-    Piece p{int(i), 0.0, 0.0, {raw[i].s[0], raw[i].s[1]}, {}, kJoint, kJoint};
+  // A gap after section i counts as crossing number crossings + i.
+  for (size_t i = 0; i < ringSize; ++i) {
+    const size_t before = (i + ringSize - 1) % ringSize;
+    Piece p{int(i), 0.0, 0.0, {raw[i].s[0], raw[i].s[1]}, {}, w.gapAfter[before] ? crossings + int(before) : kJoint,
+            kJoint};
     for (; c < w.cuts.size() && w.cuts[c].sect == int(i); ++c) {
       const Cut& k = w.cuts[c];
       p.t1 = k.t;
@@ -802,7 +864,7 @@ bool CutAndStitch(Scratch& w, double d, double tol) {
     }
     p.t1 = 1.0;
     Set(p.p1, raw[i].e);
-    p.endCross = kJoint;
+    p.endCross = w.gapAfter[i] ? crossings + int(i) : kJoint;
     if (p.startCross >= 0 && Dist(p.p0, p.p1) <= apart) return false;
     w.pieces.push_back(p);
   }
@@ -823,8 +885,9 @@ bool CutAndStitch(Scratch& w, double d, double tol) {
     }
     w.slices.push_back(sl);
   }
-  w.endingAt.assign(size_t(crossings), -1);
-  w.startingAt.assign(size_t(crossings), -1);
+  const size_t ends = size_t(crossings) + ringSize;
+  w.endingAt.assign(ends, -1);
+  w.startingAt.assign(ends, -1);
   for (size_t k = 0; k < w.slices.size(); ++k) {
     Slice& sl = w.slices[k];
     double mid[2];
@@ -832,12 +895,14 @@ bool CutAndStitch(Scratch& w, double d, double tol) {
     const Piece& b = w.pieces[(size_t(sl.first) + size_t(sl.count) - 1) % n];
     SliceMid(w, sl, mid);
     sl.kept = !(NearSource(w.src, a.p0, d) || NearSource(w.src, mid, d) || NearSource(w.src, b.p1, d));
+    // A stretch that runs into a gap (or out of one) leads nowhere.
+    if (sl.startCross >= crossings || sl.endCross >= crossings) sl.kept = false;
     if (!sl.kept) continue;
     if (w.endingAt[size_t(sl.endCross)] >= 0 || w.startingAt[size_t(sl.startCross)] >= 0) return false;
     w.endingAt[size_t(sl.endCross)] = int(k);
     w.startingAt[size_t(sl.startCross)] = int(k);
   }
-  for (size_t k = 0; k < size_t(crossings); ++k)
+  for (size_t k = 0; k < ends; ++k)
     if ((w.endingAt[k] < 0) != (w.startingAt[k] < 0)) return false;
   for (size_t k = 0; k < w.slices.size(); ++k) {
     if (!w.slices[k].kept || w.slices[k].used) continue;
@@ -901,7 +966,8 @@ bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
   double first[2];
   Set(first, w.src.front().s);
   // The source must neither cross nor touch itself.
-  if (!Crossings(w.src, jtol, jtol, w.order, [](size_t, size_t, const double*) { return false; })) return false;
+  if (!Crossings(w.src, jtol, jtol, w.order, nullptr, [](size_t, size_t, const double*) { return false; }))
+    return false;
   double area = 0.5 * Area2(w.src);
   if (!(std::fabs(area) >= 1e-6)) return false;
   // The offset is taken to the left of the source: run counter-clockwise inwards, clockwise

@@ -285,12 +285,11 @@ TEST(SmallLoopOffset, PlateAndGlyphsMatchTheGeneralOffset) {
   for (Path path : {Path::kChain, Path::kFlat}) {
     for (double d : {2.0, -2.0, -5.0})
       Compare(BittenBox(), std::fabs(d), d > 0 ? kOffsetOutward : kOffsetInward, 2, true, taken, path);
-    // Inwards by 0.8, arcs of the 40-section glyph vanish: the path on plain records leaves
-    // such outlines to the chain offsets.
+    // Inwards by 0.8, arcs of the 40-section glyph vanish: both paths take it, rounding about
+    // the ends of each such arc.
     for (int n : {4, 12, 40})
       for (double d : {0.3, -0.3, -0.8})
-        Compare(Glyph(n), std::fabs(d), d > 0 ? kOffsetOutward : kOffsetInward, 2,
-                path == Path::kChain || n < 40 || d > -0.5, taken, path);
+        Compare(Glyph(n), std::fabs(d), d > 0 ? kOffsetOutward : kOffsetInward, 2, true, taken, path);
   }
 }
 
@@ -329,7 +328,7 @@ TEST(SmallLoopOffset, FlatPathMatchesTheGeneralOffset) {
         Compare(v, d, mode, 2, false, taken, Path::kFlat);
       }
   }
-  // Most of the rest have arcs narrower than the distance, whose offsets vanish.
+  // Some of the rest have arcs whose offsets all but vanish, or leave gaps too narrow to tell.
   EXPECT_GT(taken, tried / 3);
   // The corpus is mostly polygons, left to the chain offsets; what is taken must agree.
   int corpus = 0;
