@@ -582,6 +582,15 @@ void Normal(const Sec& a, bool atEnd, double n[2]) {
   n[1] = t[0];
 }
 
+// Whether the angle acos(x) (x in [-1, 1]) lies below a, whose cosine is ca, as the arc cosine
+// tells it: by the cosine where x lies clearly off ca (the angle then lies at least some 1e-12 /
+// sin a off a, far beyond the arc cosine's rounding), by the arc cosine itself a hair from it.
+inline bool AngleBelow(double x, double a, double ca) {
+  if (x > ca + 1e-12) return true;
+  if (x < ca - 1e-12) return false;
+  return std::acos(x) < a;
+}
+
 // The joint between the offsets S (of s) and N (of the next section n) by the rounded-corner
 // rule: nearly tangent joints closed by moving a line's end, overlapping offsets trimmed at
 // their crossing, gaps rounded about the corner (an arc into joint, has set), gaps left by a
@@ -589,11 +598,14 @@ void Normal(const Sec& a, bool atEnd, double n[2]) {
 // else.
 bool Join(const Sec& s, const Sec& n, Sec& S, Sec& N, double d, double jtol, Sec& joint, bool& has) {
   has = false;
+  // The turn between the normals f = acos(x), positive to the right (where the offsets leave a
+  // gap), is only ever compared with a few angles: those are judged by their cosines.
   constexpr double kSharp = 15.0 * 0.01745329251994;
+  static const double cosSharp = std::cos(kSharp), cos001 = std::cos(0.01), cos0001 = std::cos(0.001);
   double na[2], nb[2];
   Normal(s, true, na);
   Normal(n, false, nb);
-  double f = std::acos(std::clamp(Dot(na, nb), -1.0, 1.0));
+  const double x = std::clamp(Dot(na, nb), -1.0, 1.0);
   const double gap = Dist(S.e, N.s);
   auto snap = [&]() {
     if (gap > jtol) return false;
@@ -601,8 +613,8 @@ bool Join(const Sec& s, const Sec& n, Sec& S, Sec& N, double d, double jtol, Sec
     Respan(N);
     return true;
   };
-  if (f == 0.0) return snap();
-  if (f < 0.01 && (s.arc || n.arc) && gap <= 0.01) {
+  if (x == 1.0) return snap();  // the arc cosine is 0 there alone
+  if (AngleBelow(x, 0.01, cos001) && (s.arc || n.arc) && gap <= 0.01) {
     if (!N.arc) Set(N.s, S.e);
     else if (!S.arc) Set(S.e, N.s);
     else return snap();
@@ -612,8 +624,8 @@ bool Join(const Sec& s, const Sec& n, Sec& S, Sec& N, double d, double jtol, Sec
   }
   const double e = na[1] * nb[0] - na[0] * nb[1];
   if (std::fabs(e) < 0.00001 && s.arc && n.arc) return false;
-  if (e < 0.0) f = -f;
-  if (f < kSharp) {
+  const bool right = !(e < 0.0);
+  if (!right || AngleBelow(x, kSharp, cosSharp)) {
     double pts[2][2];
     int m;
     if (!S.arc && !N.arc) {
@@ -641,16 +653,16 @@ bool Join(const Sec& s, const Sec& n, Sec& S, Sec& N, double d, double jtol, Sec
     for (int i = 0; i < m; ++i) {
       // Overlaps are trimmed only at a point within both spans, gaps closed only at one
       // beyond the end of S and before the start of N.
-      if (f < 0.0 && ((S.arc && ArcPseudo(S, pts[i]) > S.pe * (1.0 + 1e-9)) ||
+      if (!right && ((S.arc && ArcPseudo(S, pts[i]) > S.pe * (1.0 + 1e-9)) ||
                       (N.arc && ArcPseudo(N, pts[i]) > N.pe * (1.0 + 1e-9))))
         continue;
-      if (f > 0.0 && ((S.arc && ArcPseudo(S, pts[i]) < S.pe * (1.0 - 1e-9)) ||
+      if (right && ((S.arc && ArcPseudo(S, pts[i]) < S.pe * (1.0 - 1e-9)) ||
                       (N.arc && ArcPseudo(N, pts[i]) < N.pe * (1.0 - 1e-9))))
         continue;
       // The place along a line is cheap, along an arc it takes an arc tangent: the line's
       // is judged first and the arc's only asked where that passes.
-      auto uOk = [f](double u) { return f > 0.0 ? u > 1.0 : u > 0.01 && u < 1.0; };
-      auto vOk = [f](double v) { return f > 0.0 ? v < 0.0 : v > 0.0 && v < 0.99; };
+      auto uOk = [right](double u) { return right ? u > 1.0 : u > 0.01 && u < 1.0; };
+      auto vOk = [right](double v) { return right ? v < 0.0 : v > 0.0 && v < 0.99; };
       double u, v;
       if (S.arc && !N.arc) {
         v = along(N, pts[i]);
@@ -663,15 +675,20 @@ bool Join(const Sec& s, const Sec& n, Sec& S, Sec& N, double d, double jtol, Sec
         v = along(N, pts[i]);
         if (!vOk(v)) continue;
       }
-      if (best < 0 || (f > 0.0 ? u < bestU : u > bestU)) {
+      if (best < 0 || (right ? u < bestU : u > bestU)) {
         best = i;
         bestU = u;
         bestV = v;
       }
     }
-    if (best >= 0 && f > 0.0) {
-      const double over = d / std::cos(0.5 * f) - d;
-      if (!(Dist(pts[best], s.e) <= d + 2.0 * over + 1e-9 * (1.0 + d))) best = -1;
+    if (best >= 0 && right) {
+      // cos(f / 2) = sqrt((1 + x) / 2), some 0.99 or more here: the bound is taken from it
+      // unless the distance lies a hair from it, where it is taken as the angle tells it.
+      const double dist = Dist(pts[best], s.e);
+      double bound = d + 2.0 * (d / std::sqrt(0.5 * (1.0 + x)) - d) + 1e-9 * (1.0 + d);
+      if (std::fabs(dist - bound) <= 1e-12 * (1.0 + bound))
+        bound = d + 2.0 * (d / std::cos(0.5 * std::acos(x)) - d) + 1e-9 * (1.0 + d);
+      if (!(dist <= bound)) best = -1;
     }
     if (best >= 0) {
       Set(S.e, pts[best]);
@@ -683,10 +700,10 @@ bool Join(const Sec& s, const Sec& n, Sec& S, Sec& N, double d, double jtol, Sec
       return true;
     }
   }
-  if (f < 0.001) {
+  if (!right || AngleBelow(x, 0.001, cos0001)) {
     // Offsets that overlap without a crossing to trim at, or a gap of a hair: the chain
     // offsets bridge the one and leave the other to the crossing search.
-    if (f < 0.0 || gap <= 1e-6) return snap();
+    if (!right || gap <= 1e-6) return snap();
   }
   joint.arc = true;
   joint.ccw = false;
