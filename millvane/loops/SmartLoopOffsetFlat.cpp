@@ -10,10 +10,12 @@
 #include "millvane/loops/SmartLoopOffsetFlat.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "geometry/shapes2d/GeArc.h"
@@ -63,14 +65,15 @@ constexpr int kJoint = -1;
 struct Scratch {
   std::vector<Sec> src, off, raw;
   std::vector<char> jointAfter;
-  std::vector<char> vanished;  // a source arc whose offset collapses to nothing
-  std::vector<char> gapAfter;  // the raw offset leaves a gap after this section
+  std::vector<std::array<double, 2>> made;  // each offset's way as made (see RawOffset)
+  std::vector<char> vanished;               // a source arc whose offset collapses to nothing
+  std::vector<char> gapAfter;               // the raw offset leaves a gap after this section
   std::vector<Sec> joints;
   std::vector<Cut> cuts;
   std::vector<Piece> pieces;
   std::vector<Slice> slices;
   std::vector<int> endingAt, startingAt;
-  std::vector<uint32_t> order;  // the sections by their boxes' left sides
+  std::vector<std::pair<double, uint32_t>> order;  // the sections by their boxes' left sides
   // The loops made, the first loopCount of loops (kept for their storage between calls).
   std::vector<std::vector<Sec>> loops;
   size_t loopCount = 0;
@@ -178,19 +181,21 @@ void Finish(Sec& a) {
   if (!a.arc) return;
   a.pe = ArcPseudo(a, a.e);
   // The circle's extreme along an axis widens the box where its direction from the centre
-  // lies within the span (the pseudo-angle asks no length of it).
-  const double dirs[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
-  const double u[2] = {a.s[0] - a.c[0], a.s[1] - a.c[1]};
-  for (const auto& k : dirs) {
-    const double y = Cross(u, k);
-    if (Pseudo(Dot(u, k), a.ccw ? y : -y) < a.pe) {
-      const double p[2] = {a.c[0] + a.r * k[0], a.c[1] + a.r * k[1]};
-      a.box[0] = std::min(a.box[0], p[0]);
-      a.box[1] = std::min(a.box[1], p[1]);
-      a.box[2] = std::max(a.box[2], p[0]);
-      a.box[3] = std::max(a.box[3], p[1]);
-    }
-  }
+  // lies within the span (the pseudo-angle asks no length of it). From the start u, the
+  // directions +x, +y, -x, -y lie at the pseudo-angles of (u0, -u1), (u1, u0), (-u0, u1) and
+  // (-u1, -u0) (the second turned over for a clockwise arc).
+  const double u0 = a.s[0] - a.c[0], u1 = a.s[1] - a.c[1];
+  const double turn = a.ccw ? 1.0 : -1.0;
+  auto widen = [&a](double x, double y) {
+    a.box[0] = std::min(a.box[0], x);
+    a.box[1] = std::min(a.box[1], y);
+    a.box[2] = std::max(a.box[2], x);
+    a.box[3] = std::max(a.box[3], y);
+  };
+  if (Pseudo(u0, -turn * u1) < a.pe) widen(a.c[0] + a.r, a.c[1]);
+  if (Pseudo(u1, turn * u0) < a.pe) widen(a.c[0], a.c[1] + a.r);
+  if (Pseudo(-u0, turn * u1) < a.pe) widen(a.c[0] - a.r, a.c[1]);
+  if (Pseudo(-u1, -turn * u0) < a.pe) widen(a.c[0], a.c[1] - a.r);
 }
 
 // An arc's end as a pseudo-angle again, after an end moved.
@@ -292,8 +297,11 @@ int WholeCircles(const double c1[2], double r1, const double c2[2], double r2, d
 }
 
 // Where two sections meet: up to two points, or one point where they touch (touch set); -1
-// where they run along each other (or along one circle).
-int Meet(const Sec& a, const Sec& b, double tol, double pts[2][2], bool& touch) {
+// where they run along each other (or along one circle). Neighbours pass their shared joint
+// (else null): a crossing within jtol of it is left out unasked, as the caller would drop it,
+// unless the other lies within 1e-6 of it (the two then count as a touch).
+int Meet(const Sec& a, const Sec& b, double tol, const double* joint, double jtol, double pts[2][2],
+         bool& touch) {
   touch = false;
   if (!a.arc && !b.arc) {
     const double d1[2] = {a.e[0] - a.s[0], a.e[1] - a.s[1]};
@@ -318,6 +326,7 @@ int Meet(const Sec& a, const Sec& b, double tol, double pts[2][2], bool& touch) 
   int k;
   const Sec* arcs[2];
   const Sec* line = nullptr;
+  double d[2] = {0.0, 0.0}, ll = 0.0, len = 0.0;  // the line's run, its square and length
   if (a.arc && b.arc) {
     arcs[0] = &a;
     arcs[1] = &b;
@@ -342,27 +351,36 @@ int Meet(const Sec& a, const Sec& b, double tol, double pts[2][2], bool& touch) 
     arcs[0] = arcs[1] = a.arc ? &a : &b;
     const Sec& l = *line;
     const Sec& c = *arcs[0];
-    const double d[2] = {l.e[0] - l.s[0], l.e[1] - l.s[1]};
-    const double ll = Dot(d, d);
+    d[0] = l.e[0] - l.s[0];
+    d[1] = l.e[1] - l.s[1];
+    ll = Dot(d, d);
+    len = std::sqrt(ll);
     const double q[2] = {c.c[0] - l.s[0], c.c[1] - l.s[1]};
     const double t0 = Dot(q, d) / ll;
     const double f[2] = {l.s[0] + t0 * d[0], l.s[1] + t0 * d[1]};
     const double h = Dist(c.c, f);
     if (h > c.r + tol) return 0;
     if (c.r - h <= tol) {
-      const double len = std::sqrt(ll);
       if (t0 < -tol / len || t0 > 1.0 + tol / len || !OnArc(c, f, tol)) return 0;
       Set(pts[0], f);
       touch = true;
       return 1;
     }
-    k = WholeLineCircle(l.s, l.e, c.c, c.r, w);
+    // The whole line's crossings, either side of the foot f (as WholeLineCircle finds them).
+    const double kk = std::sqrt((c.r - h) * (c.r + h) / ll);
+    w[0][0] = f[0] - kk * d[0];
+    w[0][1] = f[1] - kk * d[1];
+    w[1][0] = f[0] + kk * d[0];
+    w[1][1] = f[1] + kk * d[1];
+    k = kk > 0.0 ? 2 : 1;
   }
   int m = 0;
-  const double len = line ? Dist(line->s, line->e) : 0.0;
+  const bool pair = k == 2 && Dist(w[0], w[1]) <= 1e-6;
   for (int i = 0; i < k; ++i) {
+    if (joint && !pair && Dist(w[i], joint) <= jtol) continue;
     if (line) {
-      const double t = Order(*line, w[i]);
+      const double q[2] = {w[i][0] - line->s[0], w[i][1] - line->s[1]};
+      const double t = Dot(q, d) / ll;  // its order along the line
       if (t < -tol / len || t > 1.0 + tol / len || !OnArc(*arcs[0], w[i], tol)) continue;
     } else if (!OnArc(*arcs[0], w[i], tol) || !OnArc(*arcs[1], w[i], tol)) {
       continue;
@@ -374,14 +392,15 @@ int Meet(const Sec& a, const Sec& b, double tol, double pts[2][2], bool& touch) 
   return m;
 }
 
-// The crossings of a closed ring of sections, neighbours' shared joints (within jtol) excepted, each handed
-// to cross(i, j, point) with i < j; false where the search is in doubt (sections turning back
-// on each other, running along each other, touching away from their joint) or cross returns
-// false. order is the sweep's scratch.
-// Neighbours with gapAfter set (null: none) lie apart: every point they share counts.
+// The crossings of a closed ring of sections, neighbours' shared joints (within jtol) excepted,
+// each handed to cross(i, j, point) with i < j; false where the search is in doubt (sections
+// turning back on each other, running along each other, touching away from their joint) or cross
+// returns false. order is the sweep's scratch. Neighbours with gapAfter set (null: none) lie apart:
+// every point they share counts.
 template <class F>
-bool Crossings(const std::vector<Sec>& x, double tol, double jtol, std::vector<uint32_t>& order,
-               const std::vector<char>* gapAfter, F&& cross) {
+bool Crossings(const std::vector<Sec>& x, double tol, double jtol,
+               std::vector<std::pair<double, uint32_t>>& order, const std::vector<char>* gapAfter,
+               F&& cross) {
   const size_t n = x.size();
   for (size_t i = 0; i < n; ++i) {
     double a[2], b[2];
@@ -392,18 +411,22 @@ bool Crossings(const std::vector<Sec>& x, double tol, double jtol, std::vector<u
   // Pairs whose boxes meet, found by a sweep along x over the sections ordered by their
   // boxes' left sides.
   order.resize(n);
-  for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return x[a].box[0] < x[b].box[0]; });
+  for (size_t i = 0; i < n; ++i) order[i] = {x[i].box[0], uint32_t(i)};
+  std::sort(order.begin(), order.end());
   for (size_t oi = 0; oi < n; ++oi) {
-    for (size_t oj = oi + 1; oj < n && x[order[oj]].box[0] <= x[order[oi]].box[2] + jtol; ++oj) {
-      const size_t i = std::min(order[oi], order[oj]), j = std::max(order[oi], order[oj]);
+    const double reach = x[order[oi].second].box[2] + jtol;
+    for (size_t oj = oi + 1; oj < n && order[oj].first <= reach; ++oj) {
+      const size_t i = std::min(order[oi].second, order[oj].second),
+                   j = std::max(order[oi].second, order[oj].second);
       if (!BoxesMeet(x[i].box, x[j].box, jtol)) continue;
       bool afterI = j == i + 1, beforeI = i == 0 && j == n - 1;
-      if (gapAfter && ((afterI && (*gapAfter)[i]) || (beforeI && (*gapAfter)[j]))) afterI = beforeI = false;
+      if (gapAfter && ((afterI && (*gapAfter)[i]) || (beforeI && (*gapAfter)[j])))
+        afterI = beforeI = false;
       if ((afterI || beforeI) && !x[i].arc && !x[j].arc) continue;
       double pts[2][2];
       bool touch;
-      const int k = Meet(x[i], x[j], tol, pts, touch);
+      const double* joint = afterI != beforeI ? (afterI ? x[i].e : x[i].s) : nullptr;
+      const int k = Meet(x[i], x[j], tol, joint, jtol, pts, touch);
       if (k < 0) return false;
       for (int q = 0; q < k; ++q) {
         if (afterI && Dist(pts[q], x[i].e) <= jtol) continue;
@@ -601,7 +624,8 @@ bool Join(const Sec& s, const Sec& n, Sec& S, Sec& N, double d, double jtol, Sec
   // The turn between the normals f = acos(x), positive to the right (where the offsets leave a
   // gap), is only ever compared with a few angles: those are judged by their cosines.
   constexpr double kSharp = 15.0 * 0.01745329251994;
-  static const double cosSharp = std::cos(kSharp), cos001 = std::cos(0.01), cos0001 = std::cos(0.001);
+  static const double cosSharp = std::cos(kSharp), cos001 = std::cos(0.01),
+                      cos0001 = std::cos(0.001);
   double na[2], nb[2];
   Normal(s, true, na);
   Normal(n, false, nb);
@@ -654,10 +678,10 @@ bool Join(const Sec& s, const Sec& n, Sec& S, Sec& N, double d, double jtol, Sec
       // Overlaps are trimmed only at a point within both spans, gaps closed only at one
       // beyond the end of S and before the start of N.
       if (!right && ((S.arc && ArcPseudo(S, pts[i]) > S.pe * (1.0 + 1e-9)) ||
-                      (N.arc && ArcPseudo(N, pts[i]) > N.pe * (1.0 + 1e-9))))
+                     (N.arc && ArcPseudo(N, pts[i]) > N.pe * (1.0 + 1e-9))))
         continue;
       if (right && ((S.arc && ArcPseudo(S, pts[i]) < S.pe * (1.0 - 1e-9)) ||
-                      (N.arc && ArcPseudo(N, pts[i]) < N.pe * (1.0 - 1e-9))))
+                    (N.arc && ArcPseudo(N, pts[i]) < N.pe * (1.0 - 1e-9))))
         continue;
       // The place along a line is cheap, along an arc it takes an arc tangent: the line's
       // is judged first and the arc's only asked where that passes.
@@ -776,8 +800,14 @@ bool RawOffset(Scratch& w, double d, double jtol) {
     o.e[0] = a.c[0] + k * (a.e[0] - a.c[0]);
     o.e[1] = a.c[1] + k * (a.e[1] - a.c[1]);
   }
-  // Each offset as made, to tell a trim that runs past the other end.
-  w.raw.assign(w.off.begin(), w.off.end());
+  // Each offset's way as made (a line's run, an arc's sweep), to tell a trim that runs past
+  // the other end.
+  w.made.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Sec& o = w.off[i];
+    if (o.arc) w.made[i] = {o.a1 - o.a0, 0.0};
+    else w.made[i] = {o.e[0] - o.s[0], o.e[1] - o.s[1]};
+  }
   w.joints.resize(n);
   w.jointAfter.assign(n, 0);
   for (size_t i = 0; i < n; ++i) {
@@ -794,15 +824,14 @@ bool RawOffset(Scratch& w, double d, double jtol) {
   for (size_t i = 0; i < n; ++i) {
     if (w.vanished[i]) continue;
     Sec& o = w.off[i];
-    const Sec& made = w.raw[i];
+    const double* made = w.made[i].data();
     if (!(Dist(o.s, o.e) > jtol)) return false;
     if (!o.arc) {
       const double u[2] = {o.e[0] - o.s[0], o.e[1] - o.s[1]};
-      const double v[2] = {made.e[0] - made.s[0], made.e[1] - made.s[1]};
-      if (!(Dot(u, v) > 0.0)) return false;
+      if (!(Dot(u, made) > 0.0)) return false;
     } else {
       // Trimmed or extended, an arc keeps its way round and stays short of a whole turn.
-      const double was = made.a1 - made.a0, now = o.a1 - o.a0;
+      const double was = made[0], now = o.a1 - o.a0;
       if (!(was * now > 0.0) || !(std::fabs(now) < 2.0 * std::numbers::pi - 1e-6)) return false;
     }
     const double w = o.w;  // ends stay where they are
@@ -842,19 +871,20 @@ bool CutAndStitch(Scratch& w, double d, double tol) {
   }
   w.cuts.clear();
   int crossings = 0;
-  const bool clear = Crossings(raw, tol, jtol, w.order, gaps ? &w.gapAfter : nullptr,
-                               [&](size_t i, size_t j, const double p[2]) {
-    for (const Sec* a : {&raw[i], &raw[j]})
-      if (Dist(p, a->s) <= jtol || Dist(p, a->e) <= jtol) return false;
-    w.cuts.push_back({int(i), Order(raw[i], p), {p[0], p[1]}, crossings});
-    w.cuts.push_back({int(j), Order(raw[j], p), {p[0], p[1]}, crossings});
-    ++crossings;
-    return true;
-  });
+  const bool clear =
+      Crossings(raw, tol, jtol, w.order, gaps ? &w.gapAfter : nullptr,
+                [&](size_t i, size_t j, const double p[2]) {
+                  for (const Sec* a : {&raw[i], &raw[j]})
+                    if (Dist(p, a->s) <= jtol || Dist(p, a->e) <= jtol) return false;
+                  w.cuts.push_back({int(i), Order(raw[i], p), {p[0], p[1]}, crossings});
+                  w.cuts.push_back({int(j), Order(raw[j], p), {p[0], p[1]}, crossings});
+                  ++crossings;
+                  return true;
+                });
   if (!clear) return false;
   w.loopCount = 0;
   if (w.cuts.empty() && !gaps) {
-    w.NewLoop().assign(raw.begin(), raw.end());
+    w.NewLoop().swap(w.raw);  // the raw offset is not asked again
     return true;
   }
   std::sort(w.cuts.begin(), w.cuts.end(),
@@ -866,7 +896,9 @@ bool CutAndStitch(Scratch& w, double d, double tol) {
   // A gap after section i counts as crossing number crossings + i.
   for (size_t i = 0; i < ringSize; ++i) {
     const size_t before = (i + ringSize - 1) % ringSize;
-    Piece p{int(i), 0.0, 0.0, {raw[i].s[0], raw[i].s[1]}, {}, w.gapAfter[before] ? crossings + int(before) : kJoint,
+    Piece p{int(i), 0.0,
+            0.0,    {raw[i].s[0], raw[i].s[1]},
+            {},     w.gapAfter[before] ? crossings + int(before) : kJoint,
             kJoint};
     for (; c < w.cuts.size() && w.cuts[c].sect == int(i); ++c) {
       const Cut& k = w.cuts[c];
@@ -983,7 +1015,8 @@ bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
   double first[2];
   Set(first, w.src.front().s);
   // The source must neither cross nor touch itself.
-  if (!Crossings(w.src, jtol, jtol, w.order, nullptr, [](size_t, size_t, const double*) { return false; }))
+  if (!Crossings(w.src, jtol, jtol, w.order, nullptr,
+                 [](size_t, size_t, const double*) { return false; }))
     return false;
   double area = 0.5 * Area2(w.src);
   if (!(std::fabs(area) >= 1e-6)) return false;
