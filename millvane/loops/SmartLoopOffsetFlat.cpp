@@ -66,6 +66,7 @@ struct Scratch {
   std::vector<Sec> src, off, raw;
   std::vector<char> jointAfter;
   std::vector<std::array<double, 2>> made;  // each offset's way as made (see RawOffset)
+  std::vector<std::array<double, 4>> tans;  // the source's unit tangents at start and end
   std::vector<char> vanished;               // a source arc whose offset collapses to nothing
   std::vector<char> gapAfter;               // the raw offset leaves a gap after this section
   std::vector<Sec> joints;
@@ -400,12 +401,19 @@ int Meet(const Sec& a, const Sec& b, double tol, const double* joint, double jto
 template <class F>
 bool Crossings(const std::vector<Sec>& x, double tol, double jtol,
                std::vector<std::pair<double, uint32_t>>& order, const std::vector<char>* gapAfter,
-               F&& cross) {
+               const std::vector<std::array<double, 4>>* tans, F&& cross) {
   const size_t n = x.size();
   for (size_t i = 0; i < n; ++i) {
     double a[2], b[2];
-    Tangent(x[i], true, a);
-    Tangent(x[(i + 1) % n], false, b);
+    if (tans) {
+      a[0] = (*tans)[i][2];
+      a[1] = (*tans)[i][3];
+      b[0] = (*tans)[(i + 1) % n][0];
+      b[1] = (*tans)[(i + 1) % n][1];
+    } else {
+      Tangent(x[i], true, a);
+      Tangent(x[(i + 1) % n], false, b);
+    }
     if (Dot(a, b) < -1.0 + 1e-9) return false;
   }
   // Pairs whose boxes meet, found by a sweep along x over the sections ordered by their
@@ -545,7 +553,7 @@ bool Read(CGeLoop* loop, std::vector<Sec>& src) {
     // Arcs in a row on circles farther apart are kept.
     if (type == prev && type != GE_TYPE_ARC) return false;
     prev = type;
-    Sec a{};
+    Sec& a = src.emplace_back();  // made in place, zeroed
     if (type == GE_TYPE_LINE) {
       const auto* l = static_cast<const CGeLine*>(g);
       Set(a.s, l->m_ptStart);
@@ -573,10 +581,10 @@ bool Read(CGeLoop* loop, std::vector<Sec>& src) {
     } else {
       return false;
     }
-    if (a.arc && !src.empty() && src.back().arc &&
-        !(std::max(Dist(a.c, src.back().c), std::fabs(a.r - src.back().r)) > merge))
+    const Sec* before = src.size() >= 2 ? &src[src.size() - 2] : nullptr;
+    if (a.arc && before && before->arc &&
+        !(std::max(Dist(a.c, before->c), std::fabs(a.r - before->r)) > merge))
       return false;
-    src.push_back(a);
   }
   const size_t n = src.size();
   if (n < 2) return false;
@@ -597,12 +605,18 @@ bool Read(CGeLoop* loop, std::vector<Sec>& src) {
   return true;
 }
 
-// The left normal at a source section's end (or start).
-void Normal(const Sec& a, bool atEnd, double n[2]) {
-  double t[2];
-  Tangent(a, atEnd, t);
+// The left normal of a unit tangent.
+inline void LeftOf(const double t[2], double n[2]) {
   n[0] = -t[1];
   n[1] = t[0];
+}
+
+// A section's unit tangents at its start and end.
+std::array<double, 4> TangentsOf(const Sec& a) {
+  std::array<double, 4> t;
+  Tangent(a, false, t.data());
+  Tangent(a, true, t.data() + 2);
+  return t;
 }
 
 // Whether the angle acos(x) (x in [-1, 1]) lies below a, whose cosine is ca, as the arc cosine
@@ -619,7 +633,9 @@ inline bool AngleBelow(double x, double a, double ca) {
 // their crossing, gaps rounded about the corner (an arc into joint, has set), gaps left by a
 // narrow turn closed by extending two lines to meet. False where the rule would do anything
 // else.
-bool Join(const Sec& s, const Sec& n, Sec& S, Sec& N, double d, double jtol, Sec& joint, bool& has) {
+// te and ts are the unit tangents of s at its end and of n at its start.
+bool Join(const Sec& s, const Sec& n, const double te[2], const double ts[2], Sec& S, Sec& N,
+          double d, double jtol, Sec& joint, bool& has) {
   has = false;
   // The turn between the normals f = acos(x), positive to the right (where the offsets leave a
   // gap), is only ever compared with a few angles: those are judged by their cosines.
@@ -627,8 +643,8 @@ bool Join(const Sec& s, const Sec& n, Sec& S, Sec& N, double d, double jtol, Sec
   static const double cosSharp = std::cos(kSharp), cos001 = std::cos(0.01),
                       cos0001 = std::cos(0.001);
   double na[2], nb[2];
-  Normal(s, true, na);
-  Normal(n, false, nb);
+  LeftOf(te, na);
+  LeftOf(ts, nb);
   const double x = std::clamp(Dot(na, nb), -1.0, 1.0);
   const double gap = Dist(S.e, N.s);
   auto snap = [&]() {
@@ -742,10 +758,10 @@ bool Join(const Sec& s, const Sec& n, Sec& S, Sec& N, double d, double jtol, Sec
 // The joint beside a section whose offset vanished, as the chain offsets make it: the short
 // clockwise arc of radius d from g0 to g1, the corner's points d along the normals of the
 // section ending there and of the next one. False where the two points all but meet.
-bool VanishedJoint(const Sec& s, const Sec& n, double d, Sec& joint) {
+bool VanishedJoint(const Sec& s, const double te[2], const double ts[2], double d, Sec& joint) {
   double na[2], nb[2];
-  Normal(s, true, na);
-  Normal(n, false, nb);
+  LeftOf(te, na);
+  LeftOf(ts, nb);
   const double* p = s.e;
   const double g0[2] = {p[0] + d * na[0], p[1] + d * na[1]};
   const double g1[2] = {p[0] + d * nb[0], p[1] + d * nb[1]};
@@ -780,7 +796,7 @@ bool RawOffset(Scratch& w, double d, double jtol) {
     o = a;
     if (!a.arc) {
       double nm[2];
-      Normal(a, false, nm);
+      LeftOf(w.tans[i].data(), nm);
       o.s[0] = a.s[0] + d * nm[0];
       o.s[1] = a.s[1] + d * nm[1];
       o.e[0] = a.e[0] + d * nm[0];
@@ -814,9 +830,11 @@ bool RawOffset(Scratch& w, double d, double jtol) {
     bool has = false;
     const size_t k = (i + 1) % n;
     if (w.vanished[i] || w.vanished[k]) {
-      if (!VanishedJoint(w.src[i], w.src[k], d, w.joints[i])) return false;
+      if (!VanishedJoint(w.src[i], w.tans[i].data() + 2, w.tans[k].data(), d, w.joints[i]))
+        return false;
       has = true;
-    } else if (!Join(w.src[i], w.src[k], w.off[i], w.off[k], d, jtol, w.joints[i], has)) {
+    } else if (!Join(w.src[i], w.src[k], w.tans[i].data() + 2, w.tans[k].data(), w.off[i], w.off[k],
+                     d, jtol, w.joints[i], has)) {
       return false;
     }
     w.jointAfter[i] = has ? 1 : 0;
@@ -872,7 +890,7 @@ bool CutAndStitch(Scratch& w, double d, double tol) {
   w.cuts.clear();
   int crossings = 0;
   const bool clear =
-      Crossings(raw, tol, jtol, w.order, gaps ? &w.gapAfter : nullptr,
+      Crossings(raw, tol, jtol, w.order, gaps ? &w.gapAfter : nullptr, nullptr,
                 [&](size_t i, size_t j, const double p[2]) {
                   for (const Sec* a : {&raw[i], &raw[j]})
                     if (Dist(p, a->s) <= jtol || Dist(p, a->e) <= jtol) return false;
@@ -1014,8 +1032,11 @@ bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
   const double tol = 1e-9 * (1.0 + span), jtol = 1e2 * tol;
   double first[2];
   Set(first, w.src.front().s);
+  // The source's tangents, asked once: by the crossing search and the joints.
+  w.tans.clear();
+  for (const Sec& a : w.src) w.tans.push_back(TangentsOf(a));
   // The source must neither cross nor touch itself.
-  if (!Crossings(w.src, jtol, jtol, w.order, nullptr,
+  if (!Crossings(w.src, jtol, jtol, w.order, nullptr, &w.tans,
                  [](size_t, size_t, const double*) { return false; }))
     return false;
   double area = 0.5 * Area2(w.src);
@@ -1023,7 +1044,12 @@ bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
   // The offset is taken to the left of the source: run counter-clockwise inwards, clockwise
   // outwards, where the raw offset is re-chained reversed and its loops turned back.
   const bool outward = mode == kOffsetOutward;
-  if ((area < 0.0) != outward) Reverse(w.src);
+  if ((area < 0.0) != outward) {
+    Reverse(w.src);
+    // Run the other way, a section's tangents turn round and change ends.
+    std::reverse(w.tans.begin(), w.tans.end());
+    for (auto& t : w.tans) t = {-t[2], -t[3], -t[0], -t[1]};
+  }
   area = std::fabs(area);
   const double srcArea = outward ? -area : area;
   if (!RawOffset(w, d, jtol)) return false;
