@@ -867,6 +867,13 @@ bool RawOffset(Scratch& w, double d, double jtol) {
   return true;
 }
 
+// Whether every section of a ring ends within jtol of where the next starts.
+bool Closed(const std::vector<Sec>& x, double jtol) {
+  for (size_t i = 0; i < x.size(); ++i)
+    if (!(Dist(x[i].e, x[(i + 1) % x.size()].s) <= jtol)) return false;
+  return true;
+}
+
 // Cuts the raw offset at its crossings, keeps the slices (crossing to crossing) that keep the
 // distance from the source and stitches them end to start into w.loops; false where a crossing
 // is in doubt, two lie too close on one section, or a kept slice finds no partner or more than
@@ -1053,8 +1060,19 @@ bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
   area = std::fabs(area);
   const double srcArea = outward ? -area : area;
   if (!RawOffset(w, d, jtol)) return false;
-  if (outward) Reverse(w.raw);
-  if (!CutAndStitch(w, d, tol)) return false;
+  // Outwards, a raw offset that closes without a gap and crosses nothing (most do) is the one
+  // loop: re-chained reversed and turned back it would come out as it is.
+  bool turned = false;
+  if (outward && Closed(w.raw, jtol) &&
+      Crossings(w.raw, tol, jtol, w.order, nullptr, nullptr,
+                [](size_t, size_t, const double*) { return false; })) {
+    w.loopCount = 0;
+    w.NewLoop().swap(w.raw);
+  } else {
+    if (outward) Reverse(w.raw);
+    if (!CutAndStitch(w, d, tol)) return false;
+    turned = outward;
+  }
 
   // The loops the chain offsets keep: of an area the source allows, and half way round no
   // nearer the source than the distance; each started nearest the source's first point.
@@ -1063,7 +1081,7 @@ bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
   int outers = 0;
   for (size_t at = 0; at < w.loopCount; ++at) {
     std::vector<Sec>& l = w.loops[at];
-    if (outward) Reverse(l);
+    if (turned) Reverse(l);
     const double a = 0.5 * Area2(l);
     bool keep = std::fabs(a) >= 1e-8;
     if (srcArea > 0.0) keep = keep && !(a < 1e-8 || a > srcArea);
