@@ -21,6 +21,7 @@
 #include "geometry/shapes2d/GeArc.h"
 #include "geometry/shapes2d/GeLine.h"
 #include "geometry/shapes2d/GeLoop.h"
+#include "millvane/loops/OffsetStitch.h"
 #include "millvane/loops/SmartLoop.h"
 #include "millvane/loops/SmartLoopOffsetSmall.h"
 #include "platform/vurode/Accessors.h"
@@ -40,27 +41,11 @@ struct Sec {
   bool arc, ccw;
 };
 
-struct Cut {
-  int sect;
-  double t;  // its order along the section
-  double p[2];
-  int cross;
-};
-
-struct Piece {
-  int sect;
-  double t0, t1;
-  double p0[2], p1[2];
-  int startCross, endCross;
-};
-
-struct Slice {
-  int first, count;
-  int startCross, endCross;
-  bool kept, used;
-};
-
-constexpr int kJoint = -1;
+using offset_stitch::BoxesMeet;
+using offset_stitch::Cut;
+using offset_stitch::kJoint;
+using offset_stitch::Piece;
+using offset_stitch::Slice;
 
 struct Scratch {
   std::vector<Sec> src, off, raw;
@@ -258,11 +243,6 @@ bool NearSource(const std::vector<Sec>& src, const double p[2], double d) {
     if (DistTo(s, p) < reach) return true;
   }
   return false;
-}
-
-bool BoxesMeet(const double a[4], const double b[4], double margin) {
-  return a[0] <= b[2] + margin && b[0] <= a[2] + margin && a[1] <= b[3] + margin &&
-         b[1] <= a[3] + margin;
 }
 
 // The crossings of a line's and an arc's (or two arcs') whole line and circles, without regard

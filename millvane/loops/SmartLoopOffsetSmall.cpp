@@ -12,6 +12,7 @@
 #include "geometry/shapes2d/GeArc.h"
 #include "geometry/shapes2d/GeLine.h"
 #include "geometry/shapes2d/GeLoop.h"
+#include "millvane/loops/OffsetStitch.h"
 #include "millvane/loops/SmartLoop.h"
 #include "platform/numora/Point2d.h"
 
@@ -19,36 +20,16 @@
 // other files' own.
 namespace small_offset {
 
-// A crossing of the raw offset stored on one of its two sections.
-struct Cut {
-  int sect;
-  double t;
-  double p[2];
-  int cross;  // the crossing's number, shared by its two cuts
-};
+using offset_stitch::BoxesMeet;
+using offset_stitch::Cut;
+using offset_stitch::kJoint;
+using offset_stitch::Piece;
+using offset_stitch::Slice;
 
-// A stretch of one raw section between cuts (or its ends); the crossing it starts and ends
-// at, kJoint at a joint with its neighbour. Where the corner rules left two offsets apart
-// (trimmed past each other, crossing further on) the gap counts as a crossing of its own,
-// numbered after the true ones: the stretches either side of it are kept or dropped together.
-constexpr int kJoint = -1;
+// Where the corner rules left two offsets apart (trimmed past each other, crossing further on)
+// the gap counts as a crossing of its own, numbered after the true ones: the stretches either
+// side of it are kept or dropped together.
 enum : char { kNoGap, kNarrowGap, kWideGap };
-
-struct Piece {
-  int sect;
-  double t0, t1;
-  double p0[2], p1[2];
-  int startCross, endCross;
-};
-
-// A run of pieces from one crossing to the next: pieces [first, first + count) taken round
-// the ring.
-struct Slice {
-  int first, count;
-  int startCross, endCross;
-  bool kept;
-  bool used;
-};
 
 // A section's ends and the unit tangents there, asked once per call.
 struct Ends {
@@ -68,11 +49,6 @@ struct Scratch {
 Scratch& Local() {
   thread_local Scratch s;
   return s;
-}
-
-bool BoxesMeet(const double a[4], const double b[4], double margin) {
-  return a[0] <= b[2] + margin && b[0] <= a[2] + margin && a[1] <= b[3] + margin &&
-         b[1] <= a[3] + margin;
 }
 
 // Whether some source section comes nearer p than d - 0.001, the margin the general offset
