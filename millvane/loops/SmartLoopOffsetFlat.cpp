@@ -717,6 +717,9 @@ bool Join(const Sec& s, const Sec& n, const double te[2], const double ts[2], Se
       N.a0 = N.a0 + bestV * (N.a1 - N.a0);
       Respan(S);
       Respan(N);
+      // A trimmed arc's sweep is the span of its angles, as the chain offsets give it.
+      if (S.arc) S.w = std::fabs(S.a1 - S.a0);
+      if (N.arc) N.w = std::fabs(N.a1 - N.a0);
       return true;
     }
   }
