@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
-#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -150,17 +149,16 @@ bool VisitsAVertexTwice(const Path& path) {
 // the sweep joins them into a contour that visits the touching vertex twice; but where a run of
 // edges is met from both sides (edges of the operands on or beside each other, a sliver between
 // two edges of one operand), such a contour may also go round a sliver beside the run the wrong
-// way. Read alone by the non-zero rule it bounds the right area (the sliver winds -1 against the
-// contour's +1); cut at its repeated vertices and told apart by how the pieces turn, the sliver
-// would pass for a hole and its area be taken away twice. So each contour that visits a vertex
-// twice is traced again alone, by the non-zero rule, a hole turned round first and its rings
-// turned back after. A hole is told by the contour's own turn, not by the clipper's nesting:
-// the signed areas of the contours add up to the result's, but the sweep may flag a contour
-// that turns clockwise, cut from a larger one, as an outer boundary (a hole 7e-4 across
-// inside a zig-zag's ring came back as an island). The pass builds no tree: nesting contours
-// that touch along edges re-reads every contour beside each one split off, time growing with
-// the square of the pieces (0.6 s for a union of 144 pieces of a zig-zag, 5 ms without);
-// Nest orders the result. (The clipper's strictly simple mode mistakes other inputs.)
+// way, or run twice along one edge and round a hole the same way as round the ring holding it,
+// so that the hole winds twice (a zig-zag's ring of 91.1 round a hole of 9.4). By the even-odd
+// rule the contour still bounds the right area, but cut at its repeated vertices its pieces may
+// lie across one another (one held the hole and a sliver outside the ring, joined across the
+// ring's edge), so that no nesting of them tells the holes. So each contour that visits a vertex
+// twice is traced again alone, by the even-odd rule (by the non-zero rule, the first way tried,
+// the hole wound twice was filled). The pass builds no tree: nesting contours that touch along
+// edges re-reads every contour beside each one split off, time growing with the square of the
+// pieces (0.6 s for a union of 144 pieces of a zig-zag, 5 ms without); Nest orders and turns
+// the result. (The clipper's strictly simple mode mistakes other inputs.)
 bool ClipPass(ClipperLib::ClipType type, const Paths& subject, const Paths& clip, Paths& out) {
   Paths raw;
   if (!RawPass(type, subject, clip, ClipperLib::pftEvenOdd, raw)) return false;
@@ -170,284 +168,71 @@ bool ClipPass(ClipperLib::ClipType type, const Paths& subject, const Paths& clip
       out.push_back(std::move(contour));
       continue;
     }
-    Paths alone = {std::move(contour)};
-    const bool hole = !ClipperLib::Orientation(alone[0]);
-    if (hole) ClipperLib::ReversePath(alone[0]);
+    const Paths alone = {std::move(contour)};
     Paths again;
-    if (!RawPass(ClipperLib::ctUnion, alone, {}, ClipperLib::pftNonZero, again)) return false;
-    for (Path& ring : again) {
-      if (hole) ClipperLib::ReversePath(ring);
-      out.push_back(std::move(ring));
-    }
+    if (!RawPass(ClipperLib::ctUnion, alone, {}, ClipperLib::pftEvenOdd, again)) return false;
+    for (Path& ring : again) out.push_back(std::move(ring));
   }
   return true;
 }
 
-// Whether ring r lies inside ring p, which it neither crosses nor overlaps: by the first of its
-// vertices off p's boundary, else (every vertex on it) by the middle of the first edge whose
-// middle is off it.
-bool InsideRing(const Path& r, const Path& p) {
-  for (const IntPoint& v : r) {
-    const int in = ClipperLib::PointInPolygon(v, p);
-    if (in >= 0) return in == 1;
-  }
-  for (size_t i = 0; i < r.size(); ++i) {
-    const IntPoint& a = r[i];
-    const IntPoint& b = r[(i + 1) % r.size()];
-    const long double x = (static_cast<long double>(a.X) + b.X) / 2;
-    const long double y = (static_cast<long double>(a.Y) + b.Y) / 2;
-    bool in = false, on = false;
-    for (size_t k = 0; k < p.size() && !on; ++k) {
+// Whether ring r lies inside ring p, which it neither crosses nor overlaps: 1 inside, 0 outside,
+// told by the first of some of its vertices, else of the middles of some of its edges, that
+// lies more than kClearance from p's boundary. -1 where none does: crossings rounded to the grid
+// leave slivers a few steps wide along the rings beside them, lying a step or two across their
+// edges, and which side of an edge such a sliver lies on is not told by its points. At most
+// kTries vertices and as many middles are tried, spread round the ring, so that a sliver along a
+// long ring costs a few readings of it, not one for each of its own vertices.
+constexpr long double kClearance = 8;  // grid steps
+constexpr size_t kTries = 8;
+int InsideRing(const Path& r, const Path& p) {
+  auto inside = [&p](long double x, long double y) {
+    bool in = false;
+    for (size_t k = 0; k < p.size(); ++k) {
       const IntPoint& u = p[k];
       const IntPoint& w = p[(k + 1) % p.size()];
-      const long double side = (static_cast<long double>(w.X) - u.X) * (y - u.Y) -
-                               (static_cast<long double>(w.Y) - u.Y) * (x - u.X);
-      if (side == 0 && x >= std::min(u.X, w.X) && x <= std::max(u.X, w.X) &&
-          y >= std::min(u.Y, w.Y) && y <= std::max(u.Y, w.Y))
-        on = true;
-      else if ((u.Y > y) != (w.Y > y) && (side > 0) == (w.Y > u.Y))
-        in = !in;
+      const long double ux = u.X, uy = u.Y, ex = w.X - ux, ey = w.Y - uy;
+      const long double len = ex * ex + ey * ey;
+      const long double along = len > 0 ? ((x - ux) * ex + (y - uy) * ey) / len : 0;
+      const long double t = std::clamp(along, 0.0L, 1.0L);
+      const long double qx = ux + t * ex - x, qy = uy + t * ey - y;
+      if (qx * qx + qy * qy <= kClearance * kClearance) return -1;
+      const long double side = ex * (y - uy) - ey * (x - ux);
+      if ((uy > y) != (w.Y > y) && (side > 0) == (w.Y > u.Y)) in = !in;
     }
-    if (!on) return in;
-  }
-  return false;
-}
-
-// The sign of cross(a, b) for components each under 2^64 in size, one of each pair under 2^63,
-// so that either product fits in 128 bits.
-int CrossSign(__int128 ax, __int128 ay, __int128 bx, __int128 by) {
-  const __int128 l = ax * by, r = ay * bx;
-  return (l > r) - (l < r);
-}
-
-// The edges of a set of rings listed by the bands (along y, or along x) their span meets, so
-// that a ray along the other axis is tested only against the edges of its own band. An edge
-// meeting more than a few bands is kept in a list of its own, read for every band.
-class EdgeBands {
- public:
-  struct Edge {
-    const IntPoint* u;
-    const IntPoint* w;
+    return in ? 1 : 0;
   };
-  EdgeBands(const Paths& rings, bool alongY) : alongY_(alongY) {
-    size_t n = 0;
-    for (const Path& r : rings) n += r.size();
-    if (n == 0) return;
-    lo_ = hi_ = At(rings.front().front());
-    for (const Path& r : rings)
-      for (const IntPoint& v : r) lo_ = std::min(lo_, At(v)), hi_ = std::max(hi_, At(v));
-    bands_ = std::max<size_t>(1, n / 8);
-    width_ = (hi_ - lo_) / static_cast<cInt>(bands_) + 1;
-    // Each band's edges lie together in one array: counted first, then placed.
-    start_.assign(bands_ + 1, 0);
-    auto span = [&](const Path& r, size_t i, size_t& b0, size_t& b1) {
-      const cInt p = At(r[i]), q = At(r[(i + 1) % r.size()]);
-      b0 = Band(std::min(p, q));
-      b1 = Band(std::max(p, q));
-      return b1 - b0 < kMaxBands;
-    };
-    size_t b0, b1;
-    for (const Path& r : rings)
-      for (size_t i = 0; i < r.size(); ++i)
-        if (span(r, i, b0, b1))
-          for (size_t b = b0; b <= b1; ++b) ++start_[b + 1];
-    for (size_t b = 0; b < bands_; ++b) start_[b + 1] += start_[b];
-    edges_.resize(start_[bands_]);
-    std::vector<size_t> next(start_.begin(), start_.end() - 1);
-    for (const Path& r : rings)
-      for (size_t i = 0; i < r.size(); ++i) {
-        const Edge e{&r[i], &r[(i + 1) % r.size()]};
-        if (!span(r, i, b0, b1)) {
-          wide_.push_back(e);
-          continue;
-        }
-        for (size_t b = b0; b <= b1; ++b) edges_[next[b]++] = e;
-      }
+  const size_t n = r.size(), tries = std::min(n, kTries);
+  for (size_t t = 0; t < tries; ++t) {
+    const IntPoint& v = r[t * n / tries];
+    const int in = inside(v.X, v.Y);
+    if (in >= 0) return in;
   }
-  // Calls f on every edge whose span meets [v0, v1] (some more than once, and some others).
-  template <class F>
-  void ForEachNear(cInt v0, cInt v1, F f) const {
-    if (bands_ > 0 && v1 >= lo_ && v0 <= hi_) {
-      const size_t b0 = Band(std::max(v0, lo_)), b1 = Band(std::min(v1, hi_));
-      for (size_t k = start_[b0]; k < start_[b1 + 1]; ++k) f(edges_[k]);
-    }
-    for (const Edge& e : wide_) f(e);
+  for (size_t t = 0; t < tries; ++t) {
+    const size_t i = t * n / tries;
+    const IntPoint& a = r[i];
+    const IntPoint& b = r[(i + 1) % n];
+    const int in = inside((static_cast<long double>(a.X) + b.X) / 2,
+                          (static_cast<long double>(a.Y) + b.Y) / 2);
+    if (in >= 0) return in;
   }
-  // Calls f on every edge whose span holds v (and on some others).
-  template <class F>
-  void ForEach(cInt v, F f) const {
-    if (bands_ > 0 && v >= lo_ && v <= hi_) {
-      const size_t b = Band(v);
-      for (size_t k = start_[b]; k < start_[b + 1]; ++k) f(edges_[k]);
-    }
-    for (const Edge& e : wide_) f(e);
-  }
-
- private:
-  static constexpr size_t kMaxBands = 16;
-  cInt At(const IntPoint& p) const { return alongY_ ? p.Y : p.X; }
-  size_t Band(cInt v) const { return std::min(bands_ - 1, static_cast<size_t>((v - lo_) / width_)); }
-  bool alongY_;
-  cInt lo_ = 0, hi_ = 0, width_ = 1;  // coordinates span under 2^63, so hi_ - lo_ fits
-  size_t bands_ = 0;
-  std::vector<size_t> start_;  // band b's edges: edges_[start_[b]] up to edges_[start_[b + 1]]
-  std::vector<Edge> edges_;
-  std::vector<Edge> wide_;
-};
-
-// Whether the area just left of edge (a, b), at its middle, lies inside the even-odd area of
-// the rings listed in rows (by y) and columns (by x): by the parity of the edges a ray from
-// there crosses. The ray runs along an axis to the edge's left; a vertex on it counts on the
-// side the ray turns to (each edge is taken half-open), so a ray through vertices still counts
-// each crossing once. -1 where the edge's middle lies on another edge (the edge runs along
-// another, or another ends or passes there): there the sides of the edge may differ by no
-// crossing or by two, and tell nothing; -1 too where another edge passes within kClearance of
-// the middle.
-constexpr cInt kClearance = 8;  // grid steps
-int LeftInside(const IntPoint& a, const IntPoint& b, const EdgeBands& rows,
-               const std::function<const EdgeBands&()>& columns, size_t& visits) {
-  // Coordinates doubled, so the middle lies on the grid.
-  const __int128 mx = static_cast<__int128>(a.X) + b.X, my = static_cast<__int128>(a.Y) + b.Y;
-  const __int128 dx = static_cast<__int128>(b.X) - a.X, dy = static_cast<__int128>(b.Y) - a.Y;
-  // An axis direction r with cross(d, r) > 0: along x unless the edge runs along x.
-  __int128 rx = 0, ry = 0;
-  if (dy < 0) rx = 1;
-  else if (dy > 0) rx = -1;
-  else ry = dx > 0 ? 1 : -1;
-  bool inside = false, self = false, on = false;
-  auto visit = [&](const EdgeBands::Edge& e) {
-    ++visits;
-    if (on) return;
-    const IntPoint& u = *e.u;
-    const IntPoint& w = *e.w;
-    // An edge wholly to one side of the ray's line, or wholly behind its start, neither holds
-    // the middle nor crosses the ray.
-    const __int128 uy2 = 2 * static_cast<__int128>(u.Y), wy2 = 2 * static_cast<__int128>(w.Y);
-    const __int128 ux2 = 2 * static_cast<__int128>(u.X), wx2 = 2 * static_cast<__int128>(w.X);
-    if (rx != 0 ? (uy2 < my && wy2 < my) || (uy2 > my && wy2 > my) ||
-                      (rx > 0 ? ux2 < mx && wx2 < mx : ux2 > mx && wx2 > mx)
-                : (ux2 < mx && wx2 < mx) || (ux2 > mx && wx2 > mx) ||
-                      (ry > 0 ? uy2 < my && wy2 < my : uy2 > my && wy2 > my))
-      return;
-    const __int128 ux = 2 * static_cast<__int128>(u.X) - mx, uy = 2 * static_cast<__int128>(u.Y) - my;
-    const __int128 wx = 2 * static_cast<__int128>(w.X) - mx, wy = 2 * static_cast<__int128>(w.Y) - my;
-    const __int128 ex = static_cast<__int128>(w.X) - u.X, ey = static_cast<__int128>(w.Y) - u.Y;
-    const int side = CrossSign(ux, uy, ex, ey);
-    // Does the edge (u, w) hold the middle? The edge itself is met once.
-    if (side == 0 && std::min(ux, wx) <= 0 && std::max(ux, wx) >= 0 && std::min(uy, wy) <= 0 &&
-        std::max(uy, wy) >= 0) {
-      if (!self && u == a && w == b) self = true;
-      else on = true;
-      return;
-    }
-    // Sides of the ray's line, a vertex on it counting with the side the ray turns to.
-    const bool su = rx * uy - ry * ux >= 0, sw = rx * wy - ry * wx >= 0;
-    // Where the edge meets the line: ahead of the middle or behind it.
-    if (su != sw && side * CrossSign(rx, ry, ex, ey) > 0) inside = !inside;
-  };
-  // Halved back, rounded down: a band holding the middle's coordinate rounded down holds every
-  // edge whose span holds the middle.
-  auto half = [](__int128 v) { return static_cast<cInt>(v >= 0 ? v / 2 : -((-v + 1) / 2)); };
-  if (rx != 0) rows.ForEach(half(my), visit);
-  else columns().ForEach(half(mx), visit);
-  if (on) return -1;
-  // Crossings rounded to the grid leave slivers a few steps wide crossing the rings beside them;
-  // one holding the point beside the middle would change the answer, and its edges pass within
-  // its width of the middle. Only an edge with no other that near tells.
-  const long double px = static_cast<long double>(mx) / 2, py = static_cast<long double>(my) / 2;
-  bool near = false;
-  rows.ForEachNear(half(my) - kClearance - 1, half(my) + kClearance + 1, [&](const EdgeBands::Edge& e) {
-    ++visits;
-    if (near || (e.u == &a && e.w == &b)) return;
-    const long double ux = e.u->X, uy = e.u->Y, vx = e.w->X - ux, vy = e.w->Y - uy;
-    const long double len = vx * vx + vy * vy;
-    long double t = len > 0 ? ((px - ux) * vx + (py - uy) * vy) / len : 0;
-    t = std::clamp<long double>(t, 0, 1);
-    const long double qx = ux + t * vx - px, qy = uy + t * vy - py;
-    near = qx * qx + qy * qy < static_cast<long double>(kClearance) * kClearance;
-  });
-  if (near) return -1;
-  return inside ? 1 : 0;
+  return -1;
 }
 
-// The clipper turns each contour of its output by whether it starts as a hole, told from the
-// edges to its left in the sweep; where contours of the output run along one another, their
-// order there is arbitrary and a contour may come out turned the wrong way, though the rings
-// still bound the right area by the even-odd rule (a zig-zag traced alone, then united with
-// nothing, came out -0.0011564 where it bounds 0.0012106: its largest ring turned). Each ring is
-// therefore turned so that the even-odd area of all the rings lies on its left, told beside its
-// longest edges along which no other runs (LeftInside says which edges tell). A ring is turned
-// only where none of its longest edges that tell (five, or all it has) says otherwise.
-void TurnByParity(Paths& rings) {
-  constexpr int kVotes = 5;
-  // Contours run along one another only where rings meet at a vertex; rings that share none
-  // keep the clipper's turn, and most results (separate pieces and holes) are let through here.
-  {
-    std::vector<std::pair<IntPoint, size_t>> at;
-    for (size_t k = 0; k < rings.size(); ++k)
-      for (const IntPoint& v : rings[k]) at.push_back({v, k});
-    std::sort(at.begin(), at.end(), [](const auto& l, const auto& r) {
-      return l.first.X < r.first.X || (l.first.X == r.first.X && l.first.Y < r.first.Y);
-    });
-    bool shared = false;
-    for (size_t i = 1; i < at.size() && !shared; ++i) shared = at[i].first == at[i - 1].first;
-    if (!shared) return;
-  }
-  // Rays run along x from all but edges along x: the columns are listed only when needed.
-  const EdgeBands rows(rings, true);
-  std::optional<EdgeBands> listed;
-  const std::function<const EdgeBands&()> columns = [&]() -> const EdgeBands& {
-    if (!listed) listed.emplace(rings, false);
-    return *listed;
-  };
-  // Each edge told reads the edges of its band and those spanning many bands; where that comes
-  // to more than a few dozen readings an edge (a fan of long edges meeting at one vertex), the
-  // rings left keep the clipper's turn, so the time stays bounded.
-  size_t edgeCount = 0;
-  for (const Path& r : rings) edgeCount += r.size();
-  const size_t budget = 64 * edgeCount + 65536;
-  size_t visits = 0;
-  // Whether each ring is to be turned, all told before any is.
-  std::vector<char> turn(rings.size());
-  std::vector<std::pair<double, size_t>> edges;
-  for (size_t k = 0; k < rings.size(); ++k) {
-    const Path& r = rings[k];
-    // Edges longest first (in the order of the ring among equals).
-    edges.resize(r.size());
-    for (size_t i = 0; i < r.size(); ++i) {
-      const IntPoint& a = r[i];
-      const IntPoint& b = r[(i + 1) % r.size()];
-      edges[i] = {-std::hypot(static_cast<double>(b.X - a.X), static_cast<double>(b.Y - a.Y)), i};
-    }
-    std::stable_sort(edges.begin(), edges.end());
-    // Told edge by edge until one keeps the clipper's turn or kVotes say it is wrong.
-    int wrong = 0;
-    bool keep = false;
-    for (size_t e = 0; e < edges.size() && wrong < kVotes && !keep && visits <= budget; ++e) {
-      const size_t i = edges[e].second;
-      const int v = LeftInside(r[i], r[(i + 1) % r.size()], rows, columns, visits);
-      if (v == 0) ++wrong;
-      keep = v == 1;
-    }
-    // Turned right, every ring has the area on its left: an outer boundary runs
-    // counter-clockwise round it, a hole clockwise inside it.
-    turn[k] = !keep && wrong > 0 && visits <= budget;
-  }
-  for (size_t k = 0; k < rings.size(); ++k)
-    if (turn[k]) ClipperLib::ReversePath(rings[k]);
-}
-
-// The contours of one pass (none crossing or running inside another's area) cut at their
-// repeated vertices, turned by parity (outer boundaries counter-clockwise, holes clockwise) and
-// laid out as the
-// clipper's tree lists them: each outer boundary, then each of its holes followed by the
-// islands in it, depth first. A ring's parent is the smallest ring round it. (A further pass of
-// the clipper would build the tree, but where the rings touch along edges its upkeep grows with
-// the square of the rings: 0.35 s for 46 rings of 2,851 vertices round the pieces of a zig-zag.)
+// The contours of one pass cut at their repeated vertices into rings (none crossing another or
+// running inside another's area), turned and laid out as the clipper's tree lists them: each
+// outer boundary, then each of its holes followed by the islands in it, depth first. A ring's
+// parent is the smallest ring round it, and a ring within an odd number of others is a hole:
+// outer boundaries run counter-clockwise, holes clockwise. The clipper's own turns are not
+// kept: it turns each contour by whether it starts as a hole, told from the edges to its left
+// in the sweep, an order that is arbitrary where contours run along one another (a fan of 59
+// vertices run to points a micron apart and back came out with its rings turned, -0.0014943
+// for 0.0014943). (A further pass of the clipper would build the tree, but where the rings
+// touch along edges its upkeep grows with the square of the rings: 0.35 s for 46 rings of 2,851
+// vertices round the pieces of a zig-zag.)
 void Nest(const Paths& contours, Paths& out) {
   Paths rings;
   for (const Path& c : contours) SplitAtRepeats(c, rings);
-  TurnByParity(rings);
   struct Box {
     cInt x0, y0, x1, y1;
     bool Holds(const Box& o) const { return x0 <= o.x0 && y0 <= o.y0 && x1 >= o.x1 && y1 >= o.y1; }
@@ -482,17 +267,24 @@ void Nest(const Paths& contours, Paths& out) {
   std::vector<size_t> wide;  // order indices of rings meeting more than kMaxCells cells
   constexpr size_t kRoot = SIZE_MAX;
   std::vector<size_t> parent(n, kRoot);
+  // Parents are placed before their children, so each ring's turn is told as it is placed.
+  std::vector<char> hole(n, 0);
   for (size_t k = 0; k < n; ++k) {
     const size_t i = order[k];
-    // The latest (smallest) ring of a list, placed before ring i, that holds it.
+    // The latest (smallest) ring of a list, placed before ring i, that holds it or that it lies
+    // along (sure false).
     size_t best = kRoot;  // an order index
+    bool sure = true;
     auto search = [&](const std::vector<size_t>& list) {
       for (size_t m = list.size(); m-- > 0;) {
         const size_t o = list[m];
         if (best != kRoot && o <= best) return;
         const size_t j = order[o];
-        if (box[j].Holds(box[i]) && InsideRing(rings[i], rings[j])) {
+        if (!box[j].Holds(box[i])) continue;
+        const int in = InsideRing(rings[i], rings[j]);
+        if (in != 0) {
           best = o;
+          sure = in == 1;
           return;
         }
       }
@@ -500,7 +292,20 @@ void Nest(const Paths& contours, Paths& out) {
     const IntPoint& v = rings[i][0];
     search(grid[cell(v.Y, all.y0, all.y1) * cells + cell(v.X, all.x0, all.x1)]);
     search(wide);
-    if (best != kRoot) parent[i] = order[best];
+    const bool ccw = ClipperLib::Orientation(rings[i]);
+    if (best != kRoot) {
+      const size_t j = order[best];
+      if (sure) {
+        parent[i] = j;
+        hole[i] = !hole[j];
+      } else {
+        // A ring lying along j keeps the clipper's turn, and lies in j where that makes it a
+        // hole of j or an island in it, else beside it.
+        hole[i] = !ccw;
+        parent[i] = hole[i] != hole[j] ? j : parent[j];
+      }
+    }
+    if (ccw == (hole[i] != 0)) ClipperLib::ReversePath(rings[i]);
     const size_t cx0 = cell(box[i].x0, all.x0, all.x1), cx1 = cell(box[i].x1, all.x0, all.x1);
     const size_t cy0 = cell(box[i].y0, all.y0, all.y1), cy1 = cell(box[i].y1, all.y0, all.y1);
     if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMaxCells) {

@@ -301,6 +301,39 @@ TEST(Gpc, ZigZagWhosePiecesTouchAlongEdgesKeepsItsArea) {
   EXPECT_NEAR(area, ClipArea(GPC_INT, zigzag, {Rect(-1, 0, 30, 30)}), 1e-9);
 }
 
+// Contours run between far points and points a micron apart, in steps of h = 2^-20: a fan from
+// about (12.0068, 0.001) to the origin and back, and a zig-zag between two lines near y = 20.33
+// fanned out to the origin. Their rings touch and run along one another, where the clipper's own
+// turns tell no holes, and a contour that runs twice round a hole, traced again by the non-zero
+// rule, fills it: the fan came out -0.000641 for 0.000641 and the zig-zag 2.001 for 15.029.
+// Each, alone and clipped with nothing, keeps the even-odd area a sweep in slabs finds.
+TEST(Gpc, FansToPointsAMicronApartKeepTheirArea) {
+  using Steps = std::vector<std::pair<int, int>>;
+  Steps fan;
+  for (int k = 0; k <= 18; ++k) fan.insert(fan.end(), {{12590080 + k, 1024}, {k % 17, 0}});
+  fan.push_back({-110, -111});
+  for (int k = 0; k < 4; ++k) fan.insert(fan.end(), {{-9 + k, -222}, {-120 + k, -112}});
+  const int top = 21327872, line = 21316608, low = 21316721;
+  Steps zigzag = {{top, 26821632}, {1, 0}};
+  for (int k = 0; k < 4; ++k) zigzag.insert(zigzag.end(), {{line + k, line}, {k + 2, 0}});
+  zigzag.back() = {799744, 8260608};
+  zigzag.insert(zigzag.end(), {{line + 4, line}, {line + 117, low}});
+  for (int k = 0; k < 8; ++k)
+    zigzag.insert(zigzag.end(), {{k, top}, k < 4 ? std::pair(line + 118 + k, low)
+                                                 : std::pair(line + k - 4, line)});
+  zigzag.push_back({799744, 0});
+  for (const Steps& steps : {fan, zigzag}) {
+    fuzzgeo::Input in;
+    in.outlines.emplace_back();
+    for (const auto& [x, y] : steps) {
+      in.outlines.back().push_back({std::ldexp(x, -20), std::ldexp(y, -20), 0});
+      in.extent = std::max({in.extent, std::ldexp(std::abs(x), -20), std::ldexp(std::abs(y), -20)});
+    }
+    in.flags = 1;
+    EXPECT_EQ("", fuzzgeo::CheckGpcClip(in)) << steps.size() << " vertices";
+  }
+}
+
 TEST(Gpc, FillIsEvenOddAndInputHoleFlagsAreIgnored) {
   // Two overlapping squares in one polygon: the overlap is outside.
   Poly p({Rect(0, 0, 2, 2), Rect(1, 1, 3, 3)});
