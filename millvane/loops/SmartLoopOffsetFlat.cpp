@@ -840,6 +840,11 @@ bool RawOffset(Scratch& w, double d, double jtol) {
     o.w = w;
   }
   w.raw.clear();
+  if (std::find(w.jointAfter.begin(), w.jointAfter.end(), 1) == w.jointAfter.end() &&
+      std::find(w.vanished.begin(), w.vanished.end(), 1) == w.vanished.end()) {
+    w.raw.swap(w.off);  // the offsets alone, in order
+    return true;
+  }
   for (size_t i = 0; i < n; ++i) {
     if (!w.vanished[i]) w.raw.push_back(w.off[i]);
     if (w.jointAfter[i]) {
