@@ -1001,12 +1001,18 @@ void RunMidPoint(const std::vector<CSmartSect*>& run, double out[2]) {
 // Sections in covered (sorted) were left out of the crossing search because they lie wholly
 // that near: a stretch holding one goes.
 // A stretch whose middle `inside` (when given) tells to lie in the area goes too.
+// With everySection, the start and middle of each of its sections are asked as well: where
+// offsets run along each other a hair apart (an outline that comes back a hair beside where it
+// went), the crossings that should bound a stretch may be missed or fall a hair off, and a
+// stretch whose ends and middle lie at the distance may hold sections well within it, which a
+// deeper offset beside it should have cut away.
 // ringCovered lists the chain's covered sections in chain order, which tells them along the
 // chain without a search.
 void DropStretchesNearSource(CSmartCurve& chain, SourceGrid& source, double d,
                              const std::vector<const CSmartSect*>& covered,
                              const std::vector<const CSmartSect*>& ringCovered,
-                             const std::function<bool(const double*)>* inside) {
+                             const std::function<bool(const double*)>* inside,
+                             bool everySection) {
   std::vector<CSmartSect*> all;
   for (CSmartSect* s = chain.head; s; s = s->next) all.push_back(s);
   std::vector<char> flag(all.size(), 0);
@@ -1041,6 +1047,11 @@ void DropStretchesNearSource(CSmartCurve& chain, SourceGrid& source, double d,
         run.back()->EndPoint(p[2]);
         goes = source.CloserThan(p[0], d) || source.CloserThan(p[1], d) ||
                source.CloserThan(p[2], d) || (inside && (*inside)(p[1]));
+        for (size_t k = 0; everySection && !goes && k < run.size(); ++k) {
+          if (k > 0) run[k]->StartPoint(p[0]);
+          run[k]->EvPoint(0.5, p[1]);
+          goes = (k > 0 && source.CloserThan(p[0], d)) || source.CloserThan(p[1], d);
+        }
       }
       if (goes) drop.insert(drop.end(), run.begin(), run.end());
       run.clear();
@@ -1271,7 +1282,7 @@ void CutAtCrossings(std::vector<std::unique_ptr<CSmartCurve>>& raw, const std::v
 // ThinCoveredRuns), cut at their crossings (CutAtCrossings), the stretches nearer the source
 // than the distance dropped (DropStretchesNearSource) and the rest re-chained into loops.
 // Rings whose quiet entry is set are sources only. With reverse, the raw offsets run the other
-// way and the loops are turned back.
+// way and the loops are turned back. inside and everySection go to DropStretchesNearSource.
 // A single loop that does not cross itself, offset on its own, is marked for cover from this
 // many raw sections (see ChainedOffset); the loops of an outline that crosses itself always are.
 constexpr size_t kMarkCoveredFrom = 256;
@@ -1280,7 +1291,7 @@ CSmartLoop* ChainedOffset(const std::vector<CSmartCurve*>& rings, SourceGrid& so
                           const QNC_CornerType& corner, bool dropNear, bool reverse,
                           const std::vector<char>* quiet = nullptr,
                           const std::function<bool(const double*)>* inside = nullptr,
-                          size_t markFrom = 0) {
+                          size_t markFrom = 0, bool everySection = false) {
   std::vector<std::unique_ptr<CSmartCurve>> raw;
   std::vector<std::array<double, 4>> normals;
   std::vector<const CSmartSect*> bridges;
@@ -1305,7 +1316,8 @@ CSmartLoop* ChainedOffset(const std::vector<CSmartCurve*>& rings, SourceGrid& so
   CutAtCrossings(raw, mark ? &pass : nullptr);
   CSmartCurve chain;
   for (size_t k = 0; k < raw.size(); ++k) {
-    if (dropNear) DropStretchesNearSource(*raw[k], source, d, covered, ringCovered[k], inside);
+    if (dropNear) DropStretchesNearSource(*raw[k], source, d, covered, ringCovered[k], inside,
+                                          everySection);
     CSmartCurve::MoveSects(raw[k].release(), &chain);
   }
   chain.flags = rings.front()->flags;
@@ -1470,9 +1482,12 @@ CSmartLoop* CSmartLoop::OffsetWoundOutwards(CSmartCurve* chain, double d,
     return winding.At(p) != 0;
   };
   // Every stretch kept runs with the chain on its right, the offset area on its left once the
-  // loops are turned: outer loops counter-clockwise, holes clockwise.
+  // loops are turned: outer loops counter-clockwise, holes clockwise. Where the chain comes back
+  // a hair beside itself, its offsets to the two sides run along each other: each stretch is
+  // judged section by section.
   CLoopListEnd kept;
-  for (CSmartLoop* loops = ChainedOffset(rings, source, d, corner, true, true, nullptr, &inside);
+  for (CSmartLoop* loops =
+           ChainedOffset(rings, source, d, corner, true, true, nullptr, &inside, 0, true);
        loops;) {
     CSmartLoop* l = loops;
     loops = loops->next;

@@ -599,3 +599,73 @@ TEST(LoopListOffset, GlyphCornersAtSmallOffsetArcsStayWithinTheMitre) {
 }
 
 }  // namespace
+
+namespace {
+
+// Outlines offset outwards that cross themselves and come back a hair beside where they went,
+// so that their offsets to the two sides run along each other (fuzz finds). A stretch from one
+// crossing of the offsets to the next kept the offset of a shallow arc, or of a line, where the
+// offset of a deeper arc beside it lies farther out: the stretch's ends and middle lay at the
+// distance, points between them up to 87 nearer.
+// - an arc of bulge 1/64 from A to a thousandth from the origin, one of bulge 1.5 round to a
+//   thousandth beside A, one of bulge 3/32 back to the origin over nearly the first one's chord
+//   (bulging 104 where the first bulges 17), and a line home; offset by 32,000;
+// - a line up the y axis and back down a hair beside it, an arc of bulge 1/2 on to (-254.69, 0)
+//   that leaves the axis heading right and strays 2.26 beyond it, and a line home; offset by 65.
+// Every section end and middle lies outside the area the outline winds round, between d - tol
+// and d / cos 7.5 degrees (the sharp corners) from the outline.
+TEST(LoopListOffset, OffsetsOfAnOutlineComingBackBesideItselfKeepTheDistance) {
+  struct V {
+    double x, y, bulge;
+  };
+  const struct {
+    const char* name;
+    std::vector<V> v;
+    double d;
+  } cases[] = {
+      {"arcs there and back",
+       {{1539.0625, 1595.703125, 1.0 / 64},
+        {0.00095367431640625, 0, 1.5},
+        {1539.0634536743164, 1595.703125, 3.0 / 32},
+        {0, 0, 0}},
+       32000},
+      {"spike beside an arc",
+       {{0, -254.6875, 0}, {0, -0.009765625, 0}, {9.5367431640625e-06, -254.6875, 0.5},
+        {-254.6875, 0, 0}},
+       65},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t n = c.v.size();
+    auto* g = new CGeLoop;
+    Pts poly;  // the outline with its arcs in 4096 chords each
+    for (size_t i = 0; i < n; ++i) {
+      const V& a = c.v[i];
+      const V& b = c.v[(i + 1) % n];
+      const double s[2] = {a.x, a.y}, e[2] = {b.x, b.y};
+      poly.push_back({a.x, a.y});
+      if (a.bulge == 0) {
+        g->m_CurveList.AddTail(new CGeLine(s, e));
+        continue;
+      }
+      auto* arc = new CGeArc;
+      ASSERT_TRUE(arc->CreateSEAngle(s, e, 4 * std::atan(a.bulge)));
+      g->m_CurveList.AddTail(arc);
+      for (int k = 1; k < 4096; ++k) {
+        double p[2];
+        arc->EvPos(k / 4096.0, p, 0);
+        poly.push_back({p[0], p[1]});
+      }
+    }
+    Lists l;
+    l.in.AddTail(g);
+    acGeLoopListOffset(&l.in, c.d, 2, kOffsetOutward, &l.out);
+    ASSERT_GE(l.out.GetCount(), 1);
+    const OffsetPoints m = Measure(l.out, {poly}, poly, kOffsetOutward);
+    EXPECT_GE(m.lo, c.d - 1e-3);
+    EXPECT_LE(m.hi, c.d / std::cos(7.5 * std::numbers::pi / 180));
+    EXPECT_EQ(m.wrongSide, 0);
+  }
+}
+
+}  // namespace
