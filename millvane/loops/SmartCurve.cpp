@@ -17,7 +17,9 @@ bool BoxesMeet(const double a[4], const double b[4], double m) {
 }
 
 // Keeps one end of an arc and moves the other to p, keeping the direction; the radius grows to
-// half the chord when too small, and the centre side that keeps the sweep closest wins.
+// half the chord when too small, and the centre side that keeps the sweep closest wins. Ends
+// that come to the same angle (a short arc's ends a hair apart) make an arc of no sweep or a
+// whole turn, whichever lies nearer the sweep it had.
 void RefitArc(CSmartArc* a, bool keepStart, const double p[2]) {
   double fixed[2];
   a->EvPoint(keepStart ? 0.0 : 1.0, fixed);
@@ -37,9 +39,11 @@ void RefitArc(CSmartArc* a, bool keepStart, const double p[2]) {
     double a0 = std::atan2(s[1] - c[1], s[0] - c[0]);
     double a1 = std::atan2(e[1] - c[1], e[0] - c[0]);
     if (ccw) {
-      while (a1 <= a0) a1 += 2 * std::numbers::pi;
+      while (a1 < a0) a1 += 2 * std::numbers::pi;
+      if (a1 == a0 && std::fabs(oldSweep) > std::numbers::pi) a1 += 2 * std::numbers::pi;
     } else {
-      while (a1 >= a0) a1 -= 2 * std::numbers::pi;
+      while (a1 > a0) a1 -= 2 * std::numbers::pi;
+      if (a1 == a0 && std::fabs(oldSweep) > std::numbers::pi) a1 -= 2 * std::numbers::pi;
     }
     const double diff = std::fabs((a1 - a0) - oldSweep);
     if (diff < bestDiff) {

@@ -1493,9 +1493,11 @@ CSmartLoop* CSmartLoop::OffsetWoundOutwards(CSmartCurve* chain, double d,
     loops = loops->next;
     l->next = l->prev = nullptr;
     l->ReverseLoop(1);
+    // A loop closed round no more than a sliver (where offsets about tips a hair apart cross
+    // one another) bounds nothing.
     double mid[2];
     l->curve->PointAtFraction(0.5, mid);
-    if (source.CloserThan(mid, d) || inside(mid)) {
+    if (source.CloserThan(mid, d) || inside(mid) || Sliver(l)) {
       delete l;
       continue;
     }

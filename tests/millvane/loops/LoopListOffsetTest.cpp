@@ -612,12 +612,24 @@ namespace {
 //   (bulging 104 where the first bulges 17), and a line home; offset by 32,000;
 // - a line up the y axis and back down a hair beside it, an arc of bulge 1/2 on to (-254.69, 0)
 //   that leaves the axis heading right and strays 2.26 beyond it, and a line home; offset by 65.
-// Every section end and middle lies outside the area the outline winds round, between d - tol
-// and d / cos 7.5 degrees (the sharp corners) from the outline.
+// - a zig-zag of 50 passes, each a thousandth beside the last, between points 23,250 apart, an
+//   arc of bulge 1.44 from its first tip back to its start and a line home along it; offset by
+//   32,000. Re-chaining healed joints a hair apart among the tips' offsets by turning short
+//   arcs into whole circles, points of which lay 14,385 nearer than the distance, in 79 loops
+//   beside the outline's, and 45 more loops closed round nothing.
+// The offset is one loop; every section end and middle lies outside the area the outline winds
+// round, between d - tol and d / cos 7.5 degrees (the sharp corners) from the outline.
 TEST(LoopListOffset, OffsetsOfAnOutlineComingBackBesideItselfKeepTheDistance) {
   struct V {
     double x, y, bulge;
   };
+  std::vector<V> zigzag;
+  const double hair = 1000.0 / 1048576;
+  for (int k = 0; k < 50; ++k) {
+    zigzag.push_back({-23250.9765625 + k * hair, 28.3203125, 0});
+    zigzag.push_back({(k + 1) * hair, 0, k == 0 ? 1.4375 : 0});
+  }
+  zigzag.push_back({23500, 0, 0});
   const struct {
     const char* name;
     std::vector<V> v;
@@ -633,17 +645,20 @@ TEST(LoopListOffset, OffsetsOfAnOutlineComingBackBesideItselfKeepTheDistance) {
        {{0, -254.6875, 0}, {0, -0.009765625, 0}, {9.5367431640625e-06, -254.6875, 0.5},
         {-254.6875, 0, 0}},
        65},
+      {"zig-zag", zigzag, 32000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const size_t n = c.v.size();
     auto* g = new CGeLoop;
     Pts poly;  // the outline with its arcs in 4096 chords each
+    double extent = 0;
     for (size_t i = 0; i < n; ++i) {
       const V& a = c.v[i];
       const V& b = c.v[(i + 1) % n];
       const double s[2] = {a.x, a.y}, e[2] = {b.x, b.y};
       poly.push_back({a.x, a.y});
+      extent = std::max({extent, std::fabs(a.x), std::fabs(a.y)});
       if (a.bulge == 0) {
         g->m_CurveList.AddTail(new CGeLine(s, e));
         continue;
@@ -660,9 +675,11 @@ TEST(LoopListOffset, OffsetsOfAnOutlineComingBackBesideItselfKeepTheDistance) {
     Lists l;
     l.in.AddTail(g);
     acGeLoopListOffset(&l.in, c.d, 2, kOffsetOutward, &l.out);
-    ASSERT_GE(l.out.GetCount(), 1);
+    // The offset's own tolerance, and the cleaning of the input rounding it to single precision.
+    const double tol = 1e-3 + 3e-7 * extent;
+    EXPECT_EQ(l.out.GetCount(), 1);
     const OffsetPoints m = Measure(l.out, {poly}, poly, kOffsetOutward);
-    EXPECT_GE(m.lo, c.d - 1e-3);
+    EXPECT_GE(m.lo, c.d - tol);
     EXPECT_LE(m.hi, c.d / std::cos(7.5 * std::numbers::pi / 180));
     EXPECT_EQ(m.wrongSide, 0);
   }

@@ -196,6 +196,28 @@ TEST(SmartCurve, ClosureAndJointHealing) {
     (s->next ? s->next : c.head)->StartPoint(n);
     EXPECT_LT(std::hypot(e[0] - n[0], e[1] - n[1]), 1e-9);
   }
+
+  // An arc 3e-4 long of radius 32,000 whose end is healed to the middle of a gap that lies
+  // 2e-12 from its start: both ends come to the same angle about either centre, and the arc
+  // stays short rather than running the whole circle round (as the joints of an offset of a
+  // zig-zag, re-chained, once did).
+  CSmartCurve h;
+  const double o[2] = {0, 0}, r = 32000, down = -std::numbers::pi / 2;
+  auto* first = new CSmartArc(o, r, down, down + 1e-8);
+  double s0[2], e0[2];
+  first->StartPoint(s0);
+  first->EndPoint(e0);
+  const double b0[2] = {2 * s0[0] - e0[0] + 4e-12, 2 * s0[1] - e0[1]};
+  const double c2[2] = {b0[0] - r * std::cos(down), b0[1] + r};
+  auto* second = new CSmartArc(c2, r, down, down - 1e-8);
+  double e1[2];
+  second->EndPoint(e1);
+  h.AppendSect(first);
+  h.AppendSect(second);
+  h.AppendSect(new CSmartLine(e1, s0));
+  h.HealJoints();
+  for (const CSmartSect* sect = h.head; sect; sect = sect->next)
+    EXPECT_LT(sect->Length(), 0.01);
 }
 
 TEST(SmartCurve, SplitFlagsAndFigureEightRechaining) {
