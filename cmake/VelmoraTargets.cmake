@@ -39,10 +39,13 @@ function(velmora_layer name)
   endif()
 endfunction()
 
-# velmora_test(<name> DIR <folder under tests/> DEPS <targets...> [ENV <VAR=value...>])
-# One GoogleTest program per source folder; every .cpp in the folder belongs to it.
+# velmora_test(<name> DIR <folder under tests/> DEPS <targets...> [ENV <VAR=value...>] [COST <s>])
+# One GoogleTest program per source folder; every .cpp in the folder belongs to it. COST is about
+# the seconds the program's cases take together in the optimised build: a run without timings of
+# its own (a fresh clone) starts the longest processes first, so that none is left running alone
+# at the end.
 function(velmora_test name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;COST" "DEPS;ENV" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -54,18 +57,22 @@ function(velmora_test name)
   # Test data (corpora of cases, sample files) lives in tests/data; the path is compiled in so a
   # test program finds it whatever folder it runs from.
   target_compile_definitions(${name} PRIVATE VELMORA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
-  if(ARG_ENV)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${ARG_ENV}")
-  elseif(VELMORA_TEST_SHARDS GREATER 0)
-    # A few processes per program, each running every n-th case: under the sanitizers a
-    # process's start costs 0.2 to 1.7 s of processor time, more than most cases. Programs with
-    # an environment of their own (a toolkit or a display) keep a process per case above.
+  if(VELMORA_TEST_SHARDS GREATER 0)
+    # A few processes per program, each running every n-th case: a process's start (loading the
+    # libraries, Qt's and the driver's set-up) costs more than most cases, several times more
+    # under the sanitizers (0.2 to 1.7 s of processor time).
     math(EXPR last "${VELMORA_TEST_SHARDS} - 1")
     foreach(shard RANGE ${last})
       add_test(NAME ${name}.shard${shard} COMMAND ${name})
-      set_tests_properties(${name}.shard${shard} PROPERTIES ENVIRONMENT
-                           "GTEST_TOTAL_SHARDS=${VELMORA_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      set(env ${ARG_ENV} GTEST_TOTAL_SHARDS=${VELMORA_TEST_SHARDS} GTEST_SHARD_INDEX=${shard})
+      set_tests_properties(${name}.shard${shard} PROPERTIES ENVIRONMENT "${env}")
+      if(ARG_COST)
+        math(EXPR cost "(${ARG_COST} + ${last}) / ${VELMORA_TEST_SHARDS}")
+        set_tests_properties(${name}.shard${shard} PROPERTIES COST ${cost})
+      endif()
     endforeach()
+  elseif(ARG_ENV)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${ARG_ENV}")
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   endif()
