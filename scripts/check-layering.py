@@ -208,7 +208,7 @@ def parse_calls(text, cml_dir, targets, variables, globs):
             t.kind, t.home = "test", cml_dir
             section = None
             for word in w[1:]:
-                if word in ("DIR", "DEPS", "ENV"):
+                if word in ("DIR", "DEPS", "ENV", "COST"):
                     section = word
                 elif section == "DIR":
                     t.folders.add(rel_join(cml_dir, expand(word, cml_dir, variables)))
