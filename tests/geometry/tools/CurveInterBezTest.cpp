@@ -36,7 +36,10 @@ CGeArc RandomArc(std::mt19937& rng) {
   std::uniform_real_distribution<double> u(-6, 6), ang(-std::numbers::pi, std::numbers::pi), rad(1, 8);
   CGeArc arc;
   const double c[2] = {u(rng), u(rng)};
-  EXPECT_EQ(arc.CreateCSEAngle(c, rad(rng), ang(rng), ang(rng)), 1);
+  // Drawn one by one: the arguments of a call are evaluated in whatever order the compiler
+  // picks, so drawing them there gave each compiler different arcs.
+  const double end = ang(rng), start = ang(rng), radius = rad(rng);
+  EXPECT_EQ(arc.CreateCSEAngle(c, radius, start, end), 1);
   arc.Discrete(gGetCurveDicTol());
   return arc;
 }
