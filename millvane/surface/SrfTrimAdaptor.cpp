@@ -414,7 +414,10 @@ CEdInterCurve* CSrfTrimAdaptor::AddUVCurve(double (*uvIn)[2], int count, CEdTrim
                                            bool extendStart, bool extendEnd) {
   if (!uvIn || count < 2 || !editor || !editor->m_pSurface) return nullptr;
   CGeTrimSurf* surface = editor->m_pSurface;
-  std::vector<double> uv(uvIn[0], uvIn[0] + 2 * size_t(count));
+  // Row by row: a pointer into the first pair may not step past that pair.
+  std::vector<double> uv;
+  uv.reserve(2 * size_t(count));
+  for (int i = 0; i < count; ++i) uv.insert(uv.end(), uvIn[i], uvIn[i] + 2);
   auto at = [&](int i) { return &uv[2 * size_t(i)]; };
   const _tagBox2D B = surface->m_uvBox;
   double size = 1e12;
