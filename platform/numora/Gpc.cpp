@@ -54,9 +54,37 @@ struct PointHash {
   }
 };
 
+// Whether rays from one point along a pair of directions and along another pair cross: one ray
+// of the second pair lies strictly between those of the first, counter-clockwise, and the other
+// strictly outside. Rays along one another tell nothing: false.
+bool PairsCross(const IntPoint& a, const IntPoint& b, const IntPoint& c, const IntPoint& d) {
+  auto cross = [](const IntPoint& u, const IntPoint& v) {
+    const __int128 l = static_cast<__int128>(u.X) * v.Y, r = static_cast<__int128>(u.Y) * v.X;
+    return (l > r) - (l < r);
+  };
+  auto dot = [](const IntPoint& u, const IntPoint& v) {
+    return static_cast<__int128>(u.X) * v.X + static_cast<__int128>(u.Y) * v.Y;
+  };
+  // The turn from a to x counter-clockwise, as a half (0 below a half turn) and a direction.
+  auto half = [&](const IntPoint& x) {
+    return cross(a, x) > 0 || (cross(a, x) == 0 && dot(a, x) > 0) ? 0 : 1;
+  };
+  auto before = [&](const IntPoint& x, const IntPoint& y) {
+    const int hx = half(x), hy = half(y);
+    return hx != hy ? hx < hy : cross(x, y) > 0;
+  };
+  for (const IntPoint* x : {&b, &c, &d})
+    if (cross(a, *x) == 0) return false;
+  if (cross(b, c) == 0 || cross(b, d) == 0 || cross(c, d) == 0) return false;
+  return before(c, b) != before(d, b);
+}
+
 // Clipper may join pieces that touch at a vertex into one contour that visits the vertex
 // twice. Such a contour is cut there into simple rings (a linear pass instead of Clipper's
-// own strictly-simple mode, which is many times slower on large inputs).
+// own strictly-simple mode, which is many times slower on large inputs). Cut at a vertex, the
+// contour's two passes through it are joined the other way round; where that makes them cross
+// (a spike run back beside another edge through the vertex), the pieces would lie across one
+// another, and the contour is not cut there.
 void SplitAtRepeats(const Path& path, Paths& rings) {
   // Most contours visit no vertex twice: a sorted copy shows it without a map.
   Path sorted(path);
@@ -67,11 +95,38 @@ void SplitAtRepeats(const Path& path, Paths& rings) {
     if (path.size() >= 3) rings.push_back(path);
     return;
   }
+  // Started at a vertex visited once, every vertex met again has a point before its first visit.
+  size_t start = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    const IntPoint& p = path[i];
+    auto lo = std::lower_bound(sorted.begin(), sorted.end(), p,
+                               [](const IntPoint& a, const IntPoint& b) {
+                                 return a.X < b.X || (a.X == b.X && a.Y < b.Y);
+                               });
+    if (lo + 1 == sorted.end() || !(lo[1] == p)) {
+      start = i;
+      break;
+    }
+  }
+  const size_t n = path.size();
   Path stack;
-  stack.reserve(path.size());
+  stack.reserve(n);
   std::unordered_map<IntPoint, size_t, PointHash> at;
-  for (const IntPoint& p : path) {
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = (start + k) % n;
+    const IntPoint& p = path[i];
     auto it = at.find(p);
+    if (it != at.end() && it->second > 0 && it->second + 1 < stack.size()) {
+      const size_t first = it->second;
+      auto from = [&p](const IntPoint& q) { return IntPoint(q.X - p.X, q.Y - p.Y); };
+      const IntPoint in1 = from(stack[first - 1]), out1 = from(stack[first + 1]);
+      const IntPoint in2 = from(stack.back()), out2 = from(path[(i + 1) % n]);
+      if (PairsCross(in1, out2, in2, out1) && !PairsCross(in1, out1, in2, out2)) {
+        it->second = stack.size();
+        stack.push_back(p);
+        continue;
+      }
+    }
     if (it == at.end()) {
       at.emplace(p, stack.size());
       stack.push_back(p);
@@ -80,7 +135,10 @@ void SplitAtRepeats(const Path& path, Paths& rings) {
     // The points after the first visit close a ring that starts at p.
     const size_t first = it->second;
     Path ring(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
-    for (size_t i = first + 1; i < stack.size(); ++i) at.erase(stack[i]);
+    for (size_t j = first + 1; j < stack.size(); ++j) {
+      auto v = at.find(stack[j]);
+      if (v != at.end() && v->second == j) at.erase(v);
+    }
     stack.resize(first + 1);
     if (ring.size() >= 3) rings.push_back(std::move(ring));
   }
