@@ -9,6 +9,7 @@
 // Flags byte: bit 0 outward, else inward.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -23,10 +24,13 @@ namespace {
 // The winding number of an outline given as a polygon and the arcs its edges are chords of
 // (fuzzgeo::Winding, the same sum of the same terms, with each chord's fuzzgeo::ArcTerm): the
 // arcs count as arcs, so that a sliver between two arcs crossing at a shallow angle, thinner
-// than the chords' sag, keeps its winding. Read through bands of y: only edges whose y range
-// (with the sliver beyond a chord) meets the band of the point can count, so an offset of
-// thousands of sections checked at 33 points each costs a few edges per point, not the whole
-// polygon. Edges spanning many bands are read by every point.
+// than the chords' sag, keeps its winding. Only edges whose y range (with the sliver beyond a
+// chord) holds the point can count, so the edges are indexed by the bands of y they span: a
+// tree over the bands keeps each edge at the few nodes that together cover its bands, and a
+// point reads the nodes from its band's leaf to the root, that is just the edges spanning its
+// band. An offset of thousands of sections checked at 33 points each then costs the edges
+// passing each point's height, not the whole polygon, however far the chords of long arcs run
+// over one another.
 class BandedWinding {
  public:
   BandedWinding(const std::vector<std::array<double, 2>>& poly,
@@ -39,29 +43,30 @@ class BandedWinding {
       lo_ = std::min(lo_, poly[i][1] - Bulge(i));
       hi_ = std::max(hi_, poly[i][1] + Bulge(i));
     }
-    bands_.resize(std::clamp<size_t>(n / 2, 1, 4096));
-    h_ = (hi_ - lo_) / double(bands_.size());
+    bands_ = std::clamp<size_t>(n / 2, 1, 4096);
+    h_ = (hi_ - lo_) / double(bands_);
     if (!(h_ > 0.0) || !std::isfinite(h_)) {
-      bands_.assign(1, {});
+      bands_ = 1;
       h_ = 0.0;
     }
+    leaves_ = std::bit_ceil(bands_);
+    nodes_.resize(2 * leaves_);
     for (size_t i = 0; i < n; ++i) {
       const double y0 = std::min(poly[i][1], poly[(i + 1) % n][1]) - Bulge(i);
       const double y1 = std::max(poly[i][1], poly[(i + 1) % n][1]) + Bulge(i);
-      const size_t b0 = Band(y0), b1 = Band(y1);
-      if (b1 - b0 > 16) {
-        wide_.push_back(i);
-        continue;
+      // The nodes covering bands [Band(y0), Band(y1)], from both ends inwards.
+      for (size_t l = Band(y0) + leaves_, r = Band(y1) + leaves_ + 1; l < r; l /= 2, r /= 2) {
+        if (l & 1) nodes_[l++].push_back(i);
+        if (r & 1) nodes_[--r].push_back(i);
       }
-      for (size_t b = b0; b <= b1; ++b) bands_[b].push_back(i);
     }
   }
 
   int At(double x, double y) const {
     if (poly_.empty() || !(y >= lo_ && y <= hi_)) return 0;
     int w = 0;
-    for (size_t i : bands_[Band(y)]) w += Term(i, x, y);
-    for (size_t i : wide_) w += Term(i, x, y);
+    for (size_t node = Band(y) + leaves_; node >= 1; node /= 2)
+      for (size_t i : nodes_[node]) w += Term(i, x, y);
     return w;
   }
 
@@ -69,7 +74,7 @@ class BandedWinding {
   size_t Band(double y) const {
     if (!(h_ > 0.0)) return 0;
     const double b = std::floor((y - lo_) / h_);
-    return size_t(std::clamp(b, 0.0, double(bands_.size() - 1)));
+    return size_t(std::clamp(b, 0.0, double(bands_ - 1)));
   }
   // How far the arc of edge i strays from its chord (nothing for a line).
   double Bulge(size_t i) const {
@@ -91,8 +96,9 @@ class BandedWinding {
 
   const std::vector<std::array<double, 2>>& poly_;
   const std::vector<fuzzgeo::ChordOf>& chords_;
-  std::vector<std::vector<size_t>> bands_;
-  std::vector<size_t> wide_;
+  // Tree over the bands: node k has children 2k and 2k + 1, the leaves start at leaves_.
+  std::vector<std::vector<size_t>> nodes_;
+  size_t bands_ = 1, leaves_ = 1;
   double lo_ = 0, hi_ = 0, h_ = 0;
 };
 
