@@ -595,7 +595,12 @@ inline void LeftOf(const double t[2], double n[2]) {
 std::array<double, 4> TangentsOf(const Sec& a) {
   std::array<double, 4> t;
   Tangent(a, false, t.data());
-  Tangent(a, true, t.data() + 2);
+  if (a.arc) {
+    Tangent(a, true, t.data() + 2);
+  } else {  // a line's is the same at both ends
+    t[2] = t[0];
+    t[3] = t[1];
+  }
   return t;
 }
 
@@ -1021,8 +1026,11 @@ bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
   Scratch& w = Local();
   if (!Read(loop, w.src)) return false;
   double span = d;
-  for (const Sec& a : w.src)
-    for (double v : a.box) span = std::max(span, std::fabs(v));
+  for (const Sec& a : w.src) {
+    const double lo = std::max(std::fabs(a.box[0]), std::fabs(a.box[1]));
+    const double hi = std::max(std::fabs(a.box[2]), std::fabs(a.box[3]));
+    span = std::max(span, std::max(lo, hi));
+  }
   if (!(span <= 1e9)) return false;
   const double tol = 1e-9 * (1.0 + span), jtol = 1e2 * tol;
   double first[2];
