@@ -19,7 +19,9 @@ struct gpc_polygon {
   gpc_vertex_list* contour;
 };
 
-enum gpc_op {
+// Stored as an int, so that an operation code read from elsewhere and out of range is a value
+// gpc_polygon_clip can refuse rather than one the program may not hold.
+enum gpc_op : int {
   GPC_DIFF = 0,  // subject minus clip
   GPC_INT = 1,
   GPC_XOR = 2,
