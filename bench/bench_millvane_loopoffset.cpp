@@ -173,11 +173,10 @@ double CavcOnce(const std::vector<std::array<double, 2>>& p, double d) {
   return CavcArea(v, d);
 }
 
-// Summed signed area of kernel loops of lines and arcs, exactly: the chords' shoelace and the
-// segments between the arcs and their chords (the loops' own areas come from points in single
-// precision).
-double LoopListArea(CGeLoopList& list) {
-  double area = 0.0;
+// Calls curve(g, start, end) for every curve of every loop of the list, in order, and
+// loopEnd() after each loop's last curve.
+template <class CurveFn, class LoopEndFn>
+void ForEachCurve(CGeLoopList& list, CurveFn&& curve, LoopEndFn&& loopEnd) {
   for (POSITION pos = list.GetHeadPosition(); pos;) {
     CGeLoop* r = list.GetNext(pos);
     for (POSITION c = r->m_CurveList.GetHeadPosition(); c;) {
@@ -185,14 +184,28 @@ double LoopListArea(CGeLoopList& list) {
       double a[2], b[2];
       g->GetStartPoint(a);
       g->GetEndPoint(b);
-      area += 0.5 * (a[0] * b[1] - b[0] * a[1]);
-      if (g->GetType() == 2) {
-        const auto* arc = static_cast<CGeArc*>(g);
-        const double rr = arc->m_dRadius, w = arc->m_dSweep;
-        area += 0.5 * rr * rr * (w - std::sin(w));
-      }
+      curve(g, a, b);
     }
+    loopEnd();
   }
+}
+
+// Summed signed area of kernel loops of lines and arcs, exactly: the chords' shoelace and the
+// segments between the arcs and their chords (the loops' own areas come from points in single
+// precision).
+double LoopListArea(CGeLoopList& list) {
+  double area = 0.0;
+  ForEachCurve(
+      list,
+      [&](CGeCurve* g, const double* a, const double* b) {
+        area += 0.5 * (a[0] * b[1] - b[0] * a[1]);
+        if (g->GetType() == 2) {
+          const auto* arc = static_cast<CGeArc*>(g);
+          const double rr = arc->m_dRadius, w = arc->m_dSweep;
+          area += 0.5 * rr * rr * (w - std::sin(w));
+        }
+      },
+      [] {});
   return area;
 }
 
@@ -345,22 +358,17 @@ void OffsetBulgeList(CGeLoopList& in, double d, CGeLoopList& out) {
 // vector and sweep), to tell whether an offset left its input as it was.
 std::vector<double> LoopListPrint(CGeLoopList& list) {
   std::vector<double> f;
-  for (POSITION pos = list.GetHeadPosition(); pos;) {
-    CGeLoop* r = list.GetNext(pos);
-    for (POSITION c = r->m_CurveList.GetHeadPosition(); c;) {
-      CGeCurve* g = r->m_CurveList.GetNext(c);
-      double a[2], b[2];
-      g->GetStartPoint(a);
-      g->GetEndPoint(b);
-      f.insert(f.end(), {double(g->GetType()), a[0], a[1], b[0], b[1]});
-      if (g->GetType() == 2) {
-        const auto* arc = static_cast<CGeArc*>(g);
-        f.insert(f.end(), {arc->m_ptCenter[0], arc->m_ptCenter[1], arc->m_dRadius, arc->m_vStart[0],
-                           arc->m_vStart[1], arc->m_dSweep});
-      }
-    }
-    f.push_back(-1.0);
-  }
+  ForEachCurve(
+      list,
+      [&](CGeCurve* g, const double* a, const double* b) {
+        f.insert(f.end(), {double(g->GetType()), a[0], a[1], b[0], b[1]});
+        if (g->GetType() == 2) {
+          const auto* arc = static_cast<CGeArc*>(g);
+          f.insert(f.end(), {arc->m_ptCenter[0], arc->m_ptCenter[1], arc->m_dRadius,
+                             arc->m_vStart[0], arc->m_vStart[1], arc->m_dSweep});
+        }
+      },
+      [&] { f.push_back(-1.0); });
   return f;
 }
 
