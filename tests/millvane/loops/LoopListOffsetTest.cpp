@@ -455,6 +455,38 @@ TEST(LoopListOffset, HairlineTrianglesLeaveNoSliverBehind) {
 
 namespace {
 
+// A vertex of an outline and the bulge of the section leaving it (0: a line).
+struct BulgeVertexOfOutline {
+  double x, y, bulge;
+};
+
+// The kernel loop through the vertices, each section a line or an arc by its bulge, and the same
+// outline as a polygon with every arc in `chords` chords. False if an arc cannot be made.
+bool KernelLoopAndChords(const std::vector<BulgeVertexOfOutline>& v, int chords, CGeLoop*& g,
+                         Pts& poly) {
+  g = new CGeLoop;
+  const size_t n = v.size();
+  for (size_t i = 0; i < n; ++i) {
+    const BulgeVertexOfOutline& a = v[i];
+    const BulgeVertexOfOutline& b = v[(i + 1) % n];
+    const double s[2] = {a.x, a.y}, e[2] = {b.x, b.y};
+    poly.push_back({a.x, a.y});
+    if (a.bulge == 0) {
+      g->m_CurveList.AddTail(new CGeLine(s, e));
+      continue;
+    }
+    auto* arc = new CGeArc;
+    g->m_CurveList.AddTail(arc);
+    if (!arc->CreateSEAngle(s, e, 4 * std::atan(a.bulge))) return false;
+    for (int k = 1; k < chords; ++k) {
+      double p[2];
+      arc->EvPos(double(k) / chords, p, 0);
+      poly.push_back({p[0], p[1]});
+    }
+  }
+  return true;
+}
+
 // Outlines whose region the walk along them cannot settle, so that it comes back from the polygon
 // clipper with the arcs as chords, offset inwards (fuzz finds). The chords went through the offset
 // one by one (thousands of sections); runs of chords are put back as arcs first. Every section end
@@ -463,9 +495,7 @@ namespace {
 // - some 25 million across, run back and forth along arcs a unit apart, of radius above ten
 //   million: no arc takes more than 4096 chords, which then stray from it by over a unit.
 TEST(LoopListOffset, RegionOfChordsIsOffsetAsArcs) {
-  struct V {
-    double x, y, bulge;
-  };
+  using V = BulgeVertexOfOutline;
   struct Case {
     const char* name;
     std::vector<V> v;
@@ -504,29 +534,12 @@ TEST(LoopListOffset, RegionOfChordsIsOffsetAsArcs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const size_t n = c.v.size();
-    auto* g = new CGeLoop;
+    CGeLoop* g = nullptr;
     Pts poly;  // the outline with its arcs in 2048 chords each
-    for (size_t i = 0; i < n; ++i) {
-      const V& a = c.v[i];
-      const V& b = c.v[(i + 1) % n];
-      const double s[2] = {a.x, a.y}, e[2] = {b.x, b.y};
-      poly.push_back({a.x, a.y});
-      if (a.bulge == 0) {
-        g->m_CurveList.AddTail(new CGeLine(s, e));
-        continue;
-      }
-      auto* arc = new CGeArc;
-      ASSERT_TRUE(arc->CreateSEAngle(s, e, 4 * std::atan(a.bulge)));
-      g->m_CurveList.AddTail(arc);
-      for (int k = 1; k < 2048; ++k) {
-        double p[2];
-        arc->EvPos(k / 2048.0, p, 0);
-        poly.push_back({p[0], p[1]});
-      }
-    }
+    const bool made = KernelLoopAndChords(c.v, 2048, g, poly);
     Lists l;
     l.in.AddTail(g);
+    ASSERT_TRUE(made);
     acGeLoopListOffset(&l.in, c.d, 2, kOffsetInward, &l.out);
     ASSERT_GE(l.out.GetCount(), 1);
     int sections = 0;
@@ -620,9 +633,7 @@ namespace {
 // The offset is one loop; every section end and middle lies outside the area the outline winds
 // round, between d - tol and d / cos 7.5 degrees (the sharp corners) from the outline.
 TEST(LoopListOffset, OffsetsOfAnOutlineComingBackBesideItselfKeepTheDistance) {
-  struct V {
-    double x, y, bulge;
-  };
+  using V = BulgeVertexOfOutline;
   std::vector<V> zigzag;
   const double hair = 1000.0 / 1048576;
   for (int k = 0; k < 50; ++k) {
@@ -649,31 +660,14 @@ TEST(LoopListOffset, OffsetsOfAnOutlineComingBackBesideItselfKeepTheDistance) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const size_t n = c.v.size();
-    auto* g = new CGeLoop;
+    CGeLoop* g = nullptr;
     Pts poly;  // the outline with its arcs in 4096 chords each
-    double extent = 0;
-    for (size_t i = 0; i < n; ++i) {
-      const V& a = c.v[i];
-      const V& b = c.v[(i + 1) % n];
-      const double s[2] = {a.x, a.y}, e[2] = {b.x, b.y};
-      poly.push_back({a.x, a.y});
-      extent = std::max({extent, std::fabs(a.x), std::fabs(a.y)});
-      if (a.bulge == 0) {
-        g->m_CurveList.AddTail(new CGeLine(s, e));
-        continue;
-      }
-      auto* arc = new CGeArc;
-      ASSERT_TRUE(arc->CreateSEAngle(s, e, 4 * std::atan(a.bulge)));
-      g->m_CurveList.AddTail(arc);
-      for (int k = 1; k < 4096; ++k) {
-        double p[2];
-        arc->EvPos(k / 4096.0, p, 0);
-        poly.push_back({p[0], p[1]});
-      }
-    }
+    const bool made = KernelLoopAndChords(c.v, 4096, g, poly);
     Lists l;
     l.in.AddTail(g);
+    ASSERT_TRUE(made);
+    double extent = 0;
+    for (const auto& a : c.v) extent = std::max({extent, std::fabs(a.x), std::fabs(a.y)});
     acGeLoopListOffset(&l.in, c.d, 2, kOffsetOutward, &l.out);
     // The offset's own tolerance, and the cleaning of the input rounding it to single precision.
     const double tol = 1e-3 + 3e-7 * extent;
