@@ -3,6 +3,7 @@
 #include "millvane/loops/SmartLoopOffsetSmall.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "geometry/shapes2d/GeLoop.h"
 #include "geometry/shapes2d/GePolyline.h"
 #include "geometry/shapes2d/GeRegion.h"
+#include "millvane/loops/BoxGrid.h"
 #include "platform/numora/Point2d.h"
 #include "platform/vurode/Accessors.h"
 
@@ -38,9 +40,8 @@ bool LeanChanges(CGeLoop* loop) {
 }
 
 // Lines, arcs, circles and polylines of a kernel loop as a chain; null when nothing converts.
-CSmartCurve* ChainOf(CGeLoop* loop, bool lean) {
+CSmartCurve* SectionsOf(CGeLoop* loop) {
   if (!loop || loop->m_CurveList.IsEmpty()) return nullptr;
-  if (lean && LeanChanges(loop)) loop->Lean(2.0 * gGetCurveDicTol(), 2.9670597283898);
   auto* c = new CSmartCurve;
   for (POSITION pos = loop->m_CurveList.GetHeadPosition(); pos;) {
     CGeCurve* g = loop->m_CurveList.GetNext(pos);
@@ -86,6 +87,128 @@ CSmartCurve* ChainOf(CGeLoop* loop, bool lean) {
     return nullptr;
   }
   return c;
+}
+
+// The float key of a line's ends: Lean rounds every vertex it keeps to single precision, so a
+// line it kept as it was has the key of the line it came from.
+using LineKey = std::array<float, 4>;
+LineKey KeyOf(const CSmartSect* s) {
+  double a[2], b[2];
+  s->StartPoint(a);
+  s->EndPoint(b);
+  return {float(a[0]), float(a[1]), float(b[0]), float(b[1])};
+}
+
+// The distance from c to the segment ab.
+double PointSegmentDistance(const double a[2], const double b[2], const double c[2]) {
+  const double e[2] = {b[0] - a[0], b[1] - a[1]}, ee = e[0] * e[0] + e[1] * e[1];
+  const double t = ee > 0.0 ? std::clamp(((c[0] - a[0]) * e[0] + (c[1] - a[1]) * e[1]) / ee, 0.0, 1.0) : 0.0;
+  return std::hypot(a[0] + t * e[0] - c[0], a[1] + t * e[1] - c[1]);
+}
+
+// The distance between the segments pq and uv (none where they cross).
+double SegmentDistance(const double p[2], const double q[2], const double u[2], const double v[2]) {
+  auto side = [](const double a[2], const double b[2], const double c[2]) {
+    return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+  };
+  const double s1 = side(p, q, u), s2 = side(p, q, v), s3 = side(u, v, p), s4 = side(u, v, q);
+  if (((s1 < 0.0 && s2 > 0.0) || (s1 > 0.0 && s2 < 0.0)) && ((s3 < 0.0 && s4 > 0.0) || (s3 > 0.0 && s4 < 0.0)))
+    return 0.0;
+  return std::min({PointSegmentDistance(p, q, u), PointSegmentDistance(p, q, v),
+                   PointSegmentDistance(u, v, p), PointSegmentDistance(u, v, q)});
+}
+
+// Whether thinning folded the outline onto itself: a line of the leaned outline that is not one
+// of the outline's own (vertices within tol of it were dropped), longer than 4 tol, touches or
+// crosses, more than 2 tol from its ends, another stretch of the leaned outline running back
+// against it (within 30 degrees). Thinning moves no point farther than tol, but where the
+// outline comes back that near beside itself it can close the hole between the two passes (a
+// sliver a hundredth wide and hundreds long, whose one side is thinned onto the other): the
+// passes then run along each other both ways and bound nothing, and an inward offset runs
+// across the hole as if it were not there. A hole the thinning only narrows stays a hole.
+bool ThinningFolds(const CSmartCurve& before, const CSmartCurve& leaned, double tol) {
+  std::vector<LineKey> own;
+  for (const CSmartSect* s = before.head; s; s = s->next)
+    if (s->IsLine()) own.push_back(KeyOf(s));
+  std::sort(own.begin(), own.end());
+  std::vector<const CSmartSect*> made;
+  for (const CSmartSect* s = leaned.head; s; s = s->next)
+    if (s->IsLine() && s->Length() > 4.0 * tol && !std::binary_search(own.begin(), own.end(), KeyOf(s)))
+      made.push_back(s);
+  if (made.empty()) return false;
+  // The leaned outline as segments: lines as they are, arcs in chords straying at most sag.
+  struct Piece {
+    std::array<double, 4> seg;
+    const CSmartSect* of;
+    double sag;
+  };
+  std::vector<Piece> pieces;
+  std::vector<std::array<double, 4>> boxes;
+  for (const CSmartSect* s = leaned.head; s; s = s->next) {
+    int m = 1;
+    double sag = 0.0;
+    if (s->IsArc()) {
+      const auto* a = static_cast<const CSmartArc*>(s);
+      const double step = a->radius > tol ? 2.0 * std::acos(1.0 - 0.25 * tol / a->radius) : 0.5;
+      const double steps = std::ceil(std::fabs(a->Sweep()) / step);
+      m = std::isfinite(steps) ? int(std::clamp(steps, 1.0, 256.0)) : 1;
+      sag = a->radius * (1.0 - std::cos(0.5 * std::fabs(a->Sweep()) / m));
+      if (!std::isfinite(sag)) return true;
+    }
+    for (int k = 0; k < m; ++k) {
+      double p[2], q[2];
+      s->EvPoint(double(k) / m, p);
+      s->EvPoint(double(k + 1) / m, q);
+      pieces.push_back({{p[0], p[1], q[0], q[1]}, s, sag});
+      boxes.push_back({std::min(p[0], q[0]) - sag, std::min(p[1], q[1]) - sag,
+                       std::max(p[0], q[0]) + sag, std::max(p[1], q[1]) + sag});
+    }
+  }
+  CBoxGrid grid(boxes);
+  std::vector<int> near;
+  const double against = -std::cos(std::numbers::pi / 6);  // within 30 degrees of running back
+  for (const CSmartSect* s : made) {
+    double a[2], b[2];
+    s->StartPoint(a);
+    s->EndPoint(b);
+    const double len = P2D_Dist(a, b);
+    const double u[2] = {(b[0] - a[0]) / len, (b[1] - a[1]) / len};
+    const double p[2] = {a[0] + 2.0 * tol * u[0], a[1] + 2.0 * tol * u[1]};
+    const double q[2] = {b[0] - 2.0 * tol * u[0], b[1] - 2.0 * tol * u[1]};
+    const double box[4] = {std::min(p[0], q[0]), std::min(p[1], q[1]), std::max(p[0], q[0]),
+                           std::max(p[1], q[1])};
+    // Touching, to some sixteen places of single precision (Lean's rounding).
+    const double touch = 1e-6 * (1.0 + std::max({std::fabs(a[0]), std::fabs(a[1]), std::fabs(b[0]), std::fabs(b[1])}));
+    grid.Query(box, touch, near, false);
+    for (int i : near) {
+      const Piece& t = pieces[size_t(i)];
+      if (t.of == s) continue;
+      const double e[2] = {t.seg[2] - t.seg[0], t.seg[3] - t.seg[1]};
+      const double el = std::hypot(e[0], e[1]);
+      if (!(el > 0.0) || (u[0] * e[0] + u[1] * e[1]) > against * el) continue;
+      if (SegmentDistance(p, q, &t.seg[0], &t.seg[2]) <= touch + t.sag) return true;
+    }
+  }
+  return false;
+}
+
+// The loop as a chain, thinned first when lean is set (Lean within twice the curve tolerance;
+// the loop is changed in place) unless the thinning would fold it onto itself (ThinningFolds):
+// the loop is then left as it was.
+CSmartCurve* ChainOf(CGeLoop* loop, bool lean) {
+  if (!loop || loop->m_CurveList.IsEmpty()) return nullptr;
+  if (lean && LeanChanges(loop)) {
+    const double tol = 2.0 * gGetCurveDicTol();
+    std::unique_ptr<CGeLoop> before(loop->Copy());
+    loop->Lean(tol, 2.9670597283898);
+    std::unique_ptr<CSmartCurve> was(SectionsOf(before.get())), now(SectionsOf(loop));
+    if (was && now && ThinningFolds(*was, *now, tol)) {
+      geDelCurveList(&loop->m_CurveList);
+      while (!before->m_CurveList.IsEmpty()) loop->m_CurveList.AddTail(before->m_CurveList.RemoveHead());
+      return was.release();
+    }
+  }
+  return SectionsOf(loop);
 }
 
 CGeLoop* GeLoopOf(const CSmartLoop* l) { return l->curve ? acGeLoopOfChain(l->curve) : nullptr; }

@@ -680,3 +680,48 @@ TEST(LoopListOffset, OffsetsOfAnOutlineComingBackBesideItselfKeepTheDistance) {
 }
 
 }  // namespace
+
+namespace {
+
+// Outlines that come back beside themselves a hundredth off, closing round a sliver hole some
+// hundreds long: the hole's one side is a line through a vertex that lies within the cleaning's
+// thinning tolerance (twice the curve tolerance, 0.02) of the line through its neighbours, whose
+// other neighbour lies on the hole's other side. Thinned away, that vertex folded the hole's
+// sides onto each other: they then ran along each other both ways and bounded nothing, and the
+// inward offset ran over the hole, 0.003 from its sides. The outline is now offset unthinned.
+// - a square with the hole reaching in from a vertex of its bottom side, passed twice;
+// - a fuzz find: a line down from the hole's top, a spike up and down beside it, an arc of bulge
+//   1/2 out to (-158.39, 255), a line back to the hole's foot and the hole's other side.
+// Every section end and middle lies in the area the outline winds round, the distance from it.
+TEST(LoopListOffset, InwardOffsetKeepsTheDistanceFromASliverHole) {
+  using V = BulgeVertexOfOutline;
+  const struct {
+    const char* name;
+    std::vector<V> v;
+  } cases[] = {
+      {"square with a sliver hole",
+       {{-100, -100, 0}, {0, -100, 0}, {-0.009, 150, 0}, {0.009, 160, 0}, {0, -100, 0},
+        {100, -100, 0}, {100, 200, 0}, {-100, 200, 0}}},
+      {"spikes along a line",
+       {{0.009765625, 7.998046875, 0}, {0, -254.6875, 0}, {0, 1.875, 0},
+        {9.5367431640625e-06, -254.6875, 0.5}, {-158.388671875, 255, 0}, {0, -254.6875, 0},
+        {-0.009765625, -2.12890625, 0}, {-0.0098133087158203125, -2.1285152435302734, 0}}},
+  };
+  const double d = 2.5;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CGeLoop* g = nullptr;
+    Pts poly;  // the outline with its arcs in 2048 chords each
+    const bool made = KernelLoopAndChords(c.v, 2048, g, poly);
+    Lists l;
+    l.in.AddTail(g);
+    ASSERT_TRUE(made);
+    acGeLoopListOffset(&l.in, d, 2, kOffsetInward, &l.out);
+    ASSERT_GE(l.out.GetCount(), 1);
+    const OffsetPoints m = Measure(l.out, WoundArea(poly), poly, kOffsetInward);
+    EXPECT_GE(m.lo, d - 1e-3);
+    EXPECT_EQ(m.wrongSide, 0);
+  }
+}
+
+}  // namespace
