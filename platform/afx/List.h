@@ -1,5 +1,8 @@
 // CList: a doubly linked list of values. A POSITION is the address of a node: it stays valid
 // while other nodes are inserted or removed, and becomes invalid only when its own node goes.
+// Nodes are carved from blocks of nBlockSize: a removed node's place goes on a free chain for the
+// next insertion, and the blocks are freed when the list empties or is destroyed, so a list of a
+// few dozen elements costs a couple of allocations rather than one per element.
 // Misuse that can be detected (a null position, the head of an empty list) throws
 // CInvalidArgException; allocation failure throws CMemoryException.
 #pragma once
@@ -8,6 +11,7 @@
 #include "platform/afx/Object.h"
 
 #include <new>
+#include <type_traits>
 #include <utility>
 
 struct AfxPositionTag;
@@ -26,8 +30,8 @@ class CList : public CObject {
   using BASE_TYPE = TYPE;
   using BASE_ARG_TYPE = ARG_TYPE;
 
-  // Nodes are allocated one by one, so the block size only keeps callers' signatures.
-  explicit CList(INT_PTR nBlockSize = 10) { (void)nBlockSize; }
+  // A block size below one is taken as one.
+  explicit CList(INT_PTR nBlockSize = 10) : m_nBlockSize(nBlockSize < 1 ? 1 : nBlockSize) {}
   CList(const CList&) = delete;
   CList& operator=(const CList&) = delete;
   ~CList() override { RemoveAll(); }
@@ -59,13 +63,11 @@ class CList : public CObject {
     for (INT_PTR i = 0; i < n; ++i, p = p->pNext) AddTail(p->data);
   }
   void RemoveAll() {
-    for (CNode* p = m_pNodeHead; p;) {
-      CNode* next = p->pNext;
-      delete p;
-      p = next;
-    }
+    if constexpr (!std::is_trivially_destructible_v<TYPE>)
+      for (CNode* p = m_pNodeHead; p; p = p->pNext) p->data.~TYPE();
     m_pNodeHead = m_pNodeTail = nullptr;
     m_nCount = 0;
+    FreeBlocks();
   }
 
   POSITION GetHeadPosition() const { return ToPos(m_pNodeHead); }
@@ -108,6 +110,13 @@ class CList : public CObject {
   }
 
  private:
+  // A node's place in a block: a node, or free and linked into the free chain. A block's first
+  // slot links it to the block allocated before it.
+  union Slot {
+    Slot* pNext;
+    alignas(CNode) unsigned char node[sizeof(CNode)];
+  };
+
   static POSITION ToPos(CNode* p) { return reinterpret_cast<POSITION>(p); }
   static CNode* Node(POSITION pos) {
     if (!pos) AfxThrowInvalidArgException();
@@ -119,11 +128,17 @@ class CList : public CObject {
   }
 
   POSITION InsertNode(CNode* prev, CNode* next, ARG_TYPE value) {
+    if (!m_pFree) NewBlock();
+    Slot* slot = m_pFree;
+    m_pFree = slot->pNext;
     CNode* n;
     try {
-      n = new CNode{next, prev, value};
-    } catch (const std::bad_alloc&) {
-      AfxThrowMemoryException();
+      n = ::new (static_cast<void*>(slot->node)) CNode{next, prev, value};
+    } catch (...) {
+      // A copy that throws leaves the list as it was.
+      slot->pNext = m_pFree;
+      m_pFree = slot;
+      throw;
     }
     (prev ? prev->pNext : m_pNodeHead) = n;
     (next ? next->pPrev : m_pNodeTail) = n;
@@ -136,11 +151,44 @@ class CList : public CObject {
     (n->pNext ? n->pNext->pPrev : m_pNodeTail) = n->pPrev;
     --m_nCount;
     TYPE value(std::move(n->data));
-    delete n;
+    n->~CNode();
+    Slot* slot = std::launder(reinterpret_cast<Slot*>(n));
+    slot->pNext = m_pFree;
+    m_pFree = slot;
+    if (m_nCount == 0) FreeBlocks();
     return value;
+  }
+
+  // A block of m_nBlockSize free slots after its link, handed out in address order.
+  void NewBlock() {
+    Slot* block;
+    try {
+      block = new Slot[size_t(m_nBlockSize) + 1];
+    } catch (const std::bad_alloc&) {
+      AfxThrowMemoryException();
+    }
+    block[0].pNext = m_pBlocks;
+    m_pBlocks = block;
+    for (INT_PTR i = m_nBlockSize; i >= 1; --i) {
+      block[i].pNext = m_pFree;
+      m_pFree = &block[i];
+    }
+  }
+
+  // Frees every block; the nodes in them are gone or destroyed.
+  void FreeBlocks() {
+    while (m_pBlocks) {
+      Slot* next = m_pBlocks[0].pNext;
+      delete[] m_pBlocks;
+      m_pBlocks = next;
+    }
+    m_pFree = nullptr;
   }
 
   CNode* m_pNodeHead = nullptr;
   CNode* m_pNodeTail = nullptr;
   INT_PTR m_nCount = 0;
+  Slot* m_pFree = nullptr;    // the free chain
+  Slot* m_pBlocks = nullptr;  // the newest block, linked to the older ones
+  INT_PTR m_nBlockSize;
 };

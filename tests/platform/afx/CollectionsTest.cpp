@@ -6,6 +6,8 @@
 #include <list>
 #include <memory>
 #include <random>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -70,6 +72,70 @@ TEST(CList, MatchesAReferenceListUnderRandomEdits) {
   }
   EXPECT_EQ(Contents(list), std::vector<int>(ref.begin(), ref.end()));
   for (const auto& [pos, it] : handles) ASSERT_EQ(list.GetAt(pos), *it);
+}
+
+// Values that count themselves and can be told to fail their next copy.
+struct Counted {
+  static inline int live = 0;
+  static inline bool failNextCopy = false;
+  int v;
+  explicit Counted(int x) : v(x) { ++live; }
+  Counted(const Counted& o) : v(o.v) {
+    if (failNextCopy) {
+      failNextCopy = false;
+      throw std::runtime_error("copy");
+    }
+    ++live;
+  }
+  Counted(Counted&& o) noexcept : v(o.v) { ++live; }
+  Counted& operator=(const Counted&) = default;
+  ~Counted() { --live; }
+  bool operator==(const Counted& o) const { return v == o.v; }
+};
+
+TEST(CList, NodesFromBlocksAreBuiltAndDestroyedOnce) {
+  for (INT_PTR blockSize : {INT_PTR(0), INT_PTR(1), INT_PTR(3), INT_PTR(10)}) {
+    SCOPED_TRACE(blockSize);
+    {
+      CList<Counted> list(blockSize);
+      std::vector<POSITION> kept;
+      for (int round = 0; round < 3; ++round) {
+        // Grow over several blocks, free places in the middle, fill them again.
+        for (int i = 0; i < 20; ++i) kept.push_back(list.AddTail(Counted(i)));
+        for (size_t k = 1; k < kept.size(); k += 2) list.RemoveAt(kept[k]);
+        for (int i = 0; i < 10; ++i) list.AddHead(Counted(100 + i));
+        EXPECT_EQ(Counted::live, list.GetCount());
+        // The kept nodes stayed where they were.
+        for (size_t k = 0; k < kept.size(); k += 2) EXPECT_EQ(list.GetAt(kept[k]).v, int(k));
+        const Counted head = list.RemoveHead();
+        EXPECT_EQ(head.v, 109);
+        // A copy that fails leaves the list as it was, and it goes on.
+        const INT_PTR count = list.GetCount();
+        Counted::failNextCopy = true;
+        EXPECT_THROW(list.InsertAfter(kept[0], head), std::runtime_error);
+        EXPECT_EQ(list.GetCount(), count);
+        EXPECT_EQ(list.GetAt(kept[0]).v, 0);
+        POSITION after = kept[0];
+        list.GetNext(after);
+        const POSITION made = list.InsertAfter(kept[0], head);
+        POSITION p = kept[0];
+        list.GetNext(p);
+        EXPECT_EQ(p, made);
+        EXPECT_EQ(list.GetNext(p).v, 109);
+        EXPECT_EQ(p, after);
+        // Emptied one by one, then all at once: nothing is left alive either way.
+        if (round == 0) {
+          while (!list.IsEmpty()) list.RemoveTail();
+        } else {
+          list.RemoveAll();
+        }
+        EXPECT_EQ(Counted::live, 1);  // head
+        kept.clear();
+      }
+      for (int i = 0; i < 7; ++i) list.AddTail(Counted(i));
+    }
+    EXPECT_EQ(Counted::live, 0);  // the destructor destroyed the seven
+  }
 }
 
 TEST(CList, FindIndexAndMisuse) {
