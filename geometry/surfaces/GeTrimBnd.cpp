@@ -19,7 +19,6 @@ namespace {
 constexpr int kTypeLine2d = 0x1;
 constexpr int kTypePolyline2d = 0x20;
 constexpr int kTypePolyline3d = 0x1000;
-constexpr int kTypeNurbs3d = 0x2000;
 }  // namespace
 
 CGeTrimBnd::CGeTrimBnd() : m_pParaCrv(nullptr), m_pEucCrv(nullptr), m_pOwner(nullptr) {}

@@ -18,6 +18,7 @@ class CColorDialog {
 
  private:
   COLORREF m_color;
-  DWORD m_flags;
+  // The caller's flags, kept as given: the window backend's colour picker has one form.
+  [[maybe_unused]] DWORD m_flags;
   CWnd* m_pParent;
 };

@@ -131,7 +131,7 @@ class CKxTabWnd : public CSplitterWnd, public CLayerTabs {
   BOOL IsStripHidden() const { return m_bHidden; }
   void SetStripHidden(BOOL hidden) { m_bHidden = hidden ? 1 : 0; }
   // The stored word and the strip-hidden flag, as two 32-bit ints.
-  void Serialize(CArchive& ar);
+  void Serialize(CArchive& ar) override;
 
   int GetLayerCount() const override;
   int GetCurLayerIndex() const override;

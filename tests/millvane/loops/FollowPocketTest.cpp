@@ -28,12 +28,6 @@ int Depth(const CSmartLoop* l) {
   return d;
 }
 
-int TreeSize(const CSmartLoop* l) {
-  int n = 1;
-  for (const CSmartLoop* c = l->children; c; c = c->next) n += TreeSize(c);
-  return n;
-}
-
 TEST(FollowPocket, SmallCircleGetsNoOffsetWithoutTrying) {
   Owned c(looptest::Circle(0, 0, 0.7));
   EXPECT_EQ(c.l->FollowPath(kFollowIslandsAsObstacles, 1.0, kRound), nullptr);
