@@ -518,6 +518,8 @@ void SliceMid(const Scratch& w, const Slice& sl, double out[2]) {
   }
 }
 
+constexpr Sec kBlank{};
+
 // Reads the kernel loop into src as the chain offsets would see it: joints a hair apart closed
 // by moving a line's end. False for anything but alternating lines and arcs that meet.
 bool Read(CGeLoop* loop, std::vector<Sec>& src) {
@@ -533,7 +535,10 @@ bool Read(CGeLoop* loop, std::vector<Sec>& src) {
     // Arcs in a row on circles farther apart are kept.
     if (type == prev && type != GE_TYPE_ARC) return false;
     prev = type;
-    Sec& a = src.emplace_back();  // made in place, zeroed
+    // Copied from a blank: a value-initialised record is zeroed by a string store, which
+    // costs more than the copy on a record this size.
+    src.push_back(kBlank);
+    Sec& a = src.back();
     if (type == GE_TYPE_LINE) {
       const auto* l = static_cast<const CGeLine*>(g);
       Set(a.s, l->m_ptStart);
@@ -776,12 +781,11 @@ bool VanishedJoint(const Sec& s, const double te[2], const double ts[2], double 
 // ends (VanishedJoint) with a gap between them in w.gapAfter.
 bool RawOffset(Scratch& w, double d, double jtol) {
   const size_t n = w.src.size();
-  w.off.resize(n);
+  w.off.assign(w.src.begin(), w.src.end());  // each offset starts as its source
   w.vanished.assign(n, 0);
   for (size_t i = 0; i < n; ++i) {
     const Sec& a = w.src[i];
     Sec& o = w.off[i];
-    o = a;
     if (!a.arc) {
       double nm[2];
       LeftOf(w.tans[i].data(), nm);
