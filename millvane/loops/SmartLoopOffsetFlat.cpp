@@ -373,6 +373,33 @@ int Meet(const Sec& a, const Sec& b, double tol, const double* joint, double jto
   return m;
 }
 
+// Whether Meet would find nothing but the joint j of a line l and an arc c that meet there, told
+// without a square root: j lies on the circle (within a thousandth of tol), and the line's
+// whole line meets the circle once more at tau along the line from j (as a fraction of the line,
+// towards its far end). Either that point lies clearly off the line and clearly apart from j (no
+// touch, no pair), or it lies so near j that the line only grazes the circle there (a touch
+// within jtol of j). Anything between is left to Meet.
+bool OnlyJoint(const Sec& l, const Sec& c, const double j[2], double tol, double jtol) {
+  const bool atEnd = l.e[0] == j[0] && l.e[1] == j[1];
+  if (!atEnd && !(l.s[0] == j[0] && l.s[1] == j[1])) return false;
+  const double* far = atEnd ? l.s : l.e;
+  const double v[2] = {far[0] - j[0], far[1] - j[1]};
+  const double q[2] = {j[0] - c.c[0], j[1] - c.c[1]};
+  const double ll = Dot(v, v), r = c.r;
+  if (!(std::fabs(Dot(q, q) - r * r) <= 1e-3 * r * tol)) return false;
+  const double sv = Dot(q, v);  // tau = -2 sv / ll
+  const double s2 = sv * sv / ll;  // (tau * length / 2)^2
+  // Grazing: the foot of the centre within jtol / 2 of j and the circle within tol of the line.
+  if (s2 <= 0.25 * jtol * jtol && s2 <= 0.4 * r * tol) return true;
+  // Clear: the other point at least 1e3 jtol, 8 tol deep and a ten-thousandth of the radius
+  // beyond an end of the line.
+  const double tau = -2.0 * sv / ll;
+  const double off = tau <= 0.0 ? -tau : tau - 1.0;
+  if (!(off > 0.0)) return false;
+  const double off2 = off * off * ll;
+  return off2 >= 1e6 * jtol * jtol && off2 >= 64.0 * r * tol && off2 >= 1e-8 * r * r;
+}
+
 // The crossings of a closed ring of sections, neighbours' shared joints (within jtol) excepted,
 // each handed to cross(i, j, point) with i < j; false where the search is in doubt (sections
 // turning back on each other, running along each other, touching away from their joint) or cross
@@ -414,6 +441,9 @@ bool Crossings(const std::vector<Sec>& x, double tol, double jtol,
       double pts[2][2];
       bool touch;
       const double* joint = afterI != beforeI ? (afterI ? x[i].e : x[i].s) : nullptr;
+      if (joint && x[i].arc != x[j].arc &&
+          OnlyJoint(x[i].arc ? x[j] : x[i], x[i].arc ? x[i] : x[j], joint, tol, jtol))
+        continue;
       const int k = Meet(x[i], x[j], tol, joint, jtol, pts, touch);
       if (k < 0) return false;
       for (int q = 0; q < k; ++q) {
