@@ -1026,7 +1026,13 @@ CGeLoop* KernelLoop(std::vector<Sec>& x) {
   auto* g = new CGeLoop;
   for (Sec& a : x) {
     if (!a.arc) {
-      g->m_CurveList.AddTail(new CGeLine(a.s, a.e));
+      // Its ends and box, as the arcs below: the point buffer the two-point constructor
+      // fills (an allocation per line) is made when first asked for.
+      auto* line = new CGeLine;
+      Set(line->m_ptStart, a.s);
+      Set(line->m_ptEnd, a.e);
+      line->CalcBox2d();
+      g->m_CurveList.AddTail(line);
       continue;
     }
     // Centre, radius, start vector and signed sweep, as the arc holds them.
