@@ -373,24 +373,31 @@ int Meet(const Sec& a, const Sec& b, double tol, const double* joint, double jto
   return m;
 }
 
-// Whether Meet would find nothing but the joint j of a line l and an arc c that meet there, told
-// without a square root: j lies on the circle (within a thousandth of tol), and the line's
-// whole line meets the circle once more at tau along the line from j (as a fraction of the line,
+// Whether Meet would find nothing but the joint of a line l and an arc c that meet there, told
+// without a square root. The line's end j at the joint lies within jtol / 4 of it and on the
+// circle (so nearly that the crossing there lies within jtol / 10 of j), and the line's whole
+// line meets the circle once more at tau along the line from j (as a fraction of the line,
 // towards its far end). Either that point lies clearly off the line and clearly apart from j (no
 // touch, no pair), or it lies so near j that the line only grazes the circle there (a touch
-// within jtol of j). Anything between is left to Meet.
-bool OnlyJoint(const Sec& l, const Sec& c, const double j[2], double tol, double jtol) {
-  const bool atEnd = l.e[0] == j[0] && l.e[1] == j[1];
-  if (!atEnd && !(l.s[0] == j[0] && l.s[1] == j[1])) return false;
+// within jtol of the joint). Anything between is left to Meet.
+bool OnlyJoint(const Sec& l, const Sec& c, const double joint[2], double tol, double jtol) {
+  const double ge[2] = {l.e[0] - joint[0], l.e[1] - joint[1]};
+  const double gs[2] = {l.s[0] - joint[0], l.s[1] - joint[1]};
+  const bool atEnd = Dot(ge, ge) <= Dot(gs, gs);
+  if (!((atEnd ? Dot(ge, ge) : Dot(gs, gs)) <= 0.0625 * jtol * jtol)) return false;
+  const double* j = atEnd ? l.e : l.s;
   const double* far = atEnd ? l.s : l.e;
   const double v[2] = {far[0] - j[0], far[1] - j[1]};
   const double q[2] = {j[0] - c.c[0], j[1] - c.c[1]};
   const double ll = Dot(v, v), r = c.r;
-  if (!(std::fabs(Dot(q, q) - r * r) <= 1e-3 * r * tol)) return false;
-  const double sv = Dot(q, v);  // tau = -2 sv / ll
+  // res / 2r is how far j lies off the circle, and moves the crossing there along the line by
+  // res * length / (2 |sv|).
+  const double res = Dot(q, q) - r * r;
+  const double sv = Dot(q, v);     // tau = -2 sv / ll
   const double s2 = sv * sv / ll;  // (tau * length / 2)^2
   // Grazing: the foot of the centre within jtol / 2 of j and the circle within tol of the line.
-  if (s2 <= 0.25 * jtol * jtol && s2 <= 0.4 * r * tol) return true;
+  if (std::fabs(res) <= 1e-3 * r * tol && s2 <= 0.25 * jtol * jtol && s2 <= 0.4 * r * tol) return true;
+  if (!(std::fabs(res) <= 0.2 * r * tol) || !(res * res * ll <= 0.04 * jtol * jtol * sv * sv)) return false;
   // Clear: the other point at least 1e3 jtol, 8 tol deep and a ten-thousandth of the radius
   // beyond an end of the line.
   const double tau = -2.0 * sv / ll;
