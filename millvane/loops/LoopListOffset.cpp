@@ -102,7 +102,8 @@ LineKey KeyOf(const CSmartSect* s) {
 // The distance from c to the segment ab.
 double PointSegmentDistance(const double a[2], const double b[2], const double c[2]) {
   const double e[2] = {b[0] - a[0], b[1] - a[1]}, ee = e[0] * e[0] + e[1] * e[1];
-  const double t = ee > 0.0 ? std::clamp(((c[0] - a[0]) * e[0] + (c[1] - a[1]) * e[1]) / ee, 0.0, 1.0) : 0.0;
+  const double along = (c[0] - a[0]) * e[0] + (c[1] - a[1]) * e[1];
+  const double t = ee > 0.0 ? std::clamp(along / ee, 0.0, 1.0) : 0.0;
   return std::hypot(a[0] + t * e[0] - c[0], a[1] + t * e[1] - c[1]);
 }
 
@@ -112,8 +113,8 @@ double SegmentDistance(const double p[2], const double q[2], const double u[2], 
     return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
   };
   const double s1 = side(p, q, u), s2 = side(p, q, v), s3 = side(u, v, p), s4 = side(u, v, q);
-  if (((s1 < 0.0 && s2 > 0.0) || (s1 > 0.0 && s2 < 0.0)) && ((s3 < 0.0 && s4 > 0.0) || (s3 > 0.0 && s4 < 0.0)))
-    return 0.0;
+  auto apart = [](double x, double y) { return (x < 0.0 && y > 0.0) || (x > 0.0 && y < 0.0); };
+  if (apart(s1, s2) && apart(s3, s4)) return 0.0;
   return std::min({PointSegmentDistance(p, q, u), PointSegmentDistance(p, q, v),
                    PointSegmentDistance(u, v, p), PointSegmentDistance(u, v, q)});
 }
@@ -133,7 +134,8 @@ bool ThinningFolds(const CSmartCurve& before, const CSmartCurve& leaned, double 
   std::sort(own.begin(), own.end());
   std::vector<const CSmartSect*> made;
   for (const CSmartSect* s = leaned.head; s; s = s->next)
-    if (s->IsLine() && s->Length() > 4.0 * tol && !std::binary_search(own.begin(), own.end(), KeyOf(s)))
+    if (s->IsLine() && s->Length() > 4.0 * tol &&
+        !std::binary_search(own.begin(), own.end(), KeyOf(s)))
       made.push_back(s);
   if (made.empty()) return false;
   // The leaned outline as segments: lines as they are, arcs in chords straying at most sag.
@@ -178,7 +180,9 @@ bool ThinningFolds(const CSmartCurve& before, const CSmartCurve& leaned, double 
     const double box[4] = {std::min(p[0], q[0]), std::min(p[1], q[1]), std::max(p[0], q[0]),
                            std::max(p[1], q[1])};
     // Touching, to some sixteen places of single precision (Lean's rounding).
-    const double touch = 1e-6 * (1.0 + std::max({std::fabs(a[0]), std::fabs(a[1]), std::fabs(b[0]), std::fabs(b[1])}));
+    const double size =
+        std::max({std::fabs(a[0]), std::fabs(a[1]), std::fabs(b[0]), std::fabs(b[1])});
+    const double touch = 1e-6 * (1.0 + size);
     grid.Query(box, touch, near, false);
     for (int i : near) {
       const Piece& t = pieces[size_t(i)];
@@ -204,7 +208,8 @@ CSmartCurve* ChainOf(CGeLoop* loop, bool lean) {
     std::unique_ptr<CSmartCurve> was(SectionsOf(before.get())), now(SectionsOf(loop));
     if (was && now && ThinningFolds(*was, *now, tol)) {
       geDelCurveList(&loop->m_CurveList);
-      while (!before->m_CurveList.IsEmpty()) loop->m_CurveList.AddTail(before->m_CurveList.RemoveHead());
+      while (!before->m_CurveList.IsEmpty())
+        loop->m_CurveList.AddTail(before->m_CurveList.RemoveHead());
       return was.release();
     }
   }
