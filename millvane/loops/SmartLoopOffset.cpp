@@ -479,24 +479,69 @@ class NearField {
 
 // The source loops' sections filed in a grid by a box that holds every point NearestPoint can
 // return for them (a line's end points, an arc's whole circle), so that the question "is some
-// section nearer than d - 0.001 to p" reads only the cells around p.
+// section nearer than d - 0.001 to p" reads only the cells around p. The grid's cells are sized
+// by those boxes, but the arcs are kept in a tree of the boxes of their own points (their
+// sweeps) instead of the cells: filed by whole circles, the long arcs of a region crossing one
+// another put most of its sections in each of a few cells, so that every question read about a
+// thousand of them; filed by their sweeps, the grid came out too fine and a question read about
+// a thousand cells instead.
 class SourceGrid {
-  // A section with its box; a line with its ends, its vector, that vector squared and its
-  // length, as the distance questions compute them.
+  // A section with its box and the box of its own points (own: an arc's sweep, a hair wider
+  // than rounding moves its points; a line's box); a line with its ends, its vector, that vector
+  // squared and its length, as the distance questions compute them.
   struct Boxed {
     const CSmartSect* sect;
     double box[4];
     double a[2], b[2], e[2];
     double ee, len;
     bool line;
+    double own[4];
   };
+
+  // The box of the arc's own points: its ends and the points where it runs level or upright
+  // (every quarter turn about its centre) within its sweep, which hold every point NearestPoint
+  // returns for it and every chord of it; the whole circle's box where the sweep is a turn or
+  // more, or its angles are not numbers or too large to step through in quarter turns.
+  static void ArcOwnBox(const CSmartArc* a, const double circle[4], double own[4]) {
+    const double lo = std::min(a->startAngle, a->endAngle);
+    const double hi = std::max(a->startAngle, a->endAngle);
+    for (int k = 0; k < 4; ++k) own[k] = circle[k];
+    if (!(hi - lo < 2.0 * std::numbers::pi - 1e-6) ||
+        !(std::fabs(lo) < 1e6 && std::fabs(hi) < 1e6) ||
+        !std::isfinite(circle[0] + circle[1] + circle[2] + circle[3]))
+      return;
+    double p[2];
+    a->EvPoint(0.0, p);
+    own[0] = own[2] = p[0];
+    own[1] = own[3] = p[1];
+    auto grow = [&](const double q[2]) {
+      own[0] = std::min(own[0], q[0]);
+      own[1] = std::min(own[1], q[1]);
+      own[2] = std::max(own[2], q[0]);
+      own[3] = std::max(own[3], q[1]);
+    };
+    a->EvPoint(1.0, p);
+    grow(p);
+    const double quarter = 0.5 * std::numbers::pi;
+    for (double k = std::ceil((lo - 1e-6) / quarter); k * quarter <= hi + 1e-6; k += 1.0) {
+      const double q[2] = {a->centre[0] + a->radius * std::cos(k * quarter),
+                           a->centre[1] + a->radius * std::sin(k * quarter)};
+      grow(q);
+    }
+    const double hair =
+        1e-12 * (std::fabs(a->centre[0]) + std::fabs(a->centre[1]) + std::fabs(a->radius));
+    own[0] -= hair;
+    own[1] -= hair;
+    own[2] += hair;
+    own[3] += hair;
+  }
 
  public:
   explicit SourceGrid(const std::vector<CSmartCurve*>& rings) {
     double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
     for (const CSmartCurve* c : rings)
     for (const CSmartSect* s = c->head; s; s = s->next) {
-      Boxed b{s, {}, {}, {}, {}, 0.0, 0.0, s->IsLine()};
+      Boxed b{s, {}, {}, {}, {}, 0.0, 0.0, s->IsLine(), {}};
       if (b.line) {
         const auto* l = static_cast<const CSmartLine*>(s);
         b.a[0] = l->start[0];
@@ -519,6 +564,8 @@ class SourceGrid {
         b.box[2] = a->centre[0] + r;
         b.box[3] = a->centre[1] + r;
       }
+      if (b.line) std::copy(b.box, b.box + 4, b.own);
+      else ArcOwnBox(static_cast<const CSmartArc*>(s), b.box, b.own);
       // A box that is not finite cannot be filed; it is read by every question.
       if (!std::isfinite(b.box[0] + b.box[1] + b.box[2] + b.box[3])) {
         aside_.push_back(static_cast<int>(sects_.size()));
@@ -552,7 +599,7 @@ class SourceGrid {
     for (int pass = 0; pass < 2; ++pass) {
       for (int i = 0; i < static_cast<int>(sects_.size()); ++i) {
         const double* b = sects_[i].box;
-        if (!std::isfinite(b[0] + b[1] + b[2] + b[3])) continue;
+        if (!std::isfinite(b[0] + b[1] + b[2] + b[3]) || !sects_[i].line) continue;
         const int x0 = Coord(b[0], 0), x1 = Coord(b[2], 0), y0 = Coord(b[1], 1), y1 = Coord(b[3], 1);
         if (size_t(x1 - x0 + 1) * size_t(y1 - y0 + 1) > 64) {
           if (pass == 0) aside_.push_back(i);
@@ -567,6 +614,7 @@ class SourceGrid {
       }
       if (pass == 0) cells_.Finish();
     }
+    BuildArcTree();
   }
 
   // Same answer as d > MinDistPoint(p) + 0.001 on the source. The box distance bounds a
@@ -606,8 +654,8 @@ class SourceGrid {
       if (!FirstVisit(i)) return false;
       const Boxed& b = sects_[i];
       // std::max of three as pairs (the same pick), which needs no branch.
-      const double dx = std::max(std::max(b.box[0] - p[0], 0.0), p[0] - b.box[2]);
-      const double dy = std::max(std::max(b.box[1] - p[1], 0.0), p[1] - b.box[3]);
+      const double dx = std::max(std::max(b.own[0] - p[0], 0.0), p[0] - b.own[2]);
+      const double dy = std::max(std::max(b.own[1] - p[1], 0.0), p[1] - b.own[3]);
       if (dx * dx + dy * dy > (reach + slack) * (reach + slack)) return false;
       return SectCloser(b, p, d);
     };
@@ -645,7 +693,13 @@ class SourceGrid {
       for (int y = cy - k + 1; y <= cy + k - 1; ++y)
         if (cell(cx - k, y) || cell(cx + k, y)) return true;
     }
-    return false;
+    // The arcs whose sweeps lie within the reach.
+    const double near[4] = {p[0] - r, p[1] - r, p[0] + r, p[1] + r};
+    return ForArcs(near, [&](const double b[4]) {
+      const double dx = std::max(std::max(b[0] - p[0], 0.0), p[0] - b[2]);
+      const double dy = std::max(std::max(b[1] - p[1], 0.0), p[1] - b[3]);
+      return dx * dx + dy * dy <= r * r;
+    }, test);
   }
 
   // Which stretches of s lie wholly nearer than d - 0.001 to the source, so that no point of
@@ -821,7 +875,7 @@ class SourceGrid {
     int opened = 3;
     ForChordCandidates(p0, p1, box, r, false, [&](int i) {
       const Boxed& bx = sects_[size_t(i)];
-      const double* b = bx.box;
+      const double* b = bx.own;
       if (b[0] > box[2] || b[2] < box[0] || b[1] > box[3] || b[3] < box[1]) return false;
       if (!bx.line) {
         opened = 0;
@@ -844,7 +898,7 @@ class SourceGrid {
     joined_.clear();
     return ForChordCandidates(p0, p1, box, r, true, [&](int i) {
       const Boxed& bx = sects_[size_t(i)];
-      const double* b = bx.box;
+      const double* b = bx.own;
       if (b[0] > box[2] || b[2] < box[0] || b[1] > box[3] || b[3] < box[1]) return false;
       const size_t from = spans_.size();
       if (bx.line) {
@@ -934,6 +988,80 @@ class SourceGrid {
       }
       if (!any && a0 == X0 && a1 == X1 && b0 == Y0 && b1 == Y1) break;
     }
+    // The arcs whose sweeps meet the box.
+    return ForArcs(box, [&](const double b[4]) {
+      return !(b[0] > box[2] || b[2] < box[0] || b[1] > box[3] || b[3] < box[1]);
+    }, once);
+  }
+
+  // The tree of the arcs' own boxes (those of finite boxes; the others are set aside): each
+  // node's box holds those of the arcs below it; a leaf lists up to four arcs (arcs_[first,
+  // first + count)), an inner node has count 0 and its children at first and first + 1.
+  struct Node {
+    double box[4];
+    int first, count;
+  };
+  void BuildArcTree() {
+    for (int i = 0; i < static_cast<int>(sects_.size()); ++i) {
+      const double* b = sects_[size_t(i)].box;
+      if (!sects_[size_t(i)].line && std::isfinite(b[0] + b[1] + b[2] + b[3])) arcs_.push_back(i);
+    }
+    if (arcs_.empty()) return;
+    nodes_.reserve(arcs_.size() + 2);
+    nodes_.push_back({});
+    FillArcTree(0, 0, static_cast<int>(arcs_.size()));
+  }
+  void FillArcTree(int node, int lo, int hi) {
+    double box[4] = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (int k = lo; k < hi; ++k) {
+      const double* b = sects_[size_t(arcs_[size_t(k)])].own;
+      box[0] = std::min(box[0], b[0]);
+      box[1] = std::min(box[1], b[1]);
+      box[2] = std::max(box[2], b[2]);
+      box[3] = std::max(box[3], b[3]);
+    }
+    std::copy(box, box + 4, nodes_[size_t(node)].box);
+    if (hi - lo <= 4) {
+      nodes_[size_t(node)].first = lo;
+      nodes_[size_t(node)].count = hi - lo;
+      return;
+    }
+    // Halves by the middles of the boxes along the node's longer side.
+    const int axis = box[2] - box[0] >= box[3] - box[1] ? 0 : 1;
+    const int mid = lo + (hi - lo) / 2;
+    auto centre = [&](int i) {
+      return sects_[size_t(i)].own[axis] + sects_[size_t(i)].own[axis + 2];
+    };
+    std::nth_element(arcs_.begin() + lo, arcs_.begin() + mid, arcs_.begin() + hi,
+                     [&](int a, int b) { return centre(a) < centre(b); });
+    const int left = static_cast<int>(nodes_.size());
+    nodes_[size_t(node)].first = left;
+    nodes_[size_t(node)].count = 0;
+    nodes_.push_back({});
+    nodes_.push_back({});
+    FillArcTree(left, lo, mid);
+    FillArcTree(left + 1, mid, hi);
+  }
+  // The arcs down the nodes whose boxes meet says may hold one that test takes (a node's box
+  // holds its arcs' own boxes, so that meets says so of every node above an arc it says so of),
+  // until test says stop; whether it did. Every such arc is met, in no particular order.
+  template <class Meets, class Test>
+  bool ForArcs(const double box[4], Meets&& meets, Test&& test) {
+    if (nodes_.empty() || !std::isfinite(box[0] + box[1] + box[2] + box[3])) return false;
+    stack_.clear();
+    stack_.push_back(0);
+    while (!stack_.empty()) {
+      const Node& n = nodes_[size_t(stack_.back())];
+      stack_.pop_back();
+      if (!meets(n.box)) continue;
+      if (n.count > 0) {
+        for (int k = n.first; k < n.first + n.count; ++k)
+          if (test(arcs_[size_t(k)])) return true;
+        continue;
+      }
+      stack_.push_back(n.first);
+      stack_.push_back(n.first + 1);
+    }
     return false;
   }
 
@@ -953,6 +1081,8 @@ class SourceGrid {
 
   std::vector<Boxed> sects_;
   std::vector<int> aside_;
+  std::vector<int> arcs_, stack_;
+  std::vector<Node> nodes_;
   CCellLists cells_;
   std::vector<uint32_t> seen_;
   uint32_t stamp_ = 0;
