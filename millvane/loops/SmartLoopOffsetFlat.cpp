@@ -398,13 +398,18 @@ bool OnlyJoint(const Sec& l, const Sec& c, const double joint[2], double tol, do
   // Grazing: the foot of the centre within jtol / 2 of j and the circle within tol of the line.
   if (std::fabs(res) <= 1e-3 * r * tol && s2 <= 0.25 * jtol * jtol && s2 <= 0.4 * r * tol) return true;
   if (!(std::fabs(res) <= 0.2 * r * tol) || !(res * res * ll <= 0.04 * jtol * jtol * sv * sv)) return false;
-  // Clear: the other point at least 1e3 jtol, 8 tol deep and a ten-thousandth of the radius
-  // beyond an end of the line.
+  // Clear: the other point at least 1e3 jtol from j, the circle 8 tol deep there, and its
+  // place known to a ten-thousandth of the radius; and at least 1e3 jtol beyond an end of the
+  // line, or on the line and as far round (by its pseudo-angle, which turns no faster than the
+  // angle) off the arc's span.
   const double tau = -2.0 * sv / ll;
+  const double gap2 = tau * tau * ll;
+  if (!(gap2 >= 1e6 * jtol * jtol && gap2 >= 64.0 * r * tol && gap2 >= 1e-8 * r * r)) return false;
   const double off = tau <= 0.0 ? -tau : tau - 1.0;
-  if (!(off > 0.0)) return false;
-  const double off2 = off * off * ll;
-  return off2 >= 1e6 * jtol * jtol && off2 >= 64.0 * r * tol && off2 >= 1e-8 * r * r;
+  if (off > 0.0) return off * off * ll >= 1e6 * jtol * jtol;
+  const double p[2] = {j[0] + tau * v[0], j[1] + tau * v[1]};
+  const double margin = 1e3 * jtol / r, at = ArcPseudo(c, p);
+  return at > c.pe + margin && at < 4.0 - margin;
 }
 
 // The crossings of a closed ring of sections, neighbours' shared joints (within jtol) excepted,
