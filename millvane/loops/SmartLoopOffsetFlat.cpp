@@ -412,6 +412,24 @@ bool OnlyJoint(const Sec& l, const Sec& c, const double joint[2], double tol, do
   return at > c.pe + margin && at < 4.0 - margin;
 }
 
+// Whether Meet would find nothing but the joint of two arcs a and b that touch there (as the
+// arc about a corner meets the offsets either side of it): the joint lies on both circles
+// (within a thousandth of tol) and so near their line of centres that the circles come within
+// tol / 4 of touching, their point of touch within jtol / 2 of the joint. Meet then answers a
+// touch at the joint, which the caller drops, or nothing.
+bool TouchJoint(const Sec& a, const Sec& b, const double j[2], double tol, double jtol) {
+  const double q[2] = {j[0] - a.c[0], j[1] - a.c[1]}, qb[2] = {j[0] - b.c[0], j[1] - b.c[1]};
+  if (!(std::fabs(Dot(q, q) - a.r * a.r) <= 1e-3 * a.r * tol) ||
+      !(std::fabs(Dot(qb, qb) - b.r * b.r) <= 1e-3 * b.r * tol))
+    return false;
+  const double w[2] = {b.c[0] - a.c[0], b.c[1] - a.c[1]};
+  const double dd2 = Dot(w, w);
+  if (!(dd2 > 4.0 * tol * tol)) return false;
+  const double cr = Cross(q, w);
+  const double h2 = cr * cr / dd2;  // the joint's distance from the line of centres, squared
+  return h2 <= 0.25 * jtol * jtol && h2 <= 0.25 * tol * std::min(a.r, b.r);
+}
+
 // The crossings of a closed ring of sections, neighbours' shared joints (within jtol) excepted,
 // each handed to cross(i, j, point) with i < j; false where the search is in doubt (sections
 // turning back on each other, running along each other, touching away from their joint) or cross
@@ -456,6 +474,7 @@ bool Crossings(const std::vector<Sec>& x, double tol, double jtol,
       if (joint && x[i].arc != x[j].arc &&
           OnlyJoint(x[i].arc ? x[j] : x[i], x[i].arc ? x[i] : x[j], joint, tol, jtol))
         continue;
+      if (joint && x[i].arc && x[j].arc && TouchJoint(x[i], x[j], joint, tol, jtol)) continue;
       const int k = Meet(x[i], x[j], tol, joint, jtol, pts, touch);
       if (k < 0) return false;
       for (int q = 0; q < k; ++q) {
