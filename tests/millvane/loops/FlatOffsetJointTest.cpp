@@ -12,29 +12,12 @@
 #include "geometry/shapes2d/ShapeListUtil.h"
 #include "millvane/loops/SmartLoop.h"
 #include "millvane/loops/SmartLoopOffsetFlat.h"
+#include "tests/millvane/LoopTestUtil.h"
 
 namespace flat_offset_joint_test {
 
-struct BulgeVertex {
-  double x, y, bulge;  // the bulge of the section from this vertex to the next
-};
-
-CGeLoop* LoopOf(const std::vector<BulgeVertex>& v) {
-  auto* g = new CGeLoop;
-  for (size_t i = 0; i < v.size(); ++i) {
-    const BulgeVertex& a = v[i];
-    const BulgeVertex& b = v[(i + 1) % v.size()];
-    const double s[2] = {a.x, a.y}, e[2] = {b.x, b.y};
-    if (a.bulge == 0.0) {
-      g->m_CurveList.AddTail(new CGeLine(s, e));
-      continue;
-    }
-    auto* arc = new CGeArc;
-    arc->CreateSEAngle(s, e, 4.0 * std::atan(a.bulge));
-    g->m_CurveList.AddTail(arc);
-  }
-  return g;
-}
+using looptest::BulgeVertex;
+using looptest::KernelLoopOf;
 
 // A half circle on (0,0)-(10,0) bulging down, then a line from (10,0) to (0,-8) that runs back
 // through it at (3.9, -4.88); a shallow arc and a line close the outline. The line leaves the
@@ -49,7 +32,7 @@ TEST(FlatOffsetJoint, LineRunningBackThroughItsArcIsNoClearCase) {
   for (size_t k = 0; k < outlines.size(); ++k)
     for (double d : {0.3, 2.0})
       for (int mode : {kOffsetInward, kOffsetOutward}) {
-        CGeLoop* loop = LoopOf(outlines[k]);
+        CGeLoop* loop = KernelLoopOf(outlines[k]);
         CGeLoopList out;
         EXPECT_FALSE(acFlatLoopOffset(loop, d, 2, mode, &out)) << "outline " << k << " d " << d << " mode " << mode;
         EXPECT_TRUE(out.IsEmpty());
@@ -64,7 +47,7 @@ TEST(FlatOffsetJoint, LinesLeavingTheirArcAreTaken) {
   const std::vector<BulgeVertex> v = {{0, 0, 1}, {10, 0, 0}, {12, -8, 0.1}, {-2, -8, 0}};
   for (double d : {0.3, 1.0})
     for (int mode : {kOffsetInward, kOffsetOutward}) {
-      CGeLoop* loop = LoopOf(v);
+      CGeLoop* loop = KernelLoopOf(v);
       CGeLoopList out;
       EXPECT_TRUE(acFlatLoopOffset(loop, d, 2, mode, &out)) << "d " << d << " mode " << mode;
       EXPECT_EQ(out.GetCount(), 1);

@@ -455,32 +455,23 @@ TEST(LoopListOffset, HairlineTrianglesLeaveNoSliverBehind) {
 
 namespace {
 
-// A vertex of an outline and the bulge of the section leaving it (0: a line).
-struct BulgeVertexOfOutline {
-  double x, y, bulge;
-};
+using BulgeVertexOfOutline = looptest::BulgeVertex;
 
 // The kernel loop through the vertices, each section a line or an arc by its bulge, and the same
 // outline as a polygon with every arc in `chords` chords. False if an arc cannot be made.
 bool KernelLoopAndChords(const std::vector<BulgeVertexOfOutline>& v, int chords, CGeLoop*& g,
                          Pts& poly) {
-  g = new CGeLoop;
-  const size_t n = v.size();
-  for (size_t i = 0; i < n; ++i) {
-    const BulgeVertexOfOutline& a = v[i];
-    const BulgeVertexOfOutline& b = v[(i + 1) % n];
-    const double s[2] = {a.x, a.y}, e[2] = {b.x, b.y};
+  bool made = false;
+  g = looptest::KernelLoopOf(v, &made);
+  if (!made) return false;
+  POSITION pos = g->m_CurveList.GetHeadPosition();
+  for (const BulgeVertexOfOutline& a : v) {
+    CGeCurve* c = g->m_CurveList.GetNext(pos);
     poly.push_back({a.x, a.y});
-    if (a.bulge == 0) {
-      g->m_CurveList.AddTail(new CGeLine(s, e));
-      continue;
-    }
-    auto* arc = new CGeArc;
-    g->m_CurveList.AddTail(arc);
-    if (!arc->CreateSEAngle(s, e, 4 * std::atan(a.bulge))) return false;
+    if (a.bulge == 0) continue;
     for (int k = 1; k < chords; ++k) {
       double p[2];
-      arc->EvPos(double(k) / chords, p, 0);
+      c->EvPos(double(k) / chords, p, 0);
       poly.push_back({p[0], p[1]});
     }
   }

@@ -26,11 +26,7 @@ namespace small_offset_test {
 
 using looptest::Pts;
 
-// A vertex of a closed outline with the bulge of the section leaving it (tan of a quarter of
-// its signed sweep, 0 for a line).
-struct Vertex {
-  double x, y, bulge;
-};
+using Vertex = looptest::BulgeVertex;
 using Outline = std::vector<Vertex>;
 
 // kernelAngles: each arc's start angle in [0, 2 pi), as a kernel arc gives it (the corner
@@ -61,22 +57,7 @@ CSmartCurve* ChainOf(const Outline& v, bool kernelAngles = false) {
 }
 
 // The same outline as a kernel loop.
-CGeLoop* KernelOf(const Outline& v) {
-  auto* g = new CGeLoop;
-  for (size_t i = 0; i < v.size(); ++i) {
-    const Vertex& a = v[i];
-    const Vertex& b = v[(i + 1) % v.size()];
-    const double s[2] = {a.x, a.y}, e[2] = {b.x, b.y};
-    if (a.bulge == 0.0) {
-      g->m_CurveList.AddTail(new CGeLine(s, e));
-      continue;
-    }
-    auto* arc = new CGeArc;
-    arc->CreateSEAngle(s, e, 4.0 * std::atan(a.bulge));
-    g->m_CurveList.AddTail(arc);
-  }
-  return g;
-}
+CGeLoop* KernelOf(const Outline& v) { return looptest::KernelLoopOf(v); }
 
 // 120 x 80 with corners rounded by 8 and three semicircular bites of radius 6 in each long side.
 Outline BittenBox() {
