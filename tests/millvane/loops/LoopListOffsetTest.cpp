@@ -457,12 +457,14 @@ namespace {
 
 using BulgeVertexOfOutline = looptest::BulgeVertex;
 
-// The kernel loop through the vertices, each section a line or an arc by its bulge, and the same
-// outline as a polygon with every arc in `chords` chords. False if an arc cannot be made.
-bool KernelLoopAndChords(const std::vector<BulgeVertexOfOutline>& v, int chords, CGeLoop*& g,
+// The kernel loop through the vertices, each section a line or an arc by its bulge, appended to
+// `in`, and the same outline as a polygon with every arc in `chords` chords. False if an arc
+// cannot be made.
+bool KernelLoopAndChords(const std::vector<BulgeVertexOfOutline>& v, int chords, CGeLoopList& in,
                          Pts& poly) {
   bool made = false;
-  g = looptest::KernelLoopOf(v, &made);
+  CGeLoop* g = looptest::KernelLoopOf(v, &made);
+  in.AddTail(g);
   if (!made) return false;
   POSITION pos = g->m_CurveList.GetHeadPosition();
   for (const BulgeVertexOfOutline& a : v) {
@@ -525,12 +527,9 @@ TEST(LoopListOffset, RegionOfChordsIsOffsetAsArcs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CGeLoop* g = nullptr;
-    Pts poly;  // the outline with its arcs in 2048 chords each
-    const bool made = KernelLoopAndChords(c.v, 2048, g, poly);
     Lists l;
-    l.in.AddTail(g);
-    ASSERT_TRUE(made);
+    Pts poly;  // the outline with its arcs in 2048 chords each
+    ASSERT_TRUE(KernelLoopAndChords(c.v, 2048, l.in, poly));
     acGeLoopListOffset(&l.in, c.d, 2, kOffsetInward, &l.out);
     ASSERT_GE(l.out.GetCount(), 1);
     int sections = 0;
@@ -651,12 +650,9 @@ TEST(LoopListOffset, OffsetsOfAnOutlineComingBackBesideItselfKeepTheDistance) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CGeLoop* g = nullptr;
-    Pts poly;  // the outline with its arcs in 4096 chords each
-    const bool made = KernelLoopAndChords(c.v, 4096, g, poly);
     Lists l;
-    l.in.AddTail(g);
-    ASSERT_TRUE(made);
+    Pts poly;  // the outline with its arcs in 4096 chords each
+    ASSERT_TRUE(KernelLoopAndChords(c.v, 4096, l.in, poly));
     double extent = 0;
     for (const auto& a : c.v) extent = std::max({extent, std::fabs(a.x), std::fabs(a.y)});
     acGeLoopListOffset(&l.in, c.d, 2, kOffsetOutward, &l.out);
@@ -701,12 +697,9 @@ TEST(LoopListOffset, InwardOffsetKeepsTheDistanceFromASliverHole) {
   const double d = 2.5;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CGeLoop* g = nullptr;
-    Pts poly;  // the outline with its arcs in 2048 chords each
-    const bool made = KernelLoopAndChords(c.v, 2048, g, poly);
     Lists l;
-    l.in.AddTail(g);
-    ASSERT_TRUE(made);
+    Pts poly;  // the outline with its arcs in 2048 chords each
+    ASSERT_TRUE(KernelLoopAndChords(c.v, 2048, l.in, poly));
     acGeLoopListOffset(&l.in, d, 2, kOffsetInward, &l.out);
     ASSERT_GE(l.out.GetCount(), 1);
     const OffsetPoints m = Measure(l.out, WoundArea(poly), poly, kOffsetInward);
