@@ -38,6 +38,7 @@
 #include "geometry/shapes2d/GeLoop.h"
 #include "geometry/shapes2d/GePolyline.h"
 #include "millvane/loops/LoopListOffset.h"
+#include "tests/support/geometry/BulgeLoop.h"
 #include "tests/support/geometry/FuzzKernelLoops.h"
 #include "tests/support/millvane/MitreWedges.h"
 
@@ -149,9 +150,7 @@ BENCHMARK(BM_GeLoopListOffsetStar)->Arg(8000)->Unit(benchmark::kMillisecond);
 #ifdef VELMORA_WITH_CAVC
 // Vertices of a closed outline of lines and arcs with the bulge of the section that leaves
 // them (tan of a quarter of its signed sweep, 0 for a line), counter-clockwise.
-struct BulgeVertex {
-  double x, y, bulge;
-};
+using bulgeloop::BulgeVertex;
 
 // CavalierContours' offset of the outline by d (its positive distance is inwards for a
 // counter-clockwise outline, as offset mode 0); the summed area of its results.
@@ -332,22 +331,7 @@ std::vector<BulgeVertex> GlyphOutline(int n) {
   return v;
 }
 
-CGeLoop* BulgeLoop(const std::vector<BulgeVertex>& v) {
-  auto* g = new CGeLoop;
-  for (size_t i = 0; i < v.size(); ++i) {
-    const BulgeVertex& a = v[i];
-    const BulgeVertex& b = v[(i + 1) % v.size()];
-    const double s[2] = {a.x, a.y}, e[2] = {b.x, b.y};
-    if (a.bulge == 0.0) {
-      g->m_CurveList.AddTail(new CGeLine(s, e));
-    } else {
-      auto* arc = new CGeArc;
-      arc->CreateSEAngle(s, e, 4 * std::atan(a.bulge));
-      g->m_CurveList.AddTail(arc);
-    }
-  }
-  return g;
-}
+CGeLoop* BulgeLoop(const std::vector<BulgeVertex>& v) { return bulgeloop::KernelLoopOf(v); }
 
 // Our offset of a loop list (d > 0 outwards, mode 2; d < 0 inwards, mode 0) into out.
 void OffsetBulgeList(CGeLoopList& in, double d, CGeLoopList& out) {
