@@ -17,6 +17,7 @@
 #include "millvane/paths/MillCenter.h"
 #include "millvane/paths/PathGroup.h"
 #include "millvane/surfpaths/LayerContour.h"
+#include "millvane/surfpaths/LevelSettle.h"
 #include "millvane/surfpaths/NetFill.h"
 #include "millvane/surfpaths/SurfPathGuard.h"
 #include "millvane/surfpaths/SurfPathShared.h"
@@ -103,11 +104,6 @@ void StartAtLength(PtCurve& c, double s) {
   }
 }
 
-double SignedArea(const PtCurve& c) {
-  double s = 0;
-  for (size_t i = 0; i + 1 < c.size(); ++i) s += c[i][0] * c[i + 1][1] - c[i + 1][0] * c[i][1];
-  return 0.5 * s;
-}
 
 // The closed curve moved by d to its left (miters capped at twice d).
 PtCurve ShiftLeft(const PtCurve& c, double d) {
@@ -265,18 +261,43 @@ void CCreSrfContourPath::GenOneLayerLoop(CIntCurveSet* layer, double tol) {
     heights_.Raise(p);
     return p[2];
   };
-  // Where the true surface stands above the level less the tolerance, for the pocket search
-  // (ground above that may stay under cover). The model stands outside the true surface by a
-  // few hundredths: where it stands more than kMargin above the level, the true surface is
-  // taken to stand high enough, without asking.
+  // Where the true surface stands above the level less half the tolerance, for the pocket
+  // search: ground above that may stay under cover, and where the level itself is not crossed
+  // nearby, open ground is cut out along it, so that the cover's new edge keeps within the band.
+  // The model stands outside the true surface by a few hundredths: where it stands more than
+  // kMargin above the level, the true surface is taken to stand high enough, without asking.
   constexpr double kMargin = 0.05;
+  const double edgeDepth = 0.5 * tol;
   int truthHint = -1;
   const auto truth = [&](double x, double y) {
-    return heights_.Above(x, y, L + kMargin, truthHint) || exact->Above(x, y, L - tol) > L - tol;
+    return heights_.Above(x, y, L + kMargin, truthHint) || exact->Above(x, y, L - edgeDepth) > L - edgeDepth;
   };
-  for (PtCurve& c : layer::LevelContours(net, sections, layer->level, tol, exclude != 0, above,
-                                         deep, sunk, height, aboveBox,
-                                         exact ? layer::AboveLevel(truth) : layer::AboveLevel{})) {
+  std::vector<PtCurve> contours = layer::LevelContours(net, sections, L, tol, exclude != 0, above, deep);
+  // The model's contours are guides: where the triangles are at hand, every contour goes onto
+  // the level of the surface the cutter meets.
+  const layer::DropAbove drop = [exact](double x, double y, double floor) { return exact->Above(x, y, floor); };
+  std::vector<Pt2> open;
+  if (exact) open = layer::SettleOnLevel(contours, L, tol, drop);
+  // A chord can also pass over open ground that lies deeper than the tolerance under the level
+  // (a pocket or an inlet narrower than a cell), leaving its material uncut; so does a contour
+  // whose points found no crossing near them. The model stands outside the true surface and would
+  // hide such ground: it is looked for on the true surface where the triangles are at hand, the
+  // model answering first beside the contours, and its outline is placed where the true surface
+  // crosses the level; the contours redrawn go onto the level again.
+  if (!exclude) {
+    if (exact) {
+      const auto edge = [&](double x, double y) { return exact->Above(x, y, L) > L; };
+      const size_t redrawn = layer::OpenMissedPockets(contours, sections, L,
+                                                      {.height = height, .sunk = sunk, .covered = truth,
+                                                       .coveredBox = aboveBox, .modelCovered = above, .edge = edge},
+                                                      0.02, open);
+      layer::SettleOnLevel(contours, L, tol, drop, redrawn);
+    } else {
+      layer::OpenMissedPockets(contours, sections, L,
+                               {.height = height, .sunk = sunk, .covered = above, .coveredBox = aboveBox}, 0.02);
+    }
+  }
+  for (PtCurve& c : contours) {
     auto* ic = new IntCurve;
     ic->pts = std::move(c);
     ic->value = layer->level;

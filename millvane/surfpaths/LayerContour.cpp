@@ -664,11 +664,6 @@ class ContourIndex {
   std::vector<std::vector<RowSeg>> rowSegs_;
 };
 
-double SignedArea(const PtCurve& c) {
-  double a = 0;
-  for (size_t i = 0; i + 1 < c.size(); ++i) a += c[i][0] * c[i + 1][1] - c[i + 1][0] * c[i][1];
-  return 0.5 * a;
-}
 
 // A gpc polygon of closed curves (the repeated last point left out).
 bool ToGpc(const std::vector<const PtCurve*>& cs, gpc_polygon& g) {
@@ -688,11 +683,12 @@ bool ToGpc(const std::vector<const PtCurve*>& cs, gpc_polygon& g) {
 
 }  // namespace
 
-void OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sections, double z,
-                       const HeightAt& height, const AboveLevel& sunk, double reach, double h,
-                       const AboveLevel& covered, const AboveBox& coveredBox,
-                       const AboveLevel& modelCovered) {
-  if (!height || !sunk || contours.empty() || !(h > 0) || !(reach > 0)) return;
+size_t OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sections, double z, const Ground& ground,
+                         double h, const std::vector<Pt2>& seeds) {
+  const HeightAt& height = ground.height;
+  const AboveLevel &sunk = ground.sunk, &covered = ground.covered, &modelCovered = ground.modelCovered;
+  const AboveBox& coveredBox = ground.coveredBox;
+  if (!height || !sunk || contours.empty() || !(h > 0)) return contours.size();
   constexpr double kSample = 0.03, kSide = 0.005, kProbe = 0.03, kOpenAbove = 0.0001;
   const ContourIndex index(contours, 0.25);
   // Grid nodes about the first contour point; each node's model height asked once.
@@ -735,7 +731,7 @@ void OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sectio
   auto openAt = [&](const Pt2& p) {
     return covered ? !covered(p[0], p[1]) : !(height(p[0], p[1]) > z + kOpenAbove);
   };
-  const long span = std::max(2L, std::lround(reach / h));
+  auto edgeOpen = [&](const Pt2& p) { return ground.edge ? !ground.edge(p[0], p[1]) : openAt(p); };
   constexpr size_t kMaxNodes = 60000;
   std::vector<PtCurve> holes;  // the open ground found, as contours round it
 
@@ -758,13 +754,15 @@ void OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sectio
       if (!inside(k)) continue;
       for (const Key& d : {Key{1, 0}, Key{-1, 0}, Key{0, 1}, Key{0, -1}}) {
         const Key n{k.first + d.first, k.second + d.second};
-        if (std::labs(n.first - seed.first) > span || std::labs(n.second - seed.second) > span) continue;
         if (filled.count(n) || !open(n)) continue;
         filled.insert(n);
         region.push_back(n);
         stack.push_back(n);
       }
     }
+    // Ground met only in part is left: its outline would cross open ground where the fill
+    // stopped, and the cover redrawn along it would stand there, off the level.
+    if (!stack.empty()) return;
     // Material left over ground no deeper than the tolerance stays.
     if (!(lowest < 1e300)) return;
     const Pt2 lp = at(low);
@@ -796,7 +794,7 @@ void OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sectio
       if (!open(b)) {
         for (int it = 0; it < 6; ++it) {
           const Pt2 m{0.5 * (pa[0] + pb[0]), 0.5 * (pa[1] + pb[1])};
-          (openAt(m) ? pa : pb) = m;
+          (edgeOpen(m) ? pa : pb) = m;
         }
         return pa;
       }
@@ -916,7 +914,9 @@ void OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sectio
         seedAt(o);
       }
     }
-  if (holes.empty()) return;
+  for (const Pt2& o : seeds)
+    if (openAt(o)) seedAt(o);
+  if (holes.empty()) return contours.size();
 
   // The contours whose box meets the open ground found are redrawn as their cover less it.
   double hx0 = 1e300, hy0 = 1e300, hx1 = -1e300, hy1 = -1e300;
@@ -931,16 +931,17 @@ void OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sectio
     else touched.push_back(&c);
   }
   for (const PtCurve& c : holes) holePtrs.push_back(&c);
-  gpc_polygon cover, ground, cut, left;
+  gpc_polygon cover, sunkGround, cut, left;
   gpc_init_polygon(&cut);
   gpc_init_polygon(&left);
   gpc_init_polygon(&cover);
-  gpc_init_polygon(&ground);
+  gpc_init_polygon(&sunkGround);
   bool ok = ToGpc(touched, cut) && gpc_union_nonzero(&cut, &cover) && ToGpc(holePtrs, left) &&
-            gpc_union_nonzero(&left, &ground);
+            gpc_union_nonzero(&left, &sunkGround);
   gpc_free_polygon(&cut);
   gpc_free_polygon(&left);
-  ok = ok && gpc_polygon_clip(GPC_DIFF, &cover, &ground, &cut);
+  ok = ok && gpc_polygon_clip(GPC_DIFF, &cover, &sunkGround, &cut);
+  const size_t redrawnFrom = kept.size();
   if (ok) {
     std::vector<PtCurve> redrawn;
     for (int k = 0; k < cut.num_contours; ++k) {
@@ -959,16 +960,15 @@ void OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sectio
     for (const PtCurve* c : touched) kept.push_back(*c);
   }
   gpc_free_polygon(&cover);
-  gpc_free_polygon(&ground);
+  gpc_free_polygon(&sunkGround);
   gpc_free_polygon(&cut);
   contours.swap(kept);
+  return redrawnFrom;
 }
 
 std::vector<PtCurve> LevelContours(CProtectNet& net, const CIntLineSet& sections, double z,
                                    double tol, bool exclude, const AboveLevel& above,
-                                   const AboveLevel& deep, const AboveLevel& sunk,
-                                   const HeightAt& height, const AboveBox& aboveBox,
-                                   const AboveLevel& truth) {
+                                   const AboveLevel& deep) {
   std::vector<PtCurve> out;
   std::vector<Saddle> saddles;
   std::vector<BorderChain> chains = LayerBorders(net, z, exclude, &saddles);
@@ -980,26 +980,13 @@ std::vector<PtCurve> LevelContours(CProtectNet& net, const CIntLineSet& sections
     AssignSections(net, sections, recs);
     DropBuriedSegments(recs, above);
     PtCurve c = ChainContour(net, recs, tol);
-    // A joint or a record's envelope can bridge a stretch of the border with a chord across the
-    // covered region (two regions closer than a cell share the cells between them): such a
-    // stretch goes back out along the cover's edge.
-    // Likewise a chord can pass over open ground that lies deeper than the tolerance under the
-    // level (a pocket or an inlet narrower than a cell), leaving its material uncut: such a
-    // stretch goes in along the cover's edge.
     if (c.size() >= 3) out.push_back(std::move(c));
   }
+  // A joint or a record's envelope can bridge a stretch of the border with a chord across the
+  // covered region (two regions closer than a cell share the cells between them): such a
+  // stretch goes back out along the cover's edge.
   if (deep)
     for (PtCurve& c : out) KeepOutOfCover(c, deep);
-  // A chord can also pass over open ground that lies deeper than the tolerance under the level
-  // (a pocket or an inlet narrower than a cell), leaving its material uncut. The model stands
-  // outside the true surface, by up to 0.02 on a gentle slope, and a contour drawn along its
-  // waterline there can leave a strip of ground sunk more than the tolerance under cover: the
-  // open ground is looked for on the true surface when `truth` is given. This comes after the
-  // contours are kept out of the model's cover, which would draw such a strip's edge back to
-  // the model's waterline.
-  if (sunk && height && !exclude)
-    OpenMissedPockets(out, sections, z, height, sunk, 2 * net.cell, 0.02, truth && above ? truth : above, aboveBox,
-                      truth ? above : AboveLevel{});
   out.erase(std::remove_if(out.begin(), out.end(), [](const PtCurve& c) { return c.size() < 3; }), out.end());
   return out;
 }

@@ -66,38 +66,50 @@ using HeightAt = std::function<double(double x, double y)>;
 // is not known.
 using AboveBox = std::function<bool(double x0, double y0, double x1, double y1)>;
 
+// How the pocket search reads the ground of a level z.
+struct Ground {
+  // The model's tip height: open ground is sunk where its lowest point is.
+  HeightAt height;
+  // Ground lying deeper under the level than the tolerance, which a contour must not put inside
+  // the cover.
+  AboveLevel sunk;
+  // Where the ground stands above z + 0.0001, in place of comparing `height` with it (a test that
+  // stops at the first part standing above); `height` then serves only for the lowest point of
+  // the open ground, and the depth of a node `covered` finds open where `height` stands above z
+  // is asked too.
+  AboveLevel covered;
+  // Given with `covered`: whether the model covers a whole box, so that the sections inside such
+  // a box are passed over at once (false whenever that is not known).
+  AboveBox coveredBox;
+  // The model's cheaper test beside a `covered` that reads the true surface: beside the sections
+  // only ground the model leaves open seeds a fill, and just inside the contours ground the model
+  // covers is asked of `covered` at every third sample only.
+  AboveLevel modelCovered;
+  // Where the ground stands above the level itself: the found ground's outline is placed where
+  // this changes between a node of the ground and a covered one (where `covered` changes when
+  // not given).
+  AboveLevel edge;
+};
+
 // Opens pockets of the level that the contours put inside the covered region: wherever a section
-// of the level (one side open, by `height` under z + 0.0001) lies inside the cover and farther
-// than 0.02 from every contour, the open ground there is filled on a grid of `h` within `reach`
-// of it, and when its lowest point is `sunk`, that ground is cut out of the contours it lies in
-// (an inlet a chord bridged) or added as a contour of its own (a pocket between the net's
-// nodes). Contours keep the covered region on their right, closed. `covered`, when given, says
-// where the ground stands above z + 0.0001 in place of comparing `height` with it (a test that
-// stops at the first part standing above); `height` then serves only for the lowest point of the
-// open ground, and the depth of a node `covered` finds open where `height` stands above z.
-// `coveredBox`, given with `covered`, may say that the model covers a whole box, so that the
-// sections inside such a box are passed over at once. `modelCovered`, when given, is the model's
-// cheaper test beside a `covered` that reads the true surface: beside the sections only ground
-// the model leaves open seeds a fill, and just inside the contours ground the model covers is
-// asked of `covered` at every third sample only.
-void OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sections, double z,
-                       const HeightAt& height, const AboveLevel& sunk, double reach, double h,
-                       const AboveLevel& covered = {}, const AboveBox& coveredBox = {},
-                       const AboveLevel& modelCovered = {});
+// of the level (one side open) lies inside the cover and farther than 0.02 from every contour,
+// and just inside every contour, the open ground there is filled on a grid of `h` as far as the
+// contours' cover holds it, and when its lowest point is sunk, that ground is cut out of the
+// contours it lies in (an inlet a chord bridged) or added as a contour of its own (a pocket
+// between the net's nodes); ground too wide to fill whole (60,000 nodes) is left. Contours keep
+// the covered region on their right, closed. `seeds` are further places on open ground in or at
+// the cover to fill from. Contours the search redraws go to the end of the list: the index of
+// the first of them is returned (the list's size when none was redrawn).
+size_t OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sections, double z, const Ground& ground,
+                         double h, const std::vector<Pt2>& seeds = {});
 
 // Every contour of the level z: the borders of the covered nodes, their cell records, the
 // sections assigned to them (less the buried ones, when `above` is given), one closed curve per
-// region, kept out of the region that `deep` finds covered when given, with the pockets the
-// chords passed over opened (OpenMissedPockets) when `height` and `sunk` are given and no border
-// is excluded. `exclude` drops the border of the largest region first. `aboveBox` answers
-// `above` over boxes for the pocket search. `truth`, when given, says where the true surface
-// stands too high for the ground to be cut out as a pocket; the pocket search then reads it in
-// place of `above`.
+// region, kept out of the region that `deep` finds covered when given. `exclude` drops the
+// border of the largest region first.
 std::vector<PtCurve> LevelContours(CProtectNet& net, const CIntLineSet& sections, double z,
                                    double tol, bool exclude, const AboveLevel& above = {},
-                                   const AboveLevel& deep = {}, const AboveLevel& sunk = {},
-                                   const HeightAt& height = {}, const AboveBox& aboveBox = {},
-                                   const AboveLevel& truth = {});
+                                   const AboveLevel& deep = {});
 
 // The border chains of the level as closed polygons through their nodes: the covered regions'
 // outlines to within one cell, where no section is there to refine them.

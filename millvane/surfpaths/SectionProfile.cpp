@@ -347,6 +347,12 @@ void DropHiddenSegments(std::vector<SectSeg>& segs) {
   segs.resize(kept);
 }
 
+double SignedArea(const PtCurve& c) {
+  double a = 0;
+  for (size_t i = 0; i + 1 < c.size(); ++i) a += c[i][0] * c[i + 1][1] - c[i + 1][0] * c[i][1];
+  return 0.5 * a;
+}
+
 double PointSegDist(const Pt2& p, const Pt2& a, const Pt2& b) {
   double dx = b[0] - a[0], dy = b[1] - a[1];
   double len2 = dx * dx + dy * dy;

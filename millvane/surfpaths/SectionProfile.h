@@ -77,5 +77,8 @@ void SimplifyKeepOut(PtCurve& c, double tol, bool seam);
 // Closes a curve: a first point more than 0.02 from the last is appended again, otherwise the
 // last point takes its place.
 void CloseCurve(PtCurve& c);
+// Half the shoelace sum over the curve's segments: the area a closed curve winds round,
+// positive counter-clockwise.
+double SignedArea(const PtCurve& c);
 // Distance from p to segment a-b (to a when the segment is shorter than 1e-6).
 double PointSegDist(const Pt2& p, const Pt2& a, const Pt2& b);

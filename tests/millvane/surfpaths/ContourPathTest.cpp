@@ -1029,10 +1029,11 @@ TEST_P(ContourGougeTest, EveryLevelStandsAtItsDropHeightAndNothingGouges) {
   CParamSrfFinish f = Finish(top, top - bottom, c.step);
   std::unique_ptr<CDbPathGroup> db(gen.CreateContourPath(s->centre.get(), nullptr, f));
   ASSERT_TRUE(db);
-  // The model itself stands inside the true offset by its edge tubes' 15-degree chords
-  // (0.0086 r) and its circles' 0.01 chords, and contours are simplified with 0.01; links are
-  // checked against the model with 0.05 of slack.
-  const double tol = 0.02 + 0.009 * r, linkTol = 0.05 + 0.009 * r;
+  // Contours are put where the true surface crosses their level, within the runs' tolerance,
+  // and the finished moves are checked against it. Links are checked against the model with 0.05
+  // of slack; the model itself stands inside the true offset by its edge tubes' 15-degree chords
+  // (0.0086 r).
+  const double tol = kSrfRunTol + 1e-9, linkTol = 0.05 + 0.009 * r;
   double worstOff = 0, worstGouge = 0, worstLink = 0;
   P3 offAt{0, 0, 0}, gougeAt{0, 0, 0};
   // Levels halfway between the run's, taken as a run takes its own: from the top down after
@@ -1334,7 +1335,7 @@ TEST(OpenMissedPocketsTest, CutsSunkGroundOutOfTheCoverAndLeavesShallowGround) {
     }
   // Clockwise: the cover on the right.
   std::vector<PtCurve> cs = {{{-2, -2}, {-2, 2}, {2, 2}, {2, -2}, {-2, -2}}};
-  layer::OpenMissedPockets(cs, set, 0.0, height, sunk, 1.0, 0.02);
+  layer::OpenMissedPockets(cs, set, 0.0, {.height = height, .sunk = sunk}, 0.02);
   auto inside = [&](double x, double y) { return InsideEvenOdd(cs, x, y); };
   EXPECT_FALSE(inside(0.0, 0.0));
   EXPECT_FALSE(inside(0.15, 0.0));
@@ -1369,6 +1370,34 @@ TEST(OpenMissedPocketsTest, CutsSunkGroundOutOfTheCoverAndLeavesShallowGround) {
   EXPECT_NEAR(outline, -(16 - 0.5 * 0.2), 0.01);
 }
 
+// Open ground 2.4 across and deeper than the tolerance under one contour's cover, its section
+// given only along a quarter of its edge: the fill from there takes the ground whole, however far
+// it reaches, and the cover is redrawn along the ground's edge all round. A fill that stops short
+// leaves the cover's new edge across the open floor, off the level.
+TEST(OpenMissedPocketsTest, CutsWideGroundWholeAlongItsEdge) {
+  const double cx = 0.3, r = 1.2;
+  auto height = [&](double x, double y) { return std::hypot(x - cx, y) < r ? -0.5 : 1.0; };
+  auto sunk = [&](double x, double y) { return height(x, y) <= -0.01; };
+  CIntLineSet set(0.0);
+  for (int i = 24; i < 40; ++i) {
+    const double a = i * std::numbers::pi / 32, b = (i + 1) * std::numbers::pi / 32;
+    const double s[2] = {cx + r * std::cos(a), r * std::sin(a)}, e[2] = {cx + r * std::cos(b), r * std::sin(b)};
+    set.AddLine(s, e);
+  }
+  // Clockwise: the cover on the right.
+  std::vector<PtCurve> cs = {{{-3, -3}, {-3, 3}, {3, 3}, {3, -3}, {-3, -3}}};
+  layer::OpenMissedPockets(cs, set, 0.0, {.height = height, .sunk = sunk}, 0.02);
+  ASSERT_EQ(cs.size(), 2u);
+  for (const PtCurve& c : cs)
+    for (const Pt2& p : c) {
+      const bool onSquare = std::fabs(std::fabs(p[0]) - 3) < 1e-9 || std::fabs(std::fabs(p[1]) - 3) < 1e-9;
+      if (!onSquare) EXPECT_LT(std::fabs(std::hypot(p[0] - cx, p[1]) - r), 0.01) << p[0] << ", " << p[1];
+    }
+  for (const auto& [x, y] : {std::pair{cx, 0.0}, {cx + 1.1, 0.0}, {cx, 1.1}, {cx, -1.1}, {cx - 1.1, 0.0}})
+    EXPECT_FALSE(InsideEvenOdd(cs, x, y)) << x << ", " << y;
+  EXPECT_TRUE(InsideEvenOdd(cs, cx + 1.3, 0.0));
+}
+
 // Two contours of one level overlap, both round their cover: the cover they both wind round is
 // material, and a pocket there is open ground under it like any other. A second pocket, under
 // one contour only, makes both contours be redrawn; after that, the material of the overlap
@@ -1390,7 +1419,7 @@ TEST(OpenMissedPocketsTest, OpensAPocketUnderTwoOverlappingContours) {
   // Clockwise: the cover on the right.
   std::vector<PtCurve> cs = {{{-2, -2}, {-2, 2}, {1, 2}, {1, -2}, {-2, -2}},
                              {{-1, -2}, {-1, 2}, {2, 2}, {2, -2}, {-1, -2}}};
-  layer::OpenMissedPockets(cs, set, 0.0, height, sunk, 1.0, 0.02);
+  layer::OpenMissedPockets(cs, set, 0.0, {.height = height, .sunk = sunk}, 0.02);
   auto winding = [&](double x, double y) {
     int w = 0;
     for (const PtCurve& c : cs)
@@ -1428,8 +1457,8 @@ TEST(OpenMissedPocketsTest, CutsAStripTheModelHidesAlongAContour) {
   // Clockwise: the cover on the right.
   const std::vector<PtCurve> square = {{{-2, -2}, {-2, 2}, {2, 2}, {2, -2}, {-2, -2}}};
   std::vector<PtCurve> onModel = square, onTruth = square;
-  layer::OpenMissedPockets(onModel, set, 0.0, height, sunk, 1.0, 0.02, model);
-  layer::OpenMissedPockets(onTruth, set, 0.0, height, sunk, 1.0, 0.02, truth, {}, model);
+  layer::OpenMissedPockets(onModel, set, 0.0, {.height = height, .sunk = sunk, .covered = model}, 0.02);
+  layer::OpenMissedPockets(onTruth, set, 0.0, {.height = height, .sunk = sunk, .covered = truth, .modelCovered = model}, 0.02);
   EXPECT_TRUE(inside(onModel, 1.95, 0.0));
   for (const auto& [x, y] : {std::pair{1.95, 0.0}, {1.95, 0.9}, {1.92, -0.5}}) EXPECT_FALSE(inside(onTruth, x, y)) << x << ", " << y;
   for (const auto& [x, y] : {std::pair{1.85, 0.0}, {1.95, 1.2}, {1.95, -1.2}, {0.0, 0.0}}) EXPECT_TRUE(inside(onTruth, x, y)) << x << ", " << y;

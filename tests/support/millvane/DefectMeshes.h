@@ -367,6 +367,17 @@ class DropOracle {
     }
     return best;
   }
+  // Whether the drop-cutter height at (x, y) lies above z (Above(x, y, z) > z), told at the first
+  // triangle that lifts the cutter there.
+  bool Reaches(double x, double y, double z) const {
+    if (x < box_[0] - r_ || x > box_[2] + r_ || y < box_[1] - r_ || y > box_[3] + r_) return false;
+    for (int k : grid_[size_t(Row(y)) * nx_ + Col(x)]) {
+      const Tri& t = tris_[k];
+      if (t.z1 <= z || x < t.x0 - r_ || x > t.x1 + r_ || y < t.y0 - r_ || y > t.y1 + r_) continue;
+      if (oracle::DropTriangle(t.a, t.b, t.c, tool_, x, y) > z) return true;
+    }
+    return false;
+  }
   // The drop-cutter height, -1e300 where nothing is under the cutter.
   double Height(double x, double y) const { return Above(x, y, -1e300); }
   // The triangles' XY box: min x, min y, max x, max y.
@@ -543,7 +554,7 @@ inline std::vector<MissedRegion> MissedPockets(const std::vector<std::vector<std
     return false;
   };
   auto missed = [&](double x, double y) {
-    return drop.Above(x, y, z - tol) <= z - tol && inside(x, y) && !nearContour(x, y);
+    return !drop.Reaches(x, y, z - tol) && inside(x, y) && !nearContour(x, y);
   };
   std::vector<MissedRegion> out;
   std::vector<std::pair<double, double>> seeds;
@@ -560,7 +571,7 @@ inline std::vector<MissedRegion> MissedPockets(const std::vector<std::vector<std
     size_t k = 0;
     for (double x = box[0] + h / 2; x < box[2]; x += h) {
       while (k < xs.size() && xs[k] <= x) ++k;
-      if (k % 2 == 1 && drop.Above(x, y, z - tol) <= z - tol && !nearContour(x, y))
+      if (k % 2 == 1 && !drop.Reaches(x, y, z - tol) && !nearContour(x, y))
         seeds.push_back({x, y});
     }
   }
@@ -589,6 +600,54 @@ inline std::vector<MissedRegion> MissedPockets(const std::vector<std::vector<std
     out.push_back(r);
   }
   return out;
+}
+
+// How far a point of a level-z contour at (x, y) lies from where the drop height crosses z: the
+// smaller of |drop height - z| and the distance to the nearest point found on the other side of z
+// (rings 0.0025 apart out to 0.05, then each 1.25 times the last, 16 directions a ring), which at
+// a wall is the distance to the wall. Where nothing lies under the cutter the ground is taken to
+// lie far below every level.
+inline double OffLevel(const DropOracle& drop, double x, double y, double z) {
+  const double deep = z - 1e3;
+  const double d = drop.Above(x, y, deep);
+  const double vertical = std::fabs(d - z);
+  const bool over = d > z;
+  for (double rho = 0.0025; rho < vertical; rho = rho < 0.05 ? rho + 0.0025 : rho * 1.25)
+    for (int k = 0; k < 16; ++k) {
+      const double a = k * oracle::kPi / 8;
+      if ((drop.Above(x + rho * std::cos(a), y + rho * std::sin(a), deep) > z) != over) return rho;
+    }
+  return vertical;
+}
+
+// OffLevel along every contour of a level, sampled every `step` or closer, ends included.
+struct OffLevelReport {
+  std::vector<double> off;  // one per sample, sorted
+  double worst = 0;
+  double x = 0, y = 0;  // where the worst lies
+  size_t Beyond(double t) const {
+    return static_cast<size_t>(off.end() - std::upper_bound(off.begin(), off.end(), t));
+  }
+  double Quantile(double q) const {
+    if (off.empty()) return 0;
+    return off[std::min(off.size() - 1, static_cast<size_t>(q * (off.size() - 1) + 0.5))];
+  }
+};
+
+inline void AddOffLevel(OffLevelReport& r, const std::vector<std::vector<std::array<double, 2>>>& contours,
+                        const DropOracle& drop, double z, double step = 0.05) {
+  auto visit = [&](double x, double y) {
+    const double o = OffLevel(drop, x, y, z);
+    r.off.push_back(o);
+    if (o > r.worst) r.worst = o, r.x = x, r.y = y;
+  };
+  for (const auto& c : contours)
+    for (size_t i = 0; i + 1 < c.size(); ++i) {
+      const auto &u = c[i], &v = c[i + 1];
+      const int n = std::max(1, int(std::ceil(std::hypot(v[0] - u[0], v[1] - u[1]) / step)));
+      for (int k = 0; k < n; ++k) visit(u[0] + k * (v[0] - u[0]) / n, u[1] + k * (v[1] - u[1]) / n);
+    }
+  std::sort(r.off.begin(), r.off.end());
 }
 
 // Every unit of a db path group as one point row, links included; arcs and other curves as their

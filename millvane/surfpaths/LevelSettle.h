@@ -1,0 +1,33 @@
+// Puts a level's contours where the true surface crosses the level. The tool-centre model stands
+// a few hundredths off the surface the cutter meets (its edge tubes and corner circles are
+// chords, its faces are not), and on a gentle slope that is a wide step sideways: a contour
+// traced on the model serves as a guide only. Each of its points, and samples at least every
+// 0.05 between them, is moved along the guide's normal (or, where that finds nothing, along the
+// slope) to where the exact drop-cutter height crosses the level; a gap whose middle leaves the
+// crossing is halved until it fits or is narrower than a thousandth (a wall), small loops the
+// moves tie are cut, and the points are thinned again within the band.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "millvane/surfpaths/SectionProfile.h"
+
+namespace layer {
+
+// The exact drop-cutter height at (x, y) where it lies above floor; floor otherwise.
+using DropAbove = std::function<double(double x, double y, double floor)>;
+
+// Settles closed contours of level z (the covered region on their right) onto the level: every
+// point ends where the drop height crosses z, on the open side within 0.001, or within 0.004 of
+// z vertically; so does every chord's middle after the halving. A point whose crossing lies
+// farther along its normal than 0.5 (2 out of the material) and farther than 0.1 along the
+// slope stays where it was, except that a point of an outline (clockwise) left on open ground
+// deeper than tol goes: the model alone puts cover there. Contours keep their direction and
+// stay closed; one left with fewer than three points is dropped, and so is a small outline none
+// of whose points reaches the level. Only the contours from `from` on are settled. The points
+// left on open ground are returned: there the contour may hold open ground inside its cover.
+std::vector<Pt2> SettleOnLevel(std::vector<PtCurve>& contours, double z, double tol, const DropAbove& drop,
+                               size_t from = 0);
+
+}  // namespace layer
