@@ -352,8 +352,11 @@ TEST_P(ToolpathProperty, ZLevelContoursLieOnTheirLevels) {
         worstOff = std::max(worstOff, o.off);
         if (o.off <= kSrfRunTol) continue;
         ++offLevel;
+        // Which distance was the smaller, and whether the cutter there stands over nothing.
+        std::string note = std::string(which) + (o.sideways ? ", sideways" : ", up or down");
+        if (!m->drop->Lifts(p[0], p[1], kToolNoContact / 2)) note += ", nothing under the cutter";
         faults.Add(o.above ? "contour point off level, cutting in" : "contour point off level, leaving material",
-                   o.off, {p[0], p[1], L}, which);
+                   o.off, {p[0], p[1], L}, note);
       }
     for (const defect::MissedRegion& g : defect::MissedPockets(contours, *m->drop, L, kSrfRunTol, area, 0.07)) {
       if (g.area <= 0.01) continue;

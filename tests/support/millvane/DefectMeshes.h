@@ -497,16 +497,18 @@ inline double Depth(const DropOracle& drop, const P3& p) {
 // 0.0025 apart up to tol, 0.005 apart up to 0.05 and a quarter wider each beyond (16 directions
 // each), up to `reach`, which is answered
 // when nothing nearer was found. `above` tells the side: true where the height is above L (the
-// cutter there would cut into the part), false where it is below (material left standing).
+// cutter there would cut into the part), false where it is below (material left standing);
+// `sideways` whether the distance sideways was the smaller.
 struct LevelOffset {
   double off = 0;
   bool above = false;
+  bool sideways = false;
 };
 
 inline LevelOffset OffLevel(const DropOracle& drop, double x, double y, double L, double tol,
                             double reach = 0.5) {
   const double h = drop.Above(x, y, L - reach);
-  LevelOffset r{std::min(reach, std::fabs(h - L)), h > L};
+  LevelOffset r{std::min(reach, std::fabs(h - L)), h > L, false};
   if (r.off <= tol) return r;
   std::vector<double> rings;
   for (double rho = 0.0025; rho < tol + 1e-9; rho += 0.0025) rings.push_back(rho);
@@ -516,7 +518,7 @@ inline LevelOffset OffLevel(const DropOracle& drop, double x, double y, double L
     if (rho >= r.off) break;
     for (int d = 0; d < 16; ++d) {
       const double a = d * oracle::kPi / 8;
-      if (drop.Lifts(x + rho * std::cos(a), y + rho * std::sin(a), L) != r.above) return {rho, r.above};
+      if (drop.Lifts(x + rho * std::cos(a), y + rho * std::sin(a), L) != r.above) return {rho, r.above, true};
     }
   }
   return r;
