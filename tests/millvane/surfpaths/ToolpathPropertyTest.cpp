@@ -335,7 +335,7 @@ TEST_P(ToolpathProperty, ZLevelContoursLieOnTheirLevels) {
   const double r = 0.5 * d.tool->GetDia();
   const auto& tb = m->drop->Box();
   const std::array<double, 4> area{tb[0] - r, tb[1] - r, tb[2] + r, tb[3] + r};
-  size_t points = 0, offLevel = 0, missed = 0;
+  size_t points = 0, offLevel = 0, tangent = 0, missed = 0;
   double worstOff = 0;
   m->centre->SetIntMinZ();
   for (const auto& [L, own] : levels) {
@@ -350,6 +350,7 @@ TEST_P(ToolpathProperty, ZLevelContoursLieOnTheirLevels) {
         ++points;
         const defect::LevelOffset o = defect::OffLevel(*m->drop, p[0], p[1], L, kSrfRunTol);
         worstOff = std::max(worstOff, o.off);
+        tangent += o.tangent;
         if (o.off <= kSrfRunTol) continue;
         ++offLevel;
         // Which distance was the smaller, and whether the cutter there stands over nothing.
@@ -364,8 +365,9 @@ TEST_P(ToolpathProperty, ZLevelContoursLieOnTheirLevels) {
       faults.Add("missed region (its area)", g.area, {g.x, g.y, L}, which);
     }
   }
-  std::printf("[zlevel] %s: %zu levels, %zu points, %zu off level (worst %.4f), %zu missed regions, gouge %.4f\n",
-              d.Name().c_str(), levels.size(), points, offLevel, worstOff, missed, gouge.worst);
+  std::printf("[zlevel] %s: %zu levels, %zu points (%zu where the level only touches), %zu off level (worst %.4f), "
+              "%zu missed regions, gouge %.4f\n",
+              d.Name().c_str(), levels.size(), points, tangent, offLevel, worstOff, missed, gouge.worst);
   EXPECT_GT(points, 100u) << d.Name();
   EXPECT_EQ(faults.Count(), 0u) << faults.Describe(d);
 }

@@ -495,31 +495,57 @@ inline double Depth(const DropOracle& drop, const P3& p) {
 // where the height jumps across the level, counts its distance from the wall and not the wall's
 // height. Sideways is searched only where the height is more than tol off the level, on rings
 // 0.0025 apart up to tol, 0.005 apart up to 0.05 and a quarter wider each beyond (16 directions
-// each), up to `reach`, which is answered
-// when nothing nearer was found. `above` tells the side: true where the height is above L (the
-// cutter there would cut into the part), false where it is below (material left standing);
-// `sideways` whether the distance sideways was the smaller.
+// each), up to `reach`, which is answered when nothing nearer was found.
+// A level that touches the surface without crossing it there (a plateau, a ridge or an open
+// edge lying within tol of it) leaves the crossing nowhere near: where the level is not crossed
+// within `tangent` of the point but the height comes within tol of L within tol sideways, the
+// point lies on its level as closely as the surface allows, and off is the larger of those two.
+// `above` tells the side: true where the height is above L (the cutter there would cut into the
+// part), false where it is below (material left standing); `sideways` whether the distance
+// sideways decided; `tangent` whether the level only touches the surface there.
 struct LevelOffset {
   double off = 0;
   bool above = false;
   bool sideways = false;
+  bool tangent = false;
 };
 
 inline LevelOffset OffLevel(const DropOracle& drop, double x, double y, double L, double tol,
-                            double reach = 0.5) {
+                            double reach = 0.5, double tangent = 0.1) {
   const double h = drop.Above(x, y, L - reach);
-  LevelOffset r{std::min(reach, std::fabs(h - L)), h > L, false};
+  LevelOffset r{std::min(reach, std::fabs(h - L)), h > L, false, false};
   if (r.off <= tol) return r;
   std::vector<double> rings;
   for (double rho = 0.0025; rho < tol + 1e-9; rho += 0.0025) rings.push_back(rho);
   for (double rho = tol + 0.005; rho < 0.05; rho += 0.005) rings.push_back(rho);
   for (double rho = 0.05; rho < reach; rho *= 1.25) rings.push_back(rho);
-  for (double rho : rings) {
-    if (rho >= r.off) break;
+  auto around = [&](double rho, const auto& at) {
     for (int d = 0; d < 16; ++d) {
       const double a = d * oracle::kPi / 8;
-      if (drop.Lifts(x + rho * std::cos(a), y + rho * std::sin(a), L) != r.above) return {rho, r.above, true};
+      if (at(x + rho * std::cos(a), y + rho * std::sin(a))) return true;
     }
+    return false;
+  };
+  // The nearest crossing, as far as the height's distance from L or `tangent`, the farther.
+  double crossing = 1e300;
+  for (double rho : rings) {
+    if (rho >= std::max(r.off, tangent)) break;
+    if (around(rho, [&](double u, double v) { return drop.Lifts(u, v, L) != r.above; })) {
+      crossing = rho;
+      break;
+    }
+  }
+  if (crossing < r.off) r.off = crossing, r.sideways = true;
+  if (r.off <= tol || crossing <= tangent) return r;
+  for (double rho : rings) {
+    if (rho > tol + 1e-9) break;
+    double near = 1e300;
+    around(rho, [&](double u, double v) {
+      const double hq = drop.Above(u, v, L - tol);
+      if (hq > L - tol && hq <= L + tol) near = std::fabs(hq - L);
+      return near <= tol;
+    });
+    if (near <= tol) return {std::max(rho, near), r.above, true, true};
   }
   return r;
 }
