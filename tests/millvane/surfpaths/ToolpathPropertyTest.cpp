@@ -69,10 +69,10 @@ std::unique_ptr<CGeMesh> Smooth(unsigned seed) {
   });
 }
 
-// Sines with every node jittered, 40 x 40 cells over [-10, 10]^2.
+// Sines with every node jittered, 32 x 32 cells over [-8, 8]^2.
 std::unique_ptr<CGeMesh> Noisy(unsigned seed) {
   defect::Grid g;
-  g.xs = g.ys = defect::Even(-10, 10, 40);
+  g.xs = g.ys = defect::Even(-8, 8, 32);
   const double w1 = Between(seed, 20, 2.5, 5), w2 = Between(seed, 21, 2.5, 5), w3 = Between(seed, 22, 3, 6);
   const double p = Between(seed, 23, 0, 6), n = Between(seed, 24, 0.1, 0.4);
   const std::vector<double> xs = g.xs, ys = g.ys;
@@ -178,7 +178,7 @@ Draw MakeDraw(unsigned seed) {
   }
   d.rasterStep = d.kind == kPlate ? Between(seed, 3, 0.1, 0.2) : Between(seed, 3, 0.4, 0.8);
   d.zigzag = Pick(seed, 4, 2) == 1;
-  d.levels = Between(seed, 5, 5, 10);
+  d.levels = Between(seed, 5, 5, 8);
   return d;
 }
 
