@@ -1,13 +1,15 @@
 // Seeded runs of both finishing passes over drawn terrains, checked against the exact drop-cutter
-// over the mesh's own triangles (the defect kit's oracle, which shares nothing with the runs):
+// over the mesh's own triangles (the defect kit's oracle, which shares only the cutter's contact
+// heights with the runs):
 // smooth hills, sines with noise, terraces with tall vertical walls and engraved narrow slots,
 // scanned terrains with overlapping tiles, holes and a ragged outline, and an open plate with
 // walls; under ball, flat and bull cutters of several sizes.
 // - Raster: every move sampled along its length lies no deeper in the part than the runs'
 //   tolerance, and no pass stands higher above the surface than that.
 // - Z-level: every contour point lies where the drop height crosses its level within the runs'
-//   tolerance (the smaller of the distance up or down and the distance sideways, for walls), on
-//   the run's own levels and on levels halfway between, taken from the top down as a run takes
+//   tolerance (the smaller of the distance up or down and the distance sideways, for walls; a
+//   level that only touches a plateau or an edge within the tolerance asks no more), on the
+//   run's own levels and on levels halfway between, taken from the top down as a run takes
 //   them; no level leaves open ground under its cover; no move of the run cuts in.
 //
 // The seed picks the terrain kind (seed mod 5) and the cutter kind (seed mod 3), so that the
