@@ -130,7 +130,8 @@ TEST(PlugInFault, AModuleThatCrashesAnywhereIsNamedWithThePlaceAndSkipped) {
     folder.AddFull(file);
     folder.AddFull("good.vpf");
     const int status = LiveInChild(60s);
-    ASSERT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+    // Killed by the signal (or, under the sanitizers, ended by their report of it).
+    ASSERT_TRUE(status != -1 && (WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0))) << status;
     for (int start = 0; start < 2; ++start) {
       const NextStart next = StartAgain(file);
       ASSERT_EQ(next.naming.size(), 1u);
