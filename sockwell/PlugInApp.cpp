@@ -48,7 +48,7 @@ void CPlugInApp::LoadPlugInDLLs() {
           CString limit;
           limit.Format(L"%g", skip->hungMs / 1000.0);
           text += L"did not return" + (where.IsEmpty() ? CString() : L" " + where) + L" within " + limit +
-                  L" seconds at an earlier start, which was ended.";
+                  L" seconds at an earlier start, and that start was ended.";
         } else {
           text += L"stopped the program at an earlier start" + (where.IsEmpty() ? CString() : L", " + where) + L".";
         }

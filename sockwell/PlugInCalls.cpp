@@ -37,7 +37,7 @@ constexpr char kSkipList[] = "skipped";
 static_assert(sizeof(std::atomic<int32_t>) == 4 && std::atomic<int32_t>::is_always_lock_free);
 
 CPlugInCallRecord* g_current = nullptr;
-std::atomic<int64_t> g_hangLimitMs{8000};
+std::atomic<int64_t> g_hangLimitMs{6000};
 std::atomic<bool> g_restart{false};
 
 int64_t Now() {

@@ -54,7 +54,8 @@ struct SkippedModule {
 // not return (the program shows no window that could be closed).
 enum class WatchPhase { kNone, kStart, kExit };
 
-// How long a watched call may take; the default suits a start on a busy machine.
+// How long a watched call may take: 6 s by default, so that a start waiting on a module is
+// ended and started again within 15 s on a busy machine.
 std::chrono::milliseconds PlugInHangLimit();
 void SetPlugInHangLimit(std::chrono::milliseconds limit);
 // Whether a start that was ended for a hang begins again in the same process (the program's

@@ -240,7 +240,7 @@ TEST_P(PlugInStartTest, AStartThatWaitsOnAModuleIsEndedComesUpWithoutItAndNamesI
   EXPECT_TRUE(DrawingShows());
   const auto named = NamingModule("hang-InitialiseDLL.vpf");
   ASSERT_EQ(named.size(), 1u);
-  EXPECT_NE(named[0].find(L"did not return in its InitialiseDLL within 8 seconds"), std::wstring::npos)
+  EXPECT_NE(named[0].find(L"did not return in its InitialiseDLL within 6 seconds"), std::wstring::npos)
       << CString(named[0].c_str()).ToUtf8();
   EXPECT_EQ(PlugInBoxes().size(), 1u);  // the exit before released the good module cleanly
   ASSERT_NE(Record("good.vpf"), nullptr);
