@@ -39,7 +39,8 @@ bool AllDigits(const std::string& s) {
 constexpr char kTempTag[] = ".velmora-";
 constexpr char kTempSuffix[] = ".part";
 
-bool IsOurTemporary(const std::string& entry) {
+// One of this program's temporaries, and the process number in its name.
+bool IsOurTemporary(const std::string& entry, long& pid) {
   const size_t suffix = sizeof kTempSuffix - 1;
   if (entry.size() < 2 || entry[0] != '.' || entry.size() <= suffix ||
       entry.compare(entry.size() - suffix, suffix, kTempSuffix) != 0)
@@ -48,7 +49,9 @@ bool IsOurTemporary(const std::string& entry) {
   if (tag == std::string::npos || tag == 0) return false;
   const std::string middle = entry.substr(tag + sizeof kTempTag - 1, entry.size() - suffix - tag - (sizeof kTempTag - 1));
   const size_t dash = middle.find('-');
-  return dash != std::string::npos && AllDigits(middle.substr(0, dash)) && AllDigits(middle.substr(dash + 1));
+  if (dash == std::string::npos || !AllDigits(middle.substr(0, dash)) || !AllDigits(middle.substr(dash + 1))) return false;
+  pid = std::strtol(middle.c_str(), nullptr, 10);
+  return true;
 }
 
 // Earlier versions took no lock on their temporaries (".<name>.<pid>-<n>.part" and
@@ -77,8 +80,12 @@ void RemoveStaleFilesBeside(const std::string& target) {
   const time_t now = ::time(nullptr);
   while (const dirent* e = ::readdir(dir)) {
     const std::string entry = e->d_name;
-    const bool ours = IsOurTemporary(entry);
+    long pid = 0;
+    const bool ours = IsOurTemporary(entry, pid);
     if (!ours && !IsEarlierTemporary(entry, name)) continue;
+    // This process's own files are saves it has in hand: where locks are kept per process (file
+    // systems that make whole-file locks of flock), its own lock would not keep it from them.
+    if (ours && pid == long(::getpid())) continue;
     struct stat st;
     // Only a plain file of this user: never a link, a folder or someone else's file.
     if (::fstatat(::dirfd(dir), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||

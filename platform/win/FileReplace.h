@@ -18,7 +18,8 @@ int CreateFileBeside(const std::string& target, std::string& tempPath);
 
 // Removes the hidden files that saves in the target's folder left when their process ended
 // mid-write (".<name>.velmora-<pid>-<n>.part"): plain files of this user whose lock no process
-// holds (a save holds its file's lock while it writes, on whichever machine it runs). Files of
+// holds (a save holds its file's lock while it writes, on whichever machine it runs), other
+// than those named by this process (saves it has in hand). Files of
 // earlier versions, which took no lock (".<name>.<pid>-<n>.part", ".<name>.<n>.part"), go when
 // they are beside this target and untouched for an hour. CreateFileBeside calls it.
 void RemoveStaleFilesBeside(const std::string& target);
