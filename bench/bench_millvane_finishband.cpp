@@ -189,7 +189,7 @@ void ZLevelBand(benchmark::State& state) {
     double largest = 0;
     for (size_t i = 0; i < levels.size(); ++i) {
       const double before = off.worst;
-      defect::AddOffLevel(off, cs[i], *s.drop, levels[i]);
+      defect::AddOffLevel(off, cs[i], *s.drop, levels[i], 0.01);
       if (off.worst > before)
         std::printf("  level %.4f: off %.4f at (%.3f, %.3f)\n", levels[i], off.worst, off.x, off.y);
       for (const defect::MissedRegion& r : defect::MissedPockets(cs[i], *s.drop, levels[i], 0.01, inner, 0.05)) {

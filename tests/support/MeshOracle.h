@@ -193,8 +193,11 @@ inline std::unique_ptr<CGeMesh> WavyGrid(double size, int n, double amp = 2.0, d
 inline P3 Vtx(const CGeMesh& m, int i) { return {m.vertices[i].x, m.vertices[i].y, m.vertices[i].z}; }
 
 // Highest tip height at (x, y) touching one triangle; -1e300 when it cannot touch. Without a
-// cutter, the triangle's own height (closed triangle, a small tolerance on its sides).
-inline double DropTriangle(const P3& a, const P3& b, const P3& c, CTool* tool, double x, double y) {
+// cutter, the triangle's own height (closed triangle, a small tolerance on its sides). An edge or
+// a corner that cannot lift the tip above `floor` (its top less the cutter's height at its
+// distance from the axis) is not asked: the answer is the same where it lies above floor.
+inline double DropTriangle(const P3& a, const P3& b, const P3& c, CTool* tool, double x, double y,
+                           double floor = -1e300) {
   double n[3] = {(b.y - a.y) * (c.z - a.z) - (b.z - a.z) * (c.y - a.y), (b.z - a.z) * (c.x - a.x) - (b.x - a.x) * (c.z - a.z),
                  (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)};
   const double l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
@@ -217,10 +220,27 @@ inline double DropTriangle(const P3& a, const P3& b, const P3& c, CTool* tool, d
   }
   if (tool) {
     const P3* p[3] = {&a, &b, &c};
+    const double reach = tool->MaxRadius();
+    // Whether a feature whose top is z and whose nearest point lies d from the axis may lift
+    // the tip above what is known; one beyond the reach answers no contact.
+    auto may = [&](double z, double d) {
+      if (d > reach + 1e-9) {
+        best = std::max(best, kToolNoContact);
+        return false;
+      }
+      return z - tool->HeightAt(d) > std::max(best, floor);
+    };
     for (int k = 0; k < 3; ++k) {
-      const double A[3] = {p[k]->x, p[k]->y, p[k]->z};
-      const double B[3] = {p[(k + 1) % 3]->x, p[(k + 1) % 3]->y, p[(k + 1) % 3]->z};
-      best = std::max({best, tool->Zval_VertCC(A, x, y), tool->Zval_EdgeCC(A, B, x, y)});
+      const P3 &u = *p[k], &v = *p[(k + 1) % 3];
+      const double A[3] = {u.x, u.y, u.z};
+      const double B[3] = {v.x, v.y, v.z};
+      const double wx = u.x - x, wy = u.y - y;
+      if (may(u.z, std::sqrt(wx * wx + wy * wy))) best = std::max(best, tool->Zval_VertCC(A, x, y));
+      const double ex = v.x - u.x, ey = v.y - u.y, l2 = ex * ex + ey * ey;
+      const double t = l2 > 0 ? std::clamp(-(wx * ex + wy * ey) / l2, 0.0, 1.0) : 0.0;
+      const double fx = wx + t * ex, fy = wy + t * ey;
+      if (may(std::max(u.z, v.z), std::sqrt(fx * fx + fy * fy)))
+        best = std::max(best, tool->Zval_EdgeCC(A, B, x, y));
     }
   }
   return best;

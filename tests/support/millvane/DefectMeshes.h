@@ -190,6 +190,26 @@ inline std::unique_ptr<CGeMesh> Scan(const Grid& g, unsigned seed, const Defects
   return m;
 }
 
+// Node coordinates from lo to hi in n equal steps with wall lines among them: a wall (position,
+// gap) gives two node lines gap apart (0: the same position twice, for a vertical wall), side -1
+// before it and +1 after; the even nodes within 0.1 of a wall are left out (side 0 for them). A
+// height read a hair towards its node's side tells which way a wall line's nodes fall.
+inline void WallAxis(double lo, double hi, int n, const std::vector<std::pair<double, double>>& walls,
+                     std::vector<double>& at, std::vector<int>& side) {
+  std::vector<std::pair<double, int>> v;
+  for (double x : Even(lo, hi, n)) {
+    bool nearWall = false;
+    for (const auto& w : walls) nearWall = nearWall || std::fabs(x - w.first) < 0.1;
+    if (!nearWall) v.push_back({x, 0});
+  }
+  for (const auto& w : walls) {
+    v.push_back({w.first - w.second / 2, -1});
+    v.push_back({w.first + w.second / 2, +1});
+  }
+  std::sort(v.begin(), v.end());
+  for (const auto& [x, s] : v) at.push_back(x), side.push_back(s);
+}
+
 // An open model with walls: a gently waved plate on 0.3 cells over [-6, 6]^2 with terraces
 // 1.0 to 1.5 high. The walls run along grid lines: vertical ones where a node line is repeated,
 // near-vertical ones where two lines stand 0.02 or 0.03 apart; a terrace that ends along a wall
@@ -198,26 +218,10 @@ inline std::unique_ptr<CGeMesh> WalledPlate(unsigned seed) {
   // Wall lines: position and gap (0 for a vertical wall).
   const std::vector<std::pair<double, double>> wx = {{-3.0, 0.0}, {1.0, 0.0}, {4.0, 0.02}};
   const std::vector<std::pair<double, double>> wy = {{-1.5, 0.03}, {2.5, 0.0}};
-  // Node coordinates with a side per node (-1 before a wall line, +1 after, 0 elsewhere).
-  auto axis = [](const std::vector<std::pair<double, double>>& walls, std::vector<double>& at,
-                 std::vector<int>& side) {
-    std::vector<std::pair<double, int>> v;
-    for (double x : Even(-6, 6, 40)) {
-      bool nearWall = false;
-      for (const auto& w : walls) nearWall = nearWall || std::fabs(x - w.first) < 0.1;
-      if (!nearWall) v.push_back({x, 0});
-    }
-    for (const auto& w : walls) {
-      v.push_back({w.first - w.second / 2, -1});
-      v.push_back({w.first + w.second / 2, +1});
-    }
-    std::sort(v.begin(), v.end());
-    for (const auto& [x, s] : v) at.push_back(x), side.push_back(s);
-  };
   Grid g;
   std::vector<int> sx, sy;
-  axis(wx, g.xs, sx);
-  axis(wy, g.ys, sy);
+  WallAxis(-6, 6, 40, wx, g.xs, sx);
+  WallAxis(-6, 6, 40, wy, g.ys, sy);
   const std::vector<double> xs = g.xs, ys = g.ys;
   g.z = [=](int i, int j) {
     // The side decides which way a wall line's nodes fall.
@@ -352,29 +356,59 @@ class DropOracle {
         for (int j = Col(t.x0 - r_); j <= Col(t.x1 + r_); ++j)
           grid_[size_t(i) * nx_ + j].push_back(int(k));
     }
+    // Highest first, so that a height stops at the first triangle wholly below what it has.
+    for (auto& cell : grid_)
+      std::stable_sort(cell.begin(), cell.end(), [&](int a, int b) { return tris_[a].z1 > tris_[b].z1; });
   }
 
   // The drop-cutter height at (x, y) when it lies above z, else z (nothing there reaches higher).
+  // A triangle touches the cutter no higher than its highest corner less the cutter's height at
+  // the triangle's least distance from the axis. The corners' contacts (cheap) are taken first;
+  // then the triangles whose bound reaches above the height found are asked in the order of
+  // their bounds, while it does. The answer is the maximum over every triangle all the same.
   double Above(double x, double y, double z) const {
+    const std::pair<double, double> key{x, y};
+    if (const auto it = known_.find(key); it != known_.end()) return std::max(z, it->second);
     double best = z;
-    if (x < box_[0] - r_ || x > box_[2] + r_ || y < box_[1] - r_ || y > box_[3] + r_) return best;
-    for (int k : grid_[size_t(Row(y)) * nx_ + Col(x)]) {
+    Gather(x, y, best);
+    for (const auto& [bound, k] : order_)
+      for (const P3* v : {&tris_[k].a, &tris_[k].b, &tris_[k].c}) {
+        const double p[3] = {v->x, v->y, v->z};
+        best = std::max(best, tool_->Zval_VertCC(p, x, y));
+      }
+    std::sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [bound, k] : order_) {
+      if (bound <= best) break;
       const Tri& t = tris_[k];
-      // The tip never stands above a triangle's highest corner when it rests on it.
-      if (t.z1 <= best || x < t.x0 - r_ || x > t.x1 + r_ || y < t.y0 - r_ || y > t.y1 + r_)
-        continue;
-      best = std::max(best, oracle::DropTriangle(t.a, t.b, t.c, tool_, x, y));
+      best = std::max(best, oracle::DropTriangle(t.a, t.b, t.c, tool_, x, y, best));
+    }
+    if (best > z) {
+      if (known_.size() > 1000000) known_.clear();
+      known_[key] = best;
     }
     return best;
   }
-  // Whether the drop-cutter height at (x, y) lies above z (Above(x, y, z) > z), told at the first
-  // triangle that lifts the cutter there.
-  bool Reaches(double x, double y, double z) const {
+  // Whether the drop-cutter height at (x, y) lies above z: Above(x, y, z) > z, answered at the
+  // first corner found that lifts the cutter above z, else by the triangles in turn.
+  bool Lifts(double x, double y, double z) const {
     if (x < box_[0] - r_ || x > box_[2] + r_ || y < box_[1] - r_ || y > box_[3] + r_) return false;
+    order_.clear();
     for (int k : grid_[size_t(Row(y)) * nx_ + Col(x)]) {
       const Tri& t = tris_[k];
-      if (t.z1 <= z || x < t.x0 - r_ || x > t.x1 + r_ || y < t.y0 - r_ || y > t.y1 + r_) continue;
-      if (oracle::DropTriangle(t.a, t.b, t.c, tool_, x, y) > z) return true;
+      if (t.z1 <= z) break;  // highest first
+      if (x < t.x0 - r_ || x > t.x1 + r_ || y < t.y0 - r_ || y > t.y1 + r_) continue;
+      if (z < kToolNoContact) return true;  // a triangle within reach answers at least that
+      const double d = XYDistance(t, x, y);
+      if (d > r_ || t.z1 - tool_->HeightAt(d) <= z) continue;
+      for (const P3* v : {&t.a, &t.b, &t.c}) {
+        const double p[3] = {v->x, v->y, v->z};
+        if (tool_->Zval_VertCC(p, x, y) > z) return true;
+      }
+      order_.push_back({0.0, k});
+    }
+    for (const auto& [bound, k] : order_) {
+      const Tri& t = tris_[k];
+      if (oracle::DropTriangle(t.a, t.b, t.c, tool_, x, y, z) > z) return true;
     }
     return false;
   }
@@ -391,6 +425,38 @@ class DropOracle {
   };
   int Col(double x) const { return std::clamp(int(std::floor((x - box_[0]) / cell_)), 0, nx_ - 1); }
   int Row(double y) const { return std::clamp(int(std::floor((y - box_[1]) / cell_)), 0, ny_ - 1); }
+  // The triangles that may lift the cutter at (x, y) above best, with their bounds, into order_;
+  // best rises to the no-contact height when a triangle lies within reach of the box (as every
+  // such triangle answers at least that).
+  void Gather(double x, double y, double& best) const {
+    order_.clear();
+    if (x < box_[0] - r_ || x > box_[2] + r_ || y < box_[1] - r_ || y > box_[3] + r_) return;
+    for (int k : grid_[size_t(Row(y)) * nx_ + Col(x)]) {
+      const Tri& t = tris_[k];
+      if (t.z1 <= best) break;  // highest first
+      if (x < t.x0 - r_ || x > t.x1 + r_ || y < t.y0 - r_ || y > t.y1 + r_) continue;
+      best = std::max(best, kToolNoContact);
+      const double d = XYDistance(t, x, y);
+      if (d > r_) continue;
+      const double bound = t.z1 - tool_->HeightAt(d);
+      if (bound > best) order_.push_back({bound, k});
+    }
+  }
+  // Least distance in XY from (x, y) to the triangle, 0 inside it.
+  static double XYDistance(const Tri& t, double x, double y) {
+    const P3* v[3] = {&t.a, &t.b, &t.c};
+    double d2 = 1e300, turn[3];
+    for (int e = 0; e < 3; ++e) {
+      const P3 &p = *v[e], &q = *v[(e + 1) % 3];
+      const double ex = q.x - p.x, ey = q.y - p.y, wx = x - p.x, wy = y - p.y, l2 = ex * ex + ey * ey;
+      const double s = l2 > 0 ? std::clamp((wx * ex + wy * ey) / l2, 0.0, 1.0) : 0.0;
+      const double dx = wx - s * ex, dy = wy - s * ey;
+      d2 = std::min(d2, dx * dx + dy * dy);
+      turn[e] = ex * wy - ey * wx;
+    }
+    const bool inside = (turn[0] >= 0 && turn[1] >= 0 && turn[2] >= 0) || (turn[0] <= 0 && turn[1] <= 0 && turn[2] <= 0);
+    return inside ? 0.0 : std::sqrt(d2);
+  }
   CTool* tool_;
   double r_;
   std::vector<Tri> tris_;
@@ -398,6 +464,9 @@ class DropOracle {
   double cell_ = 1;
   int nx_ = 1, ny_ = 1;
   std::vector<std::vector<int>> grid_;
+  mutable std::vector<std::pair<double, int>> order_;  // a height's triangles by their bound
+  // Heights found whole (above the z asked), by point: the checks ask many points twice.
+  mutable std::map<std::pair<double, double>, double> known_;
 };
 
 // Depth of a tip at p in the material: 0 when the drop height at its (x, y) is not above it;
@@ -418,6 +487,67 @@ inline double Depth(const DropOracle& drop, const P3& p) {
           depth, rho + drop.Above(p.x + rho * std::cos(a), p.y + rho * std::sin(a), p.z) - p.z);
     }
   return depth;
+}
+
+// How far a point of a level's contour at (x, y) lies from where the drop height crosses the
+// level L: the smaller of how far the height lies above or below L and how far sideways the
+// nearest point found lies whose height is on the other side of L, so that a point beside a wall,
+// where the height jumps across the level, counts its distance from the wall and not the wall's
+// height. Sideways is searched only where the height is more than tol off the level, on rings
+// 0.0025 apart up to tol, 0.005 apart up to 0.05 and a quarter wider each beyond (16 directions
+// each), up to `reach`, which is answered when nothing nearer was found.
+// A level that touches the surface without crossing it there (a plateau, a ridge or an open
+// edge lying within tol of it) leaves the crossing nowhere near: where the level is not crossed
+// within `tangent` of the point but the height comes within tol of L within tol sideways, the
+// point lies on its level as closely as the surface allows, and off is the larger of those two.
+// `above` tells the side: true where the height is above L (the cutter there would cut into the
+// part), false where it is below (material left standing); `sideways` whether the distance
+// sideways decided; `tangent` whether the level only touches the surface there.
+struct LevelOffset {
+  double off = 0;
+  bool above = false;
+  bool sideways = false;
+  bool tangent = false;
+};
+
+inline LevelOffset OffLevel(const DropOracle& drop, double x, double y, double L, double tol,
+                            double reach = 0.5, double tangent = 0.1) {
+  const double h = drop.Above(x, y, L - reach);
+  LevelOffset r{std::min(reach, std::fabs(h - L)), h > L, false, false};
+  if (r.off <= tol) return r;
+  std::vector<double> rings;
+  for (double rho = 0.0025; rho < tol + 1e-9; rho += 0.0025) rings.push_back(rho);
+  for (double rho = tol + 0.005; rho < 0.05; rho += 0.005) rings.push_back(rho);
+  for (double rho = 0.05; rho < reach; rho *= 1.25) rings.push_back(rho);
+  auto around = [&](double rho, const auto& at) {
+    for (int d = 0; d < 16; ++d) {
+      const double a = d * oracle::kPi / 8;
+      if (at(x + rho * std::cos(a), y + rho * std::sin(a))) return true;
+    }
+    return false;
+  };
+  // The nearest crossing, as far as the height's distance from L or `tangent`, the farther.
+  double crossing = 1e300;
+  for (double rho : rings) {
+    if (rho >= std::max(r.off, tangent)) break;
+    if (around(rho, [&](double u, double v) { return drop.Lifts(u, v, L) != r.above; })) {
+      crossing = rho;
+      break;
+    }
+  }
+  if (crossing < r.off) r.off = crossing, r.sideways = true;
+  if (r.off <= tol || crossing <= tangent) return r;
+  for (double rho : rings) {
+    if (rho > tol + 1e-9) break;
+    double near = 1e300;
+    around(rho, [&](double u, double v) {
+      const double hq = drop.Above(u, v, L - tol);
+      if (hq > L - tol && hq <= L + tol) near = std::fabs(hq - L);
+      return near <= tol;
+    });
+    if (near <= tol) return {std::max(rho, near), r.above, true, true};
+  }
+  return r;
 }
 
 struct DepthReport {
@@ -477,6 +607,8 @@ inline double Above(const DropOracle& drop, const P3& p, double bottom) {
 // left out.
 struct AboveReport {
   std::vector<double> above;  // one per sample, sorted
+  double worst = 0;           // the highest sample's stand, and where
+  P3 worstAt{0, 0, 0};
   double worstVertex = 0;     // largest |z - drop height| at a vertex where that is continuous
   P3 vertexAt{0, 0, 0};
   double Quantile(double q) const {
@@ -491,7 +623,7 @@ inline AboveReport PathAbove(const std::vector<std::vector<P3>>& paths, const Dr
   const auto& b = drop.Box();
   auto inside = [&](const P3& q) {
     return q.x >= b[0] + margin && q.x <= b[2] - margin && q.y >= b[1] + margin &&
-           q.y <= b[3] - margin && drop.Above(q.x, q.y, -1e300) > -1e299;
+           q.y <= b[3] - margin && drop.Lifts(q.x, q.y, -1e299);
   };
   auto vertex = [&](const P3& q) {
     if (!inside(q)) return;
@@ -510,7 +642,9 @@ inline AboveReport PathAbove(const std::vector<std::vector<P3>>& paths, const Dr
       for (int k = 0; k <= n; ++k) {
         const double t = double(k) / n;
         const P3 q{u.x + t * (v.x - u.x), u.y, u.z + t * (v.z - u.z)};
-        if (inside(q)) r.above.push_back(Above(drop, q, bottom));
+        if (!inside(q)) continue;
+        r.above.push_back(Above(drop, q, bottom));
+        if (r.above.back() > r.worst) r.worst = r.above.back(), r.worstAt = q;
       }
     }
   std::sort(r.above.begin(), r.above.end());
@@ -532,49 +666,54 @@ inline std::vector<MissedRegion> MissedPockets(const std::vector<std::vector<std
                                                const DropOracle& drop, double z, double tol,
                                                const std::array<double, 4>& box, double h,
                                                double clear = 0.02) {
-  using Pt = std::array<double, 2>;
+  using Seg = std::array<double, 4>;
+  std::vector<Seg> segs;
+  for (const auto& c : contours)
+    for (size_t i = 0; i + 1 < c.size(); ++i) segs.push_back({c[i][0], c[i][1], c[i + 1][0], c[i + 1][1]});
+  // The segments filed by their boxes grown by `clear` in cells of about 64 per side of the box,
+  // for the distance test; each row's crossings with them kept once found, for the even-odd count.
+  const double cell = std::max({(box[2] - box[0]) / 64, (box[3] - box[1]) / 64, 2 * clear, 1e-6});
+  const int nx = int((box[2] - box[0]) / cell) + 1, ny = int((box[3] - box[1]) / cell) + 1;
+  auto col = [&](double x) { return std::clamp(int(std::floor((x - box[0]) / cell)), 0, nx - 1); };
+  auto row = [&](double y) { return std::clamp(int(std::floor((y - box[1]) / cell)), 0, ny - 1); };
+  std::vector<std::vector<int>> filed(size_t(nx) * ny);
+  for (size_t k = 0; k < segs.size(); ++k) {
+    const Seg& q = segs[k];
+    for (int i = row(std::min(q[1], q[3]) - clear); i <= row(std::max(q[1], q[3]) + clear); ++i)
+      for (int j = col(std::min(q[0], q[2]) - clear); j <= col(std::max(q[0], q[2]) + clear); ++j)
+        filed[size_t(i) * nx + j].push_back(int(k));
+  }
+  std::map<double, std::vector<double>> rows;
+  auto crossings = [&](double y) -> const std::vector<double>& {
+    auto [it, fresh] = rows.try_emplace(y);
+    if (fresh) {
+      for (const Seg& q : segs)
+        if ((q[1] > y) != (q[3] > y)) it->second.push_back(q[0] + (y - q[1]) * (q[2] - q[0]) / (q[3] - q[1]));
+      std::sort(it->second.begin(), it->second.end());
+    }
+    return it->second;
+  };
   auto inside = [&](double x, double y) {
-    bool in = false;
-    for (const auto& c : contours)
-      for (size_t i = 0; i + 1 < c.size(); ++i) {
-        const Pt &a = c[i], &b = c[i + 1];
-        if ((a[1] > y) != (b[1] > y) && x < a[0] + (y - a[1]) * (b[0] - a[0]) / (b[1] - a[1]))
-          in = !in;
-      }
-    return in;
+    const std::vector<double>& xs = crossings(y);
+    return (std::upper_bound(xs.begin(), xs.end(), x) - xs.begin()) % 2 == 1;
   };
   auto nearContour = [&](double x, double y) {
-    for (const auto& c : contours)
-      for (size_t i = 0; i + 1 < c.size(); ++i) {
-        const Pt &a = c[i], &b = c[i + 1];
-        const double dx = b[0] - a[0], dy = b[1] - a[1], l2 = dx * dx + dy * dy;
-        const double t = l2 > 0 ? std::clamp(((x - a[0]) * dx + (y - a[1]) * dy) / l2, 0.0, 1.0) : 0.0;
-        if (std::hypot(a[0] + t * dx - x, a[1] + t * dy - y) < clear) return true;
-      }
+    for (int k : filed[size_t(row(y)) * nx + col(x)]) {
+      const Seg& q = segs[k];
+      const double dx = q[2] - q[0], dy = q[3] - q[1], l2 = dx * dx + dy * dy;
+      const double t = l2 > 0 ? std::clamp(((x - q[0]) * dx + (y - q[1]) * dy) / l2, 0.0, 1.0) : 0.0;
+      if (std::hypot(q[0] + t * dx - x, q[1] + t * dy - y) < clear) return true;
+    }
     return false;
   };
   auto missed = [&](double x, double y) {
-    return !drop.Reaches(x, y, z - tol) && inside(x, y) && !nearContour(x, y);
+    return !drop.Lifts(x, y, z - tol) && inside(x, y) && !nearContour(x, y);
   };
   std::vector<MissedRegion> out;
   std::vector<std::pair<double, double>> seeds;
-  std::vector<double> xs;
-  for (double y = box[1] + h / 2; y < box[3]; y += h) {
-    // The row's crossings with the contours, for the even-odd count along it.
-    xs.clear();
-    for (const auto& c : contours)
-      for (size_t i = 0; i + 1 < c.size(); ++i) {
-        const Pt &a = c[i], &b = c[i + 1];
-        if ((a[1] > y) != (b[1] > y)) xs.push_back(a[0] + (y - a[1]) * (b[0] - a[0]) / (b[1] - a[1]));
-      }
-    std::sort(xs.begin(), xs.end());
-    size_t k = 0;
-    for (double x = box[0] + h / 2; x < box[2]; x += h) {
-      while (k < xs.size() && xs[k] <= x) ++k;
-      if (k % 2 == 1 && !drop.Reaches(x, y, z - tol) && !nearContour(x, y))
-        seeds.push_back({x, y});
-    }
-  }
+  for (double y = box[1] + h / 2; y < box[3]; y += h)
+    for (double x = box[0] + h / 2; x < box[2]; x += h)
+      if (inside(x, y) && !drop.Lifts(x, y, z - tol) && !nearContour(x, y)) seeds.push_back({x, y});
   // The fine grid's points already counted, by their indices about the box's corner.
   const double f = h / 4;
   std::map<std::pair<long, long>, char> seen;
@@ -602,25 +741,8 @@ inline std::vector<MissedRegion> MissedPockets(const std::vector<std::vector<std
   return out;
 }
 
-// How far a point of a level-z contour at (x, y) lies from where the drop height crosses z: the
-// smaller of |drop height - z| and the distance to the nearest point found on the other side of z
-// (rings 0.0025 apart out to 0.05, then each 1.25 times the last, 16 directions a ring), which at
-// a wall is the distance to the wall. Where nothing lies under the cutter the ground is taken to
-// lie far below every level.
-inline double OffLevel(const DropOracle& drop, double x, double y, double z) {
-  const double deep = z - 1e3;
-  const double d = drop.Above(x, y, deep);
-  const double vertical = std::fabs(d - z);
-  const bool over = d > z;
-  for (double rho = 0.0025; rho < vertical; rho = rho < 0.05 ? rho + 0.0025 : rho * 1.25)
-    for (int k = 0; k < 16; ++k) {
-      const double a = k * oracle::kPi / 8;
-      if ((drop.Above(x + rho * std::cos(a), y + rho * std::sin(a), deep) > z) != over) return rho;
-    }
-  return vertical;
-}
-
-// OffLevel along every contour of a level, sampled every `step` or closer, ends included.
+// OffLevel (with the tolerance `tol`) along every contour of a level, sampled every `step` or
+// closer, ends included.
 struct OffLevelReport {
   std::vector<double> off;  // one per sample, sorted
   double worst = 0;
@@ -635,9 +757,9 @@ struct OffLevelReport {
 };
 
 inline void AddOffLevel(OffLevelReport& r, const std::vector<std::vector<std::array<double, 2>>>& contours,
-                        const DropOracle& drop, double z, double step = 0.05) {
+                        const DropOracle& drop, double z, double tol, double step = 0.05) {
   auto visit = [&](double x, double y) {
-    const double o = OffLevel(drop, x, y, z);
+    const double o = OffLevel(drop, x, y, z, tol).off;
     r.off.push_back(o);
     if (o > r.worst) r.worst = o, r.x = x, r.y = y;
   };
