@@ -56,6 +56,9 @@ class CQtWindowBackend : public win::WindowBackend {
   // peer, or between GetDC and ReleaseDC. A paint from the message loop only asks Qt for a
   // frame, and the window must not draw then.
   bool IsOpenGLCurrent(HWND hWnd) const;
+  // Asks the window's GL peer for a frame without invalidating the window: the window paints
+  // as for any frame and tells from its own state what changed. False without a GL peer.
+  bool RequestOpenGLFrame(HWND hWnd);
 
   void PeerCreated(HWND hWnd, HWND hParent, const RECT& rect, DWORD style, LPCWSTR text) override;
   void PeerDestroyed(HWND hWnd) override;

@@ -369,8 +369,8 @@ int CMeaPickCmd::StartUp(int sub) {
     CDC* dc = GetDC();
     kxClearSelSet(dc);
     ReleaseDC(dc);
-    // Without a context the selection marks go with the next frame.
-    if (!dc) RedrawOverlay();
+    // Without a context the selection marks go with the next frame, which draws the scene.
+    if (!dc) Repaint();
   }
   m_nState = 0;
   m_pPicked = nullptr;

@@ -52,6 +52,7 @@ struct ViewMenuMapBase {
 BEGIN_MESSAGE_MAP(CDraftonView, ViewMenuMapBase)
 ON_WM_CREATE()
 ON_WM_DESTROY()
+ON_WM_PAINT()
 ON_WM_SIZE()
 ON_WM_HSCROLL()
 ON_WM_VSCROLL()
@@ -481,6 +482,15 @@ void CDraftonView::DrawGL(COpenGLDC* dc, int mode) {
   if (CDraftonDoc* doc = GetDocument()) doc->DrawGL(dc, mode);
 }
 
+void CDraftonView::DrawOverlayGL(COpenGLDC* dc, int mode) {
+  if (CDraftonDoc* doc = GetDocument()) doc->DrawOverlayGL(dc, mode);
+}
+
+void CDraftonView::OnPaint() {
+  if (m_hWnd && ::GetUpdateRect(m_hWnd, nullptr, FALSE)) MarkSceneStale();
+  CGLView::OnPaint();
+}
+
 void CDraftonView::OnDraw(CDC* pDC) {
   // While a sheet is drawn for the printer the view state shows the sheet, not the window.
   if (!vurode || m_print.printing) return;
@@ -538,6 +548,15 @@ void CDraftonView::PlanCameraFromView(COpenGLDC& dc) const {
 void CDraftonView::RequestRedraw(BOOL erase) {
   CGLView::RequestRedraw(erase);
   if (m_hWnd) Invalidate(erase);
+}
+
+void CDraftonView::RequestOverlay() {
+  if (!drawGL || !m_hWnd) {
+    RequestRedraw(FALSE);
+    return;
+  }
+  CGLView::RequestOverlay();
+  if (!Surface().frame || !Surface().frame(m_hWnd)) Invalidate(FALSE);
 }
 
 void CDraftonView::RenderFrame(int mode) {
