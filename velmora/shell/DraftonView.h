@@ -89,6 +89,13 @@ class CDraftonView : public CGLView, public CKxScan {
   BOOL IsShiftDown() const override;
   BOOL GetFitBox2D(int target, _tagBox2D& box) override;
   BOOL SetViewRange2D(const _tagBox2D& box) override;
+  // A guide line dragged out of a ruler (orientation as CDbAidLine's; phase and the pointer's
+  // screen point as the ruler reports them). It begins only while no command runs (the prompt
+  // line says why otherwise: a guide line dropped then is ignored); while the pointer is over
+  // the view a dashed line follows it across the view, as an overlay; released over the view,
+  // the settings' guide coordinate becomes the point's and the line is added as the user
+  // message of its orientation (0x404 / 0x405) adds it. FALSE refuses the drag.
+  BOOL DragGuide(int orientation, int phase, POINT screen);
   // The zoom window's frame: drawn at once on a device context; a view drawn through OpenGL
   // asks for a frame, in which the command draws it with the scene.
   void DrawRubberBox(const _tagBox2D& box) override;
@@ -163,4 +170,14 @@ class CDraftonView : public CGLView, public CKxScan {
   CVurode* vurode = nullptr;
   bool drawGL = false;
   KxPrintState m_print;
+  // The guide line being dragged out of a ruler.
+  struct GuideDrag {
+    bool active = false;
+    bool shown = false;  // the pointer is over the view: the line shows
+    int orientation = 0;
+    double coord = 0.0;
+  } m_guideDrag;
+  // The dashed line of a guide drag, on either path.
+  void DrawGuideDrag(CDC* dc);
+  void DrawGuideDrag(COpenGLDC* dc);
 };
