@@ -414,11 +414,11 @@ void COrdvale::SetKeyInText(const wchar_t* text) {
   m_pKeyIn->SetSel(end, end);
 }
 
-void COrdvale::KeyInKeep() {
-  // The text stays for correcting, the caret after it.
+void COrdvale::KeyInRefused() {
+  // The field starts afresh for the next try, keeping the keyboard: text typed next is not
+  // added to what was refused. The prompt line says why.
   if (CWnd* w = GetKeyInWnd()) {
-    const int end = w->GetWindowTextLength();
-    m_pKeyIn->SetSel(end, end);
+    SetKeyInText(L"");
     if (!KeyInHasFocus()) w->SetFocus();
   }
 }
@@ -491,7 +491,7 @@ int COrdvale::KeyIn(const wchar_t* text) {
   CString error;
   if (!KeyInParse(typed, m_nKeyInKinds, value, &error)) {
     Prompt(error);
-    KeyInKeep();
+    KeyInRefused();
     return 0;
   }
   // Points are typed in the unit the status bar shows the cursor in; the drawing is kept in
@@ -502,14 +502,14 @@ int COrdvale::KeyIn(const wchar_t* text) {
     double last[2];
     if (!GetLastPoint(last)) {
       Prompt(L"Not accepted: no point given yet for @ to start from; type x,y or click");
-      KeyInKeep();
+      KeyInRefused();
       return 0;
     }
     value.p[0] += last[0];
     value.p[1] += last[1];
     if (!std::isfinite(value.p[0]) || !std::isfinite(value.p[1])) {
       Prompt(L"Not accepted: the point lies too far away");
-      KeyInKeep();
+      KeyInRefused();
       return 0;
     }
   }
@@ -536,11 +536,10 @@ int COrdvale::KeyIn(const wchar_t* text) {
       break;
   }
   if (!taken) {
-    // The value stays in the window beside the message, which need not repeat it. A command
-    // that said why it refused the value keeps its word.
+    // A command that said why it refused the value keeps its word.
     if (m_nPrompts == prompts)
       Prompt((CString(L"Not accepted here: type ") + KeyInWhat(m_nKeyInKinds)).GetString());
-    KeyInKeep();
+    KeyInRefused();
     return 0;
   }
   // Taken: the window keeps the keyboard for the next value the command asks for.

@@ -154,8 +154,8 @@ class COrdvale {
   // operation of its kind (a point converted from the unit the cursor is shown in to the
   // drawing's millimetres; numbers as typed): 1 when the command took it (the window empties; it keeps the
   // keyboard when the command asks again, else the view gets it back). Text that is not such a
-  // value, or a value the command refuses, says so on the prompt line and stays in the window
-  // (0). Empty text is the command's Enter.
+  // value, or a value the command refuses, says so on the prompt line, and the window empties
+  // for the next try (0). Empty text is the command's Enter.
   int KeyIn(const wchar_t* text);
   // A typed "@dx,dy" or "@distance<angle" is the point that far from the running command's last
   // point (GetLastPoint; none when it starts). A command that refuses a value may say why on
@@ -218,8 +218,8 @@ class COrdvale {
   // The typed text in the key-in window ("" without one).
   CString KeyInText() const;
   void SetKeyInText(const wchar_t* text);
-  // A refused value: the window keeps its text, with the keyboard and the caret at its end.
-  void KeyInKeep();
+  // A refused value: the window empties and keeps the keyboard (the prompt line says why).
+  void KeyInRefused();
   BOOL KeyInHasFocus() const;
   static void FocusView();
   // Whether keys addressed to the window belong in the key-in window while a value is asked

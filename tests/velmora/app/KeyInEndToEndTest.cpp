@@ -1,8 +1,9 @@
 // Typed values through the real keyboard: a drawing command shows the status bar's key-in field
 // with its prompt, the first character typed in the view goes there and the field keeps the
 // keyboard; Enter hands the value over. A line, a rectangle and a circle drawn to typed sizes land
-// in the drawing and on the screen where typed; a value that is no value stays with a message;
-// Esc drops the typed text, then ends the command; Paste takes its base point typed. What a
+// in the drawing and on the screen where typed; a refused entry says why on the status line and
+// leaves the field empty for the next, which stands alone; Esc drops the typed text, then ends
+// the command; Paste takes its base point typed. What a
 // command says while the field is up reads whole beside it.
 #include "KeyInOnScreen.h"
 
@@ -132,7 +133,7 @@ TEST_P(KeyInTest, ShapesDrawnToTypedSizesLandWhereTyped) {
   EXPECT_FALSE(InkAt(img, 80, 22)) << "inside the rectangle";
 }
 
-TEST_P(KeyInTest, BadValueStaysWithAMessageAndEscCancels) {
+TEST_P(KeyInTest, ARefusedEntryEmptiesTheFieldAndEscCancels) {
   if (!real_input::Available()) GTEST_SKIP() << "no XTEST on this display";
   ASSERT_TRUE(Start({}));
   ShowWorld();
@@ -143,26 +144,31 @@ TEST_P(KeyInTest, BadValueStaysWithAMessageAndEscCancels) {
   ASSERT_NE(field, nullptr);
   RealType("12,a\n");
   Until([&] { return StatusLine().find(L"Not understood") != std::wstring::npos; });
-  EXPECT_EQ(FieldText(), L"12,a") << "the field keeps what was typed";
+  EXPECT_EQ(FieldText(), L"") << "the field empties for the next try";
   EXPECT_NE(StatusLine().find(L"Not understood: \"12,a\""), std::wstring::npos)
       << CString(StatusLine().c_str()).ToUtf8();
   EXPECT_TRUE(field->hasFocus());
   EXPECT_EQ(gGetDBase()->GetCount(), 0);
-  // Corrected in place: the value goes through.
-  RealKey(XK_BackSpace);
-  RealType("8\n");
-  Until([&] { return FieldText().empty(); });
+  // "@" with nothing to start from: refused the same way; the status line keeps the reason.
+  RealType("@10,10\n");
+  Until([&] { return StatusLine().find(L"no point given yet") != std::wstring::npos; });
   EXPECT_EQ(FieldText(), L"");
+  EXPECT_TRUE(field->hasFocus());
+  // What is typed next stands alone and goes through.
+  RealType("12,8\n");
   auto* circle = dynamic_cast<CPointsDrawCmd*>(Hub()->GetCurCmd());
   ASSERT_NE(circle, nullptr);
-  ASSERT_EQ(circle->Pending().size(), 1u);
+  ASSERT_TRUE(Until([&] { return circle->Pending().size() == 1; })) << CString(FieldText().c_str()).ToUtf8();
   EXPECT_EQ(circle->Pending()[0][0], 12);
   EXPECT_EQ(circle->Pending()[0][1], 8);
+  EXPECT_EQ(FieldText(), L"");
   // A radius of 0 is no circle: refused with the reason, the command waits.
   RealType("0\n");
   Until([&] { return StatusLine().find(L"Not accepted") != std::wstring::npos; });
-  EXPECT_EQ(FieldText(), L"0");
+  EXPECT_EQ(FieldText(), L"");
   EXPECT_NE(StatusLine().find(L"the radius must be greater than 0"), std::wstring::npos);
+  RealType("5");
+  EXPECT_TRUE(Until([&] { return FieldText() == L"5"; })) << "a fresh value, not added to the refused one";
   // Esc drops the typed text and hands the keyboard back; the command stays.
   RealKey(XK_Escape);
   Until([&] { return FieldText().empty(); });
