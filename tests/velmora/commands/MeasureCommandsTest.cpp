@@ -315,6 +315,29 @@ TEST_F(MeasureTest, PickingAndMeasuringNeedNoDrawingContext) {
   EXPECT_NEAR(After(hub.GetPrompt(), L": "), 15.0, 0.02) << hub.GetPrompt().ToUtf8();
 }
 
+// The pointer may rest on an entity when a pick measure starts, so that no move comes before
+// the click: the click picks where it is made.
+TEST_F(MeasureTest, AClickBeforeAnyMovePicksWhereItIs) {
+  const Pts square = {{0, 0}, {40, 0}, {40, 30}, {0, 30}};
+  CDbEntity* e = Add(new CDbCurve(Poly(square, true)));
+  struct Case {
+    CMeaPickCmd* cmd;
+    const wchar_t* prompt;
+  };
+  const Case cases[] = {{peri, L"Perimeter:140.000 mm"}, {area, L"Area:1200.000mm*mm"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cmd->GetCmdName().ToUtf8());
+    hub.RunAppCmd(c.cmd, 0);
+    Click(40, 15);
+    EXPECT_EQ(c.cmd->GetPicked(), e);
+    EXPECT_EQ(hub.GetPrompt(), CString(c.prompt));
+    hub.CancelCurCmd();
+  }
+  hub.RunAppCmd(radius, 0);
+  Click(0, 15);
+  EXPECT_NEAR(After(hub.GetPrompt(), L": "), 15.0, 0.02) << hub.GetPrompt().ToUtf8();
+}
+
 TEST_F(MeasureTest, PerimeterOfPolygonsCirclesAndLists) {
   const Pts square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   const Pts tri = {{0, 0}, {30, 0}, {0, 40}};
