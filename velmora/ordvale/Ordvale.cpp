@@ -130,6 +130,11 @@ int COrdvale::OnChar(UINT ch, UINT repeat, UINT flags) {
 }
 
 int COrdvale::OnReturn() {
+  // An Enter typed into the key-in window is the window's own, which reads its text itself and
+  // empties; the toolkit may hand the same key to the frame's accelerator too, which then finds
+  // the window empty with the keyboard. Taken again as the command's Enter it would overwrite a
+  // refusal's reason or finish a polyline after its last typed point.
+  if (KeyInHasFocus() && KeyInText().IsEmpty()) return 0;
   // Enter in the view while a typed value waits in the key-in window reads it.
   if (m_pKeyInCmd && m_pKeyInCmd == Target() && !KeyInText().IsEmpty()) return KeyIn(KeyInText());
   return Send(&CCommand::OnReturn);

@@ -55,6 +55,9 @@ class COrdvale {
   // case) starts that command, or, when the command is not enabled, says so on the prompt line
   // and starts nothing; otherwise the character goes to the command as any input.
   virtual int OnChar(UINT ch, UINT repeat, UINT flags);
+  // The Enter accelerator: reads a value waiting in the key-in window, else the command's
+  // Enter. Nothing while the key-in window has the keyboard and no text: an Enter typed there
+  // is its own, which it has read already.
   virtual int OnReturn();
   virtual int OnTimer(UINT_PTR id);
   virtual int OnSize(UINT type, int cx, int cy);

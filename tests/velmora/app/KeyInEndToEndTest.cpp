@@ -183,6 +183,32 @@ TEST_P(KeyInTest, ARefusedEntryEmptiesTheFieldAndEscCancels) {
   EXPECT_EQ(gGetDBase()->GetCount(), 0);
 }
 
+// Each Enter typed into the field hands over one value: typed point after point, a polyline
+// takes them all and goes on, and Enter with nothing typed ends it.
+TEST_P(KeyInTest, APolylineTypedPointByPointTakesEveryPoint) {
+  if (!real_input::Available()) GTEST_SKIP() << "no XTEST on this display";
+  ASSERT_TRUE(Start({}));
+  ShowWorld();
+  FocusView();
+  frame->PostMessage(WM_COMMAND, ID_DRAW_POLYLINE, 0);
+  Settle();
+  ASSERT_TRUE(Until([&] { return Running(); }));
+  auto* polyline = dynamic_cast<CPointsDrawCmd*>(Hub()->GetCurCmd());
+  ASSERT_NE(polyline, nullptr);
+  const char* const points[] = {"0,0\n", "40,0\n", "40,30\n", "10,30\n"};
+  for (size_t i = 0; i < 4; ++i) {
+    RealType(points[i]);
+    EXPECT_TRUE(Until([&] { return polyline->Pending().size() == i + 1; })) << i;
+    EXPECT_EQ(Count(), 0u) << i;
+  }
+  RealKey(XK_Return);
+  ASSERT_TRUE(Until([&] { return Count() == 1; }));
+  auto* pl = dynamic_cast<CGePolyline*>(Curve(0));
+  ASSERT_NE(pl, nullptr);
+  EXPECT_EQ(pl->GetCount(), 4);
+  RealKey(XK_Escape);
+}
+
 TEST_P(KeyInTest, PasteTakesItsTypedBasePoint) {
   if (!real_input::Available()) GTEST_SKIP() << "no XTEST on this display";
   ASSERT_TRUE(Start({}));

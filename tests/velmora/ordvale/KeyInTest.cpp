@@ -364,6 +364,12 @@ TEST_F(HubKeyInTest, ARefusedEntryLeavesTheWindowEmptyWithAMessage) {
   EXPECT_EQ(ask->got, std::vector<std::string>{"Double 0"});
   EXPECT_EQ(Text(), CString(L""));
   EXPECT_NE(hub->GetPrompt().Find(L"Not accepted here"), -1);
+  // The same Enter handed to the frame's accelerator as well is the window's: it neither reads
+  // the empty window as the command's Enter nor overwrites the reason.
+  EXPECT_EQ(CWnd::GetFocus(), keyIn);
+  EXPECT_EQ(hub->OnReturn(), 0);
+  EXPECT_EQ(ask->got, std::vector<std::string>{"Double 0"});
+  EXPECT_NE(hub->GetPrompt().Find(L"Not accepted here"), -1);
   // The next entry stands alone and is taken.
   ask->m_take = 1;
   Type("12,13");
