@@ -255,17 +255,18 @@ TEST_P(KeyInTest, PromptsReadWholeBesideTheField) {
     bool selected;                      // works on a selection
     std::vector<const wchar_t*> typed;  // each value is typed after the prompt before it
   };
-  // Some values are refused on purpose, for the reason shown: a corner too large, a radius too
-  // small, texts that are no value (short and long), a circle of radius 0, a point in 3D.
+  // Some values are refused on purpose, for the reason shown: Enter with nothing typed, a corner
+  // too large, a radius too small, texts that are no value (short and long), a circle of radius
+  // 0, a point in 3D.
   const Case cases[] = {
       {ID_DRAW_LINE, false, {L"0,0", L"10,0"}},
       {ID_DRAW_POLYLINE, false, {L"0,0", L"10,0", L"10,10"}},
       {ID_DRAW_RECT, false, {L"0,0", L"10,10"}},
-      {ID_DRAW_FILLET_RECT, false, {L"0,0", L"20,10", L"50", L"2"}},
-      {ID_DRAW_CHAMFER_RECT, false, {L"0,0", L"20,10", L"50", L"2"}},
+      {ID_DRAW_FILLET_RECT, false, {L"0,0", L"20,10", L"", L"50", L"2"}},
+      {ID_DRAW_CHAMFER_RECT, false, {L"0,0", L"20,10", L"", L"50", L"2"}},
       {ID_DRAW_ARC_3P, false, {L"0,0", L"5,5", L"10,0"}},
       {ID_DRAW_ARC_SED, false, {L"0,0", L"10,0", L"0,5"}},
-      {ID_DRAW_ARC_SER, false, {L"0,0", L"10,0", L"1", L"8"}},
+      {ID_DRAW_ARC_SER, false, {L"0,0", L"10,0", L"", L"1", L"8"}},
       {ID_DRAW_ARC_CSE, false, {L"0,0", L"5,0", L"0,5"}},
       {ID_DRAW_ARC_TANGENT, false, {}},
       {ID_DRAW_CIRCLE, false, {L"0,0", L"12,a", L"twelve and a half", L"0", L"5"}},
