@@ -7,6 +7,7 @@
 #include "platform/vurode/Accessors.h"
 #include "platform/vurode/KXGlobal.h"
 #include "platform/vurode/Units.h"
+#include "platform/vurode/ViewState.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 #include "velmora/ordvale/Command.h"
@@ -336,9 +337,15 @@ BOOL COrdvale::Snap(Position& pos) {
   }
   if (!cmd || !cmd->IsSnapEnabled()) return FALSE;
   const double* ref = m_bHasLast ? m_last : nullptr;
-  if (!m_snap.Find(gGetDBase(), gGetVurode(), gGetKXGlobal(), pos, ref, m_hit)) return FALSE;
+  // The search centres where the pointer meets the drawing's plane: in a tilted 3D view the
+  // world point under the pointer lies on the plane through the camera's focus instead.
+  CVurode* view = gGetVurode();
+  Position centre = pos;
+  if (view && view->IsView3D()) view->ScreentoPlane(pos.sx, pos.sy, centre);
+  if (!m_snap.Find(gGetDBase(), view, gGetKXGlobal(), centre, ref, m_hit)) return FALSE;
   pos.x = m_hit.pt[0];
   pos.y = m_hit.pt[1];
+  pos.z = 0.0;
   return TRUE;
 }
 

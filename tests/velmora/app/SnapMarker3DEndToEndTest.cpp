@@ -1,6 +1,8 @@
 // The snap marker in the 3D view, read back from the X server: with the real pointer a few pixels
 // off a line's end under a tilted camera, the square and its upright "End" label show at the end
 // as the camera projects it, keep their size on the screen, and go with the command.
+#include <cmath>
+
 #include "db/DBase.h"
 #include "db/DbCurve.h"
 #include "geometry/shapes2d/GeLine.h"
@@ -98,6 +100,52 @@ TEST_P(SnapMarker3DTest, TheMarkerShowsAtTheEndUnderATiltedCamera) {
   RealKey(XK_Escape);
   ASSERT_TRUE(WaitFor([&] { return hub->GetCurCmd() == nullptr; }));
   EXPECT_TRUE(WaitFor([&] { return Anywhere(Screen()) == 0; }));
+}
+
+// The snap search centres where the pointer meets the drawing's plane: looking at a point 60
+// above the plane, the world point under the pointer on the plane through that focus lies far
+// off the end drawn under it, and the end is found all the same.
+TEST_P(SnapMarker3DTest, TheSearchCentresOnThePointersHitWithTheDrawingPlane) {
+  if (!GetParam()) GTEST_SKIP() << "the 3D view needs OpenGL";
+  if (!real_input::Available()) GTEST_SKIP() << "no XTEST on this display";
+  ASSERT_TRUE(Start({}));
+  CDBase* db = gGetDBase();
+  COrdvale* hub = gGetOrdvale();
+  const double a[2] = {0, 0}, b[2] = {100, 0};
+  db->AddTail(dbGenLine(a, b));
+  gGetKXGlobal()->SetSnapFlag(HUB_SNAP_END);
+  gGetKXGlobal()->SetPickRad(6);
+  QAction* item = MenuItem(ID_VIEW_3D);
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  CVurode* vs = gGetVurode();
+  ASSERT_TRUE(WaitFor([&] { return vs->IsView3D() == TRUE; }));
+  ASSERT_TRUE(WaitForStillView());
+  GCamera& cam = gGetOpenGLDC()->GetCamera();
+  double w = 0, h = 0;
+  cam.GetViewSize(w, h);
+  const double ref[3] = {100, 0, 60}, eye[3] = {100, -300, 460}, up[3] = {0, 0, 1};
+  cam.set_view(eye, ref, up);
+  cam.set_view_rect(240.0, 240.0 * h / w);
+  view->Invalidate();
+  const double paper[3] = {40, 60, 0};
+  const CPoint empty = vs->WorldtoScreen3D(paper);
+  RealClick(QPoint(empty.x, empty.y));
+  RealKey('l');
+  ASSERT_TRUE(WaitFor([&] { return hub->GetCurCmd() != nullptr; }));
+  const double end3[3] = {100, 0, 0};
+  const CPoint e = vs->WorldtoScreen3D(end3);
+  const QPoint end(e.x, e.y);
+  // Where the pointer's pixel lies on the plane through the focus: far from the end.
+  Position onFocus;
+  vs->ScreentoWorld(end.x() + 3, end.y() - 3, onFocus);
+  ASSERT_GT(std::hypot(onFocus.x - 100, onFocus.y), 20.0);
+  RealMove(end + QPoint(3, -3));
+  ASSERT_TRUE(WaitFor([&] { return hub->GetSnapMark().found && hub->GetSnapMark().label == CString(L"End"); }));
+  EXPECT_EQ(hub->GetSnapMark().pt[0], 100.0);
+  EXPECT_EQ(hub->GetSnapMark().pt[1], 0.0);
+  EXPECT_TRUE(WaitFor([&] { return Square(Screen(), end) >= 30; })) << Square(Screen(), end);
+  RealKey(XK_Escape);
 }
 
 INSTANTIATE_TEST_SUITE_P(View, SnapMarker3DTest, ::testing::Values(true),
