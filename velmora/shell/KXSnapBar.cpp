@@ -55,7 +55,13 @@ void CSnapButton::OnPaint() {
     const POINT tick[3] = {{4, mid}, {7, mid + 3}, {12, mid - 4}};
     dc.Polyline(tick, 3);
   }
-  dc.TextOut(18, mid - 6, label.GetString());
+  dc.TextOut(kLabelLeft, mid - 6, label.GetString());
+}
+
+int CSnapButton::NeededWidth(CDC& dc, LPCWSTR label, bool checkBox) {
+  // A few pixels to spare after a check box's label; a button's frame and room on both sides.
+  const int text = int(dc.GetTextExtent(label).cx);
+  return checkBox ? kLabelLeft + text + 4 : text + 12;
 }
 
 void CSnapButton::OnLButtonUp(UINT, CPoint) {
@@ -95,7 +101,17 @@ BOOL CKXSnapBar::Create(CFrameWnd* pFrame) {
     return FALSE;
   if (!LoadBitmap(kBitmapID) || !SetButtons(nullptr, kSlotCount)) return FALSE;
   const auto& slots = Slots();
-  for (int i = 0; i < kControlCount; ++i) SetButtonInfo(i, slots[size_t(i)].id, TBBS_SEPARATOR, slots[size_t(i)].width);
+  {
+    // Measured in the font the controls paint with.
+    CClientDC dc(this);
+    for (int i = 0; i < kControlCount; ++i) {
+      const Slot& s = slots[size_t(i)];
+      // "All" and "Navigate" reach 10 pixels past their slots (below).
+      const int extra = s.id == ID_SNAP_ALL || s.id == ID_SNAP_NAVIGATE ? 10 : 0;
+      const int need = CSnapButton::NeededWidth(dc, s.label, s.id != ID_SNAP_ALL) - extra;
+      SetButtonInfo(i, s.id, TBBS_SEPARATOR, std::max(s.width, need));
+    }
+  }
   const UINT flags = global->GetSnapFlag();
   for (int i = 0; i < kControlCount; ++i) {
     const Slot& s = slots[size_t(i)];

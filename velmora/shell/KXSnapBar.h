@@ -8,6 +8,7 @@
 
 #include <array>
 
+class CDC;
 class CFrameWnd;
 
 // A plain (not automatic) check box or push button of the snap bar: a click sends its command
@@ -22,6 +23,10 @@ class CSnapButton : public CWnd {
   bool IsCheckBox() const { return m_bCheckBox; }
   // The click: its command to the frame.
   void Click();
+  // Where a check box's label starts (its box lies before it), and the width a control needs
+  // to show its label whole in the font of dc.
+  static constexpr int kLabelLeft = 18;
+  static int NeededWidth(CDC& dc, LPCWSTR label, bool checkBox);
 
  protected:
   void OnLButtonUp(UINT nFlags, CPoint point);
@@ -55,7 +60,9 @@ class CKXSnapBar : public CToolBar {
   static UINT SnapBit(UINT id);
 
   // On the frame, hidden, with its slots, check boxes and "All" button; the boxes start from the
-  // settings' snap bits and navigation word. FALSE without a frame or settings, or when the bar
+  // settings' snap bits and navigation word. A slot is as wide as the table says, or wider
+  // where its control's label needs more in the font the bar draws with, so that no label runs
+  // under the next control. FALSE without a frame or settings, or when the bar
   // or a control cannot be made.
   BOOL Create(CFrameWnd* pFrame);
   CSnapButton* GetControl(UINT id);
