@@ -143,12 +143,7 @@ BOOL COpenGLDC::RestoreScene() {
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, m_sceneTexture);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
+  const CGLFlatScope flat;
   // The whole viewport, texel centres on pixel centres.
   glBegin(GL_QUADS);
   glTexCoord2f(0.0f, 0.0f);
@@ -160,10 +155,6 @@ BOOL COpenGLDC::RestoreScene() {
   glTexCoord2f(0.0f, 1.0f);
   glVertex2f(-1.0f, 1.0f);
   glEnd();
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
   glPopAttrib();
   SetColor(m_color);
   return TRUE;
@@ -370,4 +361,24 @@ int COpenGLDC::EndSelection(std::vector<GLuint>* names) {
     ++found;
   }
   return found;
+}
+
+CGLFlatScope::CGLFlatScope() : CGLFlatScope(-1.0, 1.0, -1.0, 1.0) {}
+
+CGLFlatScope::CGLFlatScope(double left, double right, double bottom, double top) {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  // The identity already is the default frame.
+  if (left != -1.0 || right != 1.0 || bottom != -1.0 || top != 1.0) glOrtho(left, right, bottom, top, -1.0, 1.0);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+}
+
+CGLFlatScope::~CGLFlatScope() {
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
 }

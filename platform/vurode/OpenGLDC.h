@@ -133,3 +133,16 @@ class COpenGLDC {
   PfnDeleteBuffers m_deleteBuffers;
   PfnBufferSubData m_bufferSubData;
 };
+
+// Until it goes, drawing lands in a fixed flat frame over the viewport whatever the camera
+// shows: both matrices are saved and reset, the projection mapping [left, right] x [bottom, top]
+// onto the viewport (by default -1..1 both ways, the viewport itself); the model-view matrix is
+// current. The matrices come back as they were.
+class CGLFlatScope {
+ public:
+  CGLFlatScope();
+  CGLFlatScope(double left, double right, double bottom, double top);
+  ~CGLFlatScope();
+  CGLFlatScope(const CGLFlatScope&) = delete;
+  CGLFlatScope& operator=(const CGLFlatScope&) = delete;
+};

@@ -363,13 +363,7 @@ void CSnapFinder::DrawMarker(COpenGLDC* dc, CVurode* view, const CSnapHit& hit) 
   dc->SetColor(kMarkerColor);
   const GLboolean depth = glIsEnabled(GL_DEPTH_TEST);
   glDisable(GL_DEPTH_TEST);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0.0, vp[2], vp[3], 0.0, -1.0, 1.0);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
+  const CGLFlatScope flat(0.0, vp[2], vp[3], 0.0);
   // Pixel centres, so that each stroke covers one row or column of pixels.
   x = std::floor(x) + 0.5;
   y = std::floor(y) + 0.5;
@@ -395,10 +389,6 @@ void CSnapFinder::DrawMarker(COpenGLDC* dc, CVurode* view, const CSnapHit& hit) 
   // The label above right of the square, as in the 2D view.
   const double x0 = x + kHalf + 3, y0 = y - kHalf - 2;
   StrokeLabel(hit.label, [&](float ax, float ay, float bx, float by) { line(x0 + ax, y0 - ay, x0 + bx, y0 - by); });
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
   if (depth) glEnable(GL_DEPTH_TEST);
   dc->SetColor(before);
 }
