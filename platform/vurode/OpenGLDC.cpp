@@ -130,11 +130,14 @@ void COpenGLDC::KeepScene() {
 }
 
 BOOL COpenGLDC::RestoreScene() {
-  if (!m_sceneKept || !m_sceneTexture || std::memcmp(m_sceneViewport, m_viewport, sizeof m_viewport) != 0 ||
+  if (!m_sceneKept || !m_sceneTexture ||
+      std::memcmp(m_sceneViewport, m_viewport, sizeof m_viewport) != 0 ||
       std::memcmp(m_sceneModelView, m_modelView, sizeof m_modelView) != 0 ||
-      std::memcmp(m_sceneProjection, m_projection, sizeof m_projection) != 0 || m_sceneBk != m_bkColor)
+      std::memcmp(m_sceneProjection, m_projection, sizeof m_projection) != 0 ||
+      m_sceneBk != m_bkColor)
     return FALSE;
-  glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+  glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT |
+               GL_CURRENT_BIT);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_LIGHTING);
   glDisable(GL_BLEND);
@@ -370,7 +373,8 @@ CGLFlatScope::CGLFlatScope(double left, double right, double bottom, double top)
   glPushMatrix();
   glLoadIdentity();
   // The identity already is the default frame.
-  if (left != -1.0 || right != 1.0 || bottom != -1.0 || top != 1.0) glOrtho(left, right, bottom, top, -1.0, 1.0);
+  if (left != -1.0 || right != 1.0 || bottom != -1.0 || top != 1.0)
+    glOrtho(left, right, bottom, top, -1.0, 1.0);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();

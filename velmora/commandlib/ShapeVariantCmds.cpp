@@ -295,7 +295,8 @@ void CGenRectVariantCmd::PromptNext() {
 }
 
 CString CGenRectVariantCmd::SizeRange() const {
-  const double half = 0.5 * std::min(std::fabs(m_pts[1][0] - m_pts[0][0]), std::fabs(m_pts[1][1] - m_pts[0][1]));
+  const double half =
+      0.5 * std::min(std::fabs(m_pts[1][0] - m_pts[0][0]), std::fabs(m_pts[1][1] - m_pts[0][1]));
   CString text;
   text.Format(L"over 0, at most %0.3f %s", MM2CUR(half), gUnitName());
   return text;
@@ -304,7 +305,8 @@ CString CGenRectVariantCmd::SizeRange() const {
 int CGenRectVariantCmd::OnReturn() {
   if (!WaitsForSize()) return CGenRectCmd::OnReturn();
   // Short enough to read whole beside the key-in field.
-  Prompt((CString(Variant() == kFillet ? L"Nothing typed. Radius: " : L"Nothing typed. Chamfer: ") + SizeRange())
+  Prompt((CString(Variant() == kFillet ? L"Nothing typed. Radius: " : L"Nothing typed. Chamfer: ") +
+          SizeRange())
              .GetString());
   return 0;
 }

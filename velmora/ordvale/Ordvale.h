@@ -155,10 +155,10 @@ class COrdvale {
   int AskForKeyIn(CCommand* cmd, int kinds);
   // Reads typed text as what the asking command wants and hands it to the command's OnKeyIn
   // operation of its kind (a point converted from the unit the cursor is shown in to the
-  // drawing's millimetres; numbers as typed): 1 when the command took it (the window empties; it keeps the
-  // keyboard when the command asks again, else the view gets it back). Text that is not such a
-  // value, or a value the command refuses, says so on the prompt line, and the window empties
-  // for the next try (0). Empty text is the command's Enter.
+  // drawing's millimetres; numbers as typed): 1 when the command took it (the window empties; it
+  // keeps the keyboard when the command asks again, else the view gets it back). Text that is not
+  // such a value, or a value the command refuses, says so on the prompt line, and the window
+  // empties for the next try (0). Empty text is the command's Enter.
   int KeyIn(const wchar_t* text);
   // A typed "@dx,dy" or "@distance<angle" is the point that far from the running command's last
   // point (GetLastPoint; none when it starts). A command that refuses a value may say why on

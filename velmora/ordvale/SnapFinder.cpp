@@ -388,7 +388,9 @@ void CSnapFinder::DrawMarker(COpenGLDC* dc, CVurode* view, const CSnapHit& hit) 
   dc->DrawPolyline(square, 5);
   // The label above right of the square, as in the 2D view.
   const double x0 = x + kHalf + 3, y0 = y - kHalf - 2;
-  StrokeLabel(hit.label, [&](float ax, float ay, float bx, float by) { line(x0 + ax, y0 - ay, x0 + bx, y0 - by); });
+  StrokeLabel(hit.label, [&](float ax, float ay, float bx, float by) {
+    line(x0 + ax, y0 - ay, x0 + bx, y0 - by);
+  });
   if (depth) glEnable(GL_DEPTH_TEST);
   dc->SetColor(before);
 }

@@ -49,8 +49,8 @@ double KxTileOffset(int index, int count, int printable);
 // answer is the page's centre alone (one sheet about it). Ink beyond that sheet takes the
 // fewest sheets, laid on the ink itself: the answer is the ink's box. An unusable page or ink
 // gives the ink (or the page when there is no ink).
-_tagBox2D KxFixedLayoutBox(const _tagBox2D& page, const _tagBox2D& ink, double scale, int printableW, int printableH,
-                           double offsetX, double offsetY);
+_tagBox2D KxFixedLayoutBox(const _tagBox2D& page, const _tagBox2D& ink, double scale,
+                           int printableW, int printableH, double offsetX, double offsetY);
 
 // The view of one sheet: the world point at the sheet's centre and the pixels per drawing unit.
 struct KxSheetView {

@@ -709,12 +709,14 @@ BOOL CDraftonView::DragGuide(int orientation, int phase, POINT screen) {
   if (phase == CKxRuleBar::kDragBegin) {
     if (h && h->GetCurCmd()) {
       // The line would be ignored when dropped (the messages that add one are).
-      h->Prompt(L"Guide lines are dragged from the rulers while no command runs: end the command first (Esc)");
+      h->Prompt(
+          L"Guide lines are dragged from the rulers while no command runs: end the command first "
+          L"(Esc)");
       return FALSE;
     }
-    m_guideDrag = GuideDrag{true, false, orientation == CDbAidLine::HORIZONTAL ? CDbAidLine::HORIZONTAL
-                                                                               : CDbAidLine::VERTICAL,
-                            0.0};
+    m_guideDrag = GuideDrag{
+        true, false,
+        orientation == CDbAidLine::HORIZONTAL ? CDbAidLine::HORIZONTAL : CDbAidLine::VERTICAL, 0.0};
     return TRUE;
   }
   if (!m_guideDrag.active) return FALSE;
@@ -731,15 +733,14 @@ BOOL CDraftonView::DragGuide(int orientation, int phase, POINT screen) {
   }
   m_guideDrag.shown = inside && phase == CKxRuleBar::kDragMove;
   if (phase != CKxRuleBar::kDragMove) m_guideDrag.active = false;
-  if (before.shown != m_guideDrag.shown || (m_guideDrag.shown && before.coord != m_guideDrag.coord)) RequestOverlay();
+  if (before.shown != m_guideDrag.shown || (m_guideDrag.shown && before.coord != m_guideDrag.coord))
+    RequestOverlay();
   if (phase != CKxRuleBar::kDragDrop || !inside) return TRUE;
   // Dropped over the view: where the settings say the next guide line goes, then added as the
   // ruler's message adds it.
   if (CKXGlobal* global = gGetKXGlobal()) {
-    if (m_guideDrag.orientation == CDbAidLine::HORIZONTAL)
-      global->SetHorGuide(m_guideDrag.coord);
-    else
-      global->SetVerGuide(m_guideDrag.coord);
+    if (m_guideDrag.orientation == CDbAidLine::HORIZONTAL) global->SetHorGuide(m_guideDrag.coord);
+    else global->SetVerGuide(m_guideDrag.coord);
   }
   SendMessage(m_guideDrag.orientation == CDbAidLine::HORIZONTAL ? 0x404 : 0x405, 0, 0);
   return TRUE;

@@ -60,7 +60,8 @@ _tagBox2D InkBox(CDBase& db) {
 _tagBox2D TileBox(CDBase& db, const KxPrintState& st) {
   _tagBox2D page{};
   db.GetWorkArea().GetPageSize(&page);
-  return KxFixedLayoutBox(page, InkBox(db), st.scale, st.printableW, st.printableH, st.offsetX, st.offsetY);
+  return KxFixedLayoutBox(page, InkBox(db), st.scale, st.printableW, st.printableH, st.offsetX,
+                          st.offsetY);
 }
 
 // The box the sheets of the run lay out: the page fitted in adaptive mode, as placed above
@@ -89,8 +90,8 @@ void DrawView(CDBase& db, CVurode& vs, KxPrintState& st, CDC* dc, const CRect& r
 // The view of tile `tile` (from 1) of the layout box on a sheet of rect at dpiX; FALSE when
 // the layout gives none.
 BOOL SheetView(CDBase& db, KxPrintState& st, int dpiX, int tile, KxSheetView& sheet) {
-  if (!KxLayoutSheet(st.scaleMode, st.scale, LayoutBox(db, st), st.printableW, st.printableH, st.offsetX,
-                     st.offsetY, dpiX, tile, sheet))
+  if (!KxLayoutSheet(st.scaleMode, st.scale, LayoutBox(db, st), st.printableW, st.printableH,
+                     st.offsetX, st.offsetY, dpiX, tile, sheet))
     return FALSE;
   if (st.scaleMode == kKxScaleAdaptive) st.scale = sheet.pixelsPerUnit * 25.4 / dpiX;
   return TRUE;
@@ -167,8 +168,8 @@ void CDraftonView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
   if (db && vs && !db->IsEmpty() && dpi > 0 && !rect.IsRectEmpty()) {
     const int tiles = m_print.scaleMode == kKxScaleAdaptive
                           ? 1
-                          : KxPageCount(m_print.scaleMode, m_print.scale, TileBox(*db, m_print), m_print.printableW,
-                                        m_print.printableH);
+                          : KxPageCount(m_print.scaleMode, m_print.scale, TileBox(*db, m_print),
+                                        m_print.printableW, m_print.printableH);
     _tagBox2D drawing{};
     db->GetBox(&drawing);
     CInkProbeDC probe(rect.Width(), rect.Height(), dpi);

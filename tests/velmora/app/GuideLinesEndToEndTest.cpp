@@ -73,7 +73,8 @@ class GuideLinesOnScreenTest : public ProgramOnScreenTest {
     std::vector<std::pair<int, double>> out;
     const CDbEntityList& list = gGetDBase()->GetEntityList();
     for (POSITION p = list.GetHeadPosition(); p;)
-      if (auto* g = dynamic_cast<CDbAidLine*>(list.GetNext(p))) out.emplace_back(g->GetOrientation(), g->GetCoord());
+      if (auto* g = dynamic_cast<CDbAidLine*>(list.GetNext(p)))
+        out.emplace_back(g->GetOrientation(), g->GetCoord());
     return out;
   }
   // Runs the settings sheet from its menu item with `act` on its GuideLines page, then OK.
@@ -126,7 +127,8 @@ class GuideLinesOnScreenTest : public ProgramOnScreenTest {
     ASSERT_NE(ruler, nullptr);
     QWidget* w = session->Backend().Peer(ruler->GetSafeHwnd());
     ASSERT_NE(w, nullptr);
-    const QPoint on = horizontal ? QPoint(to.x() + ruler->GetOffset(), w->height() / 2) : QPoint(w->width() / 2, to.y());
+    const QPoint on = horizontal ? QPoint(to.x() + ruler->GetOffset(), w->height() / 2)
+                                 : QPoint(w->width() / 2, to.y());
     RealMove(on, w);
     RealButton(1, true);
     const QPoint from = peer->mapFromGlobal(w->mapToGlobal(on));
@@ -162,7 +164,8 @@ TEST_P(GuideLinesOnScreenTest, DrawnDroppedFromTheRulersSnappedToAndHidden) {
   EXPECT_TRUE(WaitFor([&] {
     const QImage img = Screen();
     return Dashed(Row(img, Pixel(0, 80).y())) && Dashed(Column(img, Pixel(90, 0).x()));
-  })) << Row(Screen(), Pixel(0, 80).y()) << " " << Column(Screen(), Pixel(90, 0).x());
+  })) << Row(Screen(), Pixel(0, 80).y())
+      << " " << Column(Screen(), Pixel(90, 0).x());
 
   // Dragged down out of the ruler along the top: a dashed line follows the pointer and stays
   // where the button is let go.
@@ -182,8 +185,10 @@ TEST_P(GuideLinesOnScreenTest, DrawnDroppedFromTheRulersSnappedToAndHidden) {
   EXPECT_EQ(Guides()[3], std::make_pair(1, vX));
   EXPECT_TRUE(WaitFor([&] {
     const QImage img = Screen();
-    return Dashed(Row(img, hTo.y())) && Dashed(Column(img, vTo.x())) && Dashed(Row(img, Pixel(0, 80).y()));
-  })) << Row(Screen(), hTo.y()) << " " << Column(Screen(), vTo.x());
+    return Dashed(Row(img, hTo.y())) && Dashed(Column(img, vTo.x())) &&
+           Dashed(Row(img, Pixel(0, 80).y()));
+  })) << Row(Screen(), hTo.y())
+      << " " << Column(Screen(), vTo.x());
 
   // Snapped to: where the dropped lines cross, and on the page's line.
   gGetKXGlobal()->SetSnapFlag(HUB_SNAP_GUIDE);
@@ -193,13 +198,16 @@ TEST_P(GuideLinesOnScreenTest, DrawnDroppedFromTheRulersSnappedToAndHidden) {
   RealKey('l');
   ASSERT_TRUE(WaitFor([&] { return hub->GetCurCmd() != nullptr; }));
   RealMove(Pixel(vX, hY) + QPoint(3, -3));
-  ASSERT_TRUE(WaitFor([&] { return hub->GetSnapMark().found && hub->GetSnapMark().label == CString(L"Guidline"); }));
+  ASSERT_TRUE(WaitFor([&] {
+    return hub->GetSnapMark().found && hub->GetSnapMark().label == CString(L"Guidline");
+  }));
   EXPECT_EQ(hub->GetSnapMark().pt[0], vX);
   EXPECT_EQ(hub->GetSnapMark().pt[1], hY);
   RealButton(1, true);
   RealButton(1, false);
   RealMove(Pixel(120, 80) + QPoint(0, -3));
-  ASSERT_TRUE(WaitFor([&] { return hub->GetSnapMark().found && hub->GetSnapMark().pt[1] == 80.0; }));
+  ASSERT_TRUE(
+      WaitFor([&] { return hub->GetSnapMark().found && hub->GetSnapMark().pt[1] == 80.0; }));
   RealButton(1, true);
   RealButton(1, false);
   ASSERT_TRUE(WaitFor([&] { return db->GetCount() == before + 1; }));
@@ -219,8 +227,8 @@ TEST_P(GuideLinesOnScreenTest, DrawnDroppedFromTheRulersSnappedToAndHidden) {
   Settle();
   EXPECT_TRUE(WaitFor([&] {
     const QImage img = Screen();
-    return Row(img, Pixel(0, 80).y()) < 0.05 && Column(img, Pixel(90, 0).x()) < 0.05 && Row(img, hTo.y()) < 0.05 &&
-           Column(img, vTo.x()) < 0.05;
+    return Row(img, Pixel(0, 80).y()) < 0.05 && Column(img, Pixel(90, 0).x()) < 0.05 &&
+           Row(img, hTo.y()) < 0.05 && Column(img, vTo.x()) < 0.05;
   })) << Row(Screen(), Pixel(0, 80).y());
   MenuItem(ID_VIEW_GUIDELINES)->trigger();
   Settle();
@@ -233,7 +241,8 @@ TEST_P(GuideLinesOnScreenTest, DrawnDroppedFromTheRulersSnappedToAndHidden) {
     EXPECT_EQ(Listed(page), (std::vector<std::wstring>{L"90.000", Format(vX)}));
     ASSERT_TRUE(AfxUserClick(Item(page, setid::kShowGuide)));
   });
-  EXPECT_TRUE(WaitFor([&] { return Row(Screen(), hTo.y()) < 0.05 && Column(Screen(), vTo.x()) < 0.05; }));
+  EXPECT_TRUE(
+      WaitFor([&] { return Row(Screen(), hTo.y()) < 0.05 && Column(Screen(), vTo.x()) < 0.05; }));
 }
 
 // While a command runs a guide line dropped from a ruler would be ignored: the drag does not

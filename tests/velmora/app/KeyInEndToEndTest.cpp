@@ -158,7 +158,8 @@ TEST_P(KeyInTest, ARefusedEntryEmptiesTheFieldAndEscCancels) {
   RealType("12,8\n");
   auto* circle = dynamic_cast<CPointsDrawCmd*>(Hub()->GetCurCmd());
   ASSERT_NE(circle, nullptr);
-  ASSERT_TRUE(Until([&] { return circle->Pending().size() == 1; })) << CString(FieldText().c_str()).ToUtf8();
+  ASSERT_TRUE(Until([&] { return circle->Pending().size() == 1; }))
+      << CString(FieldText().c_str()).ToUtf8();
   EXPECT_EQ(circle->Pending()[0][0], 12);
   EXPECT_EQ(circle->Pending()[0][1], 8);
   EXPECT_EQ(FieldText(), L"");
@@ -168,7 +169,8 @@ TEST_P(KeyInTest, ARefusedEntryEmptiesTheFieldAndEscCancels) {
   EXPECT_EQ(FieldText(), L"");
   EXPECT_NE(StatusLine().find(L"the radius must be greater than 0"), std::wstring::npos);
   RealType("5");
-  EXPECT_TRUE(Until([&] { return FieldText() == L"5"; })) << "a fresh value, not added to the refused one";
+  EXPECT_TRUE(Until([&] { return FieldText() == L"5"; }))
+      << "a fresh value, not added to the refused one";
   // Esc drops the typed text and hands the keyboard back; the command stays.
   RealKey(XK_Escape);
   Until([&] { return FieldText().empty(); });

@@ -77,7 +77,8 @@ TEST_P(OverlayFramesTest, APointerMoveWithSnappingDrawsNoEntity) {
     const double x = 4.0 * (10 + 7 * k) + 2.5, y = 4.0 * (5 + 4 * k) + 1.5;
     RealMove(Pixel(x, y) + QPoint(2, -2));
     ASSERT_TRUE(WaitFor([&] {
-      return hub->GetSnapMark().found && hub->GetSnapMark().pt[0] == x && hub->GetSnapMark().pt[1] == y;
+      return hub->GetSnapMark().found && hub->GetSnapMark().pt[0] == x &&
+             hub->GetSnapMark().pt[1] == y;
     })) << k;
     const QImage img = Screen();
     EXPECT_GT(Marker(img), 20) << k;

@@ -292,17 +292,22 @@ TEST_P(ShapeVariantsOnScreenTest, FilletRectangleShowsWhileItsRadiusIsAsked) {
   ASSERT_TRUE(Until([&] { return StatusLine().find(L"corner radius") != std::wstring::npos; }))
       << CString(StatusLine().c_str()).ToUtf8();
   const auto shown = [&](const QImage& img) {
-    return ChangedAlong(empty, img, At(12, 10), At(78, 10)) > 0.9 && ChangedAlong(empty, img, At(80, 12), At(80, 48)) > 0.9 &&
-           ChangedAlong(empty, img, At(12, 50), At(78, 50)) > 0.9 && ChangedAlong(empty, img, At(10, 12), At(10, 48)) > 0.9;
+    return ChangedAlong(empty, img, At(12, 10), At(78, 10)) > 0.9 &&
+           ChangedAlong(empty, img, At(80, 12), At(80, 48)) > 0.9 &&
+           ChangedAlong(empty, img, At(12, 50), At(78, 50)) > 0.9 &&
+           ChangedAlong(empty, img, At(10, 12), At(10, 48)) > 0.9;
   };
-  EXPECT_TRUE(Until([&] { return shown(Screen()); })) << "the rectangle shows while the radius is asked";
+  EXPECT_TRUE(Until([&] { return shown(Screen()); }))
+      << "the rectangle shows while the radius is asked";
   RealKey(XK_Return);
   EXPECT_TRUE(Until([&] { return StatusLine().find(L"Nothing typed") != std::wstring::npos; }))
       << CString(StatusLine().c_str()).ToUtf8();
-  EXPECT_NE(StatusLine().find(L"at most 20.000 mm"), std::wstring::npos) << CString(StatusLine().c_str()).ToUtf8();
-  RealType("25\n");
-  EXPECT_TRUE(Until([&] { return StatusLine().find(L"must be over 0, at most 20.000 mm") != std::wstring::npos; }))
+  EXPECT_NE(StatusLine().find(L"at most 20.000 mm"), std::wstring::npos)
       << CString(StatusLine().c_str()).ToUtf8();
+  RealType("25\n");
+  EXPECT_TRUE(Until([&] {
+    return StatusLine().find(L"must be over 0, at most 20.000 mm") != std::wstring::npos;
+  })) << CString(StatusLine().c_str()).ToUtf8();
   EXPECT_EQ(Count(), 0);
   EXPECT_TRUE(shown(Screen())) << "still shown";
   RealType("5\n");

@@ -31,10 +31,8 @@ TEST_P(SnapBarOnScreenTest, EveryLabelReadsWholeAtTheDefaultFontAndAQuarterLarge
   for (const double scale : {1.0, 1.25}) {
     SCOPED_TRACE(scale);
     QFont font = m_font;
-    if (font.pointSizeF() > 0)
-      font.setPointSizeF(m_font.pointSizeF() * scale);
-    else
-      font.setPixelSize(int(m_font.pixelSize() * scale + 0.5));
+    if (font.pointSizeF() > 0) font.setPointSizeF(m_font.pointSizeF() * scale);
+    else font.setPixelSize(int(m_font.pixelSize() * scale + 0.5));
     QApplication::setFont(font);
     ASSERT_TRUE(Start({}));
     CKXSnapBar* bar = frame->GetSnapBar();
@@ -58,8 +56,7 @@ TEST_P(SnapBarOnScreenTest, EveryLabelReadsWholeAtTheDefaultFontAndAQuarterLarge
       widest = std::max(widest, text);
       if (control->IsCheckBox())
         EXPECT_LE(CSnapButton::kLabelLeft + text, r.Width()) << "the label runs past the box";
-      else
-        EXPECT_LE(text + 4, r.Width()) << "the button's label is cut";
+      else EXPECT_LE(text + 4, r.Width()) << "the button's label is cut";
       EXPECT_LE(lastRight, r.left) << "under the control before";
       lastRight = r.right;
     }

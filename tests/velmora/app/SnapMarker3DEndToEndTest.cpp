@@ -129,7 +129,8 @@ TEST_P(SnapMarker3DTest, TheSearchCentresOnThePointersHitWithTheDrawingPlane) {
   vs->ScreentoWorld(end.x() + 3, end.y() - 3, onFocus);
   ASSERT_GT(std::hypot(onFocus.x - 100, onFocus.y), 20.0);
   RealMove(end + QPoint(3, -3));
-  ASSERT_TRUE(WaitFor([&] { return hub->GetSnapMark().found && hub->GetSnapMark().label == CString(L"End"); }));
+  ASSERT_TRUE(WaitFor(
+      [&] { return hub->GetSnapMark().found && hub->GetSnapMark().label == CString(L"End"); }));
   EXPECT_EQ(hub->GetSnapMark().pt[0], 100.0);
   EXPECT_EQ(hub->GetSnapMark().pt[1], 0.0);
   EXPECT_TRUE(WaitFor([&] { return Square(Screen(), end) >= 30; })) << Square(Screen(), end);

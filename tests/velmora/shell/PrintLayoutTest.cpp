@@ -192,11 +192,13 @@ TEST(PrintLayout, ThePageCentrePlacesADrawingThatFitsItsSheet) {
   } cases[] = {
       {"a plate at (20, 20), 1:1", Box(20, 20, 140, 100), 1.0, 200, 287, 0, 0, centre},
       {"touching the printable edge", Box(5, 4.5, 205, 292.5), 1.0, 200, 288, 0, 0, centre},
-      {"over the frame's left edge", Box(-36, -12, 114, 88), 1.0, 200, 287, 0, 0, Box(-36, -12, 114, 88)},
+      {"over the frame's left edge", Box(-36, -12, 114, 88), 1.0, 200, 287, 0, 0,
+       Box(-36, -12, 114, 88)},
       {"wider than a sheet", Box(5, 5, 220, 155), 1.0, 200, 287, 0, 0, Box(5, 5, 220, 155)},
       {"far off the page", Box(610, 600, 760, 700), 1.0, 200, 287, 0, 0, Box(610, 600, 760, 700)},
       {"at 1:2 a sheet holds twice as much", Box(-90, -130, 300, 420), 0.5, 200, 287, 0, 0, centre},
-      {"an offset moves the sheet off the ink", Box(20, 20, 140, 100), 1.0, 200, 287, 100, 0, Box(20, 20, 140, 100)},
+      {"an offset moves the sheet off the ink", Box(20, 20, 140, 100), 1.0, 200, 287, 100, 0,
+       Box(20, 20, 140, 100)},
       {"an offset that keeps it on", Box(20, 20, 140, 100), 1.0, 200, 287, -10, 5, centre},
   };
   for (const Case& c : cases) {
