@@ -65,6 +65,8 @@ class CQtWindowBackend : public win::WindowBackend {
   void PeerShown(HWND hWnd, bool visible) override;
   void PeerMoved(HWND hWnd, const RECT& rect) override;
   void PeerTextChanged(HWND hWnd, LPCWSTR text) override;
+  // The peer shows its text in the toolkit's nearest font (ToQFont), or in its own again.
+  void PeerFontChanged(HWND hWnd, const LOGFONTW* font) override;
   void PeerInvalidated(HWND hWnd) override;
   // Windows that take dropped files accept drags of local files; a drop posts WM_DROPFILES.
   void PeerAcceptsFiles(HWND hWnd, bool accept) override;
