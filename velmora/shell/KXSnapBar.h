@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/afx/ControlBar.h"
+#include "platform/afx/GdiObject.h"
 #include "velmora/commands/CommandIds.h"
 
 #include <array>
@@ -31,7 +32,7 @@ class CSnapButton : public CWnd {
  protected:
   void OnLButtonUp(UINT nFlags, CPoint point);
   // A check box: a small box, ticked when checked, and the label; a push button: a raised box
-  // around the label.
+  // around the label; the label in the control's font.
   void OnPaint();
   DECLARE_MESSAGE_MAP()
 
@@ -60,15 +61,19 @@ class CKXSnapBar : public CToolBar {
   static UINT SnapBit(UINT id);
 
   // On the frame, hidden, with its slots, check boxes and "All" button; the boxes start from the
-  // settings' snap bits and navigation word. A slot is as wide as the table says, or wider
-  // where its control's label needs more in the font the bar draws with, so that no label runs
-  // under the next control. FALSE without a frame or settings, or when the bar
+  // settings' snap bits and navigation word; the bar and every control take the bar's font
+  // ("MS Sans Serif" 10 x 6, or the toolkit's nearest; a font that cannot be made leaves the
+  // toolkit's own). A slot is as wide as the table says, or wider where its control's label
+  // needs more in that font, so that no label runs under the next control. FALSE without a frame or settings, or when the bar
   // or a control cannot be made.
   BOOL Create(CFrameWnd* pFrame);
   CSnapButton* GetControl(UINT id);
   void SetCheck(UINT id, int check);
   int GetCheck(UINT id) const;
+  // The font of the bar and its controls (not created when it could not be made).
+  const CFont& GetBarFont() const { return m_font; }
 
  private:
   std::array<CSnapButton, kControlCount> m_controls;
+  CFont m_font;
 };

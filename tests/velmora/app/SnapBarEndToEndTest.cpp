@@ -1,7 +1,7 @@
 // The snap bar on a real display: every check box shows its box and its whole label, and the
-// "All" button its label, in the font the controls paint with, without running under the next
-// control; at the toolkit's default font and with the font a quarter larger (as a 125% display
-// setting makes it).
+// "All" button its label, in the bar's font as the controls paint with it, without running under
+// the next control; with the toolkit's default font and with it a quarter larger (as a 125%
+// display setting makes it).
 #include "platform/afx/PaintDC.h"
 #include "velmora/commands/CommandIds.h"
 #include "velmora/shell/KXSnapBar.h"
@@ -50,8 +50,10 @@ TEST_P(SnapBarOnScreenTest, EveryLabelReadsWholeAtTheDefaultFontAndAQuarterLarge
       CRect r;
       control->GetWindowRect(&r);
       bar->ScreenToClient(&r);
-      // Measured as the control paints its label.
+      // Measured as the control paints its label, in its font.
+      ASSERT_NE(control->GetFont(), nullptr);
       CClientDC dc(control);
+      dc.SelectObject(control->GetFont());
       const int text = int(dc.GetTextExtent(s.label).cx);
       widest = std::max(widest, text);
       if (control->IsCheckBox())
@@ -60,7 +62,7 @@ TEST_P(SnapBarOnScreenTest, EveryLabelReadsWholeAtTheDefaultFontAndAQuarterLarge
       EXPECT_LE(lastRight, r.left) << "under the control before";
       lastRight = r.right;
     }
-    EXPECT_GT(widest, 40) << "measured in a real font";
+    EXPECT_GT(widest, 30) << "measured in a real font";
   }
 }
 
