@@ -23,18 +23,28 @@
 
 namespace {
 // Whether Lean would change the loop: it joins runs of two or more lines and polylines, thins
-// a polyline, merges an arc into the concentric arc before it and drops empty entries. The
-// outlines of glyphs and plates mostly alternate lines and arcs, and the lists Lean rebuilds
-// cost more than the offset of a small one.
+// a polyline, merges an arc into an arc before it on (nearly) the same circle and drops empty
+// entries. The outlines of glyphs and plates mostly alternate lines and arcs or run arcs of
+// different circles in a row, and the lists Lean rebuilds cost more than the offset of a small
+// one.
 bool LeanChanges(CGeLoop* loop) {
-  int prev = 0;
+  const double merge = acLeanArcMergeReach();
+  const CGeCurve* prev = nullptr;
   for (POSITION pos = loop->m_CurveList.GetHeadPosition(); pos;) {
     const CGeCurve* g = loop->m_CurveList.GetNext(pos);
     if (!g) return true;
     const int type = g->GetType();
-    if (type == GE_TYPE_POLYLINE || (type == prev && (type == GE_TYPE_LINE || type == GE_TYPE_ARC)))
-      return true;
-    prev = type;
+    if (type == GE_TYPE_POLYLINE) return true;
+    if (prev && type == prev->GetType()) {
+      if (type == GE_TYPE_LINE) return true;
+      if (type == GE_TYPE_ARC) {
+        const auto* a = static_cast<const CGeArc*>(prev);
+        const auto* b = static_cast<const CGeArc*>(g);
+        if (!(std::max(P2D_Dist(a->m_ptCenter, b->m_ptCenter), std::fabs(a->m_dRadius - b->m_dRadius)) > merge))
+          return true;
+      }
+    }
+    prev = g;
   }
   return false;
 }

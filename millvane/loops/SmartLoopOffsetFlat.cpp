@@ -586,7 +586,7 @@ constexpr Sec kBlank{};
 bool Read(CGeLoop* loop, std::vector<Sec>& src) {
   src.clear();
   int prev = 0;
-  const double merge = 20.0 * gGetCurveDicTol() * 1.01;
+  const double merge = acLeanArcMergeReach();
   for (POSITION pos = loop->m_CurveList.GetHeadPosition(); pos;) {
     CGeCurve* g = loop->m_CurveList.GetNext(pos);
     if (!g || src.size() >= size_t(kSmallOffsetSections)) return false;
@@ -1191,6 +1191,8 @@ bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
 }
 
 }  // namespace flat_offset
+
+double acLeanArcMergeReach() { return 20.0 * gGetCurveDicTol() * 1.01; }
 
 bool acFlatLoopOffset(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
   return flat_offset::Run(loop, d, cornerKind, mode, out);
