@@ -176,8 +176,13 @@ bool ThinningFolds(const CSmartCurve& before, const CSmartCurve& leaned, double 
                        std::max(p[0], q[0]) + sag, std::max(p[1], q[1]) + sag});
     }
   }
-  CBoxGrid grid(boxes);
+  // Most thinnings make a line or two: those are read against every piece, cheaper than
+  // filing the pieces; many are read against the pieces near them.
+  const bool filed = made.size() > 8;
+  CBoxGrid grid(filed ? boxes : std::vector<std::array<double, 4>>{});
   std::vector<int> near;
+  if (!filed)
+    for (size_t i = 0; i < pieces.size(); ++i) near.push_back(int(i));
   const double against = -std::cos(std::numbers::pi / 6);  // within 30 degrees of running back
   for (const CSmartSect* s : made) {
     double a[2], b[2];
@@ -193,7 +198,7 @@ bool ThinningFolds(const CSmartCurve& before, const CSmartCurve& leaned, double 
     const double size =
         std::max({std::fabs(a[0]), std::fabs(a[1]), std::fabs(b[0]), std::fabs(b[1])});
     const double touch = 1e-6 * (1.0 + size);
-    grid.Query(box, touch, near, false);
+    if (filed) grid.Query(box, touch, near, false);
     for (int i : near) {
       const Piece& t = pieces[size_t(i)];
       if (t.of == s) continue;
@@ -222,6 +227,7 @@ CSmartCurve* ChainOf(CGeLoop* loop, bool lean) {
         loop->m_CurveList.AddTail(before->m_CurveList.RemoveHead());
       return was.release();
     }
+    return now.release();
   }
   return SectionsOf(loop);
 }
