@@ -498,39 +498,87 @@ void acRefineGeLoopList(CGeLoopList* in, CGeLoopList* out) {
   acDeleteLoopList(loops);
 }
 
-void acGeLoopListOffset(CGeLoopList* in, double distance, int cornerKind, int mode,
-                        CGeLoopList* out) {
-  if (!in || !out || in->IsEmpty()) return;
-  // One small loop of lines and arcs is offset on plain records where that is clear-cut.
-  if (in->GetCount() == 1 && acFlatLoopOffset(in->GetHead(), distance, cornerKind, mode, out)) return;
-  const QNC_CornerType corner{cornerKind, 165.0, 15.0};
-  std::vector<std::unique_ptr<CSmartCurve>> chains;
-  for (POSITION pos = in->GetHeadPosition(); pos;)
-    if (CSmartCurve* c = ChainOf(in->GetNext(pos), true)) {
-      c->HealJoints();
-      chains.emplace_back(c);
-    }
-  if (chains.empty()) return;
-  // One small outline that does not cross itself is offset directly.
-  if (chains.size() == 1 && chains[0]->count <= kSmallOffsetSections &&
-      acSmallLoopOffset(chains[0].get(), distance, corner, mode, out))
-    return;
-  if (mode == kOffsetOutward && distance >= 1e-6 && chains.size() == 1 && chains[0]->CrossesItself()) {
-    // Outwards, one outline that crosses itself is offset from the outline as it is: outside
-    // the area it winds round, the distance to the outline is the distance to the area, and
-    // the crossings themselves need not be found.
-    CSmartLoop* result = CSmartLoop::OffsetWoundOutwards(chains[0].get(), distance, corner);
-    for (CSmartLoop* r = result; r; r = r->next) {
-      for (CSmartLoop* i = r->islands; i; i = i->next) Emit(i, out);
-      Emit(r, out);
-    }
-    acDeleteLoopList(result);
-    return;
+namespace {
+
+// Each result contour's islands, then its own loop, as kernel loops into out.
+void EmitContours(const CSmartLoop* result, CGeLoopList* out) {
+  for (const CSmartLoop* r = result; r; r = r->next) {
+    for (const CSmartLoop* i = r->islands; i; i = i->next) Emit(i, out);
+    Emit(r, out);
   }
+}
+
+// One call of the loop offset as its routes see it: the request, and the input loops as
+// chains (each thinned in place and healed), made when a route first reads them.
+class COffsetCall {
+ public:
+  COffsetCall(CGeLoopList* in, double distance, int cornerKind, int mode, CGeLoopList* out)
+      : in(in), out(out), distance(distance), cornerKind(cornerKind), mode(mode),
+        corner{cornerKind, 165.0, 15.0} {}
+
+  std::vector<std::unique_ptr<CSmartCurve>>& Chains() {
+    if (!chained_) {
+      chained_ = true;
+      for (POSITION pos = in->GetHeadPosition(); pos;)
+        if (CSmartCurve* c = ChainOf(in->GetNext(pos), true)) {
+          c->HealJoints();
+          chains_.emplace_back(c);
+        }
+    }
+    return chains_;
+  }
+  bool Offsets() const {
+    return distance >= 1e-6 && std::isfinite(distance) &&
+           (mode == kOffsetInward || mode == kOffsetOutward);
+  }
+
+  CGeLoopList* const in;
+  CGeLoopList* const out;
+  const double distance;
+  const int cornerKind, mode;
+  const QNC_CornerType corner;
+
+ private:
+  bool chained_ = false;
+  std::vector<std::unique_ptr<CSmartCurve>> chains_;
+};
+
+// The routes. Each has a test of which inputs it is for (Takes) and a run that may still
+// decline what it cannot settle without doubt (false, nothing written); the table below says
+// which takes what, and why.
+bool FlatTakes(COffsetCall& c) {
+  return c.in->GetCount() == 1 && c.cornerKind == 2 && c.Offsets();
+}
+bool FlatRuns(COffsetCall& c) {
+  return acFlatLoopOffset(c.in->GetHead(), c.distance, c.cornerKind, c.mode, c.out);
+}
+
+bool SmallTakes(COffsetCall& c) {
+  const auto& chains = c.Chains();
+  return chains.size() == 1 && chains[0]->count <= kSmallOffsetSections && c.Offsets();
+}
+bool SmallRuns(COffsetCall& c) {
+  return acSmallLoopOffset(c.Chains()[0].get(), c.distance, c.corner, c.mode, c.out);
+}
+
+bool WoundOutwardTakes(COffsetCall& c) {
+  const auto& chains = c.Chains();
+  return c.mode == kOffsetOutward && c.distance >= 1e-6 && chains.size() == 1 &&
+         chains[0]->CrossesItself();
+}
+bool WoundOutwardRuns(COffsetCall& c) {
+  CSmartLoop* result = CSmartLoop::OffsetWoundOutwards(c.Chains()[0].get(), c.distance, c.corner);
+  EmitContours(result, c.out);
+  acDeleteLoopList(result);
+  return true;
+}
+
+bool GeneralTakes(COffsetCall&) { return true; }
+bool GeneralRuns(COffsetCall& c) {
   bool crossed = false;
   std::vector<int> counts;
-  const std::vector<CSmartLoop*> regions = Regions(chains, crossed, counts);
-  if (regions.empty()) return;
+  const std::vector<CSmartLoop*> regions = Regions(c.Chains(), crossed, counts);
+  if (regions.empty()) return true;
   // Far more sections than the chain had: the region came back as chords.
   for (size_t k = 0; k < regions.size(); ++k) {
     int total = 0;
@@ -540,26 +588,98 @@ void acGeLoopListOffset(CGeLoopList* in, double distance, int cornerKind, int mo
   }
   CSmartLoop* contours = nullptr;
   CSmartLoop* result = nullptr;
-  if (crossed && distance >= 1e-6 && (mode == kOffsetInward || mode == kOffsetOutward)) {
+  if (crossed && c.distance >= 1e-6 && (c.mode == kOffsetInward || c.mode == kOffsetOutward)) {
     // The area of an outline that crosses itself often holds many small holes (where the
     // outline winds round nothing), whose offsets overlap: the area's loops are offset in one
     // pass rather than nested into contours and offset each on its own, then united.
     contours = OddRegionLoops(regions);
     SeparateTouchingCorners(contours);
-    result = CSmartLoop::OffsetContoursTogether(contours, mode, distance, corner);
+    result = CSmartLoop::OffsetContoursTogether(contours, c.mode, c.distance, c.corner);
   } else {
     CLoopListEnd all;
     for (CSmartLoop* r : regions) all.Append(r);
     contours = CSmartLoop::BuildContour(all.head);
-    const double d[2] = {distance, distance};
-    result = CSmartLoop::OffsetContourList(contours, mode, d, corner);
+    const double d[2] = {c.distance, c.distance};
+    result = CSmartLoop::OffsetContourList(contours, c.mode, d, c.corner);
   }
-  for (CSmartLoop* r = result; r; r = r->next) {
-    for (CSmartLoop* i = r->islands; i; i = i->next) Emit(i, out);
-    Emit(r, out);
-  }
+  EmitContours(result, c.out);
   acDeleteLoopList(result);
   acDeleteLoopList(contours);
+  return true;
+}
+
+struct OffsetRoute {
+  LoopOffsetRoute route;
+  bool (*takes)(COffsetCall&);
+  bool (*runs)(COffsetCall&);
+};
+
+// The routes of the loop offset, in the order tried: the first that takes the input and does
+// not decline it makes the result. Every route keeps the general route's results (its areas
+// and its distances from the outline); the faster ones take only what they settle beyond doubt.
+// - flat: one kernel loop, rounded corners (kind 2), inward or outward by at least 1e-6. Read
+//   straight from the kernel loop into plain records and written straight back, no chain
+//   objects between: engraved text offsets thousands of outlines of a few dozen lines and arcs,
+//   where those objects cost as much as the offset. It declines loops the thinning would change
+//   (two lines in a row, arcs on one circle in a row), more than 128 sections, outlines that
+//   cross or touch themselves, and any joint or crossing of the offset not clear-cut.
+// - small: one chain (the loop thinned and healed) of at most 128 sections, inward or outward
+//   by at least 1e-6, any corner kind. Every question asked of every section by brute force:
+//   the general route's set-up per call (region walk, grids, indexes) outweighs the work on a
+//   few dozen sections. It declines outlines that cross or touch themselves and offsets whose
+//   crossings are tangent, coincident or meet at a joint.
+// - wound outward: one chain that crosses itself, outward by at least 1e-6. Outside the area
+//   the outline winds round, the distance to the outline is the distance to the area: the
+//   outline is offset as it is to both sides, and its crossings need not be found.
+// - general: everything else. Each outline's region (the area it winds round) is found, the
+//   regions are nested into contours and offset with their islands; the loops of outlines that
+//   cross themselves are offset together in one pass.
+// The kernel's own CGeTool2D::LoopOffset is not a route: the geometry kernel sits below
+// Millvane and keeps its per-curve offset, which does not cut away where an offset runs into
+// itself across the outline.
+constexpr OffsetRoute kRoutes[] = {
+    {LoopOffsetRoute::kFlat, FlatTakes, FlatRuns},
+    {LoopOffsetRoute::kSmall, SmallTakes, SmallRuns},
+    {LoopOffsetRoute::kWoundOutward, WoundOutwardTakes, WoundOutwardRuns},
+    {LoopOffsetRoute::kGeneral, GeneralTakes, GeneralRuns},
+};
+
+}  // namespace
+
+const char* acLoopOffsetRouteName(LoopOffsetRoute route) {
+  switch (route) {
+    case LoopOffsetRoute::kFlat: return "flat";
+    case LoopOffsetRoute::kSmall: return "small";
+    case LoopOffsetRoute::kWoundOutward: return "wound outward";
+    case LoopOffsetRoute::kGeneral: return "general";
+  }
+  return "?";
+}
+
+void acGeLoopListOffset(CGeLoopList* in, double distance, int cornerKind, int mode,
+                        CGeLoopList* out, LoopOffsetRoute* taken) {
+  if (taken) *taken = LoopOffsetRoute::kGeneral;
+  if (!in || !out || in->IsEmpty()) return;
+  COffsetCall call(in, distance, cornerKind, mode, out);
+  for (const OffsetRoute& r : kRoutes)
+    if (r.takes(call) && r.runs(call)) {
+      if (taken) *taken = r.route;
+      return;
+    }
+}
+
+void acGeLoopListOffset(CGeLoopList* in, double distance, int cornerKind, int mode,
+                        CGeLoopList* out) {
+  acGeLoopListOffset(in, distance, cornerKind, mode, out, nullptr);
+}
+
+bool acGeLoopListOffsetBy(LoopOffsetRoute route, CGeLoopList* in, double distance,
+                          int cornerKind, int mode, CGeLoopList* out) {
+  if (!in || !out || in->IsEmpty()) return false;
+  COffsetCall call(in, distance, cornerKind, mode, out);
+  for (const OffsetRoute& r : kRoutes)
+    if (r.route == route) return r.takes(call) && r.runs(call);
+  return false;
 }
 
 CSmartLoop* LoopFromRegion(CGeRegion* region) {
