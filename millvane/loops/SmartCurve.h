@@ -78,6 +78,10 @@ class CSmartCurve {
   uint8_t flags = 0;
 };
 
+// Twice the signed area a closed chain bounds, exactly: arcs as arcs (a loop's own area takes
+// them in chords within 0.01, in which a sliver between an arc and its chord has none).
+double acTwiceArea(const CSmartCurve* c);
+
 // The winding number of closed chains about p: the signed count of their crossings with a ray
 // from p (+1 where a chain runs from the ray's right to its left). For p off the chains.
 int acWindingNumber(const std::vector<const CSmartCurve*>& chains, const double p[2]);

@@ -112,25 +112,6 @@ bool ArcsRunTogether(const CSmartArc* a, const CSmartArc* b) {
   return shift < wa - eps || shift + wb > turn + eps;
 }
 
-// Twice the signed area a closed chain bounds, exactly: arcs as arcs, not as the chords of a
-// fixed tolerance the loop's own area takes them in (at which a chain a hundredth across has
-// arcs of no area at all). Whether a ring is kept is decided by it.
-double TwiceArea(const CSmartCurve* c) {
-  double sum = 0.0;
-  for (const CSmartSect* s = c->head; s; s = s->next) {
-    double a[2], b[2];
-    s->StartPoint(a);
-    s->EndPoint(b);
-    sum += a[0] * b[1] - b[0] * a[1];
-    if (!s->IsArc()) continue;
-    // The arc beyond its chord: r^2 (w - sin w) for a sweep w, signed by the sweep.
-    const auto* arc = static_cast<const CSmartArc*>(s);
-    const double w = arc->endAngle - arc->startAngle;
-    sum += arc->radius * arc->radius * (w - std::sin(w));
-  }
-  return sum;
-}
-
 // The crossings of two sections of which at least one is an arc, on both their spans, solved
 // with no tolerance of fixed size: a chain a thousandth across has its crossings told apart as
 // one a thousand across has (a line passing a small arc closer than a fixed tolerance is not one
@@ -826,7 +807,7 @@ class CRegionWalk {
         delete ring;
         continue;
       }
-      const double area = TwiceArea(ring);
+      const double area = acTwiceArea(ring);
       auto* loop = new CSmartLoop;
       loop->UpdateSect(ring);
       if (std::fabs(area) < 1e-8) delete loop;
@@ -1287,7 +1268,7 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
     // reversed, as the sign of its area tells (a ray from a section far shorter than the chain
     // can be misread where it starts).
     if (walk) walk->DropPieces();
-    const double area = TwiceArea(this);
+    const double area = acTwiceArea(this);
     if (area < 0.0) ReverseCurve();
     auto* c = new CSmartCurve;
     c->flags = flags;
@@ -1315,7 +1296,7 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
     // them: together they bound a positive area. Less is a walk that took a crossing the wrong
     // way where no check looked (a line beside an arc next to coincident with it).
     double area = 0.0;
-    for (const CSmartLoop* l = loops; l; l = l->next) area += l->curve ? TwiceArea(l->curve) : 0.0;
+    for (const CSmartLoop* l = loops; l; l = l->next) area += l->curve ? acTwiceArea(l->curve) : 0.0;
     if (area < 0.0) {
       acDeleteLoopList(loops);
       loops = WoundRegion(sects, flags);
@@ -1327,6 +1308,22 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
     delete s;
   }
   return loops;
+}
+
+double acTwiceArea(const CSmartCurve* c) {
+  double sum = 0.0;
+  for (const CSmartSect* s = c->head; s; s = s->next) {
+    double a[2], b[2];
+    s->StartPoint(a);
+    s->EndPoint(b);
+    sum += a[0] * b[1] - b[0] * a[1];
+    if (!s->IsArc()) continue;
+    // The arc beyond its chord: r^2 (w - sin w) for a sweep w, signed by the sweep.
+    const auto* arc = static_cast<const CSmartArc*>(s);
+    const double w = arc->endAngle - arc->startAngle;
+    sum += arc->radius * arc->radius * (w - std::sin(w));
+  }
+  return sum;
 }
 
 int acWindingNumber(const std::vector<const CSmartCurve*>& chains, const double p[2]) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "millvane/loops/BoxGrid.h"
@@ -1644,12 +1645,15 @@ CSmartLoop* CSmartLoop::OffsetContoursTogether(CSmartLoop* list, int mode, doubl
                                                const QNC_CornerType& corner) {
   std::vector<CSmartCurve*> rings;
   // A loop that shrinks (an outer loop inwards, an island outwards) and is narrower than twice
-  // the distance holds no point that far from it: it is a source only.
+  // the distance holds no point that far from it: it is a source only. Which way a loop runs is
+  // told by its exact area: a sliver between an arc and a line (where an outline crosses itself
+  // at a flat arc) has next to none in chords, of either sign.
   std::vector<char> quiet;
   auto take = [&](const CSmartLoop* l) {
     if (!l->curve || !l->curve->head) return;
     rings.push_back(l->curve);
-    const bool shrinks = mode == kOffsetInward ? l->area > 0.0 : l->area < 0.0;
+    const double area = acTwiceArea(l->curve);
+    const bool shrinks = mode == kOffsetInward ? area > 0.0 : area < 0.0;
     const double w = std::min(l->box[3] - l->box[0], l->box[4] - l->box[1]);
     quiet.push_back(shrinks && w < 2.0 * (d - 0.001) ? 1 : 0);
   };
