@@ -566,8 +566,34 @@ bool WoundOutwardTakes(COffsetCall& c) {
   return c.mode == kOffsetOutward && c.distance >= 1e-6 && chains.size() == 1 &&
          chains[0]->CrossesItself();
 }
+// Whether two outer loops of an offset's result overlap: a point of one (the middle of its first
+// section) on or inside the other.
+bool OuterLoopsOverlap(const CSmartLoop* result) {
+  for (const CSmartLoop* a = result; a; a = a->next)
+    for (const CSmartLoop* b = result; b; b = b->next) {
+      if (a == b || !a->curve || !a->curve->head || !b->curve) continue;
+      if (a->box[0] > b->box[3] || b->box[0] > a->box[3] || a->box[1] > b->box[4] ||
+          b->box[1] > a->box[4])
+        continue;
+      double p[2];
+      a->curve->head->EvPoint(0.5, p);
+      const double size = std::fabs(b->box[0]) + std::fabs(b->box[1]) + std::fabs(b->box[3]) +
+                          std::fabs(b->box[4]);
+      if (b->MinDistPoint(p) <= 1e-9 * (1.0 + size) || acWindingNumber({b->curve}, p) != 0)
+        return true;
+    }
+  return false;
+}
+
 bool WoundOutwardRuns(COffsetCall& c) {
   CSmartLoop* result = CSmartLoop::OffsetWoundOutwards(c.Chains()[0].get(), c.distance, c.corner);
+  // An outline that runs round near itself many times, or passes a point twice, can close the
+  // same stretch of offset into more than one loop, or into none where its joints part: the
+  // general route takes such an outline.
+  if (!result || OuterLoopsOverlap(result)) {
+    acDeleteLoopList(result);
+    return false;
+  }
   EmitContours(result, c.out);
   acDeleteLoopList(result);
   return true;
