@@ -516,12 +516,22 @@ class COffsetCall {
       : in(in), out(out), distance(distance), cornerKind(cornerKind), mode(mode),
         corner{cornerKind, 165.0, 15.0} {}
 
+  // Sections of no length (a vertex repeated) bound nothing: every route drops them, before
+  // any route reads the chain.
   std::vector<std::unique_ptr<CSmartCurve>>& Chains() {
     if (!chained_) {
       chained_ = true;
       for (POSITION pos = in->GetHeadPosition(); pos;)
         if (CSmartCurve* c = ChainOf(in->GetNext(pos), true)) {
           c->HealJoints();
+          for (CSmartSect* s = c->head; s && c->count > 1;) {
+            CSmartSect* next = s->next;
+            if (s->Length() == 0.0) {
+              c->DetachSect(s);
+              delete s;
+            }
+            s = next;
+          }
           chains_.emplace_back(c);
         }
     }
