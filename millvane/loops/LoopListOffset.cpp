@@ -102,12 +102,74 @@ CSmartCurve* SectionsOf(CGeLoop* loop) {
 // The float key of a line's ends: Lean rounds every vertex it keeps to single precision, so a
 // line it kept as it was has the key of the line it came from.
 using LineKey = std::array<float, 4>;
+LineKey KeyOf(const double a[2], const double b[2]) {
+  return {float(a[0]), float(a[1]), float(b[0]), float(b[1])};
+}
 LineKey KeyOf(const CSmartSect* s) {
   double a[2], b[2];
   s->StartPoint(a);
   s->EndPoint(b);
-  return {float(a[0]), float(a[1]), float(b[0]), float(b[1])};
+  return KeyOf(a, b);
 }
+
+// The keys of a loop's lines as SectionsOf makes them (lines, and the lines between a
+// polyline's points), in a table that tells whether a key is among them: open addressing over a
+// hash of the floats (zeros of either sign alike, as they compare).
+class CLineKeys {
+ public:
+  // converts tells whether SectionsOf makes any section of the loop.
+  CLineKeys(CGeLoop* loop, bool& converts) {
+    converts = false;
+    for (POSITION pos = loop->m_CurveList.GetHeadPosition(); pos;) {
+      CGeCurve* g = loop->m_CurveList.GetNext(pos);
+      if (!g) continue;
+      const int type = g->GetType();
+      if (type == GE_TYPE_ARC || type == GE_TYPE_CIRCLE) converts = true;
+      if (type == GE_TYPE_LINE) {
+        double a[2], b[2];
+        g->GetStartPoint(a);
+        g->GetEndPoint(b);
+        keys_.push_back(KeyOf(a, b));
+      } else if (type == GE_TYPE_POLYLINE) {
+        auto* p = static_cast<CGePolyline*>(g);
+        for (int i = 0; i + 1 < p->GetCount(); ++i) {
+          double a[2], b[2];
+          p->GetPoint(i, a);
+          p->GetPoint(i + 1, b);
+          keys_.push_back(KeyOf(a, b));
+        }
+      }
+    }
+    converts = converts || !keys_.empty();
+    size_t size = 16;
+    while (size < 2 * keys_.size()) size *= 2;
+    slots_.assign(size, -1);
+    for (size_t i = 0; i < keys_.size(); ++i) {
+      size_t at = Hash(keys_[i]) & (size - 1);
+      while (slots_[at] >= 0) at = (at + 1) & (size - 1);
+      slots_[at] = int(i);
+    }
+  }
+  bool Holds(const LineKey& k) const {
+    for (size_t at = Hash(k) & (slots_.size() - 1); slots_[at] >= 0; at = (at + 1) & (slots_.size() - 1))
+      if (keys_[size_t(slots_[at])] == k) return true;
+    return false;
+  }
+
+ private:
+  static uint64_t Hash(const LineKey& k) {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (float f : k) {
+      const float g = f == 0.0f ? 0.0f : f;
+      uint32_t bits;
+      std::memcpy(&bits, &g, sizeof bits);
+      h = (h ^ bits) * 0xBF58476D1CE4E5B9ull;
+    }
+    return h ^ (h >> 31);
+  }
+  std::vector<LineKey> keys_;
+  std::vector<int> slots_;
+};
 
 // The distance from c to the segment ab.
 double PointSegmentDistance(const double a[2], const double b[2], const double c[2]) {
@@ -137,16 +199,10 @@ double SegmentDistance(const double p[2], const double q[2], const double u[2], 
 // sliver a hundredth wide and hundreds long, whose one side is thinned onto the other): the
 // passes then run along each other both ways and bound nothing, and an inward offset runs
 // across the hole as if it were not there. A hole the thinning only narrows stays a hole.
-bool ThinningFolds(const CSmartCurve& before, const CSmartCurve& leaned, double tol) {
-  std::vector<LineKey> own;
-  for (const CSmartSect* s = before.head; s; s = s->next)
-    if (s->IsLine()) own.push_back(KeyOf(s));
-  std::sort(own.begin(), own.end());
+bool ThinningFolds(const CLineKeys& own, const CSmartCurve& leaned, double tol) {
   std::vector<const CSmartSect*> made;
   for (const CSmartSect* s = leaned.head; s; s = s->next)
-    if (s->IsLine() && s->Length() > 4.0 * tol &&
-        !std::binary_search(own.begin(), own.end(), KeyOf(s)))
-      made.push_back(s);
+    if (s->IsLine() && s->Length() > 4.0 * tol && !own.Holds(KeyOf(s))) made.push_back(s);
   if (made.empty()) return false;
   // The leaned outline as segments: lines as they are, arcs in chords straying at most sag.
   struct Piece {
@@ -176,37 +232,56 @@ bool ThinningFolds(const CSmartCurve& before, const CSmartCurve& leaned, double 
                        std::max(p[0], q[0]) + sag, std::max(p[1], q[1]) + sag});
     }
   }
-  // Most thinnings make a line or two: those are read against every piece, cheaper than
-  // filing the pieces; many are read against the pieces near them.
-  const bool filed = made.size() > 8;
-  CBoxGrid grid(filed ? boxes : std::vector<std::array<double, 4>>{});
-  std::vector<int> near;
-  if (!filed)
-    for (size_t i = 0; i < pieces.size(); ++i) near.push_back(int(i));
-  const double against = -std::cos(std::numbers::pi / 6);  // within 30 degrees of running back
+  // Each made line as the test reads it: its ends drawn in by 2 tol, its direction, and how
+  // near counts as touching (to some sixteen places of single precision, Lean's rounding).
+  struct Made {
+    const CSmartSect* s;
+    double p[2], q[2], u[2], touch;
+    std::array<double, 4> box;  // grown by touch
+  };
+  std::vector<Made> lines;
   for (const CSmartSect* s : made) {
     double a[2], b[2];
     s->StartPoint(a);
     s->EndPoint(b);
     const double len = P2D_Dist(a, b);
-    const double u[2] = {(b[0] - a[0]) / len, (b[1] - a[1]) / len};
-    const double p[2] = {a[0] + 2.0 * tol * u[0], a[1] + 2.0 * tol * u[1]};
-    const double q[2] = {b[0] - 2.0 * tol * u[0], b[1] - 2.0 * tol * u[1]};
-    const double box[4] = {std::min(p[0], q[0]), std::min(p[1], q[1]), std::max(p[0], q[0]),
-                           std::max(p[1], q[1])};
-    // Touching, to some sixteen places of single precision (Lean's rounding).
+    Made m{s, {}, {}, {(b[0] - a[0]) / len, (b[1] - a[1]) / len}, 0.0, {}};
+    m.p[0] = a[0] + 2.0 * tol * m.u[0];
+    m.p[1] = a[1] + 2.0 * tol * m.u[1];
+    m.q[0] = b[0] - 2.0 * tol * m.u[0];
+    m.q[1] = b[1] - 2.0 * tol * m.u[1];
     const double size =
         std::max({std::fabs(a[0]), std::fabs(a[1]), std::fabs(b[0]), std::fabs(b[1])});
-    const double touch = 1e-6 * (1.0 + size);
-    if (filed) grid.Query(box, touch, near, false);
-    for (int i : near) {
-      const Piece& t = pieces[size_t(i)];
-      if (t.of == s) continue;
-      const double e[2] = {t.seg[2] - t.seg[0], t.seg[3] - t.seg[1]};
-      const double el = std::hypot(e[0], e[1]);
-      if (!(el > 0.0) || (u[0] * e[0] + u[1] * e[1]) > against * el) continue;
-      if (SegmentDistance(p, q, &t.seg[0], &t.seg[2]) <= touch + t.sag) return true;
-    }
+    m.touch = 1e-6 * (1.0 + size);
+    m.box = {std::min(m.p[0], m.q[0]) - m.touch, std::min(m.p[1], m.q[1]) - m.touch,
+             std::max(m.p[0], m.q[0]) + m.touch, std::max(m.p[1], m.q[1]) + m.touch};
+    lines.push_back(m);
+  }
+  const double against = -std::cos(std::numbers::pi / 6);  // within 30 degrees of running back
+  // A made line touching or crossing a piece running back against it.
+  auto folds = [&](const Made& m, const Piece& t) {
+    if (t.of == m.s) return false;
+    const double e[2] = {t.seg[2] - t.seg[0], t.seg[3] - t.seg[1]};
+    const double el = std::hypot(e[0], e[1]);
+    if (!(el > 0.0) || (m.u[0] * e[0] + m.u[1] * e[1]) > against * el) return false;
+    return SegmentDistance(m.p, m.q, &t.seg[0], &t.seg[2]) <= m.touch + t.sag;
+  };
+  // Most thinnings make a line or two: those are read against every piece. Many are filed, and
+  // each piece reads the made lines near it.
+  if (lines.size() <= 8) {
+    for (const Made& m : lines)
+      for (const Piece& t : pieces)
+        if (folds(m, t)) return true;
+    return false;
+  }
+  std::vector<std::array<double, 4>> madeBoxes;
+  for (const Made& m : lines) madeBoxes.push_back(m.box);
+  CBoxGrid grid(madeBoxes);
+  std::vector<int> near;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    grid.Query(boxes[i].data(), 0.0, near, false);
+    for (int k : near)
+      if (folds(lines[size_t(k)], pieces[i])) return true;
   }
   return false;
 }
@@ -219,13 +294,15 @@ CSmartCurve* ChainOf(CGeLoop* loop, bool lean) {
   if (lean && LeanChanges(loop)) {
     const double tol = 2.0 * gGetCurveDicTol();
     std::unique_ptr<CGeLoop> before(loop->Copy());
+    bool converts = false;
+    const CLineKeys own(before.get(), converts);
     loop->Lean(tol, 2.9670597283898);
-    std::unique_ptr<CSmartCurve> was(SectionsOf(before.get())), now(SectionsOf(loop));
-    if (was && now && ThinningFolds(*was, *now, tol)) {
+    std::unique_ptr<CSmartCurve> now(SectionsOf(loop));
+    if (converts && now && ThinningFolds(own, *now, tol)) {
       geDelCurveList(&loop->m_CurveList);
       while (!before->m_CurveList.IsEmpty())
         loop->m_CurveList.AddTail(before->m_CurveList.RemoveHead());
-      return was.release();
+      return SectionsOf(loop);
     }
     return now.release();
   }
