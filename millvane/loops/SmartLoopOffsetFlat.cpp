@@ -760,7 +760,7 @@ inline bool AngleBelow(double x, double a, double ca) {
 
 // Snapping: takes the gap between S's end and N's start, gives true with N's start moved to
 // S's end where it is no wider than jtol, false otherwise.
-bool SnapOffsets(Sec& S, Sec& N, double gap, double jtol) {
+static bool SnapOffsets(Sec& S, Sec& N, double gap, double jtol) {
   if (gap > jtol) return false;
   Set(N.s, S.e);
   Respan(N);
@@ -769,7 +769,7 @@ bool SnapOffsets(Sec& S, Sec& N, double gap, double jtol) {
 
 // A nearly tangent joint at an arc: takes the offsets, gives them meeting where a line's end
 // moved to the arc's (two arcs only snapped); false where two arcs lie apart.
-bool CloseTangentJoint(Sec& S, Sec& N, double gap, double jtol) {
+static bool CloseTangentJoint(Sec& S, Sec& N, double gap, double jtol) {
   if (!N.arc) Set(N.s, S.e);
   else if (!S.arc) Set(S.e, N.s);
   else return SnapOffsets(S, N, gap, jtol);
@@ -780,7 +780,7 @@ bool CloseTangentJoint(Sec& S, Sec& N, double gap, double jtol) {
 
 // Where the offsets' whole lines or circles cross: takes S and N, gives the points in pts and
 // their number.
-int WholeCrossings(const Sec& S, const Sec& N, double pts[2][2]) {
+static int WholeCrossings(const Sec& S, const Sec& N, double pts[2][2]) {
   if (!S.arc && !N.arc) {
     const double d1[2] = {S.e[0] - S.s[0], S.e[1] - S.s[1]};
     const double d2[2] = {N.e[0] - N.s[0], N.e[1] - N.s[1]};
@@ -803,7 +803,7 @@ int WholeCrossings(const Sec& S, const Sec& N, double pts[2][2]) {
 // only at a point within both spans, gaps closed only at one beyond the end of S and before the
 // start of N, no farther from the corner than a mitre would reach) with its places along S and
 // N in u and v; -1 where none.
-int SharpPoint(const Sec& s, const Sec& S, const Sec& N, bool right, double x, double d,
+static int SharpPoint(const Sec& s, const Sec& S, const Sec& N, bool right, double x, double d,
                const double pts[2][2], int m, double& u, double& v) {
   auto along = [](const Sec& a, const double p[2]) { return a.arc ? ChainParam(a, p) : Order(a, p); };
   auto uOk = [right](double t) { return right ? t > 1.0 : t > 0.01 && t < 1.0; };
@@ -851,7 +851,7 @@ int SharpPoint(const Sec& s, const Sec& S, const Sec& N, bool right, double x, d
 // Trimming at the sharp point: takes the point p and its places u along S and v along N, gives
 // S ending and N starting there, a trimmed arc's sweep the span of its angles as the chain
 // offsets give it.
-void TrimAt(Sec& S, Sec& N, const double p[2], double u, double v) {
+static void TrimAt(Sec& S, Sec& N, const double p[2], double u, double v) {
   Set(S.e, p);
   Set(N.s, p);
   S.a1 = S.a0 + u * (S.a1 - S.a0);
@@ -1046,7 +1046,7 @@ bool Closed(const std::vector<Sec>& x, double jtol) {
 // Gaps: takes the raw ring, gives in w.gapAfter the joints that leave a gap wider than jtol
 // (gaps set where there is any); false where one is no wider than 0.001, which the chain
 // offsets step across.
-bool MarkGaps(Scratch& w, double jtol, bool& gaps) {
+static bool MarkGaps(Scratch& w, double jtol, bool& gaps) {
   const std::vector<Sec>& raw = w.raw;
   const size_t ringSize = raw.size();
   w.gapAfter.assign(ringSize, 0);
@@ -1065,7 +1065,7 @@ bool MarkGaps(Scratch& w, double jtol, bool& gaps) {
 // Crossings: takes the raw ring and its gaps, gives its crossings as cuts on both sections in
 // w.cuts, sorted along the ring, and their number; false where one is in doubt or lies within
 // jtol of a section's end.
-bool FindCuts(Scratch& w, double tol, double jtol, bool gaps, int& crossings) {
+static bool FindCuts(Scratch& w, double tol, double jtol, bool gaps, int& crossings) {
   const std::vector<Sec>& raw = w.raw;
   w.cuts.clear();
   crossings = 0;
@@ -1088,7 +1088,7 @@ bool FindCuts(Scratch& w, double tol, double jtol, bool gaps, int& crossings) {
 // Pieces: takes the sorted cuts, gives the raw ring's pieces in ring order in w.pieces, a gap
 // after section i counting as crossing number crossings + i; false where two cuts on one section
 // lie too close to tell apart.
-bool SplitPieces(Scratch& w, int crossings, double jtol) {
+static bool SplitPieces(Scratch& w, int crossings, double jtol) {
   const std::vector<Sec>& raw = w.raw;
   const size_t ringSize = raw.size();
   const double apart = std::max(jtol, 1e-6);
@@ -1123,7 +1123,7 @@ bool SplitPieces(Scratch& w, int crossings, double jtol) {
 // Keeping: takes the slices, marks kept those whose ends and middle keep the distance from the
 // source (a stretch that runs into a gap or out of one leads nowhere) and files them by the
 // crossings they end and start at; false where a kept slice finds no partner or more than one.
-bool KeepSlices(Scratch& w, double d, int crossings) {
+static bool KeepSlices(Scratch& w, double d, int crossings) {
   const size_t n = w.pieces.size();
   const size_t ends = size_t(crossings) + w.raw.size();
   w.endingAt.assign(ends, -1);
@@ -1148,7 +1148,7 @@ bool KeepSlices(Scratch& w, double d, int crossings) {
 
 // Stitching: takes the kept slices, gives the loops they close, each slice followed by the one
 // starting at its end crossing, into w.loops.
-void StitchSlices(Scratch& w) {
+static void StitchSlices(Scratch& w) {
   const size_t n = w.pieces.size();
   for (size_t k = 0; k < w.slices.size(); ++k) {
     if (!w.slices[k].kept || w.slices[k].used) continue;
@@ -1225,7 +1225,7 @@ CGeLoop* KernelLoop(std::vector<Sec>& x) {
 // The source: takes the kernel loop, gives its records in w.src, their tangents in w.tans and
 // the tolerances of its size; false where it is not alternating lines and arcs that meet, lies
 // beyond a thousand million, or crosses or touches itself.
-bool ReadSource(CGeLoop* loop, double d, Scratch& w, double& tol, double& jtol) {
+static bool ReadSource(CGeLoop* loop, double d, Scratch& w, double& tol, double& jtol) {
   if (!Read(loop, w.src)) return false;
   double span = d;
   for (const Sec& a : w.src) {
@@ -1246,7 +1246,7 @@ bool ReadSource(CGeLoop* loop, double d, Scratch& w, double& tol, double& jtol) 
 // The source's way round: takes it as read, gives it run counter-clockwise inwards, clockwise
 // outwards (the offset is taken to its left), and its area in srcArea, negative outwards; false
 // where it bounds next to nothing.
-bool OrientSource(Scratch& w, bool outward, double& srcArea) {
+static bool OrientSource(Scratch& w, bool outward, double& srcArea) {
   double area = 0.5 * Area2(w.src);
   if (!(std::fabs(area) >= 1e-6)) return false;
   if ((area < 0.0) != outward) {
@@ -1264,7 +1264,7 @@ bool OrientSource(Scratch& w, bool outward, double& srcArea) {
 // reversed (turned); false where cutting and stitching is in doubt. Outwards, a raw offset that
 // closes without a gap and crosses nothing (most do) is the one loop: re-chained reversed and
 // turned back it would come out as it is.
-bool LoopsOfRaw(Scratch& w, double d, double tol, double jtol, bool outward, bool& turned) {
+static bool LoopsOfRaw(Scratch& w, double d, double tol, double jtol, bool outward, bool& turned) {
   turned = false;
   if (outward && Closed(w.raw, jtol) &&
       Crossings(w.raw, tol, jtol, w.order, nullptr, nullptr,
@@ -1283,7 +1283,7 @@ bool LoopsOfRaw(Scratch& w, double d, double tol, double jtol, bool outward, boo
 // an area the source allows and half way round no nearer the source than the distance, each
 // started nearest the source's first point; false where none is kept or, outwards, not exactly
 // one bounds the rest.
-bool KeepLoops(Scratch& w, double d, const double first[2], bool outward, bool turned,
+static bool KeepLoops(Scratch& w, double d, const double first[2], bool outward, bool turned,
                double srcArea) {
   w.kept.clear();
   w.areas.clear();
@@ -1321,7 +1321,7 @@ bool KeepLoops(Scratch& w, double d, const double first[2], bool outward, bool t
 // The result: takes the kept loops, gives them to out as kernel loops (outwards the bounding
 // one first); false, out untouched, where one cannot be written without losing more than a
 // hair.
-bool EmitLoops(Scratch& w, bool outward, CGeLoopList* out) {
+static bool EmitLoops(Scratch& w, bool outward, CGeLoopList* out) {
   CGeLoop* made[kSmallOffsetSections * 2];
   size_t count = 0;
   for (int pass = 0; pass < (outward ? 2 : 1); ++pass)

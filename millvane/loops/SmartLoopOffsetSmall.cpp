@@ -341,7 +341,7 @@ bool Stitch(CSmartCurve& rawCurve, Scratch& w, const double d, CLoopListEnd& loo
 // The source: takes the chain, drops its sections of no length (they bound nothing; the region
 // of the chain drops them too), gives its sections in w.src and the tolerance of its size in
 // tol; false where a box is not finite or the outline lies beyond a thousand million.
-bool ReadSource(CSmartCurve* chain, double d, Scratch& w, double& tol) {
+static bool ReadSource(CSmartCurve* chain, double d, Scratch& w, double& tol) {
   for (CSmartSect* s = chain->head; s && chain->count > 1;) {
     CSmartSect* next = s->next;
     if (s->Length() == 0.0) {
@@ -370,7 +370,7 @@ bool ReadSource(CSmartCurve* chain, double d, Scratch& w, double& tol) {
 // clockwise, or clockwise outwards (the offset is taken to its left and re-chained reversed),
 // and its area in srcArea, negative outwards; false where it crosses or touches itself, does not
 // close or bounds next to nothing.
-bool OrientSource(CSmartCurve* chain, Scratch& w, double tol, const double first[2], bool outward,
+static bool OrientSource(CSmartCurve* chain, Scratch& w, double tol, const double first[2], bool outward,
                   double& srcArea) {
   double last[2];
   chain->tail->EndPoint(last);
@@ -396,7 +396,7 @@ bool OrientSource(CSmartCurve* chain, Scratch& w, double tol, const double first
 // does the same. The corner rules may leave offsets apart (trimmed past each other, crossing
 // further on); re-chaining steps across a gap of up to 0.001 as across a joint, a wider one
 // ends a stub.
-bool RawRing(CSmartCurve* chain, double d, const QNC_CornerType& corner, bool outward, Scratch& w,
+static bool RawRing(CSmartCurve* chain, double d, const QNC_CornerType& corner, bool outward, Scratch& w,
              double tol, std::unique_ptr<CSmartCurve>& rawCurve, bool& gaps) {
   int bridges = 0;
   rawCurve = acRawLoopOffset(chain, d, corner, outward, bridges);
@@ -420,7 +420,7 @@ bool RawRing(CSmartCurve* chain, double d, const QNC_CornerType& corner, bool ou
 // Cutting and stitching: takes the raw ring, gives the loops its slices that keep the distance
 // stitch into (the ring itself where it neither crosses itself nor leaves a gap) in made; false
 // where a crossing is in doubt or a slice finds no partner.
-bool CutIntoLoops(std::unique_ptr<CSmartCurve>& rawCurve, Scratch& w, double d, double tol,
+static bool CutIntoLoops(std::unique_ptr<CSmartCurve>& rawCurve, Scratch& w, double d, double tol,
                   bool gaps, CLoopListEnd& made) {
   if (!FindCuts(w.raw, w.rawEnds, tol, w.cuts)) return false;
   std::sort(w.cuts.begin(), w.cuts.end(),
@@ -444,7 +444,7 @@ bool CutIntoLoops(std::unique_ptr<CSmartCurve>& rawCurve, Scratch& w, double d, 
 // when re-chained reversed, of an area the source allows (re-chaining makes none of next to no
 // area) and half way round no nearer the source than the distance, each started nearest the
 // source's first point; false where none is kept or, outwards, not exactly one bounds the rest.
-bool KeepLoops(CSmartLoop* made, Scratch& w, double d, const double first[2], bool outward,
+static bool KeepLoops(CSmartLoop* made, Scratch& w, double d, const double first[2], bool outward,
                double srcArea, CLoopListEnd& kept) {
   int outers = 0;
   for (CSmartLoop* loops = made; loops;) {
@@ -474,7 +474,7 @@ bool KeepLoops(CSmartLoop* made, Scratch& w, double d, const double first[2], bo
 
 // The result: takes the kept loops, gives them to out as kernel loops, outwards the bounding
 // loop before its holes.
-void EmitLoops(const CSmartLoop* kept, bool outward, CGeLoopList* out) {
+static void EmitLoops(const CSmartLoop* kept, bool outward, CGeLoopList* out) {
   if (outward) {
     for (const CSmartLoop* l = kept; l; l = l->next)
       if (l->area > 0.0)
