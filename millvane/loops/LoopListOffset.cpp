@@ -601,14 +601,7 @@ class COffsetCall {
       for (POSITION pos = in->GetHeadPosition(); pos;)
         if (CSmartCurve* c = ChainOf(in->GetNext(pos), true)) {
           c->HealJoints();
-          for (CSmartSect* s = c->head; s && c->count > 1;) {
-            CSmartSect* next = s->next;
-            if (s->Length() == 0.0) {
-              c->DetachSect(s);
-              delete s;
-            }
-            s = next;
-          }
+          c->DropEmptySects();
           chains_.emplace_back(c);
         }
     }

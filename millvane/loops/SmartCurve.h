@@ -63,6 +63,8 @@ class CSmartCurve {
   CSmartCurve* SplitIntoCurves() const;
   void SplitInPlace();
   void HealJoints();
+  // Drops the sections of no length (a vertex repeated), keeping one where all are.
+  void DropEmptySects();
   CSmartLoop* ChainLoops();
   // Appends lines and arcs through a row of n + 1 points; limits = {tolerance, minimum cosine
   // of a long chord against the arc's tangent}; midPoints (optional) holds one point per gap

@@ -1280,14 +1280,7 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
   if (!head) return nullptr;
   // Sections of no length (a vertex repeated) bound nothing; left in, they part the sections
   // either side of them, whose joint then looks like a crossing.
-  for (CSmartSect* s = head; s && count > 1;) {
-    CSmartSect* next = s->next;
-    if (s->Length() == 0.0) {
-      DetachSect(s);
-      delete s;
-    }
-    s = next;
-  }
+  DropEmptySects();
   std::vector<CSmartSect*> sects;
   sects.reserve(size_t(std::max(count, 0)));
   for (CSmartSect* s = head; s; s = s->next) sects.push_back(s);

@@ -342,14 +342,7 @@ bool Stitch(CSmartCurve& rawCurve, Scratch& w, const double d, CLoopListEnd& loo
 // of the chain drops them too), gives its sections in w.src and the tolerance of its size in
 // tol; false where a box is not finite or the outline lies beyond a thousand million.
 static bool ReadSource(CSmartCurve* chain, double d, Scratch& w, double& tol) {
-  for (CSmartSect* s = chain->head; s && chain->count > 1;) {
-    CSmartSect* next = s->next;
-    if (s->Length() == 0.0) {
-      chain->DetachSect(s);
-      delete s;
-    }
-    s = next;
-  }
+  chain->DropEmptySects();
   double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
   w.src.clear();
   for (CSmartSect* s = chain->head; s; s = s->next) {
