@@ -318,7 +318,7 @@ TEST_F(ViewMenuTest, UpdateHandlersFollowTheCommandState) {
        },
        0, 0},
       {"3D view under the selection tools without 0x8", ID_VIEW_3D,
-       [](ViewMenuTest& t) { t.main[ID_MODE_SELECTION]->SetFlag(0); }, 1, 0},
+       [](ViewMenuTest& t) { t.main[ID_MODE_SELECTION]->SetFlag(0); }, 0, 0},
       {"standard view in 2D", ID_VIEW_TOP, [](ViewMenuTest&) {}, 0, 0},
       {"standard view in 3D", ID_VIEW_ISO, [](ViewMenuTest& t) { t.vs->SetView3D(); }, 1, 0},
       {"rotate view in 2D", ID_VIEW_ROTATE, [](ViewMenuTest&) {}, 0, 0},
@@ -622,7 +622,7 @@ TEST_F(ViewMenuTest, ThreeDSwitchHidesAndRestoresTheRulers) {
   Command(ID_VIEW_3D);
   EXPECT_TRUE(vs->IsView2D());
   EXPECT_TRUE(rulers);
-  // A main command without 0x8 never enters 3D, except the selection tools.
+  // A main command without 0x8 never enters 3D, the selection tools included.
   hub->CancelCurCmd();
   main[ID_MODE_NODE]->SetFlag(0);
   hub->SetCurMainCmd(main[ID_MODE_NODE]);
@@ -631,10 +631,9 @@ TEST_F(ViewMenuTest, ThreeDSwitchHidesAndRestoresTheRulers) {
   main[ID_MODE_SELECTION]->SetFlag(0);
   hub->SetCurMainCmd(main[ID_MODE_SELECTION]);
   Command(ID_VIEW_3D);
-  EXPECT_TRUE(vs->IsView3D());
-  Command(ID_VIEW_3D);
   EXPECT_TRUE(vs->IsView2D());
   main[ID_MODE_NODE]->SetFlag(0x8);
+  main[ID_MODE_SELECTION]->SetFlag(0x8);
 
   // Surface display modes mark the display lists stale when they change.
   vs->SetSrfShowMode(0);
