@@ -6,8 +6,6 @@
 #include "velmora/commands/CommandIds.h"
 #include "velmora/ordvale/Ordvale.h"
 
-#include <QFileDialog>
-
 namespace screen_test {
 namespace {
 
@@ -16,24 +14,6 @@ class PictureLayersOnScreenTest : public OverlayOnScreenTest {
   void Prepare() override {
     ShowBox(-60, -45, 100, 75);
     RealMove(At(80, 60));
-  }
-  // Imports the picture file through Ctrl+R and its file dialog; the import then waits for the
-  // click that places it.
-  bool Import(const std::filesystem::path& file) {
-    bool answered = false;
-    WhileWatching(
-        [&] {
-          RealChord(XK_Control_L, 'r');
-          WaitFor([&] { return answered; });
-        },
-        [&] {
-          auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-          if (!dlg || answered) return;
-          answered = true;
-          dlg->selectFile(QString::fromStdString(file.string()));
-          static_cast<QDialog*>(dlg)->accept();
-        });
-    return answered;
   }
 };
 
