@@ -84,8 +84,9 @@ INT_PTR RunTips(CAboutboxHelpPrompt& prompt) {
   };
   // The hand over a picture that a click would play; while it plays, the plain arrow.
   auto cursor = [&] {
-    const Qt::CursorShape want =
-        prompt.CursorFor(IDC_TIP_PICTURE) == IDC_HAND_CURSOR ? Qt::PointingHandCursor : Qt::ArrowCursor;
+    const Qt::CursorShape want = prompt.CursorFor(IDC_TIP_PICTURE) == IDC_HAND_CURSOR
+                                     ? Qt::PointingHandCursor
+                                     : Qt::ArrowCursor;
     if (picture->cursor().shape() != want) picture->setCursor(want);
   };
   QObject::connect(prev, &QPushButton::clicked, &dlg, [&] {

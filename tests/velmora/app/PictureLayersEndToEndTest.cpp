@@ -48,8 +48,8 @@ TEST_P(PictureLayersOnScreenTest, CurvesDrawnBeforeAPictureStayInSightOverIt) {
     for (int x = plate.left(); x <= plate.right(); ++x) lit += near(shown.pixel(x, y), light);
   EXPECT_GT(lit, plate.width() * plate.height() * 3 / 4) << "the picture is drawn";
   // ...and the line crosses it in its own dark colour.
-  const double crossing =
-      Along(shown, At(3, 10), At(37, 10), [&](int x, int y) { return qGray(shown.pixel(x, y)) < 100; });
+  const double crossing = Along(shown, At(3, 10), At(37, 10),
+                                [&](int x, int y) { return qGray(shown.pixel(x, y)) < 100; });
   EXPECT_GT(crossing, 0.9) << "the line shows across the picture";
 }
 

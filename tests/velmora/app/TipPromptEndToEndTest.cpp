@@ -32,7 +32,8 @@ TEST_P(TipPromptOnScreenTest, PictureShowsTheHandUnlessItPlays) {
       },
       [&] {
         auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dlg || !dlg->isVisible() || dlg->windowTitle() != QStringLiteral("Tip of the Day") || step == kDone)
+        if (!dlg || !dlg->isVisible() || dlg->windowTitle() != QStringLiteral("Tip of the Day") ||
+            step == kDone)
           return;
         auto button = [dlg](const char* text) {
           for (QPushButton* b : dlg->findChildren<QPushButton*>())
@@ -73,7 +74,8 @@ TEST_P(TipPromptOnScreenTest, PictureShowsTheHandUnlessItPlays) {
               step = kDone;
             }
             break;
-          case kDone: break;
+          case kDone:
+            break;
         }
         if (step == kDone || late) {
           step = kDone;

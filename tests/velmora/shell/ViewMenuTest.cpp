@@ -722,8 +722,8 @@ TEST_F(ViewMenuTest, TypedCharactersGoToTheTextToolsAndThroughTheHubOtherwise) {
     main[ID_MODE_TEXT]->log.clear();
     for (UINT ch : {UINT('l'), UINT('H'), 0x08u, 0x1Bu, 0x7Fu, 0xE9u, 0x4E2Du, 0x1F600u, 0x110000u})
       view->SendMessage(message, ch, 1);
-    EXPECT_EQ(main[ID_MODE_TEXT]->log,
-              (std::vector<std::string>{"text:108", "text:72", "text:233", "text:20013", "text:128512"}));
+    EXPECT_EQ(main[ID_MODE_TEXT]->log, (std::vector<std::string>{"text:108", "text:72", "text:233",
+                                                                 "text:20013", "text:128512"}));
     EXPECT_TRUE(app[32774]->starts.empty());
     EXPECT_EQ(hub->GetCurCmd(), nullptr);
     hub->SetCurMainCmd(main[ID_MODE_SELECTION]);
