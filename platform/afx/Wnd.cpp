@@ -242,6 +242,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CLOSE) DestroyWindow();
+  // A character an input method composed that nobody took is handled as typed.
+  if (message == WM_IME_CHAR) return SendMessage(WM_CHAR, wParam, lParam);
   if (message == WM_RBUTTONUP) {
     // A right click nobody took asks for a context menu, at the screen point.
     POINT p{static_cast<short>(LOWORD(static_cast<uintptr_t>(lParam))),

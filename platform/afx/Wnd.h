@@ -145,7 +145,8 @@ class CWnd : public CCmdTarget {
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   // WM_COMMAND to OnCommand, WM_NOTIFY to OnNotify, every other message to the message map.
   virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
-  // WM_CLOSE destroys the window; everything else gives 0.
+  // WM_CLOSE destroys the window; an input method's character (WM_IME_CHAR) comes back as a
+  // typed one (WM_CHAR); everything else gives 0.
   virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   // The message being processed, handed to DefWindowProc.
   LRESULT Default();

@@ -17,6 +17,8 @@ namespace velmora::qtwin {
 PeerWidget::PeerWidget(HWND h, CQtWindowBackend::Impl& impl, QWidget* parent) : QWidget(parent), m_h(h), m_impl(impl) {
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
+  // Text typed through an input method reaches the window as its characters.
+  setAttribute(Qt::WA_InputMethodEnabled);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -118,6 +120,7 @@ GLPeer::GLPeer(HWND h, CQtWindowBackend::Impl& impl, QWidget* parent) : QOpenGLW
   setFormat(GLFormat());
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
 }
 
 void GLPeer::Attach(COpenGLDC* dc) {

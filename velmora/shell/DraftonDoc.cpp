@@ -500,7 +500,7 @@ void CDraftonDoc::Draw(CDC* dc) {
   if (!db || !dc) return;
   const int animating = gIsAnimateView();
   db->GetWorkArea().Draw(dc, gGetVurode(), db->GetGridKind(), db->GetGridFlag());
-  db->DrawAll(dc, animating ? 7 : 0);
+  db->DrawImagesFirst(dc, animating ? 7 : 0);
   if (CSelector* sel = gGetSelector(); sel && !sel->IsEmpty())
     for (POSITION pos = sel->GetList().GetHeadPosition(); pos;)
       sel->GetList().GetNext(pos)->Draw(dc, animating ? 7 : 1);
