@@ -180,8 +180,15 @@ void CCenterHeights::Build(const CMillCenter* model, double bucket) {
       for (int i = start_[k]; i < start_[k + 1]; ++i) {
         const Entry& e = items[entries_[i]];
         if (e.kind == kSharp) point(e.a);
-        if (e.kind == kRun)
-          for (int j = e.a; j < e.b; ++j) point(j);
+        if (e.kind == kRun) {
+          // From the run's top down, while a point stands higher than the floor found so far.
+          const bool falls = model->sharp.pts[e.a][2] >= model->sharp.pts[e.b - 1][2];
+          for (int q = 0; q < e.b - e.a; ++q) {
+            const int j = falls ? e.a + q : e.b - 1 - q;
+            if (!(model->sharp.pts[j][2] > best)) break;
+            point(j);
+          }
+        }
       }
       floor_[k] = best;
     }
