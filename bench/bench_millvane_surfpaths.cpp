@@ -305,8 +305,8 @@ std::unique_ptr<CGeMesh> WalledBlocks(double h) {
   const std::vector<std::pair<double, double>> wy = {{-20, 0.05}, {-4, 0.0}, {4, 0.05}, {18, 0.0}};
   defect::Grid g;
   std::vector<int> sx, sy;
-  defect::WallAxis(wx, defect::Even(-30, 30, 60), 0.2, g.xs, sx);
-  defect::WallAxis(wy, defect::Even(-30, 30, 60), 0.2, g.ys, sy);
+  defect::WallAxis(-30, 30, 60, wx, g.xs, sx);
+  defect::WallAxis(-30, 30, 60, wy, g.ys, sy);
   const std::vector<double> xs = g.xs, ys = g.ys;
   g.z = [=](int i, int j) {
     // The side decides which way a wall line's nodes fall.

@@ -190,16 +190,16 @@ inline std::unique_ptr<CGeMesh> Scan(const Grid& g, unsigned seed, const Defects
   return m;
 }
 
-// Node coordinates along one axis of a grid with walls along node lines: the nodes `even` less
-// those within `clear` of a wall line, and two nodes for each wall (position, gap), the gap
-// apart (a node line repeated for an upright wall), with a side per node (-1 before a wall
-// line, +1 after, 0 elsewhere).
-inline void WallAxis(const std::vector<std::pair<double, double>>& walls, const std::vector<double>& even,
-                     double clear, std::vector<double>& at, std::vector<int>& side) {
+// Node coordinates from lo to hi in n equal steps with wall lines among them: a wall (position,
+// gap) gives two node lines gap apart (0: the same position twice, for a vertical wall), side -1
+// before it and +1 after; the even nodes within 0.1 of a wall are left out (side 0 for them). A
+// height read a hair towards its node's side tells which way a wall line's nodes fall.
+inline void WallAxis(double lo, double hi, int n, const std::vector<std::pair<double, double>>& walls,
+                     std::vector<double>& at, std::vector<int>& side) {
   std::vector<std::pair<double, int>> v;
-  for (double x : even) {
+  for (double x : Even(lo, hi, n)) {
     bool nearWall = false;
-    for (const auto& w : walls) nearWall = nearWall || std::fabs(x - w.first) < clear;
+    for (const auto& w : walls) nearWall = nearWall || std::fabs(x - w.first) < 0.1;
     if (!nearWall) v.push_back({x, 0});
   }
   for (const auto& w : walls) {
@@ -220,8 +220,8 @@ inline std::unique_ptr<CGeMesh> WalledPlate(unsigned seed) {
   const std::vector<std::pair<double, double>> wy = {{-1.5, 0.03}, {2.5, 0.0}};
   Grid g;
   std::vector<int> sx, sy;
-  WallAxis(wx, Even(-6, 6, 40), 0.1, g.xs, sx);
-  WallAxis(wy, Even(-6, 6, 40), 0.1, g.ys, sy);
+  WallAxis(-6, 6, 40, wx, g.xs, sx);
+  WallAxis(-6, 6, 40, wy, g.ys, sy);
   const std::vector<double> xs = g.xs, ys = g.ys;
   g.z = [=](int i, int j) {
     // The side decides which way a wall line's nodes fall.
