@@ -190,6 +190,26 @@ inline std::unique_ptr<CGeMesh> Scan(const Grid& g, unsigned seed, const Defects
   return m;
 }
 
+// Node coordinates from lo to hi in n equal steps with wall lines among them: a wall (position,
+// gap) gives two node lines gap apart (0: the same position twice, for a vertical wall), side -1
+// before it and +1 after; the even nodes within 0.1 of a wall are left out (side 0 for them). A
+// height read a hair towards its node's side tells which way a wall line's nodes fall.
+inline void WallAxis(double lo, double hi, int n, const std::vector<std::pair<double, double>>& walls,
+                     std::vector<double>& at, std::vector<int>& side) {
+  std::vector<std::pair<double, int>> v;
+  for (double x : Even(lo, hi, n)) {
+    bool nearWall = false;
+    for (const auto& w : walls) nearWall = nearWall || std::fabs(x - w.first) < 0.1;
+    if (!nearWall) v.push_back({x, 0});
+  }
+  for (const auto& w : walls) {
+    v.push_back({w.first - w.second / 2, -1});
+    v.push_back({w.first + w.second / 2, +1});
+  }
+  std::sort(v.begin(), v.end());
+  for (const auto& [x, s] : v) at.push_back(x), side.push_back(s);
+}
+
 // An open model with walls: a gently waved plate on 0.3 cells over [-6, 6]^2 with terraces
 // 1.0 to 1.5 high. The walls run along grid lines: vertical ones where a node line is repeated,
 // near-vertical ones where two lines stand 0.02 or 0.03 apart; a terrace that ends along a wall
@@ -198,26 +218,10 @@ inline std::unique_ptr<CGeMesh> WalledPlate(unsigned seed) {
   // Wall lines: position and gap (0 for a vertical wall).
   const std::vector<std::pair<double, double>> wx = {{-3.0, 0.0}, {1.0, 0.0}, {4.0, 0.02}};
   const std::vector<std::pair<double, double>> wy = {{-1.5, 0.03}, {2.5, 0.0}};
-  // Node coordinates with a side per node (-1 before a wall line, +1 after, 0 elsewhere).
-  auto axis = [](const std::vector<std::pair<double, double>>& walls, std::vector<double>& at,
-                 std::vector<int>& side) {
-    std::vector<std::pair<double, int>> v;
-    for (double x : Even(-6, 6, 40)) {
-      bool nearWall = false;
-      for (const auto& w : walls) nearWall = nearWall || std::fabs(x - w.first) < 0.1;
-      if (!nearWall) v.push_back({x, 0});
-    }
-    for (const auto& w : walls) {
-      v.push_back({w.first - w.second / 2, -1});
-      v.push_back({w.first + w.second / 2, +1});
-    }
-    std::sort(v.begin(), v.end());
-    for (const auto& [x, s] : v) at.push_back(x), side.push_back(s);
-  };
   Grid g;
   std::vector<int> sx, sy;
-  axis(wx, g.xs, sx);
-  axis(wy, g.ys, sy);
+  WallAxis(-6, 6, 40, wx, g.xs, sx);
+  WallAxis(-6, 6, 40, wy, g.ys, sy);
   const std::vector<double> xs = g.xs, ys = g.ys;
   g.z = [=](int i, int j) {
     // The side decides which way a wall line's nodes fall.
