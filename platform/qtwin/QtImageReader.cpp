@@ -19,18 +19,20 @@
 namespace velmora::qtwin {
 namespace {
 
-static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "ARGB32 rows are taken as blue, green, red, alpha bytes");
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN,
+              "ARGB32 rows are taken as blue, green, red, alpha bytes");
 
 // Formats read here, by the names Qt's readers give them. Ours (BMP, PNG, JPEG) never come here;
 // animations (MNG) and whatever else an installed plug-in may offer are not read.
-const char* const kRasterFormats[] = {"gif", "tiff", "tif",  "webp", "ico", "cur", "icns",
-                                      "pbm", "pgm",  "ppm",  "xbm",  "xpm", "tga", "wbmp"};
+const char* const kRasterFormats[] = {"gif", "tiff", "tif", "webp", "ico", "cur", "icns",
+                                      "pbm", "pgm",  "ppm", "xbm",  "xpm", "tga", "wbmp"};
 // Drawings, whatever picture their readers would render of them.
 const char* const kVectorFormats[] = {"svg", "svgz", "pdf", "eps", "ps", "wmf", "emf"};
 
 template <size_t N>
 bool Listed(const QByteArray& format, const char* const (&list)[N]) {
-  return !format.isEmpty() && std::any_of(list, list + N, [&](const char* f) { return format == f; });
+  return !format.isEmpty() &&
+         std::any_of(list, list + N, [&](const char* f) { return format == f; });
 }
 
 // SVG told by its text: after a byte-order mark and blanks an element opens, and an <svg element
@@ -103,7 +105,8 @@ Extent IconExtent(const uint8_t* d, size_t n) {
     if (offset >= n) continue;
     Extent inner;
     if (!PngExtent(d + offset, n - offset, inner) && n - offset >= 12)  // else a bitmap's header
-      inner.Grow(std::llabs(int64_t(int32_t(Le32(d + offset + 4)))), std::llabs(int64_t(int32_t(Le32(d + offset + 8)))));
+      inner.Grow(std::llabs(int64_t(int32_t(Le32(d + offset + 4)))),
+                 std::llabs(int64_t(int32_t(Le32(d + offset + 8)))));
     if (inner.known) e.Grow(inner.width, inner.height);
   }
   return e;
@@ -145,8 +148,8 @@ bool CopyRows(const QImage& image, const PixelRows& rows) {
     const QList<QRgb> colours = image.colorTable();
     for (int i = 0; i < 256; ++i)
       table[i] = pack(f == QImage::Format_Grayscale8 ? qRgb(i, i, i)
-                      : i < colours.size()          ? colours[i]
-                                                    : qRgb(0, 0, 0));
+                      : i < colours.size()           ? colours[i]
+                                                     : qRgb(0, 0, 0));
     for (int y = 0; y < h; ++y) {
       const uchar* src = image.constScanLine(y);
       uint32_t* dst = reinterpret_cast<uint32_t*>(rows.Row(y));
@@ -163,7 +166,8 @@ bool CopyRows(const QImage& image, const PixelRows& rows) {
     for (int y = 0; y < h; ++y) {
       const QRgb* src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
       uint32_t* dst = reinterpret_cast<uint32_t*>(rows.Row(y));
-      for (int x = 0; x < w; ++x) dst[x] = pack(f == QImage::Format_RGB32 ? (src[x] | 0xFF000000u) : src[x]);
+      for (int x = 0; x < w; ++x)
+        dst[x] = pack(f == QImage::Format_RGB32 ? (src[x] | 0xFF000000u) : src[x]);
     }
     return true;
   }
@@ -175,7 +179,8 @@ bool CopyRows(const QImage& image, const PixelRows& rows) {
     const QImage band(image.constScanLine(y0), w, bh, image.bytesPerLine(), f);
     const QImage part = band.convertToFormat(want);
     if (part.isNull()) return false;
-    for (int y = 0; y < bh; ++y) std::memcpy(rows.Row(y0 + y), part.constScanLine(y), size_t(w) * 4);
+    for (int y = 0; y < bh; ++y)
+      std::memcpy(rows.Row(y0 + y), part.constScanLine(y), size_t(w) * 4);
   }
   return true;
 }
@@ -196,8 +201,8 @@ class AllocationLimit {
 
 }  // namespace
 
-bool QtDecodeImageBytes(const uint8_t* data, size_t size, const std::string& name, const PixelTarget& target,
-                        ImageFileError* why) {
+bool QtDecodeImageBytes(const uint8_t* data, size_t size, const std::string& name,
+                        const PixelTarget& target, ImageFileError* why) {
   auto fail = [why](ImageFileError e) {
     if (why) *why = e;
     return false;
@@ -245,8 +250,8 @@ bool QtDecodeImageBytes(const uint8_t* data, size_t size, const std::string& nam
   if (!e.known || e.width <= 0 || e.height <= 0) return fail(ImageFileError::damaged);
   if (e.width > kMaxImageSide || e.height > kMaxImageSide) return fail(ImageFileError::tooLarge);
   const uint64_t pixels = uint64_t(e.width) * uint64_t(e.height);
-  if (!PictureFitsItsBytes(e.bilevel ? PictureData::bilevel : PictureData::lossless, e.width, e.height, size,
-                           pixels * uint64_t(nativeBits) / 2))
+  if (!PictureFitsItsBytes(e.bilevel ? PictureData::bilevel : PictureData::lossless, e.width,
+                           e.height, size, pixels * uint64_t(nativeBits) / 2))
     return fail(ImageFileError::tooLarge);
 
   QImage image;

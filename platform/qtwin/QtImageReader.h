@@ -15,8 +15,8 @@ namespace velmora::qtwin {
 
 // Decodes the file's bytes into the target's rows (see ImageFileDecoder). False with `why` set
 // when Qt reads no raster picture from them, or the picture is beyond what they can hold.
-bool QtDecodeImageBytes(const uint8_t* data, size_t size, const std::string& name, const PixelTarget& target,
-                        ImageFileError* why);
+bool QtDecodeImageBytes(const uint8_t* data, size_t size, const std::string& name,
+                        const PixelTarget& target, ImageFileError* why);
 
 // Installs QtDecodeImageBytes as the bitmap classes' further decoder for its lifetime and puts
 // the previous one back afterwards.

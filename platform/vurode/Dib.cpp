@@ -20,7 +20,8 @@ size_t MappedSize(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * k
 void* AllocatePictureMemory(size_t bytes) {
   if (bytes < kMappedFrom) return ::operator new(bytes);
   const size_t size = MappedSize(bytes);
-  void* raw = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* raw =
+      ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) throw std::bad_alloc();
   // Keep the aligned part, give back what lies before and after it.
   const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
@@ -54,7 +55,8 @@ BOOL CDib::ReadFile(const CString& path, ImageFileError* why) {
     m_bits.resize(size_t(w) * size_t(h));
     m_width = w;
     m_height = h;
-    return PixelRows{reinterpret_cast<uint8_t*>(m_bits.data() + size_t(h - 1) * size_t(w)), -ptrdiff_t(w) * 4, true};
+    return PixelRows{reinterpret_cast<uint8_t*>(m_bits.data() + size_t(h - 1) * size_t(w)),
+                     -ptrdiff_t(w) * 4, true};
   };
   if (!DecodeImageFileInto(path.ToFileName(), target, why)) {
     m_width = m_height = 0;

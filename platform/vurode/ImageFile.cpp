@@ -33,12 +33,14 @@ bool SideOk(int64_t w, int64_t h) {
 
 }  // namespace
 
-bool PictureFitsItsBytes(PictureData data, int64_t width, int64_t height, uint64_t fileBytes, uint64_t decoderBytes) {
+bool PictureFitsItsBytes(PictureData data, int64_t width, int64_t height, uint64_t fileBytes,
+                         uint64_t decoderBytes) {
   if (!SideOk(width, height)) return false;
   const uint64_t cost = uint64_t(width) * uint64_t(height) * 4 + decoderBytes;
   if (cost <= kFreePictureBytes) return true;
   if ((cost + kPictureBytesPerFileByte - 1) / kPictureBytesPerFileByte <= fileBytes) return true;
-  return data == PictureData::bilevel && uint64_t(width + height) <= fileBytes / kEdgePixelsPerFileByte;
+  return data == PictureData::bilevel &&
+         uint64_t(width + height) <= fileBytes / kEdgePixelsPerFileByte;
 }
 
 namespace {
@@ -151,7 +153,8 @@ bool DecodeBmp(const uint8_t* d, size_t n, const PixelTarget& target) {
         const int shift = 8 - bpp * (1 + x % perByte);
         const uint32_t idx = (src[x / perByte] >> shift) & ((1u << bpp) - 1);
         if (idx >= colours) return false;
-        PutPixel(dst, rows.blueFirst, palette[idx * 4 + 2], palette[idx * 4 + 1], palette[idx * 4], 255);
+        PutPixel(dst, rows.blueFirst, palette[idx * 4 + 2], palette[idx * 4 + 1], palette[idx * 4],
+                 255);
       } else if (bpp == 24) {
         PutPixel(dst, rows.blueFirst, src[x * 3 + 2], src[x * 3 + 1], src[x * 3], 255);
       } else {
@@ -196,7 +199,8 @@ bool DecodePng(const uint8_t* d, size_t n, const PixelTarget& target) {
   if (n < 26) return false;
   const bool bilevel = d[24] == 1 && (d[25] == 0 || d[25] == 3);
   const uint64_t raw = PngRawBytes(d, image.width, image.height);
-  if (!Fits(bilevel ? PictureData::bilevel : PictureData::lossless, image.width, image.height, n, raw) ||
+  if (!Fits(bilevel ? PictureData::bilevel : PictureData::lossless, image.width, image.height, n,
+            raw) ||
       !PngLongEnough(n, raw))
     return false;
   PixelRows rows;
@@ -261,7 +265,8 @@ void CountScan(j_decompress_ptr cinfo, JpegScans& scans) {
 
 void JpegProgress(j_common_ptr cinfo) {
   if (cinfo->is_decompressor)
-    CountScan(reinterpret_cast<j_decompress_ptr>(cinfo), *reinterpret_cast<JpegScans*>(cinfo->progress));
+    CountScan(reinterpret_cast<j_decompress_ptr>(cinfo),
+              *reinterpret_cast<JpegScans*>(cinfo->progress));
 }
 
 // Huffman coding spends at least one bit on every 8x8 block of a scan, and the first scan
@@ -385,7 +390,8 @@ bool DecodeWhole(DecodedImage& out, const Decode& decode) {
 
 }  // namespace
 
-bool DecodeImageBytesInto(const uint8_t* data, size_t size, const PixelTarget& target, ImageFileError* why) {
+bool DecodeImageBytesInto(const uint8_t* data, size_t size, const PixelTarget& target,
+                          ImageFileError* why) {
   if (!data || !OursByContent(data, size)) {
     Tell(why, ImageFileError::unknownFormat);
     return false;
@@ -397,7 +403,9 @@ bool DecodeImageBytesInto(const uint8_t* data, size_t size, const PixelTarget& t
 }
 
 bool DecodeImageBytes(const uint8_t* data, size_t size, DecodedImage& out, ImageFileError* why) {
-  return DecodeWhole(out, [&](const PixelTarget& target) { return DecodeImageBytesInto(data, size, target, why); });
+  return DecodeWhole(out, [&](const PixelTarget& target) {
+    return DecodeImageBytesInto(data, size, target, why);
+  });
 }
 
 bool DecodeImageFileInto(const std::string& path, const PixelTarget& target, ImageFileError* why) {
@@ -429,11 +437,13 @@ bool DecodeImageFileInto(const std::string& path, const PixelTarget& target, Ima
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
-  if (OursByContent(bytes.data(), bytes.size())) return DecodeImageBytesInto(bytes.data(), bytes.size(), target, why);
+  if (OursByContent(bytes.data(), bytes.size()))
+    return DecodeImageBytesInto(bytes.data(), bytes.size(), target, why);
   // Others are left to the installed decoder; a file it cannot read is damaged when its first
   // bytes name a format it knows, else of no known format unless it says otherwise.
-  const ImageFileError unread =
-      OthersByContent(bytes.data(), bytes.size()) ? ImageFileError::damaged : ImageFileError::unknownFormat;
+  const ImageFileError unread = OthersByContent(bytes.data(), bytes.size())
+                                    ? ImageFileError::damaged
+                                    : ImageFileError::unknownFormat;
   Tell(why, unread);
   const ImageFileDecoder extra = g_extraDecoder.load();
   if (!extra) return false;
@@ -449,15 +459,14 @@ bool DecodeImageFileInto(const std::string& path, const PixelTarget& target, Ima
     Tell(why, ImageFileError::none);
     return true;
   }
-  if (refused)
-    Tell(why, ImageFileError::tooLarge);
+  if (refused) Tell(why, ImageFileError::tooLarge);
   else if (extraWhy == ImageFileError::none || extraWhy == ImageFileError::unknownFormat)
     Tell(why, extraWhy == ImageFileError::none ? ImageFileError::damaged : unread);
-  else
-    Tell(why, extraWhy);
+  else Tell(why, extraWhy);
   return false;
 }
 
 bool DecodeImageFile(const std::string& path, DecodedImage& out, ImageFileError* why) {
-  return DecodeWhole(out, [&](const PixelTarget& target) { return DecodeImageFileInto(path, target, why); });
+  return DecodeWhole(
+      out, [&](const PixelTarget& target) { return DecodeImageFileInto(path, target, why); });
 }

@@ -71,14 +71,15 @@ using PixelTarget = std::function<PixelRows(int width, int height)>;
 bool DecodeImageFile(const std::string& path, DecodedImage& out, ImageFileError* why = nullptr);
 bool DecodeImageBytes(const uint8_t* data, size_t size, DecodedImage& out, ImageFileError* why = nullptr);
 // The same into the caller's rows; on failure the rows handed out may hold part of a picture.
-bool DecodeImageFileInto(const std::string& path, const PixelTarget& target, ImageFileError* why = nullptr);
+bool DecodeImageFileInto(const std::string& path, const PixelTarget& target,
+                         ImageFileError* why = nullptr);
 bool DecodeImageBytesInto(const uint8_t* data, size_t size, const PixelTarget& target,
                           ImageFileError* why = nullptr);
 
 // A further decoder, asked when the built-in ones do not recognise a file: the file's bytes and
 // its name (a hint for formats without a signature). It must ask PictureFitsItsBytes before it
 // makes pixels, write only through `target`, and on failure say why.
-using ImageFileDecoder = bool (*)(const uint8_t* data, size_t size, const std::string& name, const PixelTarget& target,
-                                  ImageFileError* why);
+using ImageFileDecoder = bool (*)(const uint8_t* data, size_t size, const std::string& name,
+                                  const PixelTarget& target, ImageFileError* why);
 // Installs the decoder (null removes it); returns the one installed before.
 ImageFileDecoder SetImageFileDecoder(ImageFileDecoder decoder);

@@ -78,7 +78,9 @@ struct PngSpec {
   std::vector<std::array<uint8_t, 3>> palette;  // palette pictures: black and white when empty
 };
 
-inline int PngChannels(int colour) { return colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1; }
+inline int PngChannels(int colour) {
+  return colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+}
 
 inline void PngChunk(Bytes& b, const char* type, const Bytes& data) {
   Be32(b, uint32_t(data.size()));
@@ -103,7 +105,8 @@ inline Bytes Png(const PngSpec& s, const RowFill& fill = {}, int level = 9) {
   Bytes ihdr;
   Be32(ihdr, s.width);
   Be32(ihdr, s.height);
-  ihdr.insert(ihdr.end(), {uint8_t(s.depth), uint8_t(s.colour), 0, 0, uint8_t(s.interlaced ? 1 : 0)});
+  ihdr.insert(ihdr.end(),
+              {uint8_t(s.depth), uint8_t(s.colour), 0, 0, uint8_t(s.interlaced ? 1 : 0)});
   PngChunk(b, "IHDR", ihdr);
   if (s.colour == 3) {
     Bytes plte;
@@ -116,35 +119,38 @@ inline Bytes Png(const PngSpec& s, const RowFill& fill = {}, int level = 9) {
   // Passes as (x start, x step, y start, y step); one pass of everything when not interlaced.
   std::vector<std::array<uint32_t, 4>> passes = {{0, 1, 0, 1}};
   if (s.interlaced)
-    passes = {{0, 8, 0, 8}, {4, 8, 0, 8}, {0, 4, 4, 8}, {2, 4, 0, 4}, {0, 2, 2, 4}, {1, 2, 0, 2}, {0, 1, 1, 2}};
+    passes = {{0, 8, 0, 8}, {4, 8, 0, 8}, {0, 4, 4, 8}, {2, 4, 0, 4},
+              {0, 2, 2, 4}, {1, 2, 0, 2}, {0, 1, 1, 2}};
   size_t pass = 0;
   uint32_t y = passes[0][2];
   Bytes full(fullRow);
-  Bytes idat = Deflate([&](Bytes& chunk) {
-    // About 1 MB of filtered rows a call.
-    while (chunk.size() < (1u << 20) && pass < passes.size()) {
-      const auto [x0, dx, y0, dy] = passes[pass];
-      const uint32_t cols = s.width > x0 ? (s.width - x0 + dx - 1) / dx : 0;
-      if (cols == 0 || y >= s.height) {
-        if (++pass < passes.size()) y = passes[pass][2];
-        continue;
-      }
-      const uint64_t rowBytes = (uint64_t(cols) * bpp + 7) / 8;
-      const size_t at = chunk.size();
-      chunk.resize(at + 1 + rowBytes, 0);  // filter byte 0: none
-      if (fill) {
-        std::fill(full.begin(), full.end(), 0);
-        fill(y, full.data());
-        if (dx == 1)
-          std::memcpy(chunk.data() + at + 1, full.data(), rowBytes);
-        else
-          for (uint32_t c = 0; c < cols; ++c)
-            CopyBits(full.data(), uint64_t(x0 + c * dx) * bpp, chunk.data() + at + 1, uint64_t(c) * bpp, bpp);
-      }
-      y += dy;
-    }
-    return pass < passes.size();
-  }, level);
+  Bytes idat = Deflate(
+      [&](Bytes& chunk) {
+        // About 1 MB of filtered rows a call.
+        while (chunk.size() < (1u << 20) && pass < passes.size()) {
+          const auto [x0, dx, y0, dy] = passes[pass];
+          const uint32_t cols = s.width > x0 ? (s.width - x0 + dx - 1) / dx : 0;
+          if (cols == 0 || y >= s.height) {
+            if (++pass < passes.size()) y = passes[pass][2];
+            continue;
+          }
+          const uint64_t rowBytes = (uint64_t(cols) * bpp + 7) / 8;
+          const size_t at = chunk.size();
+          chunk.resize(at + 1 + rowBytes, 0);  // filter byte 0: none
+          if (fill) {
+            std::fill(full.begin(), full.end(), 0);
+            fill(y, full.data());
+            if (dx == 1) std::memcpy(chunk.data() + at + 1, full.data(), rowBytes);
+            else
+              for (uint32_t c = 0; c < cols; ++c)
+                CopyBits(full.data(), uint64_t(x0 + c * dx) * bpp, chunk.data() + at + 1,
+                         uint64_t(c) * bpp, bpp);
+          }
+          y += dy;
+        }
+        return pass < passes.size();
+      },
+      level);
   PngChunk(b, "IDAT", idat);
   PngChunk(b, "IEND", {});
   return b;
@@ -169,7 +175,7 @@ struct TiffSpec {
   uint32_t width = 1, height = 1;
   int bitsPerSample = 1;
   int samples = 1;
-  int photometric = 0;  // 0 white is zero, 1 black is zero, 2 RGB, 3 palette
+  int photometric = 0;    // 0 white is zero, 1 black is zero, 2 RGB, 3 palette
   bool floating = false;  // IEEE samples
   TiffCoding coding = TiffCoding::none;
   uint32_t rowsPerStrip = 0;  // 0: one strip
@@ -202,34 +208,38 @@ struct MsbBits {
 // then the make-up runs 1792..2560 both colours share.
 inline const std::array<std::pair<int, int>, 104>& FaxCodes(bool black) {
   static const std::array<std::pair<int, int>, 104> white = {{
-      {8, 0x35}, {6, 0x7},   {4, 0x7},   {4, 0x8},   {4, 0xB},   {4, 0xC},   {4, 0xE},   {4, 0xF},
-      {5, 0x13}, {5, 0x14},  {5, 0x7},   {5, 0x8},   {6, 0x8},   {6, 0x3},   {6, 0x34},  {6, 0x35},
-      {6, 0x2A}, {6, 0x2B},  {7, 0x27},  {7, 0xC},   {7, 0x8},   {7, 0x17},  {7, 0x3},   {7, 0x4},
-      {7, 0x28}, {7, 0x2B},  {7, 0x13},  {7, 0x24},  {7, 0x18},  {8, 0x2},   {8, 0x3},   {8, 0x1A},
-      {8, 0x1B}, {8, 0x12},  {8, 0x13},  {8, 0x14},  {8, 0x15},  {8, 0x16},  {8, 0x17},  {8, 0x28},
-      {8, 0x29}, {8, 0x2A},  {8, 0x2B},  {8, 0x2C},  {8, 0x2D},  {8, 0x4},   {8, 0x5},   {8, 0xA},
-      {8, 0xB},  {8, 0x52},  {8, 0x53},  {8, 0x54},  {8, 0x55},  {8, 0x24},  {8, 0x25},  {8, 0x58},
-      {8, 0x59}, {8, 0x5A},  {8, 0x5B},  {8, 0x4A},  {8, 0x4B},  {8, 0x32},  {8, 0x33},  {8, 0x34},
-      {5, 0x1B}, {5, 0x12},  {6, 0x17},  {7, 0x37},  {8, 0x36},  {8, 0x37},  {8, 0x64},  {8, 0x65},
-      {8, 0x68}, {8, 0x67},  {9, 0xCC},  {9, 0xCD},  {9, 0xD2},  {9, 0xD3},  {9, 0xD4},  {9, 0xD5},
-      {9, 0xD6}, {9, 0xD7},  {9, 0xD8},  {9, 0xD9},  {9, 0xDA},  {9, 0xDB},  {9, 0x98},  {9, 0x99},
-      {9, 0x9A}, {6, 0x18},  {9, 0x9B},  {11, 0x8},  {11, 0xC},  {11, 0xD},  {12, 0x12}, {12, 0x13},
-      {12, 0x14}, {12, 0x15}, {12, 0x16}, {12, 0x17}, {12, 0x1C}, {12, 0x1D}, {12, 0x1E}, {12, 0x1F},
+      {8, 0x35},  {6, 0x7},   {4, 0x7},   {4, 0x8},   {4, 0xB},   {4, 0xC},   {4, 0xE},
+      {4, 0xF},   {5, 0x13},  {5, 0x14},  {5, 0x7},   {5, 0x8},   {6, 0x8},   {6, 0x3},
+      {6, 0x34},  {6, 0x35},  {6, 0x2A},  {6, 0x2B},  {7, 0x27},  {7, 0xC},   {7, 0x8},
+      {7, 0x17},  {7, 0x3},   {7, 0x4},   {7, 0x28},  {7, 0x2B},  {7, 0x13},  {7, 0x24},
+      {7, 0x18},  {8, 0x2},   {8, 0x3},   {8, 0x1A},  {8, 0x1B},  {8, 0x12},  {8, 0x13},
+      {8, 0x14},  {8, 0x15},  {8, 0x16},  {8, 0x17},  {8, 0x28},  {8, 0x29},  {8, 0x2A},
+      {8, 0x2B},  {8, 0x2C},  {8, 0x2D},  {8, 0x4},   {8, 0x5},   {8, 0xA},   {8, 0xB},
+      {8, 0x52},  {8, 0x53},  {8, 0x54},  {8, 0x55},  {8, 0x24},  {8, 0x25},  {8, 0x58},
+      {8, 0x59},  {8, 0x5A},  {8, 0x5B},  {8, 0x4A},  {8, 0x4B},  {8, 0x32},  {8, 0x33},
+      {8, 0x34},  {5, 0x1B},  {5, 0x12},  {6, 0x17},  {7, 0x37},  {8, 0x36},  {8, 0x37},
+      {8, 0x64},  {8, 0x65},  {8, 0x68},  {8, 0x67},  {9, 0xCC},  {9, 0xCD},  {9, 0xD2},
+      {9, 0xD3},  {9, 0xD4},  {9, 0xD5},  {9, 0xD6},  {9, 0xD7},  {9, 0xD8},  {9, 0xD9},
+      {9, 0xDA},  {9, 0xDB},  {9, 0x98},  {9, 0x99},  {9, 0x9A},  {6, 0x18},  {9, 0x9B},
+      {11, 0x8},  {11, 0xC},  {11, 0xD},  {12, 0x12}, {12, 0x13}, {12, 0x14}, {12, 0x15},
+      {12, 0x16}, {12, 0x17}, {12, 0x1C}, {12, 0x1D}, {12, 0x1E}, {12, 0x1F},
   }};
   static const std::array<std::pair<int, int>, 104> blackCodes = {{
-      {10, 0x37}, {3, 0x2},   {2, 0x3},   {2, 0x2},   {3, 0x3},   {4, 0x3},   {4, 0x2},   {5, 0x3},
-      {6, 0x5},   {6, 0x4},   {7, 0x4},   {7, 0x5},   {7, 0x7},   {8, 0x4},   {8, 0x7},   {9, 0x18},
-      {10, 0x17}, {10, 0x18}, {10, 0x8},  {11, 0x67}, {11, 0x68}, {11, 0x6C}, {11, 0x37}, {11, 0x28},
-      {11, 0x17}, {11, 0x18}, {12, 0xCA}, {12, 0xCB}, {12, 0xCC}, {12, 0xCD}, {12, 0x68}, {12, 0x69},
-      {12, 0x6A}, {12, 0x6B}, {12, 0xD2}, {12, 0xD3}, {12, 0xD4}, {12, 0xD5}, {12, 0xD6}, {12, 0xD7},
-      {12, 0x6C}, {12, 0x6D}, {12, 0xDA}, {12, 0xDB}, {12, 0x54}, {12, 0x55}, {12, 0x56}, {12, 0x57},
-      {12, 0x64}, {12, 0x65}, {12, 0x52}, {12, 0x53}, {12, 0x24}, {12, 0x37}, {12, 0x38}, {12, 0x27},
-      {12, 0x28}, {12, 0x58}, {12, 0x59}, {12, 0x2B}, {12, 0x2C}, {12, 0x5A}, {12, 0x66}, {12, 0x67},
-      {10, 0xF},  {12, 0xC8}, {12, 0xC9}, {12, 0x5B}, {12, 0x33}, {12, 0x34}, {12, 0x35}, {13, 0x6C},
-      {13, 0x6D}, {13, 0x4A}, {13, 0x4B}, {13, 0x4C}, {13, 0x4D}, {13, 0x72}, {13, 0x73}, {13, 0x74},
-      {13, 0x75}, {13, 0x76}, {13, 0x77}, {13, 0x52}, {13, 0x53}, {13, 0x54}, {13, 0x55}, {13, 0x5A},
-      {13, 0x5B}, {13, 0x64}, {13, 0x65}, {11, 0x8},  {11, 0xC},  {11, 0xD},  {12, 0x12}, {12, 0x13},
-      {12, 0x14}, {12, 0x15}, {12, 0x16}, {12, 0x17}, {12, 0x1C}, {12, 0x1D}, {12, 0x1E}, {12, 0x1F},
+      {10, 0x37}, {3, 0x2},   {2, 0x3},   {2, 0x2},   {3, 0x3},   {4, 0x3},   {4, 0x2},
+      {5, 0x3},   {6, 0x5},   {6, 0x4},   {7, 0x4},   {7, 0x5},   {7, 0x7},   {8, 0x4},
+      {8, 0x7},   {9, 0x18},  {10, 0x17}, {10, 0x18}, {10, 0x8},  {11, 0x67}, {11, 0x68},
+      {11, 0x6C}, {11, 0x37}, {11, 0x28}, {11, 0x17}, {11, 0x18}, {12, 0xCA}, {12, 0xCB},
+      {12, 0xCC}, {12, 0xCD}, {12, 0x68}, {12, 0x69}, {12, 0x6A}, {12, 0x6B}, {12, 0xD2},
+      {12, 0xD3}, {12, 0xD4}, {12, 0xD5}, {12, 0xD6}, {12, 0xD7}, {12, 0x6C}, {12, 0x6D},
+      {12, 0xDA}, {12, 0xDB}, {12, 0x54}, {12, 0x55}, {12, 0x56}, {12, 0x57}, {12, 0x64},
+      {12, 0x65}, {12, 0x52}, {12, 0x53}, {12, 0x24}, {12, 0x37}, {12, 0x38}, {12, 0x27},
+      {12, 0x28}, {12, 0x58}, {12, 0x59}, {12, 0x2B}, {12, 0x2C}, {12, 0x5A}, {12, 0x66},
+      {12, 0x67}, {10, 0xF},  {12, 0xC8}, {12, 0xC9}, {12, 0x5B}, {12, 0x33}, {12, 0x34},
+      {12, 0x35}, {13, 0x6C}, {13, 0x6D}, {13, 0x4A}, {13, 0x4B}, {13, 0x4C}, {13, 0x4D},
+      {13, 0x72}, {13, 0x73}, {13, 0x74}, {13, 0x75}, {13, 0x76}, {13, 0x77}, {13, 0x52},
+      {13, 0x53}, {13, 0x54}, {13, 0x55}, {13, 0x5A}, {13, 0x5B}, {13, 0x64}, {13, 0x65},
+      {11, 0x8},  {11, 0xC},  {11, 0xD},  {12, 0x12}, {12, 0x13}, {12, 0x14}, {12, 0x15},
+      {12, 0x16}, {12, 0x17}, {12, 0x1C}, {12, 0x1D}, {12, 0x1E}, {12, 0x1F},
   }};
   return black ? blackCodes : white;
 }
@@ -266,7 +276,8 @@ inline std::vector<uint32_t> FaxChanges(const uint8_t* row, uint32_t width) {
 }
 
 // One row in two-dimensional coding against the row above it (ref).
-inline void FaxRow(MsbBits& bits, const std::vector<uint32_t>& ref, const std::vector<uint32_t>& cur, uint32_t width) {
+inline void FaxRow(MsbBits& bits, const std::vector<uint32_t>& ref,
+                   const std::vector<uint32_t>& cur, uint32_t width) {
   int64_t a0 = -1;
   bool black = false;
   size_t ia = 0;  // first change of the coding row beyond a0
@@ -427,8 +438,9 @@ inline Bytes Tiff(const TiffSpec& s, const RowFill& fill = {}) {
 // One frame of `width` x `height` palette indices (index(x, y) < 2^bits; all 0 without it) at
 // the screen's top left, coded with LZW as encoders do: codes widen with the table, a clear code
 // when it is full. The screen is the frame's size unless given.
-inline Bytes Gif(uint16_t width, uint16_t height, int bits, const std::function<int(uint32_t x, uint32_t y)>& index = {},
-                 uint16_t screenW = 0, uint16_t screenH = 0) {
+inline Bytes Gif(uint16_t width, uint16_t height, int bits,
+                 const std::function<int(uint32_t x, uint32_t y)>& index = {}, uint16_t screenW = 0,
+                 uint16_t screenH = 0) {
   Bytes b;
   Put(b, "GIF89a");
   Le16(b, screenW ? screenW : width);
@@ -524,11 +536,11 @@ inline Bytes WebpFlat(uint32_t width, uint32_t height) {
   put(0x2F, 8);
   put(width - 1, 14);
   put(height - 1, 14);
-  put(0, 1);  // no alpha
-  put(0, 3);  // version
-  put(0, 1);  // no transform
-  put(0, 1);  // no colour cache
-  put(0, 1);  // one group of prefix codes
+  put(0, 1);                              // no alpha
+  put(0, 3);                              // version
+  put(0, 1);                              // no transform
+  put(0, 1);                              // no colour cache
+  put(0, 1);                              // one group of prefix codes
   for (int code = 0; code < 5; ++code) {  // green, red, blue, alpha, distance
     put(1, 1);                            // simple code
     put(0, 1);                            // one symbol
@@ -579,8 +591,9 @@ inline Bytes TgaFlat(uint16_t width, uint16_t height) {
 inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 inline Bytes Svg(uint32_t width, uint32_t height) {
-  return Text("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) + "\" height=\"" +
-              std::to_string(height) + "\"><rect width=\"100%\" height=\"100%\" fill=\"#345\"/></svg>\n");
+  return Text("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
+              "\" height=\"" + std::to_string(height) +
+              "\"><rect width=\"100%\" height=\"100%\" fill=\"#345\"/></svg>\n");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -598,13 +611,15 @@ inline Bytes JpegHead(uint32_t width, uint32_t height, int sof, bool colour) {
   Be16(b, height);
   Be16(b, width);
   b.push_back(uint8_t(comps));
-  for (int c = 0; c < comps; ++c) b.insert(b.end(), {uint8_t(c + 1), uint8_t(colour && c == 0 ? 0x22 : 0x11), 0});
+  for (int c = 0; c < comps; ++c)
+    b.insert(b.end(), {uint8_t(c + 1), uint8_t(colour && c == 0 ? 0x22 : 0x11), 0});
   const bool arithmetic = sof >= 0xC9;
   for (uint8_t tableClass : {0x00, 0x10}) {
     if (arithmetic) break;
     b.insert(b.end(), {0xFF, 0xC4, 0x00, 0x14, tableClass, 1});
     b.insert(b.end(), 15, 0);
-    b.push_back(tableClass == 0x10 && sof == 0xC2 ? 0xE0 : 0x00);  // progressive AC: run of 2^14 blocks
+    b.push_back(tableClass == 0x10 && sof == 0xC2 ? 0xE0
+                                                  : 0x00);  // progressive AC: run of 2^14 blocks
   }
   return b;
 }
@@ -659,7 +674,6 @@ inline Bytes JpegProgressiveRuns(uint32_t width, uint32_t height, int acScans) {
   return b;
 }
 
-
 // ---------------------------------------------------------------------------------------------
 // Real pictures
 
@@ -668,7 +682,8 @@ inline Bytes JpegProgressiveRuns(uint32_t width, uint32_t height, int acScans) {
 // are and a speck of dirt here and there. fill(y, row) as RowFill.
 class ScannedPage {
  public:
-  ScannedPage(uint32_t width, uint32_t height, int dpi) : m_w(width), m_h(height), m_s(dpi / 1200.0) {}
+  ScannedPage(uint32_t width, uint32_t height, int dpi)
+      : m_w(width), m_h(height), m_s(dpi / 1200.0) {}
   uint32_t Width() const { return m_w; }
   uint32_t Height() const { return m_h; }
 
@@ -725,10 +740,10 @@ class ScannedPage {
     const double top = (letter % 3 == 0) ? 0.0 : 0.3;  // ascenders on a third of the letters
     if (gy < top) return;
     const double h = 1.0 - top, t = (gy - top) / h;
-    if (letter % 2 == 0) span(x, x + stroke);                        // left stem
-    if (letter % 5 == 1) span(x + cw - stroke, x + cw);              // right stem
+    if (letter % 2 == 0) span(x, x + stroke);                          // left stem
+    if (letter % 5 == 1) span(x + cw - stroke, x + cw);                // right stem
     if (letter % 4 == 2 && std::abs(t - 0.5) < 0.08) span(x, x + cw);  // bar
-    if (letter % 3 == 1) {                                           // bowl
+    if (letter % 3 == 1) {                                             // bowl
       const double r = cw / 2.0, cy = 0.5, dy = (t - cy) * h * 140 * m_s;
       const double outer = r * r - dy * dy, inner = (r - stroke) * (r - stroke) - dy * dy;
       if (outer > 0) {

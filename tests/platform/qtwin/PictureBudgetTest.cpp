@@ -32,7 +32,8 @@ constexpr long kSmallFileKb = 256 << 10;
 
 // Sides a family of pictures is tried at: a bomb far beyond any budget, then down by a fourth
 // root of two at a time through the sizes a small file may stand for.
-constexpr uint32_t kSides[] = {16384, 4871, 4096, 3444, 2896, 2435, 2048, 1722, 1448, 1218, 1024, 861, 724, 609, 512};
+constexpr uint32_t kSides[] = {16384, 4871, 4096, 3444, 2896, 2435, 2048, 1722,
+                               1448,  1218, 1024, 861,  724,  609,  512};
 
 // Whether samples of that many bytes may fit a small file at deflate's best (about 1,030 to 1).
 bool MayDeflateSmall(uint64_t rawBytes) { return rawBytes / 1000 <= kSmallFile; }
@@ -85,14 +86,15 @@ class PictureBudgetTest : public ::testing::Test {
   // The family at each side down the ladder, files of up to 64 KB only (make gives nothing for a
   // side whose file cannot be that small), until one is read: every one read or refused within
   // the small file's bound, those refused as too large, and one read.
-  void Ladder(const std::string& family, const std::string& name, const std::function<Bytes(uint32_t side)>& make) {
+  void Ladder(const std::string& family, const std::string& name,
+              const std::function<Bytes(uint32_t side)>& make) {
     SCOPED_TRACE(family);
     for (uint32_t side : kSides) {
       const Bytes bytes = make(side);
       if (bytes.empty() || bytes.size() > kSmallFile) continue;
       const Reading r = Read(bytes, name);
-      const std::string what = family + " at " + std::to_string(side) + " (" + std::to_string(bytes.size()) +
-                               " bytes): " + r.run.Describe();
+      const std::string what = family + " at " + std::to_string(side) + " (" +
+                               std::to_string(bytes.size()) + " bytes): " + r.run.Describe();
       EXPECT_TRUE(r.run.Finished()) << what;
       EXPECT_LT(r.run.cpuSeconds, CpuAllowance(kSmallFileSeconds)) << what;
       EXPECT_LT(r.run.extraKb, kSmallFileKb) << what;
@@ -103,11 +105,13 @@ class PictureBudgetTest : public ::testing::Test {
   }
 
   // One hostile file: refused for that reason within the small file's bound.
-  void Refused(const std::string& what, const std::string& name, const Bytes& bytes, ImageFileError why) {
+  void Refused(const std::string& what, const std::string& name, const Bytes& bytes,
+               ImageFileError why) {
     ASSERT_LE(bytes.size(), kSmallFile) << what;
     const Reading r = Read(bytes, name);
     EXPECT_EQ(r.run.exitCode, 10 + int(why)) << what << ": " << r.run.Describe();
-    EXPECT_LT(r.run.cpuSeconds, CpuAllowance(kSmallFileSeconds)) << what << ": " << r.run.Describe();
+    EXPECT_LT(r.run.cpuSeconds, CpuAllowance(kSmallFileSeconds))
+        << what << ": " << r.run.Describe();
     EXPECT_LT(r.run.extraKb, kSmallFileKb) << what << ": " << r.run.Describe();
   }
 
@@ -119,13 +123,15 @@ TEST_F(PictureBudgetTest, PngOfEveryDepthAndColourTypeStaysWithinItsBytes) {
     int colour;
     std::vector<int> depths;
   };
-  const Kind kinds[] = {{0, {1, 2, 4, 8, 16}}, {3, {1, 2, 4, 8}}, {2, {8, 16}}, {4, {8, 16}}, {6, {8, 16}}};
+  const Kind kinds[] = {
+      {0, {1, 2, 4, 8, 16}}, {3, {1, 2, 4, 8}}, {2, {8, 16}}, {4, {8, 16}}, {6, {8, 16}}};
   for (const Kind& k : kinds)
     for (int depth : k.depths)
       for (bool interlaced : {false, true}) {
         if (interlaced && depth != 1 && depth != 8) continue;
-        const std::string family = "PNG colour type " + std::to_string(k.colour) + ", " + std::to_string(depth) +
-                                   " bits" + (interlaced ? ", interlaced" : "");
+        const std::string family = "PNG colour type " + std::to_string(k.colour) + ", " +
+                                   std::to_string(depth) + " bits" +
+                                   (interlaced ? ", interlaced" : "");
         Ladder(family, "p.png", [&](uint32_t side) {
           PngSpec s;
           s.width = s.height = side;
@@ -133,7 +139,8 @@ TEST_F(PictureBudgetTest, PngOfEveryDepthAndColourTypeStaysWithinItsBytes) {
           s.colour = k.colour;
           s.interlaced = interlaced;
           const int channels = PngChannels(k.colour);
-          if (!MayDeflateSmall(uint64_t(side) * (1 + (uint64_t(side) * depth * channels + 7) / 8))) return Bytes();
+          if (!MayDeflateSmall(uint64_t(side) * (1 + (uint64_t(side) * depth * channels + 7) / 8)))
+            return Bytes();
           return Png(s);
         });
       }
@@ -148,7 +155,8 @@ TEST_F(PictureBudgetTest, PngOfEveryDepthAndColourTypeStaysWithinItsBytes) {
 
 TEST_F(PictureBudgetTest, JpegAndBmpStayWithinTheirBytes) {
   Ladder("JPEG baseline", "j.jpg", [](uint32_t side) {
-    return uint64_t(side) * side / 64 / 4 > kSmallFile ? Bytes() : JpegFlat(side, side);  // 2 bits a block
+    return uint64_t(side) * side / 64 / 4 > kSmallFile ? Bytes()
+                                                       : JpegFlat(side, side);  // 2 bits a block
   });
   Ladder("JPEG arithmetic-coded, 4:2:0, no data", "j.jpg", [](uint32_t side) {
     return JpegArithmeticZeros(side, side, size_t(side) * side / 256 / 128 + 64);
@@ -157,15 +165,16 @@ TEST_F(PictureBudgetTest, JpegAndBmpStayWithinTheirBytes) {
     Bytes j = JpegHead(16384, 16384, 0xC0, false);
     JpegScan(j, {1}, 0, 63, 0, 0);
     j.resize(kSmallFile, 0);
-    Refused("JPEG baseline of 16384 x 16384 cut short at 64 KB", "j.jpg", j, ImageFileError::tooLarge);
+    Refused("JPEG baseline of 16384 x 16384 cut short at 64 KB", "j.jpg", j,
+            ImageFileError::tooLarge);
   }
   // 32768 x 8192 arithmetic-coded in 8,298 bytes of no data.
   Refused("JPEG arithmetic-coded 32768 x 8192", "j.jpg", JpegArithmeticZeros(32768, 8192, 8192),
           ImageFileError::tooLarge);
   // Scans of end-of-block runs look at every coefficient again for a few bytes each.
   for (uint32_t side : {4096u, 2048u, 1024u})
-    Refused("progressive JPEG of 500 scans, " + std::to_string(side), "j.jpg", JpegProgressiveRuns(side, side, 499),
-            ImageFileError::tooLarge);
+    Refused("progressive JPEG of 500 scans, " + std::to_string(side), "j.jpg",
+            JpegProgressiveRuns(side, side, 499), ImageFileError::tooLarge);
   Ladder("BMP 1 bit", "b.bmp", [](uint32_t side) {
     const uint32_t stride = (side + 31) / 32 * 4;
     if (uint64_t(stride) * side > kSmallFile) return Bytes();
@@ -236,11 +245,13 @@ TEST_F(PictureBudgetTest, OtherRasterFormatsStayWithinTheirBytes) {
   // A flat picture's codes grow to some 4,000 pixels each, 1,300 pixels a byte on the whole.
   for (int bits : {1, 8})
     Ladder("GIF " + std::to_string(bits) + " bits", "g.gif", [bits](uint32_t side) {
-      return uint64_t(side) * side / 1300 > kSmallFile ? Bytes() : Gif(uint16_t(side), uint16_t(side), bits);
+      return uint64_t(side) * side / 1300 > kSmallFile ? Bytes()
+                                                       : Gif(uint16_t(side), uint16_t(side), bits);
     });
   Ladder("GIF of a 1 x 1 frame on a large screen", "g.gif",
          [](uint32_t side) { return Gif(1, 1, 1, {}, uint16_t(side), uint16_t(side)); });
-  Ladder("lossless WebP", "w.webp", [](uint32_t side) { return WebpFlat(std::min(side, 16383u), std::min(side, 16383u)); });
+  Ladder("lossless WebP", "w.webp",
+         [](uint32_t side) { return WebpFlat(std::min(side, 16383u), std::min(side, 16383u)); });
   Ladder("icon holding a 1-bit PNG", "i.ico", [](uint32_t side) {
     PngSpec s;
     s.width = s.height = side;
@@ -274,13 +285,15 @@ TEST_F(PictureBudgetTest, OtherRasterFormatsStayWithinTheirBytes) {
       {"h.xpm", "/* XPM */\nstatic char *a[] = {\n\"16384 16384 1 1\",\n\"a c #000000\",\n"},
       {"h.xbm", "#define a_width 16384\n#define a_height 16384\nstatic char a_bits[] = {\n0x00,\n"},
       {"h.wbmp", std::string("\0\0\x81\x80\0\x81\x80\0", 8)},
-      {"h.tga", std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\0\x40\0\x40\x18\x20", 18) + std::string(1024, '\0')},
+      {"h.tga",
+       std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\0\x40\0\x40\x18\x20", 18) + std::string(1024, '\0')},
   };
   for (const auto& [name, text] : headers) {
     const Bytes bytes(text.begin(), text.end());
     const Reading r = Read(bytes, name);
     EXPECT_FALSE(r.read) << name;
-    EXPECT_LT(r.run.cpuSeconds, CpuAllowance(kSmallFileSeconds)) << name << ": " << r.run.Describe();
+    EXPECT_LT(r.run.cpuSeconds, CpuAllowance(kSmallFileSeconds))
+        << name << ": " << r.run.Describe();
     EXPECT_LT(r.run.extraKb, kSmallFileKb) << name << ": " << r.run.Describe();
   }
 }
@@ -289,11 +302,13 @@ TEST_F(PictureBudgetTest, OtherRasterFormatsStayWithinTheirBytes) {
 // animation format is not read at all.
 TEST_F(PictureBudgetTest, VectorDrawingsAreNotPictures) {
   for (const char* name : {"drawing.gif", "drawing.png", "drawing", "drawing.svg"})
-    Refused(std::string("SVG of 16384 x 16384 named ") + name, name, Svg(16384, 16384), ImageFileError::notRaster);
+    Refused(std::string("SVG of 16384 x 16384 named ") + name, name, Svg(16384, 16384),
+            ImageFileError::notRaster);
   const Bytes svg = Svg(64, 64);
-  const std::string withProlog =
-      "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- a comment -->\n" + std::string(svg.begin(), svg.end());
-  Refused("SVG after a prolog", "drawing.tif", Bytes(withProlog.begin(), withProlog.end()), ImageFileError::notRaster);
+  const std::string withProlog = "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- a comment -->\n" +
+                                 std::string(svg.begin(), svg.end());
+  Refused("SVG after a prolog", "drawing.tif", Bytes(withProlog.begin(), withProlog.end()),
+          ImageFileError::notRaster);
   Bytes mng = {0x8A, 'M', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   Bytes mhdr;
   for (uint32_t v : {16384u, 16384u, 1u, 0u, 0u, 0u, 0u}) Be32(mhdr, v);
@@ -307,9 +322,12 @@ TEST_F(PictureBudgetTest, VectorDrawingsAreNotPictures) {
 TEST_F(PictureBudgetTest, RealPicturesLoadWhole) {
   // The photo: smooth light and shade with grain, as a camera gives it.
   std::vector<double> across(4000), down(3000);
-  for (int x = 0; x < 4000; ++x) across[size_t(x)] = 60 * std::sin(x * 0.004) + 30 * std::sin(x * 0.05);
+  for (int x = 0; x < 4000; ++x)
+    across[size_t(x)] = 60 * std::sin(x * 0.004) + 30 * std::sin(x * 0.05);
   for (int y = 0; y < 3000; ++y) down[size_t(y)] = 40 * std::cos(y * 0.003);
-  auto shade = [&](int x, int y) { return std::clamp(128 + across[size_t(x)] + down[size_t(y)], 0.0, 255.0); };
+  auto shade = [&](int x, int y) {
+    return std::clamp(128 + across[size_t(x)] + down[size_t(y)], 0.0, 255.0);
+  };
   uint32_t grain = 1;
   testjpeg::Options o;
   o.quality = 90;
@@ -329,7 +347,8 @@ TEST_F(PictureBudgetTest, RealPicturesLoadWhole) {
         if (std::abs(int(GetRValue(dib.GetPixel(x, y))) - int(shade(x, y))) > 24) return false;
     return true;
   });
-  EXPECT_EQ(photoRead.run.exitCode, 1) << "photo of " << photo.size() << " bytes: " << photoRead.run.Describe();
+  EXPECT_EQ(photoRead.run.exitCode, 1)
+      << "photo of " << photo.size() << " bytes: " << photoRead.run.Describe();
 
   const ScannedPage page(9921, 14031, 1200);
   TiffSpec tiff;
@@ -356,13 +375,18 @@ TEST_F(PictureBudgetTest, RealPicturesLoadWhole) {
   };
   // In the TIFF a set bit is black (white is zero); in a grey PNG it is white.
   const Bytes g4 = Tiff(tiff, std::cref(page));
-  const Bytes flate = Png(png, [&](uint32_t y, uint8_t* row) {
-    page(y, row);
-    for (size_t i = 0; i < (page.Width() + 7) / 8; ++i) row[i] = uint8_t(~row[i]);
-  }, 6);
-  for (const auto& [name, bytes] : {std::pair<const char*, const Bytes*>{"page.tif", &g4}, {"page.png", &flate}}) {
+  const Bytes flate = Png(
+      png,
+      [&](uint32_t y, uint8_t* row) {
+        page(y, row);
+        for (size_t i = 0; i < (page.Width() + 7) / 8; ++i) row[i] = uint8_t(~row[i]);
+      },
+      6);
+  for (const auto& [name, bytes] :
+       {std::pair<const char*, const Bytes*>{"page.tif", &g4}, {"page.png", &flate}}) {
     const Reading r = Read(*bytes, name, 8, 1536ull << 20, samePage);
-    EXPECT_EQ(r.run.exitCode, 1) << name << " of " << bytes->size() << " bytes: " << r.run.Describe();
+    EXPECT_EQ(r.run.exitCode, 1) << name << " of " << bytes->size()
+                                 << " bytes: " << r.run.Describe();
   }
 }
 

@@ -72,8 +72,8 @@ TEST_F(QtImageReaderTest, GarbageIsRefused) {
     asked = true;
     return PixelRows{};
   };
-  EXPECT_FALSE(velmora::qtwin::QtDecodeImageBytes(reinterpret_cast<const uint8_t*>(junk.data()), junk.size(),
-                                                  "junk.gif", target, &why));
+  EXPECT_FALSE(velmora::qtwin::QtDecodeImageBytes(reinterpret_cast<const uint8_t*>(junk.data()),
+                                                  junk.size(), "junk.gif", target, &why));
   EXPECT_EQ(why, ImageFileError::damaged);
   EXPECT_FALSE(velmora::qtwin::QtDecodeImageBytes(nullptr, 0, "none.tif", target, &why));
   EXPECT_EQ(why, ImageFileError::unknownFormat);
