@@ -172,6 +172,13 @@ bool CQtWindowBackend::AttachOpenGLDC(HWND hWnd, COpenGLDC* dc) {
   return true;
 }
 
+bool CQtWindowBackend::RequestOpenGLFrame(HWND hWnd) {
+  auto* gl = dynamic_cast<GLPeer*>(m_impl->Get(hWnd));
+  if (!gl) return false;
+  gl->update();
+  return true;
+}
+
 bool CQtWindowBackend::IsOpenGLCurrent(HWND hWnd) const {
   return hWnd && (m_impl->glPainting == hWnd || m_impl->glCurrentOutside.count(hWnd));
 }
