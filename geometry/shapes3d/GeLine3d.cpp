@@ -22,12 +22,12 @@ CGeLine3d::CGeLine3d() : m_ptStart{0.0, 0.0, 0.0}, m_ptEnd{0.0, 0.0, 0.0} {}
 
 CGeLine3d::CGeLine3d(const double start[3], const double end[3])
     : m_ptStart{start[0], start[1], start[2]}, m_ptEnd{end[0], end[1], end[2]} {
-  Discrete(0.1, m_strDisc);
+  Discrete(0.1, Disc());
 }
 
 CGeLine3d::CGeLine3d(const tagPoint3d& start, const tagPoint3d& end)
     : m_ptStart{start.x, start.y, start.z}, m_ptEnd{end.x, end.y, end.z} {
-  Discrete(gGetCurveDicTol(), m_strDisc);
+  Discrete(gGetCurveDicTol(), Disc());
   CalcBox();
 }
 
@@ -45,7 +45,7 @@ void CGeLine3d::Serialize(CArchive& ar) {
       m_ptStart[k] = v[k];
       m_ptEnd[k] = v[3 + k];
     }
-    Discrete(gGetCurveDicTol(), m_strDisc);
+    Discrete(gGetCurveDicTol(), Disc());
   }
 }
 
@@ -276,7 +276,7 @@ void CGeLine3d::Ev2Der(double t, double p[3], double d1[3], double d2[3], unsign
 
 void CGeLine3d::Reverse() {
   for (int k = 0; k < 3; ++k) std::swap(m_ptStart[k], m_ptEnd[k]);
-  Discrete(gGetCurveDicTol(), m_strDisc);
+  Discrete(gGetCurveDicTol(), Disc());
 }
 
 int CGeLine3d::IsClosed(double) { return 0; }

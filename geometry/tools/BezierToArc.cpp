@@ -505,7 +505,7 @@ void MergeConcentricArc(CGeCurveList* list, float tol) {
         // The merged arc stands for the arcs it replaces only where it stays within tol of them.
         if (StaysNear(merged, run, tol)) {
           prev->Create(&merged);
-          if (prev->m_nSWPoint > 0) prev->Discrete(gGetCurveDicTol());
+          if (prev->SWCount() > 0) prev->Discrete(gGetCurveDicTol());
           list->RemoveAt(at);
           delete r;
           continue;

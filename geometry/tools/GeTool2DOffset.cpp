@@ -101,9 +101,9 @@ double Reach(CGeCurve* c, int depth) {
       break;
     }
     case GE_TYPE_POLYLINE:
-      for (int i = 0; i < c->m_nSWPoint; ++i) {
-        take(c->m_pSWPoint[i][0]);
-        take(c->m_pSWPoint[i][1]);
+      for (int i = 0; i < c->SWCount(); ++i) {
+        take(c->SWPoints()[i][0]);
+        take(c->SWPoints()[i][1]);
       }
       break;
     case GE_TYPE_COMBCURVE: {
@@ -400,7 +400,7 @@ void CGeTool2D::GenRawOffsetCurve(CGeCurveList* curves, double dist, CGeCurveLis
       case GE_TYPE_POLYLINE:
         c->Discrete(gGetCurveDicTol(), gGetCurveDicAng());
         OffsetPointChain(
-            *this, c->m_nSWPoint, [&](int i, double p[2]) { Copy2(p, c->m_pSWPoint[i]); }, dist,
+            *this, c->SWCount(), [&](int i, double p[2]) { Copy2(p, c->SWPoints()[i]); }, dist,
             out);
         break;
       case GE_TYPE_COMBCURVE:

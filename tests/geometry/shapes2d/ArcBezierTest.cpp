@@ -114,7 +114,7 @@ TEST_F(ArcBezierTest, BezierFormRunsAlongTheArcWithExactEnds) {
     EXPECT_EQ(first.y, s[1]);
     EXPECT_EQ(last.x, e[0]);
     EXPECT_EQ(last.y, e[1]);
-    EXPECT_GT(bez->m_nSWPoint, 1);  // ready to draw
+    EXPECT_GT(bez->SWCount(), 1);  // ready to draw
     ExpectRunsAlongArc(*bez, arc);
   }
   CGeArc none;  // no sweep: no Bezier form
@@ -133,8 +133,8 @@ TEST_F(ArcBezierTest, UnequalScaleAndShearAnswerWithTheTransformedArcsBezier) {
       double s[2], e[2], buf0[2], bufN[2];
       arc.GetStartPoint(s);
       arc.GetEndPoint(e);
-      Apply(m, arc.m_pSWPoint[0], buf0);
-      Apply(m, arc.m_pSWPoint[arc.m_nSWPoint - 1], bufN);
+      Apply(m, arc.SWPoints()[0], buf0);
+      Apply(m, arc.SWPoints()[arc.SWCount() - 1], bufN);
       const double f[2] = {m.a, m.b};
       std::unique_ptr<CGeShape2d> out(m.kind == 0 ? arc.Scale(kPivot, f) : arc.Shift(kPivot, f));
       ASSERT_TRUE(out);
@@ -146,8 +146,8 @@ TEST_F(ArcBezierTest, UnequalScaleAndShearAnswerWithTheTransformedArcsBezier) {
       EXPECT_EQ(arc.m_dRadius, before.m_dRadius);
       EXPECT_EQ(arc.m_dSweep, before.m_dSweep);
       EXPECT_EQ(arc.m_ptCenter[0], before.m_ptCenter[0]);
-      EXPECT_NEAR(Dist(arc.m_pSWPoint[0], buf0), 0.0, 1e-12);
-      EXPECT_NEAR(Dist(arc.m_pSWPoint[arc.m_nSWPoint - 1], bufN), 0.0, 1e-12);
+      EXPECT_NEAR(Dist(arc.SWPoints()[0], buf0), 0.0, 1e-12);
+      EXPECT_NEAR(Dist(arc.SWPoints()[arc.SWCount() - 1], bufN), 0.0, 1e-12);
 
       // Mapped back, the Bezier runs along the original arc ...
       ExpectRunsAlongArc(bez, before, &m);
