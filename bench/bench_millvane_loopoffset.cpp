@@ -331,6 +331,37 @@ std::vector<BulgeVertex> GlyphOutline(int n) {
   return v;
 }
 
+// A 60 x 40 plate with corners rounded by 4 whose every side carries two runs of five small
+// arcs (chords 0.8, bulges alternately 0.6 and -0.6, radius 0.45, each run a wave whose arcs
+// meet tangent), the long sides' runs starting with a bump, the short sides' with a bite.
+// Offset by more than 0.45 the bumps' offsets vanish inwards and the bites' outwards.
+std::vector<BulgeVertex> WavyPlate() {
+  const double w = 60, h = 40, r = 4, chord = 0.8, bulge = 0.6;
+  const double q = std::tan(std::numbers::pi / 8);  // a quarter turn
+  std::vector<BulgeVertex> v;
+  // One side from (x, y) along (ux, uy): a line, a run, a line, a run, a line, the corner.
+  auto side = [&](double x, double y, double ux, double uy, double len, double b) {
+    const double gap = (len - 10 * chord) / 3;
+    for (int run = 0; run < 2; ++run) {
+      v.push_back({x, y, 0});
+      x += ux * gap;
+      y += uy * gap;
+      for (int k = 0; k < 5; ++k) {
+        v.push_back({x, y, k % 2 ? -b : b});
+        x += ux * chord;
+        y += uy * chord;
+      }
+    }
+    v.push_back({x, y, 0});
+    v.push_back({x + ux * gap, y + uy * gap, q});
+  };
+  side(r, 0, 1, 0, w - 2 * r, bulge);
+  side(w, r, 0, 1, h - 2 * r, -bulge);
+  side(w - r, h, -1, 0, w - 2 * r, bulge);
+  side(0, h - r, 0, -1, h - 2 * r, -bulge);
+  return v;
+}
+
 CGeLoop* BulgeLoop(const std::vector<BulgeVertex>& v) { return bulgeloop::KernelLoopOf(v); }
 
 // Our offset of a loop list (d > 0 outwards, mode 2; d < 0 inwards, mode 0) into out.
@@ -368,8 +399,8 @@ std::vector<double> LoopListPrint(CGeLoopList& list) {
 void BM_SmallOutlineVsCavc(benchmark::State& st) {
   const int n = int(st.range(0));
   const double d = double(st.range(1)) / 100.0;
-  const auto v = n == 0 ? BittenBox() : GlyphOutline(n);
-  const int batch = n == 0 ? 50 : 200;
+  const auto v = n == 0 ? BittenBox() : n == 1 ? WavyPlate() : GlyphOutline(n);
+  const int batch = n <= 1 ? 50 : 200;
   CGeLoopList in;
   in.AddTail(BulgeLoop(v));
   cavc::Polyline<double> pl;
@@ -421,6 +452,7 @@ void BM_SmallOutlineVsCavc(benchmark::State& st) {
 }
 BENCHMARK(BM_SmallOutlineVsCavc)
     ->ArgsProduct({{0}, {200, -200, -500}})
+    ->ArgsProduct({{1}, {100, -100, 200, -200}})
     ->ArgsProduct({{4, 12, 40}, {30, -30, -80}})
     ->Iterations(11)
     ->Unit(benchmark::kMillisecond);

@@ -44,6 +44,11 @@ MAP = "docs/ARCHITECTURE.md"
 FORBIDDEN = {}
 SUBFOLDER_ORDER = {}
 SUBFOLDER_EXCEPTIONS = set()
+# Also from the map: the libraries included only from some paths ({library: path prefixes}), and
+# which of the rules the check knows by name hold for every include.
+INCLUDED_ONLY_BY = {}
+GENERAL_RULES = set()
+KNOWN_RULES = ("platform-below", "own-test-headers", "qt-where-linked")
 SOURCE_EXT = (".c", ".cc", ".cpp", ".h", ".hpp", ".inl")
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT_HEADER_RE = re.compile(r"^Q[A-Za-z0-9]*(/|$)")
@@ -80,7 +85,8 @@ def read_rules(root):
         elif heading and line.startswith("|") and "`" in line:
             cells = line.strip().strip("|").split("|")
             tables[heading].append([re.findall(r"`([^`]+)`", c) for c in cells])
-    for need in ("Links", "Never included", "Subfolder order", "Upward calls allowed"):
+    for need in ("Links", "Never included", "Included only by", "Subfolder order",
+                 "Upward calls allowed", "Rules of every include"):
         if not tables.get(need):
             raise MapError("%s: the layering rules have no table under \"### %s\"" % (MAP, need))
     links = {}
@@ -94,6 +100,18 @@ def read_rules(root):
             raise MapError("%s: a never-included row needs one library and what it never "
                            "includes" % MAP)
         FORBIDDEN[row[0][0]] = set(row[1])
+    INCLUDED_ONLY_BY.clear()
+    for row in tables["Included only by"]:
+        if len(row) != 2 or len(row[0]) != 1 or not row[1]:
+            raise MapError("%s: an included-only-by row needs one library and the paths it is "
+                           "included from" % MAP)
+        INCLUDED_ONLY_BY[row[0][0]] = tuple(row[1])
+    GENERAL_RULES.clear()
+    for row in tables["Rules of every include"]:
+        if not row or len(row[0]) != 1 or row[0][0] not in KNOWN_RULES:
+            raise MapError("%s: a rule of every include must be one of %s" %
+                           (MAP, ", ".join(KNOWN_RULES)))
+        GENERAL_RULES.add(row[0][0])
     SUBFOLDER_ORDER.clear()
     for row in tables["Subfolder order"]:
         if len(row) != 2 or len(row[0]) != 1:
@@ -353,14 +371,13 @@ def check_old_rules(src, owner, target, closure):
     tlayer = layer_of(target)
     if tlayer is None or tlayer == owner:
         return None
-    if tlayer == "millvane":
-        if owner == "millvane" or src.startswith(("tests/millvane/", "tests/support/millvane/")) \
-                or src.startswith(("bench/bench_millvane", "bench/reference/bench_reference_")):
+    if tlayer in INCLUDED_ONLY_BY:
+        if owner == tlayer or src.startswith(INCLUDED_ONLY_BY[tlayer]):
             return None
-        return "only millvane, its tests and its benchmarks include millvane"
+        return "only %s, its tests and its benchmarks include %s" % (tlayer, tlayer)
     if owner is None:
         return None
-    if owner.startswith("platform/"):
+    if owner.startswith("platform/") and "platform-below" in GENERAL_RULES:
         me = owner.split("/", 1)[1]
         if not tlayer.startswith("platform/"):
             return "a platform layer includes no " + tlayer
@@ -416,6 +433,8 @@ class Checker:
 
     def target_rule(self, src, inc, path, quote):
         if path and src.startswith(("tests/", "bench/")) and path.startswith("tests/"):
+            if "own-test-headers" not in GENERAL_RULES:
+                return None
             here, there = os.path.dirname(src) + "/", os.path.dirname(path) + "/"
             if not (path.startswith("tests/support/") or
                     (here.startswith("tests/") and here.startswith(there))):
@@ -427,7 +446,7 @@ class Checker:
             owners = targets_of(src[len("tests/"):], self.by_file, self.by_folder)
         if not owners:
             return None
-        if quote == "<" and QT_HEADER_RE.match(inc):
+        if quote == "<" and QT_HEADER_RE.match(inc) and "qt-where-linked" in GENERAL_RULES:
             if not any(any(d.startswith(("Qt6::", "Qt::")) for d in self.allowed[o] |
                            closure_of(self.targets, o)) for o in owners):
                 return "Qt headers only where the Qt adapter is linked"

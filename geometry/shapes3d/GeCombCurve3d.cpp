@@ -312,16 +312,28 @@ CGeCurve3d* CGeCombCurve3d::Locate(double t, int k, double& u, int& seg) {
   return c;
 }
 
+// A polyline reads its segment from the integer part of its own parameter, which the fraction
+// handed on here never has: it is asked on the segment directly, as Ev2Der asks it.
 void CGeCombCurve3d::GetPointAt(double t, double p[3], int k) {
   double u;
   int seg;
-  if (CGeCurve3d* c = Locate(t, k, u, seg)) c->GetPointAt(u, p, seg);
+  CGeCurve3d* c = Locate(t, k, u, seg);
+  if (!c) return;
+  if (c->GetType() == GE_TYPE_POLYLINE3D)
+    static_cast<CGePolyline3d*>(c)->PointOnSegment(seg, u, p);
+  else
+    c->GetPointAt(u, p, seg);
 }
 
 void CGeCombCurve3d::GetTanVecAt(double t, double p[3], double v[3], int k) {
   double u;
   int seg;
-  if (CGeCurve3d* c = Locate(t, k, u, seg)) c->GetTanVecAt(u, p, v, seg);
+  CGeCurve3d* c = Locate(t, k, u, seg);
+  if (!c) return;
+  if (c->GetType() == GE_TYPE_POLYLINE3D)
+    static_cast<CGePolyline3d*>(c)->TanVecOnSegment(seg, u, p, v);
+  else
+    c->GetTanVecAt(u, p, v, seg);
 }
 
 void CGeCombCurve3d::Ev2Der(double t, double p[3], double d1[3], double d2[3], unsigned k) {

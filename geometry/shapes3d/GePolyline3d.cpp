@@ -297,11 +297,15 @@ void CGePolyline3d::GetEndPoint(double p[3]) {
 }
 
 void CGePolyline3d::GetPointAt(double t, double p[3], int) {
-  if (!m_pVertex || !(t >= 1.0)) return;
+  if (!(t >= 1.0) || std::floor(t) > m_nCount - 1) return;
   const double kd = std::floor(t);
-  if (kd > m_nCount - 1) return;
-  const int k = static_cast<int>(kd);
-  Lerp(m_pVertex[k - 1], m_pVertex[k], t - kd, p);
+  PointOnSegment(static_cast<int>(kd), t - kd, p);
+}
+
+bool CGePolyline3d::PointOnSegment(int k, double f, double p[3]) const {
+  if (!m_pVertex || k < 1 || k > m_nCount - 1) return false;
+  Lerp(m_pVertex[k - 1], m_pVertex[k], f, p);
+  return true;
 }
 
 void CGePolyline3d::GetStartTanVec(double v[3]) {
@@ -324,9 +328,13 @@ void CGePolyline3d::GetEndTanVec(double v[3]) {
 }
 
 void CGePolyline3d::GetTanVecAt(double t, double p[3], double v[3], int) {
-  if (!m_pVertex || !(t >= 1.0) || std::floor(t) > m_nCount - 1) return;
-  const int k = static_cast<int>(std::floor(t));
-  GetPointAt(t, p, 0);
+  if (!(t >= 1.0) || std::floor(t) > m_nCount - 1) return;
+  const double kd = std::floor(t);
+  TanVecOnSegment(static_cast<int>(kd), t - kd, p, v);
+}
+
+bool CGePolyline3d::TanVecOnSegment(int k, double f, double p[3], double v[3]) const {
+  if (!PointOnSegment(k, f, p)) return false;
   double d[3];
   Sub(m_pVertex[k], m_pVertex[k - 1], d);
   if (V3D_Unit(d, 1e-6)) {
@@ -336,6 +344,7 @@ void CGePolyline3d::GetTanVecAt(double t, double p[3], double v[3], int) {
     Sub(m_pVertex[k - 1], m_pVertex[k - 2], d);
   }
   for (int i = 0; i < 3; ++i) v[i] = d[i];
+  return true;
 }
 
 void CGePolyline3d::Ev2Der(double t, double p[3], double d1[3], double d2[3], unsigned seg) {

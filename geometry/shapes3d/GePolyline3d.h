@@ -49,6 +49,10 @@ class CGePolyline3d : public CGeCurve3d {
   void GetStartTanVec(double v[3]) override;
   void GetEndTanVec(double v[3]) override;
   void GetTanVecAt(double t, double p[3], double v[3], int seg) override;
+  // The point (and tangent, as GetTanVecAt gives it) at fraction f of segment k, counted from 1;
+  // false, with nothing written, when there is no segment k.
+  bool PointOnSegment(int k, double f, double p[3]) const;
+  bool TanVecOnSegment(int k, double f, double p[3], double v[3]) const;
   // t is the fraction along segment seg.
   void Ev2Der(double t, double p[3], double d1[3], double d2[3], unsigned seg) override;
   void Reverse() override;

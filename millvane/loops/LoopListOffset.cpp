@@ -23,18 +23,28 @@
 
 namespace {
 // Whether Lean would change the loop: it joins runs of two or more lines and polylines, thins
-// a polyline, merges an arc into the concentric arc before it and drops empty entries. The
-// outlines of glyphs and plates mostly alternate lines and arcs, and the lists Lean rebuilds
-// cost more than the offset of a small one.
+// a polyline, merges an arc into an arc before it on (nearly) the same circle and drops empty
+// entries. The outlines of glyphs and plates mostly alternate lines and arcs or run arcs of
+// different circles in a row, and the lists Lean rebuilds cost more than the offset of a small
+// one.
 bool LeanChanges(CGeLoop* loop) {
-  int prev = 0;
+  const double merge = acLeanArcMergeReach();
+  const CGeCurve* prev = nullptr;
   for (POSITION pos = loop->m_CurveList.GetHeadPosition(); pos;) {
     const CGeCurve* g = loop->m_CurveList.GetNext(pos);
     if (!g) return true;
     const int type = g->GetType();
-    if (type == GE_TYPE_POLYLINE || (type == prev && (type == GE_TYPE_LINE || type == GE_TYPE_ARC)))
-      return true;
-    prev = type;
+    if (type == GE_TYPE_POLYLINE) return true;
+    if (prev && type == prev->GetType()) {
+      if (type == GE_TYPE_LINE) return true;
+      if (type == GE_TYPE_ARC) {
+        const auto* a = static_cast<const CGeArc*>(prev);
+        const auto* b = static_cast<const CGeArc*>(g);
+        if (!(std::max(P2D_Dist(a->m_ptCenter, b->m_ptCenter), std::fabs(a->m_dRadius - b->m_dRadius)) > merge))
+          return true;
+      }
+    }
+    prev = g;
   }
   return false;
 }
@@ -166,8 +176,13 @@ bool ThinningFolds(const CSmartCurve& before, const CSmartCurve& leaned, double 
                        std::max(p[0], q[0]) + sag, std::max(p[1], q[1]) + sag});
     }
   }
-  CBoxGrid grid(boxes);
+  // Most thinnings make a line or two: those are read against every piece, cheaper than
+  // filing the pieces; many are read against the pieces near them.
+  const bool filed = made.size() > 8;
+  CBoxGrid grid(filed ? boxes : std::vector<std::array<double, 4>>{});
   std::vector<int> near;
+  if (!filed)
+    for (size_t i = 0; i < pieces.size(); ++i) near.push_back(int(i));
   const double against = -std::cos(std::numbers::pi / 6);  // within 30 degrees of running back
   for (const CSmartSect* s : made) {
     double a[2], b[2];
@@ -183,7 +198,7 @@ bool ThinningFolds(const CSmartCurve& before, const CSmartCurve& leaned, double 
     const double size =
         std::max({std::fabs(a[0]), std::fabs(a[1]), std::fabs(b[0]), std::fabs(b[1])});
     const double touch = 1e-6 * (1.0 + size);
-    grid.Query(box, touch, near, false);
+    if (filed) grid.Query(box, touch, near, false);
     for (int i : near) {
       const Piece& t = pieces[size_t(i)];
       if (t.of == s) continue;
@@ -212,6 +227,7 @@ CSmartCurve* ChainOf(CGeLoop* loop, bool lean) {
         loop->m_CurveList.AddTail(before->m_CurveList.RemoveHead());
       return was.release();
     }
+    return now.release();
   }
   return SectionsOf(loop);
 }

@@ -615,6 +615,73 @@ CSmartLoop* WoundRegion(const std::vector<CSmartSect*>& sects, uint8_t flags) {
 
 namespace {
 
+// Whether a chain of lines is clear of itself beyond doubt, so that the walk would find no
+// crossing and nothing alongside: every section joined to the next (within the walk's 1e-6), no
+// two neighbours near parallel (turning back onto each other or running on where their joint
+// could let them share a stretch), and every two other sections whose boxes come near apart
+// by more than 1e-9 of the chain's size, not crossing. Pairs are read by a sweep over the
+// sections sorted by their boxes' left sides. A chain with an arc, or of fewer than eight
+// sections, is left to the walk.
+bool ClearOfItself(const std::vector<CSmartSect*>& sects) {
+  const size_t n = sects.size();
+  if (n < 8) return false;
+  std::vector<std::array<double, 4>> e(n);
+  double scale = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    if (!sects[i]->IsLine()) return false;
+    const auto* l = static_cast<const CSmartLine*>(sects[i]);
+    e[i] = {l->start[0], l->start[1], l->end[0], l->end[1]};
+    for (double v : e[i]) scale = std::max(scale, std::fabs(v));
+  }
+  if (!std::isfinite(scale)) return false;
+  const double margin = 1e-9 * (1.0 + scale);
+  // The distance from c to the segment ab.
+  auto toSegment = [](const double* a, const double* b, const double* c) {
+    const double u[2] = {b[0] - a[0], b[1] - a[1]}, w[2] = {c[0] - a[0], c[1] - a[1]};
+    const double uu = u[0] * u[0] + u[1] * u[1];
+    const double t = uu > 0.0 ? std::clamp((w[0] * u[0] + w[1] * u[1]) / uu, 0.0, 1.0) : 0.0;
+    return std::hypot(w[0] - t * u[0], w[1] - t * u[1]);
+  };
+  auto apart = [&](const double* a, const double* b) {
+    if (!(std::min({toSegment(a, a + 2, b), toSegment(a, a + 2, b + 2), toSegment(b, b + 2, a),
+                    toSegment(b, b + 2, a + 2)}) > margin))
+      return false;
+    // With every end that far from the other segment, the signs below are sure.
+    auto side = [](const double* p, const double* q, const double* c) {
+      return (q[0] - p[0]) * (c[1] - p[1]) - (q[1] - p[1]) * (c[0] - p[0]);
+    };
+    const bool bStraddles = (side(a, a + 2, b) > 0.0) != (side(a, a + 2, b + 2) > 0.0);
+    const bool aStraddles = (side(b, b + 2, a) > 0.0) != (side(b, b + 2, a + 2) > 0.0);
+    return !(aStraddles && bStraddles);
+  };
+  for (size_t i = 0; i < n; ++i) {
+    const double* a = e[i].data();
+    const double* b = e[(i + 1) % n].data();
+    if (!(std::max(std::fabs(b[0] - a[2]), std::fabs(b[1] - a[3])) < 1e-6)) return false;
+    const double u[2] = {a[2] - a[0], a[3] - a[1]}, v[2] = {b[2] - b[0], b[3] - b[1]};
+    const double uv = std::hypot(u[0], u[1]) * std::hypot(v[0], v[1]);
+    if (!(std::fabs(u[0] * v[1] - u[1] * v[0]) > 1e-9 * uv)) return false;
+  }
+  std::vector<std::pair<double, uint32_t>> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = {std::min(e[i][0], e[i][2]), uint32_t(i)};
+  std::sort(order.begin(), order.end());
+  for (size_t oi = 0; oi < n; ++oi) {
+    const size_t i = order[oi].second;
+    const double* a = e[i].data();
+    const double right = std::max(a[0], a[2]) + margin;
+    const double lo = std::min(a[1], a[3]) - margin, hi = std::max(a[1], a[3]) + margin;
+    for (size_t oj = oi + 1; oj < n && order[oj].first <= right; ++oj) {
+      const size_t j = order[oj].second;
+      const double* b = e[j].data();
+      if (std::max(b[1], b[3]) < lo || std::min(b[1], b[3]) > hi) continue;
+      const size_t gap = i > j ? i - j : j - i;
+      if (gap == 1 || gap == n - 1) continue;  // neighbours, read above
+      if (!apart(a, b)) return false;
+    }
+  }
+  return true;
+}
+
 // The walk of ChainRegion over one chain's sections, in named stages. The constructor files the
 // sections; FindStart finds where the winding on the left is known; Walk cuts the sections at
 // their crossings and keeps the pieces between the region and the rest; LinkPieces tells each
@@ -1205,16 +1272,21 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
   std::vector<CSmartSect*> sects;
   sects.reserve(size_t(std::max(count, 0)));
   for (CSmartSect* s = head; s; s = s->next) sects.push_back(s);
-  CRegionWalk walk(sects);
-  const bool started = walk.FindStart();
-  walk.Walk();
-  if (!started) walk.CountCrossings();
-  if (crossed) *crossed = walk.Crossings() > 0 || walk.Alongside();
-  if (walk.Crossings() == 0 && !walk.Alongside()) {
+  // A chain plainly clear of itself needs no walk: it would find nothing to cut.
+  const bool clear = ClearOfItself(sects);
+  std::unique_ptr<CRegionWalk> walk;
+  if (!clear) {
+    walk = std::make_unique<CRegionWalk>(sects);
+    const bool started = walk->FindStart();
+    walk->Walk();
+    if (!started) walk->CountCrossings();
+  }
+  if (crossed) *crossed = !clear && (walk->Crossings() > 0 || walk->Alongside());
+  if (clear || (walk->Crossings() == 0 && !walk->Alongside())) {
     // A chain that does not cross itself bounds its region as it runs (counter-clockwise) or
     // reversed, as the sign of its area tells (a ray from a section far shorter than the chain
     // can be misread where it starts).
-    walk.DropPieces();
+    if (walk) walk->DropPieces();
     const double area = TwiceArea(this);
     if (area < 0.0) ReverseCurve();
     auto* c = new CSmartCurve;
@@ -1230,15 +1302,15 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
     delete loop;
     return nullptr;
   }
-  walk.LinkPieces();
+  walk->LinkPieces();
   CSmartLoop* loops = nullptr;
-  if (!walk.Sound()) {
+  if (!walk->Sound()) {
     // The walk could not tell the pieces apart: the region is worked out from the winding
     // numbers instead.
-    walk.DropPieces();
+    walk->DropPieces();
     loops = WoundRegion(sects, flags);
   } else {
-    loops = walk.Rings(flags);
+    loops = walk->Rings(flags);
     // The region's outer boundaries run counter-clockwise and its holes clockwise, inside
     // them: together they bound a positive area. Less is a walk that took a crossing the wrong
     // way where no check looked (a line beside an arc next to coincident with it).

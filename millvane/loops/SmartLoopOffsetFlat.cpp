@@ -47,7 +47,18 @@ using offset_stitch::kJoint;
 using offset_stitch::Piece;
 using offset_stitch::Slice;
 
+// The source sections filed by the cells of a grid that their boxes, grown by the reach of
+// NearSource, cover: a point reads only the sections of its own cell. Made once enough points are asked.
+struct SourceCells {
+  int asked = 0;                    // points asked so far
+  bool made = false, used = false;  // used: filed (else every section is read)
+  double lo[2] = {0.0, 0.0}, cell = 1.0;
+  int dim[2] = {0, 0};
+  std::vector<int> start, fill, items;  // the sections of cell c: items[start[c], start[c + 1])
+};
+
 struct Scratch {
+  SourceCells near;
   std::vector<Sec> src, off, raw;
   std::vector<char> jointAfter;
   std::vector<std::array<double, 2>> made;  // each offset's way as made (see RawOffset)
@@ -231,17 +242,83 @@ double DistTo(const Sec& a, const double p[2]) {
   return Dist(p, f);
 }
 
+// Whether source section a comes nearer p than reach: its box first.
+inline bool Nearer(const Sec& a, const double p[2], double reach) {
+  const double dx = std::max(std::max(a.box[0] - p[0], 0.0), p[0] - a.box[2]);
+  const double dy = std::max(std::max(a.box[1] - p[1], 0.0), p[1] - a.box[3]);
+  if (dx * dx + dy * dy >= reach * reach) return false;
+  return DistTo(a, p) < reach;
+}
+
+// Files the source sections in w.near for the reach of NearSource: square cells, sixteen across
+// the larger side of the grown boxes' extent or twice the reach wide, whichever is wider (a
+// section is filed in a few cells). Where the reach is wide against the outline every section
+// would cover most cells, and none is filed.
+void FileSource(Scratch& w, double reach) {
+  SourceCells& g = w.near;
+  g.made = true;
+  g.used = false;
+  if (w.src.size() < 16) return;
+  double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
+  for (const Sec& a : w.src) {
+    lo[0] = std::min(lo[0], a.box[0]);
+    lo[1] = std::min(lo[1], a.box[1]);
+    hi[0] = std::max(hi[0], a.box[2]);
+    hi[1] = std::max(hi[1], a.box[3]);
+  }
+  const double side = std::max(hi[0] - lo[0], hi[1] - lo[1]);
+  if (!(reach < 0.25 * side) || !std::isfinite(side)) return;
+  // Grown a hair beyond the reach, so that rounding files no section short of a cell whose
+  // points it may come nearer than the reach.
+  const double grow = reach * (1.0 + 1e-9) + 1e-9 * side;
+  g.lo[0] = lo[0] - grow;
+  g.lo[1] = lo[1] - grow;
+  g.cell = std::max((side + 2.0 * grow) / 16.0, 2.0 * grow);
+  for (int k = 0; k < 2; ++k)
+    g.dim[k] = std::clamp(int(std::ceil((hi[k] - lo[k] + 2.0 * grow) / g.cell)), 1, 16);
+  auto at = [&g](double v, int k) { return std::clamp(int((v - g.lo[k]) / g.cell), 0, g.dim[k] - 1); };
+  g.start.assign(size_t(g.dim[0] * g.dim[1]) + 1, 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      for (size_t c = 1; c < g.start.size(); ++c) g.start[c] += g.start[c - 1];
+      g.items.resize(size_t(g.start.back()));
+      g.fill.assign(g.start.begin(), g.start.end() - 1);
+    }
+    for (size_t i = 0; i < w.src.size(); ++i) {
+      const double* b = w.src[i].box;
+      const int x0 = at(b[0] - grow, 0), x1 = at(b[2] + grow, 0);
+      const int y0 = at(b[1] - grow, 1), y1 = at(b[3] + grow, 1);
+      for (int x = x0; x <= x1; ++x)
+        for (int y = y0; y <= y1; ++y) {
+          const size_t c = size_t(x * g.dim[1] + y);
+          if (pass == 0) ++g.start[c + 1];
+          else g.items[size_t(g.fill[c]++)] = int(i);
+        }
+    }
+  }
+  g.used = true;
+}
+
 // Whether some source section comes nearer p than d - 0.001, the margin the chain offsets
 // judge their stretches and loops by.
-bool NearSource(const std::vector<Sec>& src, const double p[2], double d) {
+bool NearSource(Scratch& w, const double p[2], double d) {
   const double reach = d - 0.001;
   if (!(reach > 0.0)) return false;
-  for (const Sec& s : src) {
-    const double dx = std::max(std::max(s.box[0] - p[0], 0.0), p[0] - s.box[2]);
-    const double dy = std::max(std::max(s.box[1] - p[1], 0.0), p[1] - s.box[3]);
-    if (dx * dx + dy * dy >= reach * reach) continue;
-    if (DistTo(s, p) < reach) return true;
+  // Filing pays once a few dozen points are asked (an outline whose offset crosses itself
+  // many times); most outlines ask a handful.
+  if (!w.near.made && ++w.near.asked > 8) FileSource(w, reach);
+  const SourceCells& g = w.near;
+  if (!g.used) {
+    for (const Sec& a : w.src)
+      if (Nearer(a, p, reach)) return true;
+    return false;
   }
+  // A point off the grid lies beyond the reach of every section.
+  const double x = (p[0] - g.lo[0]) / g.cell, y = (p[1] - g.lo[1]) / g.cell;
+  if (!(x >= 0.0 && x < double(g.dim[0]) && y >= 0.0 && y < double(g.dim[1]))) return false;
+  const size_t c = size_t(int(x) * g.dim[1] + int(y));
+  for (int k = g.start[c]; k < g.start[c + 1]; ++k)
+    if (Nearer(w.src[size_t(g.items[size_t(k)])], p, reach)) return true;
   return false;
 }
 
@@ -586,7 +663,7 @@ constexpr Sec kBlank{};
 bool Read(CGeLoop* loop, std::vector<Sec>& src) {
   src.clear();
   int prev = 0;
-  const double merge = 20.0 * gGetCurveDicTol() * 1.01;
+  const double merge = acLeanArcMergeReach();
   for (POSITION pos = loop->m_CurveList.GetHeadPosition(); pos;) {
     CGeCurve* g = loop->m_CurveList.GetNext(pos);
     if (!g || src.size() >= size_t(kSmallOffsetSections)) return false;
@@ -811,7 +888,8 @@ bool Join(const Sec& s, const Sec& n, const double te[2], const double ts[2], Se
 
 // The joint beside a section whose offset vanished, as the chain offsets make it: the short
 // clockwise arc of radius d from g0 to g1, the corner's points d along the normals of the
-// section ending there and of the next one. False where the two points all but meet.
+// section ending there and of the next one. False where the two points all but meet (the chain
+// offsets make no joint there).
 bool VanishedJoint(const Sec& s, const double te[2], const double ts[2], double d, Sec& joint) {
   double na[2], nb[2];
   LeftOf(te, na);
@@ -839,7 +917,8 @@ bool VanishedJoint(const Sec& s, const double te[2], const double ts[2], double 
 // The raw offset of src to its left by d as a ring in w.raw, the joints after the offsets of
 // their first sections; false where a section's offset all but collapses or a joint is not
 // clear-cut. An arc whose offset vanishes leaves no section, and a joint about each of its
-// ends (VanishedJoint) with a gap between them in w.gapAfter.
+// ends (VanishedJoint; none where the section beside runs on tangent) with a gap between them
+// in w.gapAfter.
 bool RawOffset(Scratch& w, double d, double jtol) {
   const size_t n = w.src.size();
   w.off.assign(w.src.begin(), w.src.end());  // each offset starts as its source
@@ -883,9 +962,9 @@ bool RawOffset(Scratch& w, double d, double jtol) {
     bool has = false;
     const size_t k = (i + 1) % n;
     if (w.vanished[i] || w.vanished[k]) {
-      if (!VanishedJoint(w.src[i], w.tans[i].data() + 2, w.tans[k].data(), d, w.joints[i]))
-        return false;
-      has = true;
+      // Where the section beside runs on tangent, the two points meet: no joint, and the gap
+      // beside the vanished arc is all there is.
+      has = VanishedJoint(w.src[i], w.tans[i].data() + 2, w.tans[k].data(), d, w.joints[i]);
     } else if (!Join(w.src[i], w.src[k], w.tans[i].data() + 2, w.tans[k].data(), w.off[i], w.off[k],
                      d, jtol, w.joints[i], has)) {
       return false;
@@ -1026,7 +1105,7 @@ bool CutAndStitch(Scratch& w, double d, double tol) {
     const Piece& a = w.pieces[size_t(sl.first)];
     const Piece& b = w.pieces[(size_t(sl.first) + size_t(sl.count) - 1) % n];
     SliceMid(w, sl, mid);
-    sl.kept = !(NearSource(w.src, a.p0, d) || NearSource(w.src, mid, d) || NearSource(w.src, b.p1, d));
+    sl.kept = !(NearSource(w, a.p0, d) || NearSource(w, mid, d) || NearSource(w, b.p1, d));
     // A stretch that runs into a gap (or out of one) leads nowhere.
     if (sl.startCross >= crossings || sl.endCross >= crossings) sl.kept = false;
     if (!sl.kept) continue;
@@ -1095,6 +1174,9 @@ bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
       (mode != kOffsetInward && mode != kOffsetOutward))
     return false;
   Scratch& w = Local();
+  w.near.made = false;
+  w.near.used = false;
+  w.near.asked = 0;
   if (!Read(loop, w.src)) return false;
   double span = d;
   for (const Sec& a : w.src) {
@@ -1156,7 +1238,7 @@ bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
     if (keep) {
       double mid[2];
       MidPoint(l[std::clamp(size_t(double(l.size()) * 0.5), size_t(0), l.size() - 1)], mid);
-      keep = !NearSource(w.src, mid, d);
+      keep = !NearSource(w, mid, d);
     }
     if (!keep) continue;
     size_t best = 0;
@@ -1191,6 +1273,8 @@ bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
 }
 
 }  // namespace flat_offset
+
+double acLeanArcMergeReach() { return 20.0 * gGetCurveDicTol() * 1.01; }
 
 bool acFlatLoopOffset(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
   return flat_offset::Run(loop, d, cornerKind, mode, out);

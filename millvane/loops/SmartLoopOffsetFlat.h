@@ -15,3 +15,9 @@
 // coincident or at a section's end, a stretch without a partner, or nothing left; the chain
 // offsets take it then.
 bool acFlatLoopOffset(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out);
+
+// How near the circles of two arcs in a row lie (centres and radii both) where the thinning of a
+// kernel loop (CGeLoop::Lean within twice the curve tolerance) may merge them: its merge
+// tolerance, ten times its own, with a margin for the single precision it is taken in. Arcs
+// farther apart stay as they are.
+double acLeanArcMergeReach();

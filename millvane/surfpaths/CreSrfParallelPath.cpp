@@ -538,3 +538,70 @@ CSmartLoop* CCreSrfParallelPath::CreateLoopByPComb(const CPathCombine* comb) {
   if (loop->area < 0) loop->ReverseLoop(1);
   return loop.release();
 }
+
+CPathCombine* CutSteepJoints(CPathCombine* comb, double limit, double step) {
+  if (!comb) return nullptr;
+  // Stage 1, cut: walk the joints, closing a piece before every steep one.
+  std::vector<CPathEntity*> starts;  // first entity of each piece, in chain order
+  auto steep = [limit](const CPathEntity* a, const CPathEntity* b) {
+    double e[3], s[3];
+    a->GetEndPoint(1, e);
+    b->GetEndPoint(0, s);
+    const double dy = std::fabs(s[1] - e[1]);
+    const double slope = dy > 0.0001 ? std::fabs(s[2] - e[2]) / dy : 1e12;
+    return slope > limit;
+  };
+  CPathEntity* first = comb->head;
+  for (CPathEntity* a = comb->head; a && a->next;) {
+    CPathEntity* b = a->next;
+    if (steep(a, b)) {
+      a->next = nullptr;
+      b->prev = nullptr;
+      if (a == first) {
+        delete a;
+      } else {
+        starts.push_back(first);
+      }
+      first = b;
+    }
+    a = b;
+  }
+  if (first) starts.push_back(first);
+  // Stage 2, rejoin: pieces split by a gap in y under a step and a bit go back together.
+  std::vector<CPathEntity*> kept;
+  auto last = [](CPathEntity* e) {
+    while (e->next) e = e->next;
+    return e;
+  };
+  for (CPathEntity* s : starts) {
+    if (!kept.empty()) {
+      CPathEntity* end = last(kept.back());
+      double e[3], b[3];
+      end->GetEndPoint(1, e);
+      s->GetEndPoint(0, b);
+      if (std::fabs(b[1] - e[1]) < step + 0.01) {
+        end->next = s;
+        s->prev = end;
+        continue;
+      }
+    }
+    kept.push_back(s);
+  }
+  // Stage 3, rechain: new chains before the last, which stays in `comb`.
+  CPathCombine* head = comb;
+  CPathCombine* prev = nullptr;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    CPathCombine* c = i + 1 == kept.size() ? comb : new CPathCombine(comb->op);
+    c->head = kept[i];
+    c->tail = last(kept[i]);
+    if (prev) prev->next = c;
+    else head = c;
+    prev = c;
+  }
+  if (kept.empty()) comb->head = comb->tail = nullptr;
+  return head;
+}
+
+CPathCombine* CCreSrfParallelPath::DeleteSteepPath(CPathCombine* comb) const {
+  return CutSteepJoints(comb, 2.0 * std::tan(steepAngle), step);
+}

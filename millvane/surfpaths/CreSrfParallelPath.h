@@ -21,6 +21,15 @@ class CPathGroup;
 class CSmartLoop;
 class CTool;
 
+// Cuts a chain of passes where the step from one entity to the next climbs more than `limit` in z
+// per unit of y crossed (a step crossing no more than 0.0001 in y counts as infinitely steep):
+// what comes before the step becomes a chain of its own, or, when that is a single entity
+// starting what is left of the chain, the entity is freed. Pieces whose gap in y is then under
+// step + 0.01 are joined again. The pieces keep the chain's operation and come linked through
+// `next` in their order along it, the last one being `comb` itself and keeping its `next`; returns
+// the first. Null in gives null out.
+CPathCombine* CutSteepJoints(CPathCombine* comb, double limit, double step);
+
 class CCreSrfParallelPath {
  public:
   CCreSrfParallelPath();
@@ -78,4 +87,7 @@ class CCreSrfParallelPath {
   // across, as welded loops of their outlines.
   static CSmartLoop* GenBoxLoopsByLWR(CPathGroup& group, double ratio);
   static CSmartLoop* CreateLoopByPComb(const CPathCombine* comb);
+  // CutSteepJoints at twice the tangent of the steep angle and the line step. The runs of this
+  // class never call it: steep stretches are trimmed per line before linking.
+  CPathCombine* DeleteSteepPath(CPathCombine* comb) const;
 };

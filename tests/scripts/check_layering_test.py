@@ -69,6 +69,12 @@ Prose the check does not read: `geometry` | `velmora` |
 | `db` | `sockwell` `velmora` |
 | `millvane` | `sockwell` `velmora` |
 
+### Included only by
+
+| library | included from |
+|---|---|
+| `millvane` | `tests/millvane/` `tests/support/millvane/` `bench/bench_millvane` |
+
 ### Subfolder order
 
 | library | subfolders, lowest first |
@@ -81,6 +87,14 @@ Prose the check does not read: `geometry` | `velmora` |
 | library | from | to |
 |---|---|---|
 | `geometry` | `shapes2d` | `tools` |
+
+### Rules of every include
+
+| rule | what it says |
+|---|---|
+| `platform-below` | |
+| `own-test-headers` | |
+| `qt-where-linked` | |
 
 ## Next section
 
@@ -255,10 +269,26 @@ class CheckLayeringTest(unittest.TestCase):
             r = run(root)
             self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
             self.assertIn("does not include it", r.stdout)
+        # The rules of every include and the paths that may include millvane are the map's too:
+        # a rule left out of it is not applied, a path taken out of it is refused.
+        with tempfile.TemporaryDirectory() as root:
+            files = tree_with_map("| `qt-where-linked` | |\n", "")
+            files["geometry/shapes2d/GeLine.cpp"] += "#include <QWidget>\n"
+            write_tree(root, files)
+            r = run(root)
+            self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        with tempfile.TemporaryDirectory() as root:
+            write_tree(root, tree_with_map(" `bench/bench_millvane` |", " |"))
+            r = run(root)
+            self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
+            self.assertIn("bench/bench_millvane_paths.cpp:1: includes millvane/paths/Path.h "
+                          "(only millvane, its tests and its benchmarks include millvane)", r.stdout)
 
     def test_map_without_its_rules_is_refused(self):
         for old, new in [("## The layering rules", "## Layering"),
                          ("### Subfolder order", "### Order"),
+                         ("### Included only by", "### Included by"),
+                         ("| `own-test-headers` |", "| `own-headers` |"),
                          ("| `db` | `db` | `geometry` `afx` |", "| `db` | `geometry` `afx` |")]:
             with self.subTest(map=new), tempfile.TemporaryDirectory() as root:
                 write_tree(root, tree_with_map(old, new))

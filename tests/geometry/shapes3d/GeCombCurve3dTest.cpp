@@ -2,6 +2,7 @@
 // segment, lengths, splitting, reversal, planarity, transforms, copies and the archive record.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -165,11 +166,26 @@ TEST_F(CombCurve3dTest, PositionsBySubCurveAndSegment) {
   withPoly.Ev2Der(2.25, p, d1, d2, 2);
   Expect3(p, 2, 1, 0);
   Expect3(d1, 0, 4, 0);
+  // Point and tangent agree with Ev2Der on every segment, ends included; past the last segment
+  // nothing is written.
+  const struct {
+    double t, x, y;
+  } onPoly[] = {{0.0, 0, 0}, {0.5, 1, 0}, {1.0, 2, 0}, {2.0, 2, 0}, {2.25, 2, 1}, {2.999, 2, 3.996}};
+  for (const auto& c : onPoly) {
+    double r[3] = {9, 9, 9}, q[3] = {9, 9, 9}, v[3] = {9, 9, 9};
+    withPoly.GetPointAt(c.t, r, 2);
+    withPoly.GetTanVecAt(c.t, q, v, 2);
+    withPoly.Ev2Der(c.t, p, d1, d2, 2);
+    SCOPED_TRACE(c.t);
+    Expect3(r, c.x, c.y, 0);
+    Expect3(q, c.x, c.y, 0);
+    Expect3(p, c.x, c.y, 0);
+    const double len = std::hypot(d1[0], d1[1], d1[2]);
+    Expect3(v, d1[0] / len, d1[1] / len, d1[2] / len);
+  }
   double r[3] = {9, 9, 9};
-  withPoly.GetPointAt(1.5, r, 2);  // the polyline gets 0.5 on segment 1 and gives nothing
+  withPoly.GetPointAt(3.5, r, 2);  // the polyline has two segments
   EXPECT_EQ(r[0], 9);
-  withPoly.Ev2Der(1.5, p, d1, d2, 2);
-  Expect3(p, 1, 0, 0);
 }
 
 TEST_F(CombCurve3dTest, EvParamFindsTheSubCurveAtALength) {

@@ -21,6 +21,8 @@
 #include "geometry/shapes3d/GeCombCurve3d.h"
 #include "geometry/shapes3d/GeLine3d.h"
 #include "geometry/shapes3d/GePolyline3d.h"
+#include "millvane/loops/PathCombine.h"
+#include "millvane/loops/PathEntity.h"
 #include "millvane/paths/MillCenter.h"
 #include "millvane/surfpaths/SurfPathGuard.h"
 #include "platform/gorsey/ParamSrf.h"
@@ -654,6 +656,61 @@ INSTANTIATE_TEST_SUITE_P(Meshes, ParallelStandTest, ::testing::ValuesIn(kStandCa
                          [](const ::testing::TestParamInfo<StandCase>& info) {
                            return std::string(info.param.name);
                          });
+
+
+// Passes along x at (y, z), numbered in header[0]; the chain is cut at steps steeper than 2 in z
+// per unit of y and pieces under 1.01 apart in y are joined again.
+struct SteepCase {
+  const char* name;
+  std::vector<std::pair<double, double>> passes;
+  std::vector<std::vector<int>> pieces;
+};
+
+TEST(CutSteepJoints, CutsDeletesAndRejoinsAsTheJointsSay) {
+  const SteepCase cases[] = {
+      {"gentle steps stay one chain", {{0, 0}, {1, 1.5}, {2, 3}, {3, 3}}, {{0, 1, 2, 3}}},
+      {"a steep step over a wide gap cuts", {{0, 0}, {1, 0}, {2.5, 5}, {3.5, 5}}, {{0, 1}, {2, 3}}},
+      {"a steep step over one line is joined again", {{0, 0}, {1, 0}, {2, 5}, {3, 5}}, {{0, 1, 2, 3}}},
+      {"a steep first step frees the first pass", {{0, 0}, {1, 4}, {2, 4}}, {{1, 2}}},
+      {"a pass between two steep steps goes", {{0, 0}, {1, 0}, {2, 9}, {3, 0}, {4, 0}}, {{0, 1}, {3, 4}}},
+      {"no step in y counts as steep", {{0, 0}, {0, 0}, {1, 0}}, {{1, 2}}},
+      {"a cut within one line is joined again", {{0, 0}, {1, 0}, {1, 0}, {2, 0}}, {{0, 1, 2, 3}}},
+      {"a lone pass stays", {{0, 0}}, {{0}}},
+  };
+  for (const SteepCase& c : cases) {
+    auto* comb = new CPathCombine(8);
+    auto* after = new CPathCombine(8);
+    comb->next = after;
+    for (size_t i = 0; i < c.passes.size(); ++i) {
+      const double a[3] = {0, c.passes[i].first, c.passes[i].second};
+      const double b[3] = {10, c.passes[i].first, c.passes[i].second};
+      auto* e = new CPathLine3D(a, b);
+      e->header[0] = int32_t(i);
+      comb->AddTail(e);
+    }
+    CPathCombine* out = CutSteepJoints(comb, 2.0, 1.0);
+    std::vector<std::vector<int>> got;
+    CPathCombine* lastPiece = nullptr;
+    for (CPathCombine* p = out; p && p != after; p = p->next) {
+      got.emplace_back();
+      for (CPathEntity* e = p->head; e; e = e->next) {
+        got.back().push_back(e->header[0]);
+        EXPECT_EQ(e->next ? e->next->prev : p->tail, e) << c.name;  // links both ways
+      }
+      EXPECT_EQ(p->op, 8) << c.name;
+      lastPiece = p;
+    }
+    EXPECT_EQ(got, c.pieces) << c.name;
+    EXPECT_EQ(lastPiece, comb) << c.name << ": the chain itself ends the pieces";
+    EXPECT_EQ(comb->next, after) << c.name;
+    for (CPathCombine* p = out; p;) {
+      CPathCombine* n = p->next;
+      p->Delete();
+      p = n;
+    }
+  }
+  EXPECT_EQ(CutSteepJoints(nullptr, 2.0, 1.0), nullptr);
+}
 
 }  // namespace
 
