@@ -8,9 +8,13 @@
 // than CavalierContours), and "area_diff", the area of its offset of the polygon ours took
 // (the input after the in-place simplification) less ours.
 // BM_SmallOutlineVsCavc (also with CavalierContours) offsets small outlines of lines and arcs,
-// a 120 x 80 box with rounded corners and six semicircular bites and glyph-sized outlines of
-// 4 to 40 sections, timing the offset call alone (inputs built once on both sides), and
-// reports "cavc_over_ours" and "area_diff" the same way.
+// a 120 x 80 box with rounded corners and six semicircular bites, a 60 x 40 plate with runs of
+// five small arcs whose offsets vanish, and glyph-sized outlines of 4 to 40 sections, timing
+// the offset call alone (inputs built once on both sides), and reports "cavc_over_ours" and
+// "area_diff" the same way.
+// The route of the offset (acLoopOffsetRouteName) each case takes is its label: the box, the
+// plate and the glyphs (rounded corners, lines and arcs alternating or arcs of different circles
+// in a row) the flat route; the stars (thousands of lines, thinned first) the general route.
 // Growth: BM_GeLoopListOffsetSquares offsets a grid of n separate 10 x 10 squares by 1 (inward
 // and outward), BM_GeLoopListOffsetWideCircle one noisy circle of n vertices 0.1 apart; each
 // reports at its largest size the counter "exponent", the log-log slope of the best time
@@ -40,6 +44,7 @@
 #include "millvane/loops/LoopListOffset.h"
 #include "tests/support/geometry/BulgeLoop.h"
 #include "tests/support/geometry/FuzzKernelLoops.h"
+#include "tests/support/geometry/SmallOutlines.h"
 #include "tests/support/millvane/MitreWedges.h"
 
 #include <ctime>
@@ -208,13 +213,13 @@ double LoopListArea(CGeLoopList& list) {
   return area;
 }
 
-// Summed area of the kernel loops an offset returns (islands negative), and the polygon the
-// offset took after simplifying its input in place.
+// Summed area of the kernel loops an offset returns (islands negative), the polygon the offset
+// took after simplifying its input in place, and the route that made it.
 double OffsetArea(const std::vector<std::array<double, 2>>& p, double d,
-                  std::vector<std::array<double, 2>>& taken) {
+                  std::vector<std::array<double, 2>>& taken, LoopOffsetRoute& route) {
   CGeLoopList in, out;
   in.AddTail(GeLoopOf(p));
-  acGeLoopListOffset(&in, d, 2, kOffsetInward, &out);
+  acGeLoopListOffset(&in, d, 2, kOffsetInward, &out, &route);
   const double area = LoopListArea(out);
   taken.clear();
   CGeLoop* src = in.GetHead();
@@ -283,7 +288,9 @@ void BM_GeLoopListOffsetStarVsCavc(benchmark::State& st) {
   st.counters["cavc_ms"] = cavcBest * 1e3;
   st.counters["ours_ms"] = oursBest * 1e3;
   std::vector<std::array<double, 2>> taken;
-  const double ours = std::fabs(OffsetArea(p, d, taken));
+  LoopOffsetRoute route = LoopOffsetRoute::kGeneral;
+  const double ours = std::fabs(OffsetArea(p, d, taken, route));
+  st.SetLabel(acLoopOffsetRouteName(route));
   st.counters["area_diff"] = std::fabs(CavcOnce(taken, d)) - ours;
   st.counters["mitre_allowance"] = MitreWedges(p, d);
 }
@@ -294,79 +301,15 @@ BENCHMARK(BM_GeLoopListOffsetStarVsCavc)
 
 // Small outlines of lines and arcs, as engraved text offsets thousands of them.
 
-// A 120 x 80 box with corners rounded by 8 and six semicircular bites of radius 6 taken out of
-// its long sides.
-std::vector<BulgeVertex> BittenBox() {
-  const double q = std::tan(std::numbers::pi / 8);  // a quarter turn
-  std::vector<BulgeVertex> v;
-  v.push_back({8, 0, 0});
-  for (double x : {30.0, 60.0, 90.0}) {
-    v.push_back({x - 6, 0, -1});
-    v.push_back({x + 6, 0, 0});
-  }
-  v.push_back({112, 0, q});
-  v.push_back({120, 8, 0});
-  v.push_back({120, 72, q});
-  v.push_back({112, 80, 0});
-  for (double x : {90.0, 60.0, 30.0}) {
-    v.push_back({x + 6, 80, -1});
-    v.push_back({x - 6, 80, 0});
-  }
-  v.push_back({8, 80, q});
-  v.push_back({0, 72, 0});
-  v.push_back({0, 8, q});
-  return v;
-}
-
-// A glyph-sized outline of n sections (about 13 units across): n points on the three-lobed
-// curve r = 5 + 1.5 cos 3a, every other section an arc bowing alternately out and in.
-std::vector<BulgeVertex> GlyphOutline(int n) {
-  std::vector<BulgeVertex> v;
-  for (int i = 0; i < n; ++i) {
-    const double a = 2 * std::numbers::pi * i / n;
-    const double r = 5.0 + 1.5 * std::cos(3 * a);
-    const double bulge = i % 2 ? 0.0 : (i % 4 ? -0.25 : 0.35);
-    v.push_back({r * std::cos(a), r * std::sin(a), bulge});
-  }
-  return v;
-}
-
-// A 60 x 40 plate with corners rounded by 4 whose every side carries two runs of five small
-// arcs (chords 0.8, bulges alternately 0.6 and -0.6, radius 0.45, each run a wave whose arcs
-// meet tangent), the long sides' runs starting with a bump, the short sides' with a bite.
-// Offset by more than 0.45 the bumps' offsets vanish inwards and the bites' outwards.
-std::vector<BulgeVertex> WavyPlate() {
-  const double w = 60, h = 40, r = 4, chord = 0.8, bulge = 0.6;
-  const double q = std::tan(std::numbers::pi / 8);  // a quarter turn
-  std::vector<BulgeVertex> v;
-  // One side from (x, y) along (ux, uy): a line, a run, a line, a run, a line, the corner.
-  auto side = [&](double x, double y, double ux, double uy, double len, double b) {
-    const double gap = (len - 10 * chord) / 3;
-    for (int run = 0; run < 2; ++run) {
-      v.push_back({x, y, 0});
-      x += ux * gap;
-      y += uy * gap;
-      for (int k = 0; k < 5; ++k) {
-        v.push_back({x, y, k % 2 ? -b : b});
-        x += ux * chord;
-        y += uy * chord;
-      }
-    }
-    v.push_back({x, y, 0});
-    v.push_back({x + ux * gap, y + uy * gap, q});
-  };
-  side(r, 0, 1, 0, w - 2 * r, bulge);
-  side(w, r, 0, 1, h - 2 * r, -bulge);
-  side(w - r, h, -1, 0, w - 2 * r, bulge);
-  side(0, h - r, 0, -1, h - 2 * r, -bulge);
-  return v;
-}
+using smalloutlines::BittenBox;
+using smalloutlines::WavyPlate;
 
 CGeLoop* BulgeLoop(const std::vector<BulgeVertex>& v) { return bulgeloop::KernelLoopOf(v); }
 
-// Our offset of a loop list (d > 0 outwards, mode 2; d < 0 inwards, mode 0) into out.
-void OffsetBulgeList(CGeLoopList& in, double d, CGeLoopList& out) {
-  acGeLoopListOffset(&in, std::fabs(d), 2, d > 0 ? kOffsetOutward : kOffsetInward, &out);
+// Our offset of a loop list (d > 0 outwards, mode 2; d < 0 inwards, mode 0) into out; taken,
+// when given, gets the route that made it.
+void OffsetBulgeList(CGeLoopList& in, double d, CGeLoopList& out, LoopOffsetRoute* taken = nullptr) {
+  acGeLoopListOffset(&in, std::fabs(d), 2, d > 0 ? kOffsetOutward : kOffsetInward, &out, taken);
 }
 
 // Everything the kernel loops of a list hold (types, ends, and an arc's centre, radius, start
@@ -387,8 +330,9 @@ std::vector<double> LoopListPrint(CGeLoopList& list) {
   return f;
 }
 
-// The bitten box (first argument 0) or a glyph of that many sections, offset by the second
-// argument in hundredths (positive outwards). What is timed is the cost of the offset call on
+// The bitten box (first argument 0), the wavy plate (1) or a glyph of that many sections,
+// offset by the second argument in hundredths (positive outwards); the label names the route of
+// the offset that takes the case. What is timed is the cost of the offset call on
 // each side: both inputs (our kernel loop, CavalierContours' polyline of bulge vertices) are
 // built once, before any timing, and each call is timed together with freeing its result (our
 // kernel loops; their polylines). Each side's batch of calls runs back to back on this thread,
@@ -399,7 +343,7 @@ std::vector<double> LoopListPrint(CGeLoopList& list) {
 void BM_SmallOutlineVsCavc(benchmark::State& st) {
   const int n = int(st.range(0));
   const double d = double(st.range(1)) / 100.0;
-  const auto v = n == 0 ? BittenBox() : n == 1 ? WavyPlate() : GlyphOutline(n);
+  const auto v = n == 0 ? BittenBox() : n == 1 ? WavyPlate() : smalloutlines::Glyph(n);
   const int batch = n <= 1 ? 50 : 200;
   CGeLoopList in;
   in.AddTail(BulgeLoop(v));
@@ -410,9 +354,11 @@ void BM_SmallOutlineVsCavc(benchmark::State& st) {
   double ourArea = 0.0;
   {
     CGeLoopList out;
-    OffsetBulgeList(in, d, out);
+    LoopOffsetRoute route = LoopOffsetRoute::kGeneral;
+    OffsetBulgeList(in, d, out, &route);
     ourArea = LoopListArea(out);
     geDelGeLoopList(&out, false);
+    st.SetLabel(acLoopOffsetRouteName(route));
   }
   double theirArea = 0.0;
   for (const auto& r : cavc::parallelOffset(pl, -d)) theirArea += cavc::getArea(r);

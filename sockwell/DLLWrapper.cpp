@@ -5,9 +5,13 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Module.h"
 #include "platform/win/Utf8.h"
+#include "sockwell/PlugInCalls.h"
 #include "sockwell/PlugInCheck.h"
 
 #include <cstring>
+
+using sockwell::CModuleCall;
+using sockwell::ModuleEntry;
 
 namespace {
 template <class Fn>
@@ -58,15 +62,22 @@ bool CDLLWrapper::LoadDLL(const CString& strPath) {
   FreeDLL();  // a record holds one module
   m_strPath = strPath;
   // A module runs inside the program with the user's rights: one that someone else could have
-  // put there or changed is not loaded.
-  const std::wstring why = sockwell::WhyNotPlugIn(strPath.ToUtf8());
+  // put there or changed is not loaded. A link loads the file it names, as judged.
+  std::string file;
+  const std::wstring why = sockwell::WhyNotPlugIn(strPath.ToFileName(), &file);
   if (!why.empty()) {
     const CString text = L"The plug-in module \"" + strPath + L"\" was not loaded: " + CString(why.c_str()) + L".";
     ::MessageBoxW(nullptr, text, L"Error", MB_OK | MB_ICONINFORMATION);
     m_strPath.Empty();
     return false;
   }
-  m_hModule = ::LoadLibraryW(strPath);
+  // The module's constructors run as it is loaded: they are a call into it like any other.
+  sockwell::CPlugInCallRecord* record = sockwell::CPlugInCallRecord::Current();
+  const int id = record ? record->Enlist(file) : -1;
+  {
+    CModuleCall call(id, ModuleEntry::kLoad);
+    m_hModule = ::LoadLibraryW(CString::FromFileName(file));
+  }
   if (!m_hModule) {
     wchar_t* text = nullptr;
     ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -76,6 +87,7 @@ bool CDLLWrapper::LoadDLL(const CString& strPath) {
     m_strPath.Empty();  // the record stays, empty
     return false;
   }
+  if (record) record->Bind(id, m_hModule);
   m_pfnInitialiseDLL = Bind<PFN_InitialiseDLL>(m_hModule, "InitialiseDLL");
   m_pfnReleaseDLL = Bind<PFN_ReleaseDLL>(m_hModule, "ReleaseDLL");
   m_pfnGetPreMessageMap = Bind<PFN_GetMessageMap>(m_hModule, "GetPreMessageMap");
@@ -100,7 +112,11 @@ void CDLLWrapper::InitFunNull() {
 
 bool CDLLWrapper::FreeDLL() {
   if (m_hModule) {
-    ::FreeLibrary(m_hModule);
+    {
+      // Its destructors run as it is unloaded.
+      CModuleCall call(CModuleCall::IdOf(m_hModule), ModuleEntry::kUnload);
+      ::FreeLibrary(m_hModule);
+    }
     m_hModule = nullptr;
     m_strPath.Empty();
     InitFunNull();
@@ -110,26 +126,51 @@ bool CDLLWrapper::FreeDLL() {
 
 bool CDLLWrapper::InitialiseDLL(CWinApp* pApp) {
   if (!gGetKXGlobal()) return false;
-  if (m_pfnInitialiseDLL) m_pfnInitialiseDLL(pApp, &m_Info);
+  if (m_pfnInitialiseDLL) {
+    CModuleCall call(CModuleCall::IdOf(m_hModule), ModuleEntry::kInitialise);
+    m_pfnInitialiseDLL(pApp, &m_Info);
+  }
   return true;
 }
 
 void CDLLWrapper::ReleaseDLL() {
-  if (m_pfnReleaseDLL) m_pfnReleaseDLL();
+  if (!m_pfnReleaseDLL) return;
+  CModuleCall call(CModuleCall::IdOf(m_hModule), ModuleEntry::kRelease);
+  m_pfnReleaseDLL();
 }
 
 const AFX_MSGMAP* CDLLWrapper::GetPreMessageMap(LPCWSTR lpszHostClass) {
-  return m_pfnGetPreMessageMap ? m_pfnGetPreMessageMap(lpszHostClass) : nullptr;
+  if (!m_pfnGetPreMessageMap) return nullptr;
+  CModuleCall call(CModuleCall::IdOf(m_hModule), ModuleEntry::kPreMessageMap);
+  return m_pfnGetPreMessageMap(lpszHostClass);
 }
 
 const AFX_MSGMAP* CDLLWrapper::GetPostMessageMap(LPCWSTR lpszHostClass) {
-  return m_pfnGetPostMessageMap ? m_pfnGetPostMessageMap(lpszHostClass) : nullptr;
+  if (!m_pfnGetPostMessageMap) return nullptr;
+  CModuleCall call(CModuleCall::IdOf(m_hModule), ModuleEntry::kPostMessageMap);
+  return m_pfnGetPostMessageMap(lpszHostClass);
 }
 
 void CDLLWrapper::MergeMenu(CPISMainFrame* pFrame) {
-  if (m_pfnMergeMenu) m_pfnMergeMenu(pFrame);
+  if (!m_pfnMergeMenu) return;
+  CModuleCall call(CModuleCall::IdOf(m_hModule), ModuleEntry::kMergeMenu);
+  m_pfnMergeMenu(pFrame);
 }
 
 void CDLLWrapper::MergeAccelerator(CPISMainFrame* pFrame) {
-  if (m_pfnMergeAccelerator) m_pfnMergeAccelerator(pFrame);
+  if (!m_pfnMergeAccelerator) return;
+  CModuleCall call(CModuleCall::IdOf(m_hModule), ModuleEntry::kMergeAccelerator);
+  m_pfnMergeAccelerator(pFrame);
+}
+
+void CDLLWrapper::FileImport(const CString& strPath, CPtrList* pEntities) {
+  if (!m_Info.pfnFileImport) return;
+  CModuleCall call(CModuleCall::IdOf(m_hModule), ModuleEntry::kImport);
+  m_Info.pfnFileImport(strPath, pEntities);
+}
+
+void CDLLWrapper::FileExport(const CString& strPath) {
+  if (!m_Info.pfnFileExport) return;
+  CModuleCall call(CModuleCall::IdOf(m_hModule), ModuleEntry::kExport);
+  m_Info.pfnFileExport(strPath);
 }

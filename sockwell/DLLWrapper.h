@@ -1,6 +1,7 @@
 // One loaded plug-in module and the information block it fills. The block's field order and
 // widths are the interface with plug-ins (which must use the same shared class library, since
-// both sides assign its string objects).
+// both sides assign its string objects). Every call into the module through the record, its
+// loading and unloading included, is on the current record of calls (PlugInCalls.h).
 #pragma once
 
 #include "platform/afx/CmdTarget.h"
@@ -55,6 +56,9 @@ class CDLLWrapper {
   const AFX_MSGMAP* GetPostMessageMap(LPCWSTR lpszHostClass);
   void MergeMenu(CPISMainFrame* pFrame);
   void MergeAccelerator(CPISMainFrame* pFrame);
+  // The module's file entries from the information block, when present.
+  void FileImport(const CString& strPath, CPtrList* pEntities);
+  void FileExport(const CString& strPath);
 
   PIInfoBlock m_Info;
   CString m_strPath;

@@ -1,6 +1,7 @@
 #include "sockwell/PISMainFrame.h"
 
 #include "sockwell/PlugInApp.h"
+#include "sockwell/PlugInCalls.h"
 
 IMPLEMENT_DYNAMIC(CPISMainFrame, CFrameWnd)
 
@@ -29,14 +30,20 @@ void CPISMainFrame::InitialisePlugIns() {
 
 void CPISMainFrame::CreatePlugToolBar() {
   InitialisePlugIns();
-  for (int i = 0; i < m_MapCount; ++i)
-    if (m_pMaps[i]) m_pMaps[i]->InsertToolBarEx();
+  for (int i = 0; i < m_MapCount; ++i) {
+    if (!m_pMaps[i]) continue;
+    sockwell::CModuleCall call(sockwell::CModuleCall::OwnerOf(m_pMaps[i]), sockwell::ModuleEntry::kToolBar);
+    m_pMaps[i]->InsertToolBarEx();
+  }
   m_bPlugToolBarsCreated = 1;
 }
 
 void CPISMainFrame::DockPlugToolBar() {
-  for (int i = 0; m_pMaps && i < m_MapCount; ++i)
-    if (m_pMaps[i]) m_pMaps[i]->DockToolBar();
+  for (int i = 0; m_pMaps && i < m_MapCount; ++i) {
+    if (!m_pMaps[i]) continue;
+    sockwell::CModuleCall call(sockwell::CModuleCall::OwnerOf(m_pMaps[i]), sockwell::ModuleEntry::kToolBar);
+    m_pMaps[i]->DockToolBar();
+  }
 }
 
 void CPISMainFrame::FreeMap() {

@@ -6,6 +6,12 @@
 #include "sockwell/DLLWrapper.h"
 #include "sockwell/PlugInMap.h"
 
+#include <memory>
+
+namespace sockwell {
+class CPlugInCallRecord;
+}
+
 class CPlugInApp : public CWinApp {
   DECLARE_DYNAMIC(CPlugInApp)
 
@@ -15,8 +21,14 @@ class CPlugInApp : public CWinApp {
   ~CPlugInApp() override;
 
   // Finds the ".vpf" and ".mlp" modules in the application folder, loads them in the
-  // case-insensitive order of their paths and initialises them in two passes.
+  // case-insensitive order of their paths and initialises them in two passes. Every call into
+  // a module from here on, until the modules are unloaded, is on the record of calls
+  // (PlugInCalls.h); a module the record of an ended run blames is named and not loaded. Calls
+  // are watched for a hang until the message loop starts or the first idle pass, and again
+  // from ExitInstance.
   void LoadPlugInDLLs();
+  int Run() override;
+  BOOL OnIdle(LONG lCount) override;
   // Every module's MergeMenu / MergeAccelerator with the main frame.
   void UpdateMenus();
   void UpdateAccelerators();
@@ -54,4 +66,5 @@ class CPlugInApp : public CWinApp {
 
  private:
   void DeleteMaps();
+  std::unique_ptr<sockwell::CPlugInCallRecord> m_pCalls;
 };

@@ -1,5 +1,6 @@
 #include "sockwell/PlugInGuard.h"
 
+#include "sockwell/PlugInCalls.h"
 #include "sockwell/PlugInMap.h"
 
 void CPlugInGuard::Destroy(CPlugInMap** maps, int count, bool viaFree) {
@@ -8,6 +9,7 @@ void CPlugInGuard::Destroy(CPlugInMap** maps, int count, bool viaFree) {
     CPlugInMap* m = maps[i];
     maps[i] = nullptr;
     if (!m) continue;
+    sockwell::CModuleCall call(sockwell::CModuleCall::OwnerOf(m), sockwell::ModuleEntry::kMapObject);
     if (viaFree) m->Free();
     else delete m;
   }

@@ -1,5 +1,7 @@
 #include "sockwell/PlugInMap.h"
 
+#include "sockwell/PlugInCalls.h"
+
 IMPLEMENT_DYNCREATE(CPlugInMap, CCmdTarget)
 
 CList<CPlugInObject, const CPlugInObject&> CPlugInMap::m_PlugInMapList;
@@ -8,6 +10,7 @@ BEGIN_MESSAGE_MAP(CPlugInMap, CCmdTarget)
 END_MESSAGE_MAP()
 
 CPlugInMap::~CPlugInMap() {
+  if (auto* record = sockwell::CPlugInCallRecord::Current()) record->Disown(this);
   for (POSITION pos = m_PlugInMapList.GetHeadPosition(); pos;) {
     const POSITION at = pos;
     if (m_PlugInMapList.GetNext(pos).m_pMap == this) m_PlugInMapList.RemoveAt(at);
@@ -21,6 +24,9 @@ void CPlugInMap::DockToolBar() {}
 void CPlugInMap::InsertToolBarEx() {}
 
 BOOL CPlugInMap::AddObject() {
+  // A prototype belongs to the module that registers it, which is the one in hand: its
+  // constructors or an entry point of it register it.
+  if (auto* record = sockwell::CPlugInCallRecord::Current()) record->Own(this, record->InHand());
   m_PlugInMapList.AddTail(CPlugInObject(this));
   return TRUE;
 }

@@ -112,25 +112,6 @@ bool ArcsRunTogether(const CSmartArc* a, const CSmartArc* b) {
   return shift < wa - eps || shift + wb > turn + eps;
 }
 
-// Twice the signed area a closed chain bounds, exactly: arcs as arcs, not as the chords of a
-// fixed tolerance the loop's own area takes them in (at which a chain a hundredth across has
-// arcs of no area at all). Whether a ring is kept is decided by it.
-double TwiceArea(const CSmartCurve* c) {
-  double sum = 0.0;
-  for (const CSmartSect* s = c->head; s; s = s->next) {
-    double a[2], b[2];
-    s->StartPoint(a);
-    s->EndPoint(b);
-    sum += a[0] * b[1] - b[0] * a[1];
-    if (!s->IsArc()) continue;
-    // The arc beyond its chord: r^2 (w - sin w) for a sweep w, signed by the sweep.
-    const auto* arc = static_cast<const CSmartArc*>(s);
-    const double w = arc->endAngle - arc->startAngle;
-    sum += arc->radius * arc->radius * (w - std::sin(w));
-  }
-  return sum;
-}
-
 // The crossings of two sections of which at least one is an arc, on both their spans, solved
 // with no tolerance of fixed size: a chain a thousandth across has its crossings told apart as
 // one a thousand across has (a line passing a small arc closer than a fixed tolerance is not one
@@ -826,7 +807,7 @@ class CRegionWalk {
         delete ring;
         continue;
       }
-      const double area = TwiceArea(ring);
+      const double area = acTwiceArea(ring);
       auto* loop = new CSmartLoop;
       loop->UpdateSect(ring);
       if (std::fabs(area) < 1e-8) delete loop;
@@ -932,80 +913,82 @@ class CRegionWalk {
     });
   }
 
-  // The crossings of sections i and k, seen from i into cuts_ (and from k among its pending
-  // cuts while walking); two sections found running along each other set alongside_ instead.
-  void CutPair(int i, int k, bool walking) {
-    const int lo = std::min(i, k), hi = std::max(i, k);
-    if (!BoxesMeet(boxes_[size_t(lo)].data(), boxes_[size_t(hi)].data(), 0.0001)) return;
-    const bool lines = isLine_[size_t(lo)] && isLine_[size_t(hi)];
-    const bool onLo = i == lo;
-    auto add = [&](double ta, double tb, double x, double y, int sa, int sb) {
-      const uint64_t place = walking ? nextPlace_++ : 0;
-      cuts_.push_back({i, onLo ? ta : tb, x, y, onLo ? sa : sb, place});
-      if (walking) Pend({k, onLo ? tb : ta, x, y, onLo ? sb : sa, place});
-    };
-    // A point the chain passes twice (a joint lying on another joint): four sections or more
-    // meet there, and no rule taken pair by pair tells the same crossings from every one of
-    // them (counted half open, a crossing there can come out as a touch, or a touch as a
-    // crossing, each consistent in itself), so the windings beside it are no more certain than
-    // beside a stretch run twice: the region is taken from the winding numbers instead.
-    if (PassedTwice(lo, hi)) {
-      alongside_ = true;
-      return;
+  // A pair of sections being cut: i the one asking, k the other, lo and hi the two in chain
+  // order, walking whether the walk numbers the crossings (and leaves k its cut).
+  struct PairAt {
+    int i, k, lo, hi;
+    bool walking;
+  };
+
+  // The stages of CutPair.
+
+  // A crossing of the pair: takes its places along lo (ta) and hi (tb), its point and the
+  // winding steps on their left sides, gives the cut on i into cuts_ (and k's among its
+  // pending cuts while walking).
+  void AddCut(const PairAt& p, double ta, double tb, double x, double y, int sa, int sb) {
+    const bool onLo = p.i == p.lo;
+    const uint64_t place = p.walking ? nextPlace_++ : 0;
+    cuts_.push_back({p.i, onLo ? ta : tb, x, y, onLo ? sa : sb, place});
+    if (p.walking) Pend({p.k, onLo ? tb : ta, x, y, onLo ? sb : sa, place});
+  }
+
+  // Lines far from being neighbours: takes their ends alone, gives their crossing, if any.
+  void CutFarLines(const PairAt& p) {
+    double ta, tb;
+    int sa, sb;
+    if (LinesCross(ends4_[size_t(p.lo)].data(), ends4_[size_t(p.hi)].data(), ta, tb, sa, sb,
+                   alongside_)) {
+      const double* e = ends4_[size_t(p.lo)].data();
+      AddCut(p, ta, tb, e[0] + (e[2] - e[0]) * ta, e[1] + (e[3] - e[1]) * ta, sa, sb);
     }
-    // Lines far from being neighbours need only their ends.
-    if (lines && hi > lo + 1 && !(lo == 0 && hi == n_ - 1)) {
-      double ta, tb;
-      int sa, sb;
-      if (LinesCross(ends4_[size_t(lo)].data(), ends4_[size_t(hi)].data(), ta, tb, sa, sb,
-                     alongside_)) {
-        const double* e = ends4_[size_t(lo)].data();
-        add(ta, tb, e[0] + (e[2] - e[0]) * ta, e[1] + (e[3] - e[1]) * ta, sa, sb);
-      }
-      return;
-    }
-    CSmartSect* a = sects_[size_t(lo)];
-    CSmartSect* b = sects_[size_t(hi)];
-    // Neighbours: consecutive, or the first and the last.
+  }
+
+  // Neighbours: takes the pair, gives how many joints they share (consecutive, or the first and
+  // the last; two for a closed chain of two sections) and the last one's point in joint.
+  int SharedJoints(const PairAt& p, double joint[2]) const {
+    const CSmartSect* a = sects_[size_t(p.lo)];
+    const CSmartSect* b = sects_[size_t(p.hi)];
     int joints = 0;
-    double joint[2] = {0, 0}, j[2];
-    if (hi == lo + 1 && Joined(a, b, j)) {
+    double j[2];
+    if (p.hi == p.lo + 1 && Joined(a, b, j)) {
       ++joints;
       joint[0] = j[0];
       joint[1] = j[1];
     }
-    if (lo == 0 && hi == n_ - 1 && Joined(b, a, j)) {
+    if (p.lo == 0 && p.hi == n_ - 1 && Joined(b, a, j)) {
       ++joints;
       joint[0] = j[0];
       joint[1] = j[1];
     }
-    if (joints == 2) {
-      // A closed chain of two sections: they meet at their joints only, unless one runs back
-      // along the other, or both run round one circle.
-      if (lines ? LinesRunTogether(ends4_[size_t(lo)].data(), ends4_[size_t(hi)].data())
-                : a->IsArc() && b->IsArc() &&
-                      ArcsRunTogether(static_cast<const CSmartArc*>(a),
-                                      static_cast<const CSmartArc*>(b)))
+    return joints;
+  }
+
+  // Two lines near or at a joint: takes the pair and their shared joints, gives their crossing
+  // away from a joint; neighbours cross only at their joint, but one may turn back along the
+  // other (alongside_ set).
+  void CutLines(const PairAt& p, int joints) {
+    if (joints == 1) {
+      if (LinesRunTogether(ends4_[size_t(p.lo)].data(), ends4_[size_t(p.hi)].data()))
         alongside_ = true;
       return;
     }
-    if (lines) {
-      if (joints == 1) {
-        // Neighbours cross only at their joint, but one may turn back along the other.
-        if (LinesRunTogether(ends4_[size_t(lo)].data(), ends4_[size_t(hi)].data()))
-          alongside_ = true;
-        return;
-      }
-      double ta, tb;
-      int sa, sb;
-      if (LinesCross(ends4_[size_t(lo)].data(), ends4_[size_t(hi)].data(), ta, tb, sa, sb,
-                     alongside_)) {
-        double x[2];
-        a->EvPoint(ta, x);
-        add(ta, tb, x[0], x[1], sa, sb);
-      }
-      return;
+    double ta, tb;
+    int sa, sb;
+    if (LinesCross(ends4_[size_t(p.lo)].data(), ends4_[size_t(p.hi)].data(), ta, tb, sa, sb,
+                   alongside_)) {
+      double x[2];
+      sects_[size_t(p.lo)]->EvPoint(ta, x);
+      AddCut(p, ta, tb, x[0], x[1], sa, sb);
     }
+  }
+
+  // A pair with an arc: takes the pair and their shared joint (if joints is 1), gives their
+  // crossings on both spans, a crossing at a joint of the chain counted once or not at all (as
+  // LinesCross counts it) and cut where the joint lies; arcs running round one circle set
+  // alongside_ instead.
+  void CutArcs(const PairAt& p, int joints, const double joint[2]) {
+    CSmartSect* a = sects_[size_t(p.lo)];
+    CSmartSect* b = sects_[size_t(p.hi)];
     if (a->IsArc() && b->IsArc() &&
         ArcsRunTogether(static_cast<const CSmartArc*>(a), static_cast<const CSmartArc*>(b))) {
       alongside_ = true;
@@ -1026,10 +1009,9 @@ class CRegionWalk {
       int step = 0;
       const bool endA = AtEnd(ta), endB = AtEnd(tb);
       if (endA || endB) {
-        // At a joint of the chain: counted once or not at all, as LinesCross counts it.
         bool leftA = false, leftB = false;
-        if (endA && !EndCrosses(lo, ta, ua, b, ub, leftA)) continue;
-        if (endB && !EndCrosses(hi, tb, ub, a, ua, leftB)) continue;
+        if (endA && !EndCrosses(p.lo, ta, ua, b, ub, leftA)) continue;
+        if (endB && !EndCrosses(p.hi, tb, ub, a, ua, leftB)) continue;
         // Where a runs onto b's left, b runs onto a's right.
         step = endA ? (leftA ? 1 : -1) : (leftB ? -1 : 1);
         // The crossing is the joint itself, not the point solved for (which may stray from it
@@ -1037,16 +1019,53 @@ class CRegionWalk {
         // section is cut where the joint lies on it, as from the section on the joint's other
         // side, so that the two cuts fall together.
         double j[2];
-        JointPoint(endA ? lo : hi, (endA ? ta : tb) < 0.5, j);
+        JointPoint(endA ? p.lo : p.hi, (endA ? ta : tb) < 0.5, j);
         const double sa = endA ? (ta < 0.5 ? 0.0 : 1.0) : std::clamp(a->ParamOf(j), 0.0, 1.0);
         const double sb = endB ? (tb < 0.5 ? 0.0 : 1.0) : std::clamp(b->ParamOf(j), 0.0, 1.0);
-        add(sa, sb, j[0], j[1], step, -step);
+        AddCut(p, sa, sb, j[0], j[1], step, -step);
         continue;
       }
       const double side = CrossOf(ub, ua);  // > 0: a runs to b's left
       step = side > 0.0 ? 1 : side < 0.0 ? -1 : 0;
-      add(ta, tb, pts[c][0], pts[c][1], step, -step);
+      AddCut(p, ta, tb, pts[c][0], pts[c][1], step, -step);
     }
+  }
+
+  // The crossings of sections i and k, seen from i into cuts_ (and from k among its pending
+  // cuts while walking); two sections found running along each other set alongside_ instead.
+  void CutPair(int i, int k, bool walking) {
+    const PairAt p{i, k, std::min(i, k), std::max(i, k), walking};
+    if (!BoxesMeet(boxes_[size_t(p.lo)].data(), boxes_[size_t(p.hi)].data(), 0.0001)) return;
+    // A point the chain passes twice (a joint lying on another joint): four sections or more
+    // meet there, and no rule taken pair by pair tells the same crossings from every one of
+    // them (counted half open, a crossing there can come out as a touch, or a touch as a
+    // crossing, each consistent in itself), so the windings beside it are no more certain than
+    // beside a stretch run twice: the region is taken from the winding numbers instead.
+    if (PassedTwice(p.lo, p.hi)) {
+      alongside_ = true;
+      return;
+    }
+    const bool lines = isLine_[size_t(p.lo)] && isLine_[size_t(p.hi)];
+    if (lines && p.hi > p.lo + 1 && !(p.lo == 0 && p.hi == n_ - 1)) {
+      CutFarLines(p);
+      return;
+    }
+    double joint[2] = {0, 0};
+    const int joints = SharedJoints(p, joint);
+    if (joints == 2) {
+      // A closed chain of two sections: they meet at their joints only, unless one runs back
+      // along the other, or both run round one circle.
+      const CSmartSect* a = sects_[size_t(p.lo)];
+      const CSmartSect* b = sects_[size_t(p.hi)];
+      if (lines ? LinesRunTogether(ends4_[size_t(p.lo)].data(), ends4_[size_t(p.hi)].data())
+                : a->IsArc() && b->IsArc() &&
+                      ArcsRunTogether(static_cast<const CSmartArc*>(a),
+                                      static_cast<const CSmartArc*>(b)))
+        alongside_ = true;
+      return;
+    }
+    if (lines) CutLines(p, joints);
+    else CutArcs(p, joints, joint);
   }
 
   // Whether an end of section lo and one of section hi lie on one point of the chain at two
@@ -1261,14 +1280,7 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
   if (!head) return nullptr;
   // Sections of no length (a vertex repeated) bound nothing; left in, they part the sections
   // either side of them, whose joint then looks like a crossing.
-  for (CSmartSect* s = head; s && count > 1;) {
-    CSmartSect* next = s->next;
-    if (s->Length() == 0.0) {
-      DetachSect(s);
-      delete s;
-    }
-    s = next;
-  }
+  DropEmptySects();
   std::vector<CSmartSect*> sects;
   sects.reserve(size_t(std::max(count, 0)));
   for (CSmartSect* s = head; s; s = s->next) sects.push_back(s);
@@ -1287,7 +1299,7 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
     // reversed, as the sign of its area tells (a ray from a section far shorter than the chain
     // can be misread where it starts).
     if (walk) walk->DropPieces();
-    const double area = TwiceArea(this);
+    const double area = acTwiceArea(this);
     if (area < 0.0) ReverseCurve();
     auto* c = new CSmartCurve;
     c->flags = flags;
@@ -1315,7 +1327,7 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
     // them: together they bound a positive area. Less is a walk that took a crossing the wrong
     // way where no check looked (a line beside an arc next to coincident with it).
     double area = 0.0;
-    for (const CSmartLoop* l = loops; l; l = l->next) area += l->curve ? TwiceArea(l->curve) : 0.0;
+    for (const CSmartLoop* l = loops; l; l = l->next) area += l->curve ? acTwiceArea(l->curve) : 0.0;
     if (area < 0.0) {
       acDeleteLoopList(loops);
       loops = WoundRegion(sects, flags);
@@ -1327,6 +1339,22 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
     delete s;
   }
   return loops;
+}
+
+double acTwiceArea(const CSmartCurve* c) {
+  double sum = 0.0;
+  for (const CSmartSect* s = c->head; s; s = s->next) {
+    double a[2], b[2];
+    s->StartPoint(a);
+    s->EndPoint(b);
+    sum += a[0] * b[1] - b[0] * a[1];
+    if (!s->IsArc()) continue;
+    // The arc beyond its chord: r^2 (w - sin w) for a sweep w, signed by the sweep.
+    const auto* arc = static_cast<const CSmartArc*>(s);
+    const double w = arc->endAngle - arc->startAngle;
+    sum += arc->radius * arc->radius * (w - std::sin(w));
+  }
+  return sum;
 }
 
 int acWindingNumber(const std::vector<const CSmartCurve*>& chains, const double p[2]) {

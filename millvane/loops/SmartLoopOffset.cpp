@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "millvane/loops/BoxGrid.h"
@@ -34,6 +35,135 @@ int WholeInt(const CSmartSect* a, const CSmartSect* b, double out[2][2]) {
   return acCircleCircleInt(ca->radius, cb->radius, ca->centre, cb->centre, out);
 }
 
+// The stages of Corner, on the offsets S and N of a section s and its successor n.
+
+// Beside a section whose offset vanished: takes the joint's normals na (of s) and nb (of n),
+// gives the arc of radius d between the points d along them from s's end, or null where those
+// all but meet.
+CSmartSect* JointBesideVanished(const CSmartSect* s, const double na[2], const double nb[2], double d) {
+  double p[2];
+  s->EvPoint(1.0, p);
+  const double g0[2] = {p[0] + d * na[0], p[1] + d * na[1]};
+  const double g1[2] = {p[0] + d * nb[0], p[1] + d * nb[1]};
+  if (P2D_AbsDist(g0, g1) < 1e-6) return nullptr;
+  return CSmartArc::FromTwoPoints(g0, g1, d);
+}
+
+// Nearly tangent joints: takes the turn f (unsigned), gives true where it is below 0.01 at an arc
+// and the offsets' ends lie within 0.01 of each other (some d f apart), which are then moved
+// together. Farther apart, moved ends would turn a short offset right round or set an arc's end
+// where nearly concentric circles meet, far off: the joint is made as any other.
+bool CloseTangentJoint(const CSmartSect* s, const CSmartSect* n, CSmartSect* S, CSmartSect* N, double f) {
+  if (!(f < 0.01 && s != n && (s->IsArc() || n->IsArc()))) return false;
+  double se[2], ns[2];
+  S->EndPoint(se);
+  N->StartPoint(ns);
+  if (!(P2D_AbsDist(se, ns) <= 0.01)) return false;
+  if (N->IsLine()) {
+    N->SetEndAt(0, se, 0);
+  } else if (S->IsLine()) {
+    S->SetEndAt(1, ns, 0);
+  } else {
+    double pts[2][2];
+    const int m = WholeInt(S, N, pts);
+    if (m == 2) {
+      const int k = P2D_Dist(pts[0], se) <= P2D_Dist(pts[1], se) ? 0 : 1;
+      S->SetEndAt(1, pts[k], 0);
+    } else if (m == 1) {
+      S->SetEndAt(1, pts[0], 0);
+    }
+    S->EndPoint(se);
+    N->SetEndAt(0, se, 0);
+  }
+  return true;
+}
+
+// The turn's way: takes the turn f (unsigned) and the joint's normals, gives it positive for a
+// turn to the right (the offsets leave a gap), negative to the left (they overlap); two arcs all
+// but tangent are told by their normals a little way off the joint.
+double SignedTurn(const CSmartSect* s, const CSmartSect* n, const double na[2], const double nb[2], double f) {
+  double e = na[1] * nb[0] - na[0] * nb[1];
+  if (std::fabs(e) < 0.00001 && s->IsArc() && n->IsArc()) {
+    double ma[2], mb[2];
+    s->EvNormal(0.9, ma);
+    n->EvNormal(0.1, mb);
+    e = ma[1] * mb[0] - ma[0] * mb[1];
+  }
+  return e < 0.0 ? -f : f;
+}
+
+// Sharp corners: takes the signed turn f, gives true where S and N cross (as whole lines or
+// circles) where the rules take it (beyond both ends over a gap, within both over an overlap)
+// and were trimmed or extended to it.
+bool TrimToSharpPoint(const CSmartSect* s, CSmartSect* S, CSmartSect* N, double f, double d) {
+  double pts[2][2];
+  const int m = WholeInt(S, N, pts);
+  int best = -1;
+  double bestU = 0.0, bestV = 0.0;
+  for (int i = 0; i < m; ++i) {
+    const double u = S->ParamOf(pts[i]), v = N->ParamOf(pts[i]);
+    const bool ok = f > 0.0 ? (u > 1.0 && v < 0.0) : (u > 0.01 && u < 1.0 && v > 0.0 && v < 0.99);
+    if (!ok) continue;
+    if (best < 0 || (f > 0.0 ? u < bestU : u > bestU)) {
+      best = i;
+      bestU = u;
+      bestV = v;
+    }
+  }
+  // Where the offsets leave a gap, the sharp point lies about d / cos(f/2) from the corner;
+  // an offset arc of small radius meets the other offset's line only far round its circle,
+  // cutting the offset deeper than any mitre would: that corner is rounded instead.
+  if (best >= 0 && f > 0.0) {
+    double p[2];
+    s->EvPoint(1.0, p);
+    const double over = d / std::cos(0.5 * f) - d;
+    if (!(P2D_Dist(pts[best], p) <= d + 2.0 * over + 1e-9 * (1.0 + d))) best = -1;
+  }
+  if (best < 0) return false;
+  // An arc's end goes to the parameter just taken, as SetEndAt would find it again (an offset
+  // that is its own successor has moved by then and is asked anew).
+  if (S->IsArc() && S != N) static_cast<CSmartArc*>(S)->endAngle = static_cast<CSmartArc*>(S)->AngleAt(bestU);
+  else S->SetEndAt(1, pts[best], 0);
+  if (N->IsArc() && S != N) static_cast<CSmartArc*>(N)->startAngle = static_cast<CSmartArc*>(N)->AngleAt(bestV);
+  else N->SetEndAt(0, pts[best], 0);
+  return true;
+}
+
+// A chamfer between two lines' offsets: takes the turn f, gives the line joining S's end moved
+// on and N's start moved back by d tan(f / 4).
+CSmartSect* Chamfer(CSmartSect* S, CSmartSect* N, double f, double d) {
+  const double c = d * std::tan(f / 4.0);
+  double se[2], ns[2], ts[2], tn[2];
+  S->EndPoint(se);
+  N->StartPoint(ns);
+  S->EvTangent(1.0, ts);
+  N->EvTangent(0.0, tn);
+  const double p[2] = {se[0] + c * ts[0], se[1] + c * ts[1]};
+  const double q[2] = {ns[0] - c * tn[0], ns[1] - c * tn[1]};
+  S->SetEndAt(1, p, 0);
+  N->SetEndAt(0, q, 0);
+  return new CSmartLine(p, q);
+}
+
+// Turns below 0.001: takes the signed turn f, gives true where the joint is settled here, in
+// joint the bridge over offsets that were trimmed past each other and neither meet nor cross (the
+// gap would lose the whole loop), else null (overlaps are cut away with the self-crossings, a gap
+// of a hair left); false where the gap is rounded as any other (an arc's offset ends lie d f
+// apart, beyond the reach of moving them once d passes some 10 / f, and offset circles that
+// pass each other by a hair have no sharp point to meet at).
+bool SmallTurnJoint(CSmartSect* S, CSmartSect* N, double f, CSmartSect*& joint) {
+  double se[2], ns[2], x[2][2];
+  S->EndPoint(se);
+  N->StartPoint(ns);
+  const double gap = P2D_AbsDist(se, ns);
+  joint = nullptr;
+  if (f < 0.0 && gap > 1e-6 && acSectSectInt(S, N, x) == 0) {
+    joint = new CSmartLine(se, ns);
+    return true;
+  }
+  return f < 0.0 || gap <= 1e-6;
+}
+
 // Joint between the offsets of s and its successor n, given s's normal at its end (sn) and n's
 // at its start (nn). May move the offsets' ends; returns a new joint section or null. bridge
 // tells whether the joint is a bridge: a line between offsets that overlap but neither meet nor
@@ -42,126 +172,25 @@ int WholeInt(const CSmartSect* a, const CSmartSect* b, double out[2][2]) {
 CSmartSect* Corner(CSmartSect* s, CSmartSect* n, const double sn[2], const double nn[2],
                    const QNC_CornerType& corner, double d, bool& bridge) {
   bridge = false;
-  const double a1 = corner.angle1 * 0.01745329251994;
-  const double a2 = corner.angle2 * 0.01745329251994;
-  const double na[2] = {sn[0], sn[1]}, nb[2] = {nn[0], nn[1]};
   CSmartSect* S = s->offsetCopy;
   CSmartSect* N = n->offsetCopy;
-  if (!S || !N) {
-    double p[2];
-    s->EvPoint(1.0, p);
-    const double g0[2] = {p[0] + d * na[0], p[1] + d * na[1]};
-    const double g1[2] = {p[0] + d * nb[0], p[1] + d * nb[1]};
-    if (P2D_AbsDist(g0, g1) < 1e-6) return nullptr;
-    return CSmartArc::FromTwoPoints(g0, g1, d);
-  }
-  double f = CMath::ACos(na[0] * nb[0] + na[1] * nb[1]);
-  if (f == 0.0) return nullptr;
-  // Nearly tangent: the joint is closed by moving ends, when they lie within 0.01 of each other
-  // (some d f apart). Farther apart, moved ends would turn a short offset right round or set an
-  // arc's end where nearly concentric circles meet, far off: the joint is made as any other.
-  bool tangent = false;
-  if (f < 0.01 && s != n && (s->IsArc() || n->IsArc())) {
-    double se[2], ns[2];
-    S->EndPoint(se);
-    N->StartPoint(ns);
-    const double gap = P2D_AbsDist(se, ns);
-    tangent = gap <= 0.01;
-  }
-  if (tangent) {
-    double se[2], ns[2];
-    S->EndPoint(se);
-    N->StartPoint(ns);
-    if (N->IsLine()) {
-      N->SetEndAt(0, se, 0);
-    } else if (S->IsLine()) {
-      S->SetEndAt(1, ns, 0);
-    } else {
-      double pts[2][2];
-      const int m = WholeInt(S, N, pts);
-      if (m == 2) {
-        const int k = P2D_Dist(pts[0], se) <= P2D_Dist(pts[1], se) ? 0 : 1;
-        S->SetEndAt(1, pts[k], 0);
-      } else if (m == 1) {
-        S->SetEndAt(1, pts[0], 0);
-      }
-      S->EndPoint(se);
-      N->SetEndAt(0, se, 0);
-    }
-    return nullptr;
-  }
-  double e = na[1] * nb[0] - na[0] * nb[1];
-  if (std::fabs(e) < 0.00001 && s->IsArc() && n->IsArc()) {
-    double ma[2], mb[2];
-    s->EvNormal(0.9, ma);
-    n->EvNormal(0.1, mb);
-    e = ma[1] * mb[0] - ma[0] * mb[1];
-  }
-  if (e < 0.0) f = -f;  // positive: right turn, the offsets leave a gap
-
+  if (!S || !N) return JointBesideVanished(s, sn, nn, d);
+  double f = CMath::ACos(sn[0] * nn[0] + sn[1] * nn[1]);
+  if (f == 0.0 || CloseTangentJoint(s, n, S, N, f)) return nullptr;
+  f = SignedTurn(s, n, sn, nn, f);
   if (!(corner.kind == 4 && f > 0.05)) {
+    const double a1 = corner.angle1 * 0.01745329251994;
+    const double a2 = corner.angle2 * 0.01745329251994;
     const bool sharp = f < a2 || (f < a1 && corner.kind == 0) || corner.kind == 3;
     if (sharp) {
-      double pts[2][2];
-      const int m = WholeInt(S, N, pts);
-      int best = -1;
-      double bestU = 0.0, bestV = 0.0;
-      for (int i = 0; i < m; ++i) {
-        const double u = S->ParamOf(pts[i]), v = N->ParamOf(pts[i]);
-        const bool ok = f > 0.0 ? (u > 1.0 && v < 0.0) : (u > 0.01 && u < 1.0 && v > 0.0 && v < 0.99);
-        if (!ok) continue;
-        if (best < 0 || (f > 0.0 ? u < bestU : u > bestU)) {
-          best = i;
-          bestU = u;
-          bestV = v;
-        }
-      }
-      // Where the offsets leave a gap, the sharp point lies about d / cos(f/2) from the corner;
-      // an offset arc of small radius meets the other offset's line only far round its circle,
-      // cutting the offset deeper than any mitre would: that corner is rounded instead.
-      if (best >= 0 && f > 0.0) {
-        double p[2];
-        s->EvPoint(1.0, p);
-        const double over = d / std::cos(0.5 * f) - d;
-        if (!(P2D_Dist(pts[best], p) <= d + 2.0 * over + 1e-9 * (1.0 + d))) best = -1;
-      }
-      if (best >= 0) {
-        // An arc's end goes to the parameter just taken, as SetEndAt would find it again (an
-        // offset that is its own successor has moved by then and is asked anew).
-        if (S->IsArc() && S != N) static_cast<CSmartArc*>(S)->endAngle = static_cast<CSmartArc*>(S)->AngleAt(bestU);
-        else S->SetEndAt(1, pts[best], 0);
-        if (N->IsArc() && S != N) static_cast<CSmartArc*>(N)->startAngle = static_cast<CSmartArc*>(N)->AngleAt(bestV);
-        else N->SetEndAt(0, pts[best], 0);
-        return nullptr;
-      }
+      if (TrimToSharpPoint(s, S, N, f, d)) return nullptr;
     } else if (s->IsLine() && n->IsLine() && corner.kind == 1) {
-      const double c = d * std::tan(f / 4.0);
-      double se[2], ns[2], ts[2], tn[2];
-      S->EndPoint(se);
-      N->StartPoint(ns);
-      S->EvTangent(1.0, ts);
-      N->EvTangent(0.0, tn);
-      const double p[2] = {se[0] + c * ts[0], se[1] + c * ts[1]};
-      const double q[2] = {ns[0] - c * tn[0], ns[1] - c * tn[1]};
-      S->SetEndAt(1, p, 0);
-      N->SetEndAt(0, q, 0);
-      return new CSmartLine(p, q);
+      return Chamfer(S, N, f, d);
     }
-    if (f < 0.001) {
-      // Overlaps are cut away with the self-crossings; but offsets that were trimmed past each
-      // other neither meet nor cross, and the gap would lose the whole loop: bridge it.
-      double se[2], ns[2], x[2][2];
-      S->EndPoint(se);
-      N->StartPoint(ns);
-      const double gap = P2D_AbsDist(se, ns);
-      if (f < 0.0 && gap > 1e-6 && acSectSectInt(S, N, x) == 0) {
-        bridge = true;
-        return new CSmartLine(se, ns);
-      }
-      // Where the offsets leave a gap wider than a hair, it is rounded as any other: an arc's
-      // offset ends lie d f apart, beyond the reach of moving them above once d passes some 10 /
-      // f, and offset circles that pass each other by a hair have no sharp point to meet at.
-      if (f < 0.0 || gap <= 1e-6) return nullptr;
+    CSmartSect* joint = nullptr;
+    if (f < 0.001 && SmallTurnJoint(S, N, f, joint)) {
+      bridge = joint != nullptr;
+      return joint;
     }
   }
   double se[2], ns[2];
@@ -1580,12 +1609,15 @@ CSmartLoop* CSmartLoop::OffsetContoursTogether(CSmartLoop* list, int mode, doubl
                                                const QNC_CornerType& corner) {
   std::vector<CSmartCurve*> rings;
   // A loop that shrinks (an outer loop inwards, an island outwards) and is narrower than twice
-  // the distance holds no point that far from it: it is a source only.
+  // the distance holds no point that far from it: it is a source only. Which way a loop runs is
+  // told by its exact area: a sliver between an arc and a line (where an outline crosses itself
+  // at a flat arc) has next to none in chords, of either sign.
   std::vector<char> quiet;
   auto take = [&](const CSmartLoop* l) {
     if (!l->curve || !l->curve->head) return;
     rings.push_back(l->curve);
-    const bool shrinks = mode == kOffsetInward ? l->area > 0.0 : l->area < 0.0;
+    const double area = acTwiceArea(l->curve);
+    const bool shrinks = mode == kOffsetInward ? area > 0.0 : area < 0.0;
     const double w = std::min(l->box[3] - l->box[0], l->box[4] - l->box[1]);
     quiet.push_back(shrinks && w < 2.0 * (d - 0.001) ? 1 : 0);
   };

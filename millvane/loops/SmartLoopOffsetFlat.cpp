@@ -756,6 +756,112 @@ inline bool AngleBelow(double x, double a, double ca) {
   return std::acos(x) < a;
 }
 
+// The stages of Join, on the offsets S (of s) and N (of the next section n).
+
+// Snapping: takes the gap between S's end and N's start, gives true with N's start moved to
+// S's end where it is no wider than jtol, false otherwise.
+static bool SnapOffsets(Sec& S, Sec& N, double gap, double jtol) {
+  if (gap > jtol) return false;
+  Set(N.s, S.e);
+  Respan(N);
+  return true;
+}
+
+// A nearly tangent joint at an arc: takes the offsets, gives them meeting where a line's end
+// moved to the arc's (two arcs only snapped); false where two arcs lie apart.
+static bool CloseTangentJoint(Sec& S, Sec& N, double gap, double jtol) {
+  if (!N.arc) Set(N.s, S.e);
+  else if (!S.arc) Set(S.e, N.s);
+  else return SnapOffsets(S, N, gap, jtol);
+  Respan(S);
+  Respan(N);
+  return true;
+}
+
+// Where the offsets' whole lines or circles cross: takes S and N, gives the points in pts and
+// their number.
+static int WholeCrossings(const Sec& S, const Sec& N, double pts[2][2]) {
+  if (!S.arc && !N.arc) {
+    const double d1[2] = {S.e[0] - S.s[0], S.e[1] - S.s[1]};
+    const double d2[2] = {N.e[0] - N.s[0], N.e[1] - N.s[1]};
+    const double den = Cross(d1, d2);
+    if (den == 0.0) return 0;
+    const double w[2] = {N.s[0] - S.s[0], N.s[1] - S.s[1]};
+    const double t = Cross(w, d2) / den;
+    pts[0][0] = S.s[0] + t * d1[0];
+    pts[0][1] = S.s[1] + t * d1[1];
+    return 1;
+  }
+  if (S.arc && N.arc) return Dist(S.c, N.c) > 0.0 ? WholeCircles(S.c, S.r, N.c, N.r, pts) : 0;
+  const Sec& l = S.arc ? N : S;
+  const Sec& c = S.arc ? S : N;
+  return WholeLineCircle(l.s, l.e, c.c, c.r, pts);
+}
+
+// The sharp point: takes the crossings of the whole lines or circles, whether the turn leaves a
+// gap (right) and its cosine x, gives the index of the crossing the rule takes (overlaps trimmed
+// only at a point within both spans, gaps closed only at one beyond the end of S and before the
+// start of N, no farther from the corner than a mitre would reach) with its places along S and
+// N in u and v; -1 where none.
+static int SharpPoint(const Sec& s, const Sec& S, const Sec& N, bool right, double x, double d,
+               const double pts[2][2], int m, double& u, double& v) {
+  auto along = [](const Sec& a, const double p[2]) { return a.arc ? ChainParam(a, p) : Order(a, p); };
+  auto uOk = [right](double t) { return right ? t > 1.0 : t > 0.01 && t < 1.0; };
+  auto vOk = [right](double t) { return right ? t < 0.0 : t > 0.0 && t < 0.99; };
+  int best = -1;
+  for (int i = 0; i < m; ++i) {
+    if (!right && ((S.arc && ArcPseudo(S, pts[i]) > S.pe * (1.0 + 1e-9)) ||
+                   (N.arc && ArcPseudo(N, pts[i]) > N.pe * (1.0 + 1e-9))))
+      continue;
+    if (right && ((S.arc && ArcPseudo(S, pts[i]) < S.pe * (1.0 - 1e-9)) ||
+                  (N.arc && ArcPseudo(N, pts[i]) < N.pe * (1.0 - 1e-9))))
+      continue;
+    // The place along a line is cheap, along an arc it takes an arc tangent: the line's is
+    // judged first and the arc's only asked where that passes.
+    double ui, vi;
+    if (S.arc && !N.arc) {
+      vi = along(N, pts[i]);
+      if (!vOk(vi)) continue;
+      ui = along(S, pts[i]);
+      if (!uOk(ui)) continue;
+    } else {
+      ui = along(S, pts[i]);
+      if (!uOk(ui)) continue;
+      vi = along(N, pts[i]);
+      if (!vOk(vi)) continue;
+    }
+    if (best < 0 || (right ? ui < u : ui > u)) {
+      best = i;
+      u = ui;
+      v = vi;
+    }
+  }
+  if (best >= 0 && right) {
+    // cos(f / 2) = sqrt((1 + x) / 2), some 0.99 or more here: the bound is taken from it
+    // unless the distance lies a hair from it, where it is taken as the angle tells it.
+    const double dist = Dist(pts[best], s.e);
+    double bound = d + 2.0 * (d / std::sqrt(0.5 * (1.0 + x)) - d) + 1e-9 * (1.0 + d);
+    if (std::fabs(dist - bound) <= 1e-12 * (1.0 + bound))
+      bound = d + 2.0 * (d / std::cos(0.5 * std::acos(x)) - d) + 1e-9 * (1.0 + d);
+    if (!(dist <= bound)) best = -1;
+  }
+  return best;
+}
+
+// Trimming at the sharp point: takes the point p and its places u along S and v along N, gives
+// S ending and N starting there, a trimmed arc's sweep the span of its angles as the chain
+// offsets give it.
+static void TrimAt(Sec& S, Sec& N, const double p[2], double u, double v) {
+  Set(S.e, p);
+  Set(N.s, p);
+  S.a1 = S.a0 + u * (S.a1 - S.a0);
+  N.a0 = N.a0 + v * (N.a1 - N.a0);
+  Respan(S);
+  Respan(N);
+  if (S.arc) S.w = std::fabs(S.a1 - S.a0);
+  if (N.arc) N.w = std::fabs(N.a1 - N.a0);
+}
+
 // The joint between the offsets S (of s) and N (of the next section n) by the rounded-corner
 // rule: nearly tangent joints closed by moving a line's end, overlapping offsets trimmed at
 // their crossing, gaps rounded about the corner (an arc into joint, has set), gaps left by a
@@ -775,107 +881,25 @@ bool Join(const Sec& s, const Sec& n, const double te[2], const double ts[2], Se
   LeftOf(ts, nb);
   const double x = std::clamp(Dot(na, nb), -1.0, 1.0);
   const double gap = Dist(S.e, N.s);
-  auto snap = [&]() {
-    if (gap > jtol) return false;
-    Set(N.s, S.e);
-    Respan(N);
-    return true;
-  };
-  if (x == 1.0) return snap();  // the arc cosine is 0 there alone
-  if (AngleBelow(x, 0.01, cos001) && (s.arc || n.arc) && gap <= 0.01) {
-    if (!N.arc) Set(N.s, S.e);
-    else if (!S.arc) Set(S.e, N.s);
-    else return snap();
-    Respan(S);
-    Respan(N);
-    return true;
-  }
+  if (x == 1.0) return SnapOffsets(S, N, gap, jtol);  // the arc cosine is 0 there alone
+  if (AngleBelow(x, 0.01, cos001) && (s.arc || n.arc) && gap <= 0.01)
+    return CloseTangentJoint(S, N, gap, jtol);
   const double e = na[1] * nb[0] - na[0] * nb[1];
   if (std::fabs(e) < 0.00001 && s.arc && n.arc) return false;
   const bool right = !(e < 0.0);
   if (!right || AngleBelow(x, kSharp, cosSharp)) {
-    double pts[2][2];
-    int m;
-    if (!S.arc && !N.arc) {
-      const double d1[2] = {S.e[0] - S.s[0], S.e[1] - S.s[1]};
-      const double d2[2] = {N.e[0] - N.s[0], N.e[1] - N.s[1]};
-      const double den = Cross(d1, d2);
-      m = 0;
-      if (den != 0.0) {
-        const double w[2] = {N.s[0] - S.s[0], N.s[1] - S.s[1]};
-        const double t = Cross(w, d2) / den;
-        pts[0][0] = S.s[0] + t * d1[0];
-        pts[0][1] = S.s[1] + t * d1[1];
-        m = 1;
-      }
-    } else if (S.arc && N.arc) {
-      m = Dist(S.c, N.c) > 0.0 ? WholeCircles(S.c, S.r, N.c, N.r, pts) : 0;
-    } else {
-      const Sec& l = S.arc ? N : S;
-      const Sec& c = S.arc ? S : N;
-      m = WholeLineCircle(l.s, l.e, c.c, c.r, pts);
-    }
-    auto along = [](const Sec& a, const double p[2]) { return a.arc ? ChainParam(a, p) : Order(a, p); };
-    int best = -1;
-    double bestU = 0.0, bestV = 0.0;
-    for (int i = 0; i < m; ++i) {
-      // Overlaps are trimmed only at a point within both spans, gaps closed only at one
-      // beyond the end of S and before the start of N.
-      if (!right && ((S.arc && ArcPseudo(S, pts[i]) > S.pe * (1.0 + 1e-9)) ||
-                     (N.arc && ArcPseudo(N, pts[i]) > N.pe * (1.0 + 1e-9))))
-        continue;
-      if (right && ((S.arc && ArcPseudo(S, pts[i]) < S.pe * (1.0 - 1e-9)) ||
-                    (N.arc && ArcPseudo(N, pts[i]) < N.pe * (1.0 - 1e-9))))
-        continue;
-      // The place along a line is cheap, along an arc it takes an arc tangent: the line's
-      // is judged first and the arc's only asked where that passes.
-      auto uOk = [right](double u) { return right ? u > 1.0 : u > 0.01 && u < 1.0; };
-      auto vOk = [right](double v) { return right ? v < 0.0 : v > 0.0 && v < 0.99; };
-      double u, v;
-      if (S.arc && !N.arc) {
-        v = along(N, pts[i]);
-        if (!vOk(v)) continue;
-        u = along(S, pts[i]);
-        if (!uOk(u)) continue;
-      } else {
-        u = along(S, pts[i]);
-        if (!uOk(u)) continue;
-        v = along(N, pts[i]);
-        if (!vOk(v)) continue;
-      }
-      if (best < 0 || (right ? u < bestU : u > bestU)) {
-        best = i;
-        bestU = u;
-        bestV = v;
-      }
-    }
-    if (best >= 0 && right) {
-      // cos(f / 2) = sqrt((1 + x) / 2), some 0.99 or more here: the bound is taken from it
-      // unless the distance lies a hair from it, where it is taken as the angle tells it.
-      const double dist = Dist(pts[best], s.e);
-      double bound = d + 2.0 * (d / std::sqrt(0.5 * (1.0 + x)) - d) + 1e-9 * (1.0 + d);
-      if (std::fabs(dist - bound) <= 1e-12 * (1.0 + bound))
-        bound = d + 2.0 * (d / std::cos(0.5 * std::acos(x)) - d) + 1e-9 * (1.0 + d);
-      if (!(dist <= bound)) best = -1;
-    }
+    double pts[2][2], u = 0.0, v = 0.0;
+    const int m = WholeCrossings(S, N, pts);
+    const int best = SharpPoint(s, S, N, right, x, d, pts, m, u, v);
     if (best >= 0) {
-      Set(S.e, pts[best]);
-      Set(N.s, pts[best]);
-      S.a1 = S.a0 + bestU * (S.a1 - S.a0);
-      N.a0 = N.a0 + bestV * (N.a1 - N.a0);
-      Respan(S);
-      Respan(N);
-      // A trimmed arc's sweep is the span of its angles, as the chain offsets give it.
-      if (S.arc) S.w = std::fabs(S.a1 - S.a0);
-      if (N.arc) N.w = std::fabs(N.a1 - N.a0);
+      TrimAt(S, N, pts[best], u, v);
       return true;
     }
   }
-  if (!right || AngleBelow(x, 0.001, cos0001)) {
-    // Offsets that overlap without a crossing to trim at, or a gap of a hair: the chain
-    // offsets bridge the one and leave the other to the crossing search.
-    if (!right || gap <= 1e-6) return snap();
-  }
+  // Offsets that overlap without a crossing to trim at, or a gap of a hair: the chain offsets
+  // bridge the one and leave the other to the crossing search.
+  if ((!right || AngleBelow(x, 0.001, cos0001)) && (!right || gap <= 1e-6))
+    return SnapOffsets(S, N, gap, jtol);
   joint.arc = true;
   joint.ccw = false;
   Set(joint.c, s.e);
@@ -1017,12 +1041,16 @@ bool Closed(const std::vector<Sec>& x, double jtol) {
 // one. A gap the raw offset leaves (beside an arc whose offset vanished) ends the stretches
 // either side of it as a crossing would, and the re-chaining drops them as stubs; a gap of no
 // more than 0.001, which the chain offsets step across, is left to them.
-bool CutAndStitch(Scratch& w, double d, double tol) {
+// The stages of CutAndStitch, on the raw offset w.raw.
+
+// Gaps: takes the raw ring, gives in w.gapAfter the joints that leave a gap wider than jtol
+// (gaps set where there is any); false where one is no wider than 0.001, which the chain
+// offsets step across.
+static bool MarkGaps(Scratch& w, double jtol, bool& gaps) {
   const std::vector<Sec>& raw = w.raw;
-  const double jtol = 1e2 * tol;
   const size_t ringSize = raw.size();
   w.gapAfter.assign(ringSize, 0);
-  bool gaps = false;
+  gaps = false;
   for (size_t i = 0; i < ringSize; ++i) {
     const double gap = Dist(raw[i].e, raw[(i + 1) % ringSize].s);
     if (!(gap <= jtol)) {
@@ -1031,8 +1059,16 @@ bool CutAndStitch(Scratch& w, double d, double tol) {
       gaps = true;
     }
   }
+  return true;
+}
+
+// Crossings: takes the raw ring and its gaps, gives its crossings as cuts on both sections in
+// w.cuts, sorted along the ring, and their number; false where one is in doubt or lies within
+// jtol of a section's end.
+static bool FindCuts(Scratch& w, double tol, double jtol, bool gaps, int& crossings) {
+  const std::vector<Sec>& raw = w.raw;
   w.cuts.clear();
-  int crossings = 0;
+  crossings = 0;
   const bool clear =
       Crossings(raw, tol, jtol, w.order, gaps ? &w.gapAfter : nullptr, nullptr,
                 [&](size_t i, size_t j, const double p[2]) {
@@ -1044,18 +1080,20 @@ bool CutAndStitch(Scratch& w, double d, double tol) {
                   return true;
                 });
   if (!clear) return false;
-  w.loopCount = 0;
-  if (w.cuts.empty() && !gaps) {
-    w.NewLoop().swap(w.raw);  // the raw offset is not asked again
-    return true;
-  }
   std::sort(w.cuts.begin(), w.cuts.end(),
             [](const Cut& a, const Cut& b) { return a.sect < b.sect || (a.sect == b.sect && a.t < b.t); });
-  // Pieces in ring order.
+  return true;
+}
+
+// Pieces: takes the sorted cuts, gives the raw ring's pieces in ring order in w.pieces, a gap
+// after section i counting as crossing number crossings + i; false where two cuts on one section
+// lie too close to tell apart.
+static bool SplitPieces(Scratch& w, int crossings, double jtol) {
+  const std::vector<Sec>& raw = w.raw;
+  const size_t ringSize = raw.size();
   const double apart = std::max(jtol, 1e-6);
   w.pieces.clear();
   size_t c = 0;
-  // A gap after section i counts as crossing number crossings + i.
   for (size_t i = 0; i < ringSize; ++i) {
     const size_t before = (i + ringSize - 1) % ringSize;
     Piece p{int(i), 0.0,
@@ -1079,24 +1117,15 @@ bool CutAndStitch(Scratch& w, double d, double tol) {
     if (p.startCross >= 0 && Dist(p.p0, p.p1) <= apart) return false;
     w.pieces.push_back(p);
   }
+  return true;
+}
+
+// Keeping: takes the slices, marks kept those whose ends and middle keep the distance from the
+// source (a stretch that runs into a gap or out of one leads nowhere) and files them by the
+// crossings they end and start at; false where a kept slice finds no partner or more than one.
+static bool KeepSlices(Scratch& w, double d, int crossings) {
   const size_t n = w.pieces.size();
-  size_t start = 0;
-  while (start < n && w.pieces[start].startCross == kJoint) ++start;
-  w.slices.clear();
-  for (size_t k = 0; k < n;) {
-    Slice sl{int((start + k) % n), 0, w.pieces[(start + k) % n].startCross, -1, false, false};
-    while (k < n) {
-      const Piece& p = w.pieces[(start + k) % n];
-      ++sl.count;
-      ++k;
-      if (p.endCross != kJoint) {
-        sl.endCross = p.endCross;
-        break;
-      }
-    }
-    w.slices.push_back(sl);
-  }
-  const size_t ends = size_t(crossings) + ringSize;
+  const size_t ends = size_t(crossings) + w.raw.size();
   w.endingAt.assign(ends, -1);
   w.startingAt.assign(ends, -1);
   for (size_t k = 0; k < w.slices.size(); ++k) {
@@ -1106,7 +1135,6 @@ bool CutAndStitch(Scratch& w, double d, double tol) {
     const Piece& b = w.pieces[(size_t(sl.first) + size_t(sl.count) - 1) % n];
     SliceMid(w, sl, mid);
     sl.kept = !(NearSource(w, a.p0, d) || NearSource(w, mid, d) || NearSource(w, b.p1, d));
-    // A stretch that runs into a gap (or out of one) leads nowhere.
     if (sl.startCross >= crossings || sl.endCross >= crossings) sl.kept = false;
     if (!sl.kept) continue;
     if (w.endingAt[size_t(sl.endCross)] >= 0 || w.startingAt[size_t(sl.startCross)] >= 0) return false;
@@ -1115,6 +1143,13 @@ bool CutAndStitch(Scratch& w, double d, double tol) {
   }
   for (size_t k = 0; k < ends; ++k)
     if ((w.endingAt[k] < 0) != (w.startingAt[k] < 0)) return false;
+  return true;
+}
+
+// Stitching: takes the kept slices, gives the loops they close, each slice followed by the one
+// starting at its end crossing, into w.loops.
+static void StitchSlices(Scratch& w) {
+  const size_t n = w.pieces.size();
   for (size_t k = 0; k < w.slices.size(); ++k) {
     if (!w.slices[k].kept || w.slices[k].used) continue;
     std::vector<Sec>& loop = w.NewLoop();
@@ -1123,12 +1158,28 @@ bool CutAndStitch(Scratch& w, double d, double tol) {
       sl.used = true;
       for (int q = 0; q < sl.count; ++q) {
         const Piece& p = w.pieces[(size_t(sl.first) + size_t(q)) % n];
-        const Sec& x = raw[size_t(p.sect)];
+        const Sec& x = w.raw[size_t(p.sect)];
         loop.push_back(p.t0 == 0.0 && p.t1 == 1.0 ? x : Part(x, p.p0, p.p1));
       }
       at = w.startingAt[size_t(sl.endCross)];
     }
   }
+}
+
+bool CutAndStitch(Scratch& w, double d, double tol) {
+  const double jtol = 1e2 * tol;
+  bool gaps = false;
+  int crossings = 0;
+  if (!MarkGaps(w, jtol, gaps) || !FindCuts(w, tol, jtol, gaps, crossings)) return false;
+  w.loopCount = 0;
+  if (w.cuts.empty() && !gaps) {
+    w.NewLoop().swap(w.raw);  // the raw offset is not asked again
+    return true;
+  }
+  if (!SplitPieces(w, crossings, jtol)) return false;
+  offset_stitch::SlicesOf(w.pieces, w.slices);
+  if (!KeepSlices(w, d, crossings)) return false;
+  StitchSlices(w);
   return true;
 }
 
@@ -1169,14 +1220,12 @@ CGeLoop* KernelLoop(std::vector<Sec>& x) {
   return g;
 }
 
-bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
-  if (!loop || cornerKind != 2 || !(d >= 1e-6) || !std::isfinite(d) ||
-      (mode != kOffsetInward && mode != kOffsetOutward))
-    return false;
-  Scratch& w = Local();
-  w.near.made = false;
-  w.near.used = false;
-  w.near.asked = 0;
+// The stages of Run.
+
+// The source: takes the kernel loop, gives its records in w.src, their tangents in w.tans and
+// the tolerances of its size; false where it is not alternating lines and arcs that meet, lies
+// beyond a thousand million, or crosses or touches itself.
+static bool ReadSource(CGeLoop* loop, double d, Scratch& w, double& tol, double& jtol) {
   if (!Read(loop, w.src)) return false;
   double span = d;
   for (const Sec& a : w.src) {
@@ -1185,21 +1234,21 @@ bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
     span = std::max(span, std::max(lo, hi));
   }
   if (!(span <= 1e9)) return false;
-  const double tol = 1e-9 * (1.0 + span), jtol = 1e2 * tol;
-  double first[2];
-  Set(first, w.src.front().s);
+  tol = 1e-9 * (1.0 + span);
+  jtol = 1e2 * tol;
   // The source's tangents, asked once: by the crossing search and the joints.
   w.tans.clear();
   for (const Sec& a : w.src) w.tans.push_back(TangentsOf(a));
-  // The source must neither cross nor touch itself.
-  if (!Crossings(w.src, jtol, jtol, w.order, nullptr, &w.tans,
-                 [](size_t, size_t, const double*) { return false; }))
-    return false;
+  return Crossings(w.src, jtol, jtol, w.order, nullptr, &w.tans,
+                   [](size_t, size_t, const double*) { return false; });
+}
+
+// The source's way round: takes it as read, gives it run counter-clockwise inwards, clockwise
+// outwards (the offset is taken to its left), and its area in srcArea, negative outwards; false
+// where it bounds next to nothing.
+static bool OrientSource(Scratch& w, bool outward, double& srcArea) {
   double area = 0.5 * Area2(w.src);
   if (!(std::fabs(area) >= 1e-6)) return false;
-  // The offset is taken to the left of the source: run counter-clockwise inwards, clockwise
-  // outwards, where the raw offset is re-chained reversed and its loops turned back.
-  const bool outward = mode == kOffsetOutward;
   if ((area < 0.0) != outward) {
     Reverse(w.src);
     // Run the other way, a section's tangents turn round and change ends.
@@ -1207,24 +1256,35 @@ bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
     for (auto& t : w.tans) t = {-t[2], -t[3], -t[0], -t[1]};
   }
   area = std::fabs(area);
-  const double srcArea = outward ? -area : area;
-  if (!RawOffset(w, d, jtol)) return false;
-  // Outwards, a raw offset that closes without a gap and crosses nothing (most do) is the one
-  // loop: re-chained reversed and turned back it would come out as it is.
-  bool turned = false;
+  srcArea = outward ? -area : area;
+  return true;
+}
+
+// The loops: takes the raw offset, gives its loops in w.loops and whether they were made
+// reversed (turned); false where cutting and stitching is in doubt. Outwards, a raw offset that
+// closes without a gap and crosses nothing (most do) is the one loop: re-chained reversed and
+// turned back it would come out as it is.
+static bool LoopsOfRaw(Scratch& w, double d, double tol, double jtol, bool outward, bool& turned) {
+  turned = false;
   if (outward && Closed(w.raw, jtol) &&
       Crossings(w.raw, tol, jtol, w.order, nullptr, nullptr,
                 [](size_t, size_t, const double*) { return false; })) {
     w.loopCount = 0;
     w.NewLoop().swap(w.raw);
-  } else {
-    if (outward) Reverse(w.raw);
-    if (!CutAndStitch(w, d, tol)) return false;
-    turned = outward;
+    return true;
   }
+  if (outward) Reverse(w.raw);
+  if (!CutAndStitch(w, d, tol)) return false;
+  turned = outward;
+  return true;
+}
 
-  // The loops the chain offsets keep: of an area the source allows, and half way round no
-  // nearer the source than the distance; each started nearest the source's first point.
+// The loops the chain offsets keep: takes the loops made, gives in w.kept and w.areas those of
+// an area the source allows and half way round no nearer the source than the distance, each
+// started nearest the source's first point; false where none is kept or, outwards, not exactly
+// one bounds the rest.
+static bool KeepLoops(Scratch& w, double d, const double first[2], bool outward, bool turned,
+               double srcArea) {
   w.kept.clear();
   w.areas.clear();
   int outers = 0;
@@ -1255,7 +1315,13 @@ bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
     w.kept.push_back(at);
     w.areas.push_back(a);
   }
-  if (w.kept.empty() || (outward && outers != 1)) return false;
+  return !w.kept.empty() && !(outward && outers != 1);
+}
+
+// The result: takes the kept loops, gives them to out as kernel loops (outwards the bounding
+// one first); false, out untouched, where one cannot be written without losing more than a
+// hair.
+static bool EmitLoops(Scratch& w, bool outward, CGeLoopList* out) {
   CGeLoop* made[kSmallOffsetSections * 2];
   size_t count = 0;
   for (int pass = 0; pass < (outward ? 2 : 1); ++pass)
@@ -1270,6 +1336,26 @@ bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
     }
   for (size_t m = 0; m < count; ++m) out->AddTail(made[m]);
   return true;
+}
+
+bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
+  if (!loop || cornerKind != 2 || !(d >= 1e-6) || !std::isfinite(d) ||
+      (mode != kOffsetInward && mode != kOffsetOutward))
+    return false;
+  Scratch& w = Local();
+  w.near.made = false;
+  w.near.used = false;
+  w.near.asked = 0;
+  double tol = 0.0, jtol = 0.0;
+  if (!ReadSource(loop, d, w, tol, jtol)) return false;
+  double first[2];
+  Set(first, w.src.front().s);
+  const bool outward = mode == kOffsetOutward;
+  double srcArea = 0.0;
+  bool turned = false;
+  return OrientSource(w, outward, srcArea) && RawOffset(w, d, jtol) &&
+         LoopsOfRaw(w, d, tol, jtol, outward, turned) &&
+         KeepLoops(w, d, first, outward, turned, srcArea) && EmitLoops(w, outward, out);
 }
 
 }  // namespace flat_offset

@@ -54,6 +54,10 @@ CExactDrop::~CExactDrop() { delete tool_; }
 
 bool CExactDrop::Add(CGeMesh* mesh) {
   if (!mesh || mesh->faces.empty()) return false;
+  for (const auto& v : mesh->vertices)
+    if (!(std::fabs(v.x) <= kMaxDropCoordinate && std::fabs(v.y) <= kMaxDropCoordinate &&
+          std::fabs(v.z) <= kMaxDropCoordinate))
+      return false;
   auto m = std::make_unique<CNcMesh>();
   m->Init(mesh);
   if (m->IsRefused() || m->facets.empty()) return false;
@@ -178,7 +182,9 @@ void CExactDrop::Build(size_t index) {
 }
 
 double CExactDrop::Above(double x, double y, double z) const {
-  if (stale_ || !tool_ || !std::isfinite(x) || !std::isfinite(y)) return z;
+  // No answer for no point: "nothing above" would read as a clear height.
+  if (!std::isfinite(x) || !std::isfinite(y) || std::isnan(z)) return std::numeric_limits<double>::quiet_NaN();
+  if (stale_ || !tool_) return z;
   const double reach = tool_->MaxRadius(), reach2 = reach * reach;
   double h = z;
   for (size_t k = 0; k < meshes_.size(); ++k) {

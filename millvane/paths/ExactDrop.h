@@ -11,6 +11,10 @@ class CGeMesh;
 class CNcMesh;
 class CTool;
 
+// The largest coordinate a mesh may have for heights over it to mean anything: a cutter's size
+// still shows against it, and heights stay clear of the cutter's no-contact value.
+inline constexpr double kMaxDropCoordinate = 1e9;
+
 class CExactDrop {
  public:
   CExactDrop();
@@ -18,8 +22,8 @@ class CExactDrop {
   CExactDrop(const CExactDrop&) = delete;
   CExactDrop& operator=(const CExactDrop&) = delete;
 
-  // Keeps a copy of the mesh's triangles; false (nothing kept) for a mesh the mill model refuses
-  // or one without triangles.
+  // Keeps a copy of the mesh's triangles; false (nothing kept) for a mesh the mill model refuses,
+  // one with a coordinate beyond kMaxDropCoordinate or one without triangles.
   bool Add(CGeMesh* mesh);
   // Readies the heights for the cutter: facet offsets, boxes and the grid, made again only when
   // the cutter or the orientation changed since. False when nothing can be answered.
@@ -27,7 +31,7 @@ class CExactDrop {
   // Turns every triangle about the z axis (turns accumulate).
   void Rotate(double angle);
   // The tip height at (x, y) of the cutter resting on the triangles when that lies above z;
-  // otherwise z. Prepare first.
+  // otherwise z. NaN for a point that is not one (x or y not finite, z NaN). Prepare first.
   double Above(double x, double y, double z) const;
   // Which of n points along one straight line, in order, stand clear: clear[k] is set only where
   // Above(x, y, z + tol) at point k would give z + tol back, and left 0 where that is not shown

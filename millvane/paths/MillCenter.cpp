@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 
 #include "geometry/surfaces/GeMesh.h"
@@ -740,8 +741,10 @@ CMillCenter* CreateMillCentre(CTypedPtrList<CObList, CGeMesh*>* meshes, CTool* t
     bool bad = false;
     for (const auto& f : mesh->faces)
       for (int k = 0; k < 3; ++k) bad = bad || f.v[k] < 0 || static_cast<size_t>(f.v[k]) >= mesh->vertices.size();
-    for (const auto& p : mesh->vertices) bad = bad || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z);
-    if (bad) return nullptr;  // no safe surface can be offset from it
+    for (const auto& p : mesh->vertices)
+      bad = bad || !(std::fabs(p.x) <= kMaxDropCoordinate && std::fabs(p.y) <= kMaxDropCoordinate &&
+                     std::fabs(p.z) <= kMaxDropCoordinate);
+    if (bad) return nullptr;  // no safe surface can be offset from it (NaN, or too far out to hold the cutter)
     // Triangles without area and repeats add nothing to the surface, yet a vertex shared by
     // many of them would cost the model as much as a real fan: a copy without them is used.
     std::unique_ptr<CGeMesh> real = centre::WithoutFlatTriangles(*mesh, model->droppedTriangles);
@@ -930,7 +933,11 @@ void CMillCenter::RaiseOnSharp(int i, double p[3]) const {
 }
 
 void CMillCenter::ProjPntOnMdl(double p[3]) const {
-  if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return;
+  // No height for no point: left as it was, it would read as clear of the model.
+  if (!std::isfinite(p[0]) || !std::isfinite(p[1])) {
+    p[2] = std::numeric_limits<double>::quiet_NaN();
+    return;
+  }
   for (const auto& f : faces) {
     for (int k : f->markedTris) RaiseOnTri(*f, k, p);
     for (int k : f->markedQuads) RaiseOnQuad(*f, k, p);

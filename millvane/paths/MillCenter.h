@@ -91,7 +91,7 @@ class CMillCenter {
   void DefineBox();
   // Rotates every record about the z axis; rotations accumulate.
   void RotateModel(double angle);
-  // Raises p[2] to the highest tip height over the marked parts.
+  // Raises p[2] to the highest tip height over the marked parts; NaN where x or y is not finite.
   void ProjPntOnMdl(double p[3]) const;
   // The steps of that projection, one part at a time: a face table's triangle or quad k, strip
   // quad (i, j), sharp point i.
@@ -201,6 +201,7 @@ class CMillCenter {
 int GenLinkMoves(CMillCenter* model, int type, double parameter, CPathCombine* chain);
 
 // Null for a missing or empty mesh list, a missing cutter, a cutter whose diameter is not a
-// positive finite number, or cancellation. reserve is not read.
+// positive finite number, a mesh with a bad index or a coordinate that is not a number or lies
+// beyond kMaxDropCoordinate, or cancellation. reserve is not read.
 CMillCenter* CreateMillCentre(CTypedPtrList<CObList, CGeMesh*>* meshes, CTool* tool, double reserve, int flag,
                               double factor);

@@ -3,11 +3,12 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,43 +35,77 @@ bool AllDigits(const std::string& s) {
   return !s.empty() && s.size() <= 10 && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// A save in progress writes its file without pause; one of the old naming (which names no
-// process) untouched this long was left by a save that never finished.
+// What this program's temporaries are called: ".<name>.velmora-<pid>-<n>.part".
+constexpr char kTempTag[] = ".velmora-";
+constexpr char kTempSuffix[] = ".part";
+
+// One of this program's temporaries, and the process number in its name.
+bool IsOurTemporary(const std::string& entry, long& pid) {
+  const size_t suffix = sizeof kTempSuffix - 1;
+  if (entry.size() < 2 || entry[0] != '.' || entry.size() <= suffix ||
+      entry.compare(entry.size() - suffix, suffix, kTempSuffix) != 0)
+    return false;
+  const size_t tag = entry.rfind(kTempTag, entry.size() - suffix);
+  if (tag == std::string::npos || tag == 0) return false;
+  const std::string middle = entry.substr(tag + sizeof kTempTag - 1, entry.size() - suffix - tag - (sizeof kTempTag - 1));
+  const size_t dash = middle.find('-');
+  if (dash == std::string::npos || !AllDigits(middle.substr(0, dash)) || !AllDigits(middle.substr(dash + 1))) return false;
+  pid = std::strtol(middle.c_str(), nullptr, 10);
+  return true;
+}
+
+// Earlier versions took no lock on their temporaries (".<name>.<pid>-<n>.part" and
+// ".<name>.<n>.part"): one of those untouched this long was left by a save that never finished.
 constexpr time_t kAbandonedAfterSeconds = 60 * 60;
+
+bool IsEarlierTemporary(const std::string& entry, const std::string& name) {
+  const std::string prefix = "." + name + ".", suffix = kTempSuffix;
+  if (entry.size() <= prefix.size() + suffix.size() || entry.compare(0, prefix.size(), prefix) != 0 ||
+      entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  const std::string middle = entry.substr(prefix.size(), entry.size() - prefix.size() - suffix.size());
+  const size_t dash = middle.find('-');
+  return dash == std::string::npos ? AllDigits(middle)
+                                   : AllDigits(middle.substr(0, dash)) && AllDigits(middle.substr(dash + 1));
+}
 
 }  // namespace
 
 void RemoveStaleFilesBeside(const std::string& target) {
   const size_t slash = target.rfind('/');
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  const std::string prefix = "." + name + ".", suffix = ".part";
   DIR* dir = ::opendir(FolderOf(target).c_str());
   if (!dir) return;
   const uid_t me = ::geteuid();
   const time_t now = ::time(nullptr);
   while (const dirent* e = ::readdir(dir)) {
     const std::string entry = e->d_name;
-    if (entry.size() <= prefix.size() + suffix.size() || entry.compare(0, prefix.size(), prefix) != 0 ||
-        entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0)
-      continue;
-    const std::string middle = entry.substr(prefix.size(), entry.size() - prefix.size() - suffix.size());
+    long pid = 0;
+    const bool ours = IsOurTemporary(entry, pid);
+    if (!ours && !IsEarlierTemporary(entry, name)) continue;
+    // This process's own files are saves it has in hand: where locks are kept per process (file
+    // systems that make whole-file locks of flock), its own lock would not keep it from them.
+    if (ours && pid == long(::getpid())) continue;
     struct stat st;
     // Only a plain file of this user: never a link, a folder or someone else's file.
     if (::fstatat(::dirfd(dir), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
         st.st_uid != me)
       continue;
-    const size_t dash = middle.find('-');
-    bool stale = false;
-    if (dash != std::string::npos) {
-      // "<pid>-<n>": stale once that process is gone (a process of another user still counts).
-      const std::string pid = middle.substr(0, dash);
-      if (!AllDigits(pid) || !AllDigits(middle.substr(dash + 1))) continue;
-      const long n = std::strtol(pid.c_str(), nullptr, 10);
-      stale = n > 0 && n != long(::getpid()) && ::kill(pid_t(n), 0) != 0 && errno == ESRCH;
-    } else if (AllDigits(middle)) {
-      stale = now - st.st_mtime > kAbandonedAfterSeconds;
+    if (!ours) {
+      if (now - st.st_mtime > kAbandonedAfterSeconds) (void)::unlinkat(::dirfd(dir), entry.c_str(), 0);
+      continue;
     }
-    if (stale) (void)::unlinkat(::dirfd(dir), entry.c_str(), 0);
+    // The save writing it holds its lock until the file is renamed or removed, on this machine
+    // or another one sharing the folder; the system lets the lock go when that process ends,
+    // however it ends. A file whose lock can be had was left behind.
+    const int fd = ::openat(::dirfd(dir), entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held, named;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+        ::fstatat(::dirfd(dir), entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && held.st_ino == named.st_ino &&
+        held.st_dev == named.st_dev)
+      (void)::unlinkat(::dirfd(dir), entry.c_str(), 0);
+    ::close(fd);
   }
   ::closedir(dir);
 }
@@ -101,19 +136,28 @@ int CreateFileBeside(const std::string& target, std::string& tempPath) {
     errno = EISDIR;
     return -1;
   }
-  // What an earlier save of this target left when its process ended mid-write goes first.
+  // What saves in this folder left when their process ended mid-write goes first.
   RemoveStaleFilesBeside(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    // The writing process is named, so that a later save can tell a file that is still being
-    // written from one left behind.
-    tempPath = folder + "/." + name + "." + std::to_string(::getpid()) + "-" +
-               std::to_string(counter.fetch_add(1)) + ".part";
+    tempPath = folder + "/." + name + kTempTag + std::to_string(::getpid()) + "-" +
+               std::to_string(counter.fetch_add(1)) + kTempSuffix;
     // O_EXCL: never write into a file someone else made under that name.
     const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       tempPath.clear();
       return -1;
+    }
+    // Held until the file is renamed over the target or removed: it tells other saves that this
+    // one is still going. One that found the file before the lock was taken removed it: then
+    // another name is tried. Where the file system has no locks, no save removes the file.
+    if (::flock(fd, LOCK_EX) == 0) {
+      struct stat held, named;
+      if (::fstat(fd, &held) != 0 || ::stat(tempPath.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
+          held.st_dev != named.st_dev) {
+        ::close(fd);
+        continue;
+      }
     }
     // The replaced file keeps its permissions; when that is not allowed the defaults stay.
     if (exists) (void)::fchmod(fd, st.st_mode & 07777);
@@ -126,14 +170,16 @@ int CreateFileBeside(const std::string& target, std::string& tempPath) {
 
 int ReplaceWithFile(int fd, const std::string& tempPath, const std::string& target) {
   int err = 0;
+  // The lock stays with a second handle until the rename is done: between the close and the
+  // rename the file must not look abandoned.
+  const int hold = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) err = errno;
   // A close can report a write that failed late (network and full file systems).
   if (::close(fd) != 0 && errno != EINTR && err == 0) err = errno;
   if (err == 0 && ::rename(tempPath.c_str(), target.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(tempPath.c_str());
-    return err;
-  }
+  if (err != 0) ::unlink(tempPath.c_str());
+  if (hold >= 0) ::close(hold);
+  if (err != 0) return err;
   SyncFolder(target);
   return 0;
 }
@@ -160,6 +206,24 @@ int WriteFileReplacing(const std::string& target, const void* data, size_t size)
     done += size_t(n);
   }
   return ReplaceWithFile(fd, temp, real);
+}
+
+std::string MoveAside(const std::string& path, const std::string& suffix) {
+  for (int n = 0; n < 10; ++n) {
+    const std::string aside = path + suffix + (n == 0 ? std::string() : "." + std::to_string(n));
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) return {};
+    // A file system without the no-replace rename: a second name, then the first goes.
+    if (::link(path.c_str(), aside.c_str()) == 0) {
+      (void)::unlink(path.c_str());
+      return aside;
+    }
+    if (errno == EEXIST) continue;
+    return {};
+  }
+  errno = EEXIST;
+  return {};
 }
 
 }  // namespace velmora::win

@@ -12,14 +12,16 @@ namespace velmora::win {
 std::string ResolveReplaceTarget(const std::string& target);
 
 // Creates a new, empty file beside the target (its path in tempPath) with the target's
-// permission bits when the target exists (a read-only file is replaced by a read-only file);
-// the descriptor, or -1 with errno set.
+// permission bits when the target exists (a read-only file is replaced by a read-only file),
+// locked while it is written; the descriptor, or -1 with errno set.
 int CreateFileBeside(const std::string& target, std::string& tempPath);
 
-// Removes the hidden files that saves of the target left beside it when their process ended
-// mid-write (".<name>.<pid>-<n>.part", or ".<name>.<n>.part" as earlier versions named them):
-// plain files of this user whose process is gone (for the older names, untouched for an hour).
-// A file that another running process is writing is left alone. CreateFileBeside calls it.
+// Removes the hidden files that saves in the target's folder left when their process ended
+// mid-write (".<name>.velmora-<pid>-<n>.part"): plain files of this user whose lock no process
+// holds (a save holds its file's lock while it writes, on whichever machine it runs), other
+// than those named by this process (saves it has in hand). Files of
+// earlier versions, which took no lock (".<name>.<pid>-<n>.part", ".<name>.<n>.part"), go when
+// they are beside this target and untouched for an hour. CreateFileBeside calls it.
 void RemoveStaleFilesBeside(const std::string& target);
 
 // Syncs and closes fd, renames tempPath over the target and syncs the folder. 0 on success;
@@ -28,6 +30,10 @@ int ReplaceWithFile(int fd, const std::string& tempPath, const std::string& targ
 
 // Closes fd (when open) and removes tempPath.
 void DiscardFileBeside(int fd, const std::string& tempPath);
+
+// Renames the file at path to path + suffix, or to path + suffix + ".1" up to ".9" when those
+// names are taken: never over another file. The new path, or empty with errno set.
+std::string MoveAside(const std::string& path, const std::string& suffix);
 
 // The whole of a byte string written through the three steps above; 0 or the errno of the
 // failure.

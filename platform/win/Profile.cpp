@@ -1,9 +1,14 @@
 #include "platform/win/Profile.h"
 
 #include "platform/win/FileReplace.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Utf8.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <set>
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
@@ -39,13 +44,36 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
 
 std::filesystem::path PathOf(LPCWSTR file) { return std::filesystem::path(velmora::win::ToUtf8(file)); }
 
-// nullopt when the file exists but cannot be read or is too large: then it must not be rewritten.
+// No settings file the program writes comes near the limit: one that large is kept aside under
+// another name, which the user is told once, and the settings start again from nothing. Where
+// it cannot be moved, it is neither read nor written over.
+bool SetAsideOversized(const std::filesystem::path& path) {
+  const std::string aside = velmora::win::MoveAside(path.string(), ".bad");
+  const int err = errno;
+  static std::mutex mutex;
+  static std::set<std::string> told;
+  std::unique_lock lock(mutex);
+  if (told.insert(path.string()).second) {
+    lock.unlock();
+    std::wstring text = L"The settings file \"" + velmora::win::FromUtf8(path.c_str()) + L"\" is larger than 1 MB and was not read. ";
+    if (!aside.empty())
+      text += L"It is kept as \"" + velmora::win::FromUtf8(aside.c_str()) + L"\"; the settings start from their defaults.";
+    else
+      text += L"It could not be moved aside (" + velmora::win::FromUtf8(std::strerror(err)) +
+              L"), so settings are not saved until it is removed.";
+    ::MessageBoxW(nullptr, text.c_str(), L"Velmora", MB_OK | MB_ICONWARNING);
+  }
+  return !aside.empty();
+}
+
+// nullopt when the file exists but cannot be read: then it must not be rewritten.
 std::optional<Ini> Read(LPCWSTR file) {
   std::error_code ec;
   const auto path = PathOf(file);
   if (!std::filesystem::exists(path, ec)) return Ini{};
   const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > kMaxProfileBytes) return std::nullopt;
+  if (ec) return std::nullopt;
+  if (size > kMaxProfileBytes) return SetAsideOversized(path) ? std::optional<Ini>(Ini{}) : std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

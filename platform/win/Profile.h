@@ -1,6 +1,7 @@
 // Private profile (INI) files: "[section]" lines and "key=value" lines, UTF-8, written whole
 // through a temporary file and a rename so that a failed write never leaves half a file.
-// Files above 1 MiB are not read (treated as absent) and not rewritten.
+// A file above 1 MiB is moved aside (".bad") with one message box and the settings start from
+// nothing; one that cannot be moved is neither read nor rewritten.
 #pragma once
 
 #include "platform/win/WinTypes.h"

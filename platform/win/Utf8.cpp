@@ -4,6 +4,12 @@ std::string velmora::win::ToUtf8(const std::wstring& wide, bool slashes) {
   std::string out;
   for (wchar_t wc : wide) {
     auto c = static_cast<char32_t>(slashes && wc == L'\\' ? L'/' : wc);
+    if (c >= 0xDC80 && c <= 0xDCFF) {
+      // A byte FromUtf8 kept goes back as itself.
+      out += static_cast<char>(c - 0xDC00);
+      continue;
+    }
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
     if (c < 0x80) {
       out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -35,6 +41,10 @@ std::wstring velmora::win::FromUtf8(const char* s) {
       if ((p[i] & 0xC0) != 0x80) ok = false;
       else cp = (cp << 6) | (p[i] & 0x3F);
     }
+    const char32_t least = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+    // Earlier versions wrote a kept byte as the three-byte form of its stand-in: read as that.
+    const bool keptByte = ok && extra == 2 && cp >= 0xDC80 && cp <= 0xDCFF;
+    if (ok && extra > 0 && !keptByte && (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
     if (!ok) {
       out += static_cast<wchar_t>(0xDC00 | c);
       ++p;

@@ -3,7 +3,7 @@
 
 #include "platform/vurode/Accessors.h"
 #include "platform/win/Module.h"
-#include "sockwell/PlugInCheck.h"
+#include "sockwell/PlugInCalls.h"
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
@@ -219,6 +219,10 @@ TEST(PlugInLoad, ModulesFailingTheChecksAreNamedAndNeverLoaded) {
   folder.AddFull(".hidden.vpf");
   std::filesystem::create_symlink(outside.Path("elsewhere.vpf"), folder.Path("away.vpf"));
   std::filesystem::create_symlink("good.vpf", folder.Path("same.vpf"));  // a link inside the folder is fine
+  // A link is judged by the file it names.
+  std::filesystem::create_symlink(".hidden.vpf", folder.Path("nice.vpf"));
+  folder.AddFull("notes.txt");
+  std::filesystem::create_symlink("notes.txt", folder.Path("notes.vpf"));
   folder.AddFull("shared.vpf");
   std::filesystem::permissions(folder.Path("shared.vpf"), std::filesystem::perms(0777));
   folder.AddFull("group.mlp");
@@ -242,6 +246,8 @@ TEST(PlugInLoad, ModulesFailingTheChecksAreNamedAndNeverLoaded) {
   };
   std::vector<Case> refused = {
       {".hidden.vpf", "hidden"},         {"away.vpf", "outside the program's folder"},
+      {"nice.vpf", "a symbolic link to a hidden file"},
+      {"notes.vpf", "a symbolic link to a file that is not a plug-in module"},
       {"shared.vpf", "other users"},     {"group.mlp", "other users"},
       {"cut.vpf", "truncated"},          {"head.vpf", "truncated"},
       {"arm.vpf", "another kind of machine"},
@@ -327,34 +333,64 @@ TEST(PlugInLoad, AModuleThatTookAStartDownIsSkippedUntilItChanges) {
   EXPECT_THAT(Of(TestLogTake(), "b.vpf"), ElementsAre("init:0", "init:1"));
 }
 
-TEST(PlugInLoad, ACrashWhileLoadingIsPinnedOnTheModuleInHand) {
+TEST(PlugInLoad, ARunIsOverWhenItsLockIsFreeWhateverBecameOfItsProcess) {
   PlugInFolder folder;
   folder.AddFull("a.vpf");
-  // A crash in the loader itself (here: a module's constructors) is recorded the same way; the
-  // record is written before each module is loaded and each call made, and goes once all ran.
-  const std::string dir = sockwell::CPlugInLoadRecord::Folder();
+  folder.AddFull("b.vpf");
+  const std::string a = folder.Path("a.vpf"), b = folder.Path("b.vpf");
+  using sockwell::CModuleCall;
+  using sockwell::CPlugInCallRecord;
+  using sockwell::ModuleEntry;
+  // A run that is still going is not blamed, however its calls stand; one that ends in order
+  // leaves nothing behind.
   {
-    sockwell::CPlugInLoadRecord record;
-    record.InHand(folder.Path("a.vpf"));
-    ASSERT_FALSE(std::filesystem::is_empty(dir));
-    record.Done();
+    CPlugInCallRecord running;
+    CModuleCall call(running.Enlist(a), ModuleEntry::kMergeMenu);
+    ASSERT_FALSE(std::filesystem::is_empty(CPlugInCallRecord::Folder()));
+    CPlugInCallRecord other;
+    EXPECT_EQ(other.Skipped(a), nullptr);
   }
-  // A start that is still running is not blamed.
-  {
-    sockwell::CPlugInLoadRecord running;
-    running.InHand(folder.Path("a.vpf"));
-    sockwell::CPlugInLoadRecord other;
-    EXPECT_FALSE(other.Skipped(folder.Path("a.vpf")));
-  }
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    sockwell::CPlugInLoadRecord record;
-    record.InHand(folder.Path("a.vpf"));
-    ::_exit(3);  // gone without Done, as after a crash
-  }
+  EXPECT_TRUE(std::filesystem::is_empty(CPlugInCallRecord::Folder()));
+  // Runs that end inside a call: the innermost call is blamed; a run that ended outside any
+  // call blames nothing. The first child is reaped; the second is still a zombie when the next
+  // start looks (it holds no lock, though its process number is still taken).
+  auto run = [&](bool inside) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      CPlugInCallRecord record;
+      CModuleCall outer(record.Enlist(a), ModuleEntry::kInitialise);
+      if (!inside) {
+        CModuleCall inner(record.Enlist(b), ModuleEntry::kHandler);
+      } else {
+        CModuleCall inner(record.Enlist(b), ModuleEntry::kHandler);
+        ::kill(::getpid(), SIGKILL);
+      }
+      ::_exit(0);  // as after a crash: nothing is cleaned up
+    }
+    return pid;
+  };
+  const pid_t first = run(false);
   int status = 0;
-  ::waitpid(pid, &status, 0);
-  sockwell::CPlugInLoadRecord next;
-  EXPECT_TRUE(next.Skipped(folder.Path("a.vpf")));
-  EXPECT_FALSE(next.Skipped(folder.Path("other.vpf")));
+  ASSERT_EQ(::waitpid(first, &status, 0), first);
+  {
+    CPlugInCallRecord next;
+    EXPECT_EQ(next.Skipped(b), nullptr);
+    const sockwell::SkippedModule* skip = next.Skipped(a);
+    ASSERT_NE(skip, nullptr);
+    EXPECT_EQ(skip->entry, ModuleEntry::kInitialise);
+  }
+  const pid_t second = run(true);
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(second), &info, WEXITED | WNOWAIT), 0);
+  ASSERT_EQ(::kill(second, 0), 0);  // a zombie
+  {
+    CPlugInCallRecord next;
+    const sockwell::SkippedModule* skip = next.Skipped(b);
+    ASSERT_NE(skip, nullptr);
+    EXPECT_EQ(skip->entry, ModuleEntry::kHandler);
+    EXPECT_EQ(skip->hungMs, 0);
+    EXPECT_NE(next.Skipped(a), nullptr);  // still on the list from the first run
+    EXPECT_EQ(next.Skipped(folder.Path("other.vpf")), nullptr);
+  }
+  ASSERT_EQ(::waitpid(second, &status, 0), second);
 }

@@ -2,15 +2,12 @@
 #include "platform/afx/WinApp.h"
 #include "velmora/app/ShellDialogs.h"
 #include "velmora/app/Startup.h"
+#include "sockwell/PlugInCalls.h"
 #include "velmora/shell/DraftonApp.h"
 
 #include <QApplication>
 
 #include <cstdio>
-
-namespace {
-CDraftonApp theApp;
-}  // namespace
 
 int main(int argc, char** argv) {
   if (!velmora::app::DisplayAvailable()) {
@@ -18,6 +15,12 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 1;
   }
+  // A start that waits on a plug-in module for good is ended and begins again without it.
+  sockwell::SetRestartAfterHungStart(true);
+  // The application object releases and unloads the plug-in modules when it goes: that must
+  // happen while the modules' own static objects still exist, which the process's exit would
+  // destroy first (they were made after any static object of the program). So it lives in main.
+  CDraftonApp theApp;
   QApplication qt(argc, argv);
   int rc = 0;
   {

@@ -222,7 +222,7 @@ int CImportCmd::StartUp(int sub) {
   const int importer = image ? -1 : FindImporter(app->m_pDLLs, app->m_nDLLCount, upper);
   if (importer >= 0) {
     CWaitCursor wait;
-    app->m_pDLLs[importer].m_Info.pfnFileImport(path, &m_pending);
+    app->m_pDLLs[importer].FileImport(path, &m_pending);
     placing = true;
   } else {
     // A picture is told by its content, so a file no module claims (no extension, or one
@@ -476,7 +476,7 @@ int CExportCmd::StartUp(int sub) {
     }
     if (chosen >= 0) {
       CWaitCursor wait;
-      app->m_pDLLs[chosen].m_Info.pfnFileExport(path);
+      app->m_pDLLs[chosen].FileExport(path);
     } else {
       // Nothing would be written: say so rather than let the user believe the file exists.
       CString text;

@@ -13,6 +13,7 @@
 #include "platform/afx/SafeFile.h"
 #include "platform/afx/WinApp.h"
 #include "platform/panlet/BarAccessors.h"
+#include "platform/win/FileReplace.h"
 #include "platform/win/FileTrust.h"
 #include "platform/win/Resource.h"
 #include "platform/vurode/Accessors.h"
@@ -31,6 +32,8 @@
 #include "velmora/shell/Resources.h"
 #include "velmora/shell/ViewMenu.h"
 #include "velmora/shell/ViewServices.h"
+
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -302,14 +305,25 @@ BOOL CMainFrame::ReadCommandConfig() {
   const CString path = CommandConfigPath();
   // A damaged file must not keep the program from starting: it is reported, the defaults
   // stay, and the file is written anew at exit.
-  auto damaged = [](const CString& why) {
+  auto damaged = [this, &path](const CString& why) {
     CString text = L"The command configuration \"Command.cfg\" is damaged; the default settings are used.";
     if (!why.IsEmpty()) text += L"\n" + why;
+    // The exit writes the defaults over it: the damaged file is kept beside, or not written over.
+    struct stat st{};
+    if (::lstat(path.ToFileName().c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      const std::string aside = velmora::win::MoveAside(path.ToFileName(), ".bad");
+      if (!aside.empty()) {
+        text += L"\nThe damaged file is kept as \"" + CString::FromFileName(aside.substr(aside.find_last_of('/') + 1)) + L"\".";
+      } else {
+        m_keepCommandConfig = true;
+        text += L"\nIt could not be kept aside, so the settings of this session are not saved over it.";
+      }
+    }
     AfxMessageBox(text);
     return FALSE;
   };
   // Settings another user could have written (or a link to a file elsewhere) are not taken.
-  if (const std::wstring why = velmora::win::WhyNotOwnFile(path.ToUtf8()); !why.empty()) {
+  if (const std::wstring why = velmora::win::WhyNotOwnFile(path.ToFileName()); !why.empty()) {
     AfxMessageBox(L"The command configuration \"Command.cfg\" is not read: " + CString(why.c_str()) +
                   L". The default settings are used.");
     return FALSE;
@@ -337,7 +351,7 @@ BOOL CMainFrame::WriteCommandConfig() {
   const CString path = CommandConfigPath();
   // Written beside the old file and renamed over it: a failed write keeps the old settings. Never
   // through a link, nor over a file that is not the user's own (the start said why).
-  if (!velmora::win::WhyNotOwnFile(path.ToUtf8()).empty()) return FALSE;
+  if (m_keepCommandConfig || !velmora::win::WhyNotOwnFile(path.ToFileName()).empty()) return FALSE;
   CSafeFile file;
   if (!file.Open(path)) return FALSE;
   try {

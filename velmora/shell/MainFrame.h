@@ -75,7 +75,8 @@ class CMainFrame : public CPISMainFrame, public CToolBarSetHost {
   static CString CommandConfigPath();
   // Reads the configuration: a missing file leaves the defaults; one that is damaged (empty,
   // failing its check, not a regular file) is reported once with the reason, the defaults are
-  // kept and the file is rewritten at exit. FALSE when damaged.
+  // kept, a damaged regular file is kept beside as "Command.cfg.bad" and the file is written
+  // anew at exit (not when it could not be kept). FALSE when damaged.
   BOOL ReadCommandConfig();
   // Writes it; FALSE (reported) when the file cannot be written.
   BOOL WriteCommandConfig();
@@ -214,6 +215,8 @@ class CMainFrame : public CPISMainFrame, public CToolBarSetHost {
   CStdViewAnimation m_viewAnim;
   CFrameProgress m_progress;
   bool m_progressStarted = false;
+  // The configuration that was read is damaged and could not be kept aside: not written over.
+  bool m_keepCommandConfig = false;
   bool m_progressShown = false;
   double m_progressPos = 0.0;
 

@@ -714,6 +714,32 @@ TEST(LoopListOffset, InwardOffsetKeepsTheDistanceFromASliverHole) {
 
 namespace {
 
+// An outline that crosses itself where a line passes a flat arc a hair inside it closes a
+// sliver between the two whose area in chords is next to none, of either sign. Offset beside
+// another outline (the loops of both offset together), such a sliver was taken for a hole and
+// the offset cut across it, into the band: every section end and middle lies the distance from
+// both outlines, outwards outside the first one's area.
+TEST(LoopListOffset, ASliverBetweenAFlatArcAndALineIsNoHole) {
+  using V = BulgeVertexOfOutline;
+  for (double cy : {0.19, 0.21, 0.25})
+    for (int mode : {kOffsetInward, kOffsetOutward}) {
+      SCOPED_TRACE(testing::Message() << "line to (2, " << cy << "), mode " << mode);
+      const double d = mode == kOffsetOutward ? 1.5 : 0.3;
+      Lists l;
+      Pts sliver, square;
+      ASSERT_TRUE(KernelLoopAndChords({{0, 0, -1.0 / 30}, {6, 0, 0}, {2, cy, 0}, {2, 4, 0}, {0, 4, 0}},
+                                      2048, l.in, sliver));
+      ASSERT_TRUE(KernelLoopAndChords({{20, 0, 0}, {24, 0, 0}, {24, 4, 0}, {20, 4, 0}}, 2048, l.in, square));
+      acGeLoopListOffset(&l.in, d, 2, mode, &l.out);
+      ASSERT_GE(l.out.GetCount(), 2);
+      const OffsetPoints m = Measure(l.out, {sliver, square}, sliver, mode);
+      EXPECT_GE(m.lo, d - 1e-3);
+      if (mode == kOffsetOutward) {
+        EXPECT_EQ(m.wrongSide, 0);
+      }
+    }
+}
+
 // The outlines the loop offset's fuzz target once failed on or ran too long on, offset and
 // checked by its oracle (every point of the result keeps a disc of the distance inside the area
 // offset inwards, or outside it outwards), so that they run in every test run, not only where

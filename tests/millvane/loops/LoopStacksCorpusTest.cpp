@@ -429,7 +429,7 @@ Paths ByClipper(ClipperLib::ClipType op, const Paths& a, const Paths& b) {
   return out;
 }
 
-double TotalArea(const Paths& p) {
+double PathsArea(const Paths& p) {
   double a = 0;
   for (const Path& r : p) a += ClipperLib::Area(r);
   return a;
@@ -454,7 +454,7 @@ void ExpectSameAsClipper(ClipperLib::ClipType op, const Paths& a, const Paths& b
   // Crossings are rounded to the grid: each moves a ring's area by at most half a step times
   // the edges it joins (here under 20 units); a wrong piece moves it by far more.
   const double slack = 0.01 * kGrid * kGrid;
-  EXPECT_NEAR(TotalArea(direct), TotalArea(clipper), slack);
+  EXPECT_NEAR(PathsArea(direct), PathsArea(clipper), slack);
   for (const Path& r : direct) {
     if (op == ClipperLib::ctXor) break;
     const double area = ClipperLib::Area(r);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 using namespace apptest;
 using testing::ElementsAre;
@@ -127,6 +128,33 @@ TEST_F(Profile, TheFileMenuListsTheRecentFilesAndOpensThem) {
   Frame()->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE4);
   EXPECT_EQ(BoxTexts().size(), 1u);
   EXPECT_EQ(Doc()->GetPathName(), CString(a.c_str()));
+}
+
+// File names are bytes: one that is not UTF-8 goes into the profile as its own bytes, and a
+// later run opens it from the list.
+TEST_F(Profile, ARecentFileWhoseNameIsNotUtf8KeepsItsBytes) {
+  const char* name = "caf\xE9 \xC0\xAF.tst";  // Latin-1, and an overlong sequence
+  const std::wstring path = WriteDocFile(name, {7});
+  ASSERT_TRUE(std::filesystem::exists(dir / name));
+  StartNew();
+  ASSERT_NE(app->OpenDocumentFile(path.c_str()), nullptr);
+  app->m_pMainWnd->DestroyWindow();
+  app->ExitInstance();
+  std::ifstream in(app->GetProfilePath().ToFileName(), std::ios::binary);
+  const std::string profile((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(profile.find("File1=" + (dir / name).string() + "\n"), std::string::npos) << profile;
+
+  app.reset();
+  app = std::make_unique<CAppTestApp>();
+  app->SetRegistryKey(L"Velmora v9 Applications");
+  app->LoadStdProfileSettings(4);
+  app->AddDocTemplate(new CSingleDocTemplate(100, RUNTIME_CLASS(CAppTestDoc), RUNTIME_CLASS(CAppTestFrame),
+                                             RUNTIME_CLASS(CAppTestView)));
+  StartNew();
+  Frame()->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1);
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_EQ(Doc()->m_values, std::vector<int>{7});
+  EXPECT_EQ(Doc()->GetPathName().ToFileName(), (dir / name).string());
 }
 
 TEST(RecentFileNames, LongPathsAreShortenedInTheMiddle) {

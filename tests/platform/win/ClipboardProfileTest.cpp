@@ -1,6 +1,7 @@
 // Global memory, the clipboard over the backend, and private profile files.
 #include "platform/win/Clipboard.h"
 #include "platform/win/GlobalMem.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Utf8.h"
 #include "support/FakeWindowBackend.h"
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -161,18 +163,44 @@ TEST(Profile, WritesReadBackAndDeleteByKeyAndSection) {
   EXPECT_EQ(Read(L"Injected", L"x", f), L"<none>");
 }
 
-TEST(Profile, AnOversizedFileIsNeitherReadNorOverwritten) {
+namespace {
+std::vector<std::wstring>& ProfileBoxes() {
+  static std::vector<std::wstring> boxes;
+  return boxes;
+}
+int RecordProfileBox(HWND, LPCWSTR text, LPCWSTR, UINT) {
+  ProfileBoxes().push_back(text);
+  return IDOK;
+}
+std::string FileBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+}  // namespace
+
+// No settings file the program writes comes near 1 MB: a larger one is kept aside, the user is
+// told once, and the settings are saved again from nothing.
+TEST(Profile, AnOversizedFileIsKeptAsideOnceSaidAndSavingGoesOn) {
   TempDir dir;
   const std::wstring f = dir.File("big.ini");
-  {
-    std::ofstream out(dir.path / "big.ini", std::ios::binary);
-    out << "[S]\nk=v\n";
-    out << std::string((1 << 20) + 1, ';');
-  }
-  const auto before = fs::file_size(dir.path / "big.ini");
+  const std::string big = "[S]\nk=v\n" + std::string((1 << 20) + 1, ';');
+  std::ofstream(dir.path / "big.ini", std::ios::binary) << big;
+  ProfileBoxes().clear();
+  const MessageBoxHandler previous = velmora::win::SetMessageBoxHandler(&RecordProfileBox);
   EXPECT_EQ(Read(L"S", L"k", f), L"<none>");
-  EXPECT_FALSE(WritePrivateProfileStringW(L"S", L"k", L"w", f.c_str()));
-  EXPECT_EQ(fs::file_size(dir.path / "big.ini"), before);
+  ASSERT_EQ(ProfileBoxes().size(), 1u);
+  EXPECT_NE(ProfileBoxes()[0].find(L"larger than 1 MB"), std::wstring::npos);
+  EXPECT_NE(ProfileBoxes()[0].find(L"big.ini.bad\""), std::wstring::npos);
+  EXPECT_TRUE(FileBytes(dir.path / "big.ini.bad") == big);
+  EXPECT_TRUE(WritePrivateProfileStringW(L"S", L"k", L"w", f.c_str()));
+  EXPECT_EQ(Read(L"S", L"k", f), L"w");
+  // Again in the same run: kept beside the first, without a second word.
+  std::ofstream(dir.path / "big.ini", std::ios::binary) << big;
+  EXPECT_TRUE(WritePrivateProfileStringW(L"S", L"k", L"x", f.c_str()));
+  EXPECT_EQ(Read(L"S", L"k", f), L"x");
+  EXPECT_EQ(ProfileBoxes().size(), 1u);
+  EXPECT_TRUE(FileBytes(dir.path / "big.ini.bad.1") == big);
+  velmora::win::SetMessageBoxHandler(previous);
 }
 
 TEST(Profile, ConfigAndDataHomesFollowXdgThenHome) {

@@ -1,7 +1,11 @@
 // A plug-in module for the host tests. Built three times: the "full" variant exports all eight
 // entry points; the "lean" one (TEST_PLUGIN_LEAN) has no InitialiseDLL and only a view map; the
 // "crash" one (TEST_PLUGIN_CRASH) is the full one taking the process down in its first
-// InitialiseDLL call.
+// InitialiseDLL call. Any variant copied under a name "crash-<place>.vpf" or "hang-<place>.vpf"
+// crashes or never returns at that place: Load and Unload (its constructors and destructors),
+// an export's name, CreateMapObject, Free, InsertToolBarEx, DockToolBar, Handler (the frame's
+// command 200) or WindowHandler (the frame's message 0x40A). A hang first creates the file
+// named by SOCKWELL_TEST_HANG_MARK, when that is set.
 #include "TestLog.h"
 
 #include "platform/afx/Menu.h"
@@ -14,9 +18,14 @@
 
 #include <dlfcn.h>
 
-#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 // The module's file name, so that two copies of one module tell themselves apart.
@@ -29,6 +38,22 @@ std::string Me() {
 void Log(const std::string& what) { TestLogAppend(Me() + ":" + what); }
 const char* Pass(const CPlugInMap* m) { return m->IsPreCall() ? "pre" : "post"; }
 UINT g_registered = RegisterWindowMessageW(L"SockwellTestMessage");
+
+// The misbehaviour the module's file name asks for at this place.
+void Fault(const std::string& place) {
+  const std::string me = Me();
+  auto asks = [&](const char* how) {
+    const std::string head = std::string(how) + "-" + place;
+    return me.rfind(head, 0) == 0 && (me[head.size()] == '.' || me[head.size()] == '-');
+  };
+  if (asks("crash")) std::raise(SIGSEGV);
+  if (!asks("hang")) return;
+  if (const char* mark = std::getenv("SOCKWELL_TEST_HANG_MARK")) {
+    const int fd = ::open(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+  }
+  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
 }  // namespace
 
 // Extends the view: commands 100 and 32809 (the program's "Zoom In" menu item; logged), 101 (suppresses the view's own handler), 103 (an
@@ -85,17 +110,34 @@ class CFramePlugMap : public CPlugInMap {
  public:
   void Register() { AddObject(); }
   const char* GetClass() override { return "CMainFrame"; }
-  CPlugInMap* CreateMapObject() override { return new CFramePlugMap; }
-  void InsertToolBarEx() override { Log("toolbar-insert"); }
-  void DockToolBar() override { Log("toolbar-dock"); }
+  CPlugInMap* CreateMapObject() override {
+    Fault("CreateMapObject");
+    return new CFramePlugMap;
+  }
+  void Free() override {
+    Fault("Free");
+    delete this;
+  }
+  void InsertToolBarEx() override {
+    Fault("InsertToolBarEx");
+    Log("toolbar-insert");
+  }
+  void DockToolBar() override {
+    Fault("DockToolBar");
+    Log("toolbar-dock");
+  }
 
-  void OnCmd200() { Log(std::string("frame200:") + Pass(this)); }
+  void OnCmd200() {
+    Fault("Handler");
+    Log(std::string("frame200:") + Pass(this));
+  }
   void OnZoomInMenu() { Log(std::string("frame32809:") + Pass(this)); }
   void OnCmd201() {
     Log(std::string("frame201:") + Pass(this));
     if (IsPreCall()) static_cast<CWnd*>(GetPlugInFor())->DestroyWindow();
   }
   LRESULT OnUser40A(WPARAM, LPARAM) {
+    Fault("WindowHandler");
     Log(std::string("frame40A:") + Pass(this));
     return 0;
   }
@@ -147,6 +189,7 @@ struct Prototypes {
   CAppPlugMap app;
 #endif
   Prototypes() {
+    Fault("Load");
     view.Register();
     wrongCase.Register();
 #ifndef TEST_PLUGIN_LEAN
@@ -155,6 +198,7 @@ struct Prototypes {
     app.Register();
 #endif
   }
+  ~Prototypes() { Fault("Unload"); }
 } g_prototypes;
 }  // namespace
 
@@ -162,6 +206,7 @@ extern "C" {
 #ifndef TEST_PLUGIN_LEAN
 void InitialiseDLL(CWinApp*, PIInfoBlock* info) {
   Log("init:" + std::to_string(info->nPass));
+  Fault("InitialiseDLL");
 #ifdef TEST_PLUGIN_CRASH
   std::raise(SIGSEGV);
 #endif
@@ -173,12 +218,22 @@ void InitialiseDLL(CWinApp*, PIInfoBlock* info) {
 }
 #endif
 
-void ReleaseDLL() { Log("release"); }
+void ReleaseDLL() {
+  Fault("ReleaseDLL");
+  Log("release");
+}
 
-const AFX_MSGMAP* GetPreMessageMap(LPCWSTR) { return nullptr; }
-const AFX_MSGMAP* GetPostMessageMap(LPCWSTR) { return nullptr; }
+const AFX_MSGMAP* GetPreMessageMap(LPCWSTR) {
+  Fault("GetPreMessageMap");
+  return nullptr;
+}
+const AFX_MSGMAP* GetPostMessageMap(LPCWSTR) {
+  Fault("GetPostMessageMap");
+  return nullptr;
+}
 
 void MergeMenu(CPISMainFrame* frame) {
+  Fault("MergeMenu");
   CMenu bar;
   bar.CreateMenu();
   CMenu file;
@@ -193,6 +248,7 @@ void MergeMenu(CPISMainFrame* frame) {
 }
 
 void MergeAccelerator(CPISMainFrame* frame) {
+  Fault("MergeAccelerator");
   ACCEL mine[3] = {{FVIRTKEY | FCONTROL, 'T', 40001}, {FVIRTKEY, 0x70, 40002}, {0, '.', 40003}};
   HACCEL table = CreateAcceleratorTableW(mine, 3);
   Log(PIMergeAccelerator(frame->m_hAccelTable, table) ? "accel-merged" : "accel-failed");
@@ -203,7 +259,13 @@ void MergeAccelerator(CPISMainFrame* frame) {
 // Ordinal 1 names FileExport.
 extern const char* const ExportOrdinals[] = {"FileExport", nullptr};
 
-void FileImport(CString path, CPtrList*) { Log("import:" + path.ToUtf8()); }
-void FileExport(CString path) { Log("export:" + path.ToUtf8()); }
+void FileImport(CString path, CPtrList*) {
+  Fault("FileImport");
+  Log("import:" + path.ToUtf8());
+}
+void FileExport(CString path) {
+  Fault("FileExport");
+  Log("export:" + path.ToUtf8());
+}
 #endif
 }

@@ -7,6 +7,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace real_input {
 namespace {
@@ -132,6 +133,73 @@ void FocusFollowsPointer() {
     XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
     XSync(d, False);
   }
+}
+
+namespace {
+// Windows may go while they are being asked about: such errors are no reason to stop.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+std::string Title(Display* d, Window w) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, left = 0;
+  unsigned char* data = nullptr;
+  std::string out;
+  const Atom netName = XInternAtom(d, "_NET_WM_NAME", False), utf8 = XInternAtom(d, "UTF8_STRING", False);
+  if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &items, &left, &data) == Success &&
+      data && format == 8)
+    out.assign(reinterpret_cast<const char*>(data), items);
+  if (data) XFree(data);
+  if (out.empty()) {
+    char* name = nullptr;
+    if (XFetchName(d, w, &name) && name) out = name;
+    if (name) XFree(name);
+  }
+  return out;
+}
+}  // namespace
+
+std::vector<TopWindow> TopWindows(const std::string& titlePart) {
+  std::vector<TopWindow> out;
+  Display* d = Connection();
+  if (!d) return out;
+  XSync(d, False);
+  auto* previous = XSetErrorHandler(&IgnoreErrors);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes a{};
+      if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+      const std::string title = Title(d, children[i]);
+      if (title.find(titlePart) == std::string::npos) continue;
+      int x = 0, y = 0;
+      Window child = 0;
+      XTranslateCoordinates(d, children[i], root, 0, 0, &x, &y, &child);
+      out.push_back({children[i], title, x, y, a.width, a.height});
+    }
+    if (children) XFree(children);
+  }
+  XSync(d, False);
+  XSetErrorHandler(previous);
+  return out;
+}
+
+void CloseWindow(unsigned long window) {
+  Display* d = Connection();
+  if (!d) return;
+  XEvent e;
+  std::memset(&e, 0, sizeof e);
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  auto* previous = XSetErrorHandler(&IgnoreErrors);
+  XSendEvent(d, window, False, NoEventMask, &e);
+  XSync(d, False);
+  XSetErrorHandler(previous);
 }
 
 }  // namespace real_input

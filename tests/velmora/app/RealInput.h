@@ -8,6 +8,7 @@
 #include <X11/keysym.h>
 
 #include <string>
+#include <vector>
 
 namespace real_input {
 
@@ -40,5 +41,17 @@ void Mark(unsigned long window);
 // Keys go to the window under the pointer, as on a fresh display (a window that had the keys
 // takes them along when it goes, and a later program's keys would go nowhere).
 void FocusFollowsPointer();
+
+// A window shown at the top of the display (any program's), with its title and where it lies
+// on the screen.
+struct TopWindow {
+  unsigned long id;
+  std::string title;
+  int x, y, width, height;
+};
+// The shown top-level windows whose title holds the text given.
+std::vector<TopWindow> TopWindows(const std::string& titlePart);
+// Asks the window's program to close it, as a window manager's close button does.
+void CloseWindow(unsigned long window);
 
 }  // namespace real_input

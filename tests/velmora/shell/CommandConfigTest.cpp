@@ -96,37 +96,47 @@ TEST_F(ShellTest, ADamagedCommandConfigurationIsReportedOnceAndTheDefaultsAreUse
   Command(ID_VIEW_LAYER_BAR);
   ASSERT_TRUE(frame->GetKxTabWnd()->IsStripHidden());
   Stop();
-  const fs::path cfg = m_dir / "Command.cfg";
+  const fs::path cfg = m_dir / "Command.cfg", bad = m_dir / "Command.cfg.bad";
   const std::string written = Bytes(cfg);
   auto put = [&](const std::string& bytes) {
     fs::remove_all(cfg);
     std::ofstream(cfg, std::ios::binary) << bytes;
   };
+  const std::string flipped = written.substr(0, 9) + char(written[9] ^ 4) + written.substr(10);
+  const std::string large(kMaxCommandConfigBytes + 1, 'x');
   const struct {
     const char* name;
     std::function<void()> make;
     const wchar_t* why;
+    const std::string* kept;  // the bytes kept beside as Command.cfg.bad
   } cases[] = {
-      {"a flipped bit", [&] { put(written.substr(0, 9) + char(written[9] ^ 4) + written.substr(10)); }, L"The file is damaged."},
-      {"empty", [&] { put(""); }, L"The file is empty."},
-      {"a folder", [&] { fs::remove(cfg); fs::create_directory(cfg); }, L"It is a folder, not a file."},
+      {"a flipped bit", [&] { put(flipped); }, L"The file is damaged.", &flipped},
+      {"empty", [&] { put(""); }, L"The file is empty.", nullptr},
+      {"too large", [&] { put(large); }, L"The file is too large.", &large},
+      {"a folder", [&] { fs::remove(cfg); fs::create_directory(cfg); }, L"It is a folder, not a file.", nullptr},
       {"a pipe", [&] { fs::remove_all(cfg); ::mkfifo(cfg.c_str(), 0600); },
-       L"It is not a regular file (a pipe, a device or a socket)."},
+       L"It is not a regular file (a pipe, a device or a socket).", nullptr},
   };
+  const std::string empty;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    fs::remove_all(bad);
     c.make();
+    const bool regular = fs::is_regular_file(cfg);
     backend.boxes.clear();
     Start();
     ASSERT_TRUE(started);
     ASSERT_EQ(backend.boxes.size(), 1u);
     EXPECT_EQ(backend.boxes[0],
               L"The command configuration \"Command.cfg\" is damaged; the default settings are used.\n" +
-                  std::wstring(c.why));
+                  std::wstring(c.why) + (regular ? L"\nThe damaged file is kept as \"Command.cfg.bad\"." : L""));
     EXPECT_EQ(gGetOrdvale()->m_nShowCoord, 1);
     EXPECT_FALSE(frame->GetKxTabWnd()->IsStripHidden());
     Stop();
-    // A sound file takes its place at exit, but a folder stays what it is.
+    // The damaged bytes are kept; a sound file takes the name at exit, but a folder stays
+    // what it is.
+    if (regular) EXPECT_TRUE(Bytes(bad) == (c.kept ? *c.kept : empty));
+    else EXPECT_FALSE(fs::exists(bad));
     if (fs::is_directory(cfg)) continue;
     EXPECT_TRUE(fs::is_regular_file(cfg));
     backend.boxes.clear();
@@ -134,6 +144,16 @@ TEST_F(ShellTest, ADamagedCommandConfigurationIsReportedOnceAndTheDefaultsAreUse
     EXPECT_TRUE(backend.boxes.empty());
     Stop();
   }
+  // Where it cannot be kept aside (every name for it is taken), it is not written over.
+  for (const char* taken : {"", ".1", ".2", ".3", ".4", ".5", ".6", ".7", ".8", ".9"})
+    std::ofstream(m_dir / ("Command.cfg.bad" + std::string(taken))) << "older";
+  put(flipped);
+  backend.boxes.clear();
+  Start();
+  ASSERT_EQ(backend.boxes.size(), 1u);
+  EXPECT_NE(backend.boxes[0].find(L"It could not be kept aside"), std::wstring::npos);
+  Stop();
+  EXPECT_TRUE(Bytes(cfg) == flipped);
   fs::remove_all(cfg);
 }
 

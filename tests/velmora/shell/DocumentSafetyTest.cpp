@@ -226,8 +226,8 @@ TEST_F(DocumentSafetyTest, ASaveOverAReadOnlyFileOrALinkReplacesTheContentOnly) 
   EXPECT_EQ(Count(), 4);
 }
 
-// A save killed mid-write leaves its hidden file; the next save of that drawing removes it, and
-// leaves alone the file of a save still running elsewhere.
+// A save killed mid-write leaves its hidden file; the next save removes it (saves in the same
+// folder are tried in tests/platform/win), and leaves alone a fresh one of an earlier version.
 TEST_F(DocumentSafetyTest, TheNextSaveRemovesWhatAKilledSaveLeft) {
   Start();
   SaveDrawing("mine.vlm", 2);
@@ -245,7 +245,7 @@ TEST_F(DocumentSafetyTest, TheNextSaveRemovesWhatAKilledSaveLeft) {
   }
   // Each interrupted save removed the file of the one before; the last one's stays.
   EXPECT_EQ(FolderNames(m_dir).size(), names.size() + 1);
-  // pid 1 is always running: its file is someone's save in progress.
+  // Earlier versions took no lock: such a file is judged by its age, and a fresh one stays.
   std::ofstream(m_dir / ".mine.vlm.1-0.part") << "in progress";
   AddLineUndoable(3);
   ASSERT_TRUE(doc->FileSave());
