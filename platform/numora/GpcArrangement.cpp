@@ -548,12 +548,15 @@ class Arrangement {
   }
 
   // The half piece after h round its face (or, boundary, round the result), leaving h's end.
+  // Round the result one is met before h's reverse comes round again; should none be, the
+  // reverse is taken, so that a trace still ends.
   int Next(int h, bool boundary) const {
     const int v = Origin(h ^ 1);
-    int k = at_[size_t(h ^ 1)];
+    const int back = at_[size_t(h ^ 1)];
+    int k = back;
     do {
       k = k == start_[size_t(v)] ? start_[size_t(v) + 1] - 1 : k - 1;
-    } while (boundary && !bound_[size_t(out_[size_t(k)])]);
+    } while (boundary && k != back && !bound_[size_t(out_[size_t(k)])]);
     return out_[size_t(k)];
   }
 
