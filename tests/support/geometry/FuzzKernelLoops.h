@@ -75,9 +75,6 @@ inline std::string FaultText(const char* what, double x, double y, double value)
   fprintf(stderr, "geometry fuzz: %s\n", text.c_str());
   abort();
 }
-[[noreturn]] inline void Fault(const char* what, double x, double y, double value) {
-  Fault(FaultText(what, x, y, value));
-}
 
 // The first count outlines of a decoded input as kernel loops, for the offset under test, and as
 // polygons, for the oracle; sag is the most the polygons' chords stray from the arcs, chords
@@ -118,16 +115,6 @@ std::string ResultPointsFault(CGeLoopList& out, Check&& check) {
   }
   geDelGeLoopList(&out, false);
   return fault;
-}
-
-// The same, stopping the run at the first fault.
-template <class Check>
-void CheckResultPoints(CGeLoopList& out, Check&& check) {
-  const std::string fault = ResultPointsFault(out, [&](double x, double y) {
-    check(x, y);
-    return std::string();
-  });
-  if (!fault.empty()) Fault(fault);
 }
 
 }  // namespace fuzzgeo
