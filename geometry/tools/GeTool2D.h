@@ -137,12 +137,16 @@ class CGeTool2D {
   // New line p0-p1 moved by dist to its left; null for points closer than 1e-6.
   CGeLine* GenOffsetLine(const double p0[2], const double p1[2], double dist);
   // Closes the gap after each curve with BridgeCurve, inserting the bridges.
-  void BridgeCurveList(CGeCurveList* curves, double dist, int type);
+  void BridgeCurveList(CGeCurveList* curves, double dist, int type,
+                       const CGeCurveList* source = nullptr);
   // Makes c1's end meet c2's start: a tiny gap is snapped, a crossing trims both; otherwise
   // the corner style decides. Returns a new bridging curve, or null when none is needed. Where
   // c1 and c2 were not offset from one point (the offsets of the curves between them vanished)
-  // a round or cut bridge goes round each of the two points and comes back as a composite.
-  CGeCurve* BridgeCurve(CGeCurve* c1, CGeCurve* c2, double dist, int type);
+  // a round or cut bridge goes round each of the two points and comes back as a composite; where
+  // those two lie more than twice the distance apart, and source (the curves offset, each piece
+  // pointing at its own through its attribute) is given, round points of the curves between.
+  CGeCurve* BridgeCurve(CGeCurve* c1, CGeCurve* c2, double dist, int type,
+                        const CGeCurveList* source = nullptr);
   // Lines and arcs only: 1 when c1 and c2 were extended to meet. *out is set to null.
   int ExtendCurveEnd(CGeCurve* c1, CGeCurve* c2, double dist, CGeCurve** out);
   // Cuts the start (atEnd 0) or end (atEnd 1) of a line or arc at t / pt.

@@ -506,18 +506,19 @@ class NearField {
   double cell_ = 1.0;
 };
 
-// The source loops' sections filed in a grid by a box that holds every point NearestPoint can
-// return for them (a line's end points, an arc's whole circle), so that the question "is some
-// section nearer than d - 0.001 to p" reads only the cells around p. The grid's cells are sized
-// by those boxes, but the arcs are kept in a tree of the boxes of their own points (their
-// sweeps) instead of the cells: filed by whole circles, the long arcs of a region crossing one
-// another put most of its sections in each of a few cells, so that every question read about a
-// thousand of them; filed by their sweeps, the grid came out too fine and a question read about
-// a thousand cells instead.
+// The source loops' sections filed in a tree of the boxes of their own points (a line's ends, an
+// arc's sweep), so that the question "is some section nearer than d - 0.001 to p" reads only the
+// sections whose boxes lie within the reach of p, and the question which sections may cover a
+// chord only those whose boxes meet the chord's grown box. Filed in a grid, the questions read
+// every section of the cells in reach: with the cells sized by the sections' boxes (an arc's
+// whole circle) the long arcs of a region crossing one another put most of its sections in each
+// of a few cells, and a question read about a thousand of them, 40 for every one in reach;
+// sized by the sweeps, the grid came out too fine and a question read about a thousand cells
+// instead. The grid's extent still bounds the near field.
 class SourceGrid {
   // A section with its box and the box of its own points (own: an arc's sweep, a hair wider
   // than rounding moves its points; a line's box); a line with its ends, its vector, that vector
-  // squared and its length, as the distance questions compute them.
+  // squared and its length, as the distance questions compute them; an arc with its ends.
   struct Boxed {
     const CSmartSect* sect;
     double box[4];
@@ -587,6 +588,8 @@ class SourceGrid {
         b.box[3] = std::max(l->start[1], l->end[1]);
       } else {
         const auto* a = static_cast<const CSmartArc*>(s);
+        a->EvPoint(0.0, b.a);
+        a->EvPoint(1.0, b.b);
         const double r = std::fabs(a->radius);
         b.box[0] = a->centre[0] - r;
         b.box[1] = a->centre[1] - r;
@@ -624,26 +627,7 @@ class SourceGrid {
     origin_[0] = lo[0];
     origin_[1] = lo[1];
     cell_ = std::max({(hi[0] - lo[0]) / dim_, (hi[1] - lo[1]) / dim_, 1e-9});
-    cells_.Reset(size_t(dim_) * dim_);
-    for (int pass = 0; pass < 2; ++pass) {
-      for (int i = 0; i < static_cast<int>(sects_.size()); ++i) {
-        const double* b = sects_[i].box;
-        if (!std::isfinite(b[0] + b[1] + b[2] + b[3]) || !sects_[i].line) continue;
-        const int x0 = Coord(b[0], 0), x1 = Coord(b[2], 0), y0 = Coord(b[1], 1), y1 = Coord(b[3], 1);
-        if (size_t(x1 - x0 + 1) * size_t(y1 - y0 + 1) > 64) {
-          if (pass == 0) aside_.push_back(i);
-          continue;
-        }
-        for (int x = x0; x <= x1; ++x)
-          for (int y = y0; y <= y1; ++y) {
-            const size_t c = size_t(x) * dim_ + y;
-            if (pass == 0) cells_.Count(c);
-            else cells_.Place(c, i);
-          }
-      }
-      if (pass == 0) cells_.Finish();
-    }
-    BuildArcTree();
+    BuildTree();
   }
 
   // Same answer as d > MinDistPoint(p) + 0.001 on the source. The box distance bounds a
@@ -690,7 +674,7 @@ class SourceGrid {
     };
     for (int i : aside_)
       if (test(i)) return true;
-    if (cells_.Empty()) return false;
+    if (nodes_.empty()) return false;
     const double r = reach + slack;
     if (!std::isfinite(p[0] + p[1] + r)) {
       for (int i = 0; i < static_cast<int>(sects_.size()); ++i)
@@ -698,33 +682,9 @@ class SourceGrid {
       return false;
     }
     if (r < 0.0) return false;  // no box is nearer than a negative reach
-    // Rings of cells outwards from the one holding p (the nearest sections first, so that a
-    // point that is near is known early); cells beyond the reach hold nothing nearer.
-    const int cx = Coord(p[0], 0), cy = Coord(p[1], 1);
-    const int x0 = Coord(p[0] - r, 0), x1 = Coord(p[0] + r, 0);
-    const int y0 = Coord(p[1] - r, 1), y1 = Coord(p[1] + r, 1);
-    const int rings = std::max({cx - x0, x1 - cx, cy - y0, y1 - cy});
-    auto cell = [&](int x, int y) {
-      if (x < x0 || x > x1 || y < y0 || y > y1) return false;
-      double box[4];
-      CellBox(x, y, box);
-      const double dx = std::max(std::max(box[0] - p[0], 0.0), p[0] - box[2]);
-      const double dy = std::max(std::max(box[1] - p[1], 0.0), p[1] - box[3]);
-      if (dx * dx + dy * dy > r * r) return false;
-      for (const int* i = cells_.begin(size_t(x) * dim_ + y); i != cells_.end(size_t(x) * dim_ + y); ++i)
-        if (test(*i)) return true;
-      return false;
-    };
-    if (cell(cx, cy)) return true;
-    for (int k = 1; k <= rings; ++k) {
-      for (int x = cx - k; x <= cx + k; ++x)
-        if (cell(x, cy - k) || cell(x, cy + k)) return true;
-      for (int y = cy - k + 1; y <= cy + k - 1; ++y)
-        if (cell(cx - k, y) || cell(cx + k, y)) return true;
-    }
-    // The arcs whose sweeps lie within the reach.
+    // The sections whose own boxes lie within the reach.
     const double near[4] = {p[0] - r, p[1] - r, p[0] + r, p[1] + r};
-    return ForArcs(near, [&](const double b[4]) {
+    return ForFiled(near, [&](const double b[4]) {
       const double dx = std::max(std::max(b[0] - p[0], 0.0), p[0] - b[2]);
       const double dy = std::max(std::max(b[1] - p[1], 0.0), p[1] - b[3]);
       return dx * dx + dy * dy <= r * r;
@@ -743,7 +703,7 @@ class SourceGrid {
     const double scale = std::fabs(s->box[0]) + std::fabs(s->box[1]) + std::fabs(s->box[2]) +
                          std::fabs(s->box[3]) + std::fabs(d);
     const double reach = d - 0.001 - 1e-9 * scale - 1e-12;
-    if (!(reach > 0.0) || cells_.Empty() || !std::isfinite(scale)) return 0;
+    if (!(reach > 0.0) || nodes_.empty() || !std::isfinite(scale)) return 0;
     if (Near(d).Holds(s, reach)) {
       covered.assign(1, 1);
       return 1;
@@ -775,7 +735,7 @@ class SourceGrid {
   // degrees); false for anything else.
   bool RingOffsetHeld(const CSmartCurve* ring, double d, const QNC_CornerType& corner) {
     if (!ring || !ring->head || !(d > 0.0) || (corner.kind != 2 && corner.kind != 4) ||
-        corner.angle2 > 15.0 || cells_.Empty())
+        corner.angle2 > 15.0 || nodes_.empty())
       return false;
     const double scale =
         std::fabs(ring->head->box[0]) + std::fabs(ring->head->box[1]) + std::fabs(d);
@@ -835,31 +795,30 @@ class SourceGrid {
     }
     return *near_;
   }
-  // The box a cell stands for; the edge cells reach out without end (they hold the boxes that
-  // lie beyond the grid).
-  void CellBox(int x, int y, double b[4]) const {
-    b[0] = x == 0 ? -INFINITY : origin_[0] + x * cell_;
-    b[1] = y == 0 ? -INFINITY : origin_[1] + y * cell_;
-    b[2] = x == dim_ - 1 ? INFINITY : origin_[0] + (x + 1) * cell_;
-    b[3] = y == dim_ - 1 ? INFINITY : origin_[1] + (y + 1) * cell_;
-  }
-  // Whether a cell may hold a point within r of the chord p0 p1: its middle within r and half
-  // its diagonal (edge cells, which reach out without end, always may).
-  // The chord runs from p0 along e (ee = e.e).
-  bool CellNearChord(int x, int y, const double p0[2], const double e[2], double ee,
-                     double r) const {
-    if (x == 0 || y == 0 || x == dim_ - 1 || y == dim_ - 1) return true;
-    const double m[2] = {origin_[0] + (x + 0.5) * cell_, origin_[1] + (y + 0.5) * cell_};
-    const double reach = r + 0.7072 * cell_;
-    return SegDist2(m, p0, e, ee) <= reach * reach;
-  }
-  // Cell index along one axis, clamped: boxes and questions beyond the grid fall in its edge
-  // cells, which is where every box they could meet is filed.
-  int Coord(double v, int axis) const {
-    const double x = (v - origin_[axis]) / cell_;
-    if (x >= 0.0 && x < double(dim_ - 1)) return static_cast<int>(x);  // its floor
-    const double c = std::floor(x);
-    return static_cast<int>(std::clamp(c, 0.0, double(dim_ - 1)));
+  // The distance from q to the arc of bx, or a little less (where q lies about as far round the
+  // centre as an end, the nearer of the end and the whole circle); -1 where its points or
+  // angles are not numbers.
+  static double ArcDistance(const Boxed& bx, const double q[2]) {
+    const auto* a = static_cast<const CSmartArc*>(bx.sect);
+    const double* s = bx.a;
+    const double* e = bx.b;
+    const double u[2] = {q[0] - a->centre[0], q[1] - a->centre[1]};
+    const double circle = std::fabs(std::hypot(u[0], u[1]) - std::fabs(a->radius));
+    const double ends = std::sqrt(std::min((q[0] - s[0]) * (q[0] - s[0]) + (q[1] - s[1]) * (q[1] - s[1]),
+                                           (q[0] - e[0]) * (q[0] - e[0]) + (q[1] - e[1]) * (q[1] - e[1])));
+    const double sweep = std::fabs(a->Sweep());
+    if (!std::isfinite(circle + ends + sweep)) return -1.0;
+    if (sweep >= 2.0 * std::numbers::pi - 1e-9) return circle;
+    // The arc runs counter-clockwise from first to last about the centre.
+    const double* first = a->Sweep() >= 0.0 ? s : e;
+    const double* last = a->Sweep() >= 0.0 ? e : s;
+    const double f[2] = {first[0] - a->centre[0], first[1] - a->centre[1]};
+    const double l[2] = {last[0] - a->centre[0], last[1] - a->centre[1]};
+    // Sides scaled to the lengths, so that a direction within 1e-9 of an end's counts as both.
+    const double uf = (f[0] * u[1] - f[1] * u[0]) / (std::hypot(f[0], f[1]) * std::hypot(u[0], u[1]));
+    const double ul = (u[0] * l[1] - u[1] * l[0]) / (std::hypot(l[0], l[1]) * std::hypot(u[0], u[1]));
+    const bool outside = sweep <= std::numbers::pi ? (uf < -1e-9 || ul < -1e-9) : (uf < -1e-9 && ul < -1e-9);
+    return outside ? ends : std::min(circle, ends);
   }
 
   // Whether a line a few sections along the chain from o (the section an offset piece was made
@@ -890,31 +849,40 @@ class SourceGrid {
   // ends the search; otherwise the spans of all sections near it must join up.
   bool ChordCovered(const double p0[2], const double p1[2], const double box[4], double r) {
     // Mostly a chord that is not covered has an end or its middle clear of every capsule about
-    // the lines that may cover it: farther from each than r by a margin (1e-10 of the squared
-    // magnitudes) far beyond what rounding moves a distance or a span's ends by. Such a point
-    // lies in no span, so the spans cannot join up, and no capsule holds both ends (it would
-    // hold the point too): one distance per line and point tells it. The lines read are those
-    // the spans below read and those of the cells they leave out. Only when no point stays
-    // clear (or an arc is met) are the spans worked out.
+    // the sections that may cover it: farther from each than r by a margin (1e-10 of the
+    // squared magnitudes) far beyond what rounding moves a distance or a span's ends by. Such a
+    // point lies in no span, so the spans cannot join up, and no capsule holds both ends (it
+    // would hold the point too): one distance per section and point tells it. An arc's spans
+    // come from its chords within r less their sag, which lie no nearer than the arc less the
+    // sag: a point farther than r from the arc is clear of them. The sections read are those
+    // the spans below read. Only when no point stays clear (or an arc's angles are of no use)
+    // are the spans worked out.
     const double mid[2] = {0.5 * (p0[0] + p1[0]), 0.5 * (p0[1] + p1[1])};
     const double scale = r + std::fabs(p0[0]) + std::fabs(p0[1]) + std::fabs(p1[0]) +
                          std::fabs(p1[1]) + 4.0 * mag_;
     const double clear2 = r * r + 1e-10 * scale * scale;
     bool open[3] = {true, true, true};
     int opened = 3;
-    ForChordCandidates(p0, p1, box, r, false, [&](int i) {
+    const double* q[3] = {p0, mid, p1};
+    ForChordCandidates(p0, p1, box, r, true, [&](int i) {
       const Boxed& bx = sects_[size_t(i)];
       const double* b = bx.own;
       if (b[0] > box[2] || b[2] < box[0] || b[1] > box[3] || b[3] < box[1]) return false;
       if (!bx.line) {
-        opened = 0;
-        return true;
+        for (int k = 0; k < 3; ++k) {
+          if (!open[k]) continue;
+          const double dist = ArcDistance(bx, q[k]);
+          if (!(dist >= 0.0 && dist * dist > clear2)) {
+            open[k] = false;
+            --opened;
+          }
+        }
+        return opened == 0;
       }
       // A point beyond clear2 (the distances scaled by ee squared, for lines neither so short
       // nor so long that the scaling could underflow or overflow) is clear.
       const bool scaled = bx.ee > 1e-100 && bx.ee < 1e100;
       const double lim = clear2 * bx.ee * bx.ee;
-      const double* q[3] = {p0, mid, p1};
       for (int k = 0; k < 3; ++k)
         if (open[k] && !(scaled && ScaledSegDist2(q[k], bx.a, bx.e, bx.ee) > lim)) {
           open[k] = false;
@@ -967,8 +935,9 @@ class SourceGrid {
   }
 
   // The sections that may cover part of the chord p0 p1 within r (those set aside, then those
-  // filed in the cells near it; unless prune, in cells too far from the chord too), each once,
-  // until test says stop; whether it did.
+  // whose own boxes meet box, the chord's grown by r; with prune, only boxes that may hold a
+  // point within r of the chord: the middle within r and half the diagonal), each once, until
+  // test says stop; whether it did.
   template <class Test>
   bool ForChordCandidates(const double p0[2], const double p1[2], const double box[4], double r,
                           bool prune, Test&& test) {
@@ -977,73 +946,40 @@ class SourceGrid {
     for (int i : aside_)
       if (once(i)) return true;
     if (!std::isfinite(box[0] + box[1] + box[2] + box[3])) return false;
-    // Rings of cells outwards from those under the chord: the sections nearest the chord are
-    // the likeliest to hold it whole.
-    const int x0 = Coord(std::min(p0[0], p1[0]), 0), x1 = Coord(std::max(p0[0], p1[0]), 0);
-    const int y0 = Coord(std::min(p0[1], p1[1]), 1), y1 = Coord(std::max(p0[1], p1[1]), 1);
-    const int X0 = Coord(box[0], 0), X1 = Coord(box[2], 0);
-    const int Y0 = Coord(box[1], 1), Y1 = Coord(box[3], 1);
     const double e[2] = {p1[0] - p0[0], p1[1] - p0[1]};
     const double ee = e[0] * e[0] + e[1] * e[1];
-    auto cell = [&](int x, int y) {
-      // Cells beyond the reach of the chord hold nothing that covers any of it.
-      if (prune && !CellNearChord(x, y, p0, e, ee, r)) return false;
-      for (const int* i = cells_.begin(size_t(x) * dim_ + y); i != cells_.end(size_t(x) * dim_ + y); ++i)
-        if (once(*i)) return true;
-      return false;
-    };
-    for (int ring = 0;; ++ring) {
-      const int a0 = std::max(X0, x0 - ring), a1 = std::min(X1, x1 + ring);
-      const int b0 = std::max(Y0, y0 - ring), b1 = std::min(Y1, y1 + ring);
-      bool any = false;
-      // Only the cells new to this ring: whole columns at its left and right edges, and
-      // between them the cells at its bottom and top edges.
-      for (int x = a0; x <= a1; ++x) {
-        if (ring == 0 || x == x0 - ring || x == x1 + ring) {
-          for (int y = b0; y <= b1; ++y) {
-            any = true;
-            if (cell(x, y)) return true;
-          }
-          continue;
-        }
-        if (b0 == y0 - ring) {
-          any = true;
-          if (cell(x, b0)) return true;
-        }
-        if (b1 == y1 + ring) {
-          any = true;
-          if (cell(x, b1)) return true;
-        }
-      }
-      if (!any && a0 == X0 && a1 == X1 && b0 == Y0 && b1 == Y1) break;
-    }
-    // The arcs whose sweeps meet the box.
-    return ForArcs(box, [&](const double b[4]) {
-      return !(b[0] > box[2] || b[2] < box[0] || b[1] > box[3] || b[3] < box[1]);
+    return ForFiled(box, [&](const double b[4]) {
+      if (b[0] > box[2] || b[2] < box[0] || b[1] > box[3] || b[3] < box[1]) return false;
+      if (!prune) return true;
+      const double m[2] = {0.5 * (b[0] + b[2]), 0.5 * (b[1] + b[3])};
+      const double w = b[2] - b[0], h = b[3] - b[1];
+      const double reach = r + 0.5001 * std::sqrt(w * w + h * h);
+      return !(SegDist2(m, p0, e, ee) > reach * reach);
     }, once);
   }
 
-  // The tree of the arcs' own boxes (those of finite boxes; the others are set aside): each
-  // node's box holds those of the arcs below it; a leaf lists up to four arcs (arcs_[first,
-  // first + count)), an inner node has count 0 and its children at first and first + 1.
+  // The tree of the sections' own boxes (those of finite boxes; the others are set aside): each
+  // node's box holds those of the sections below it; a leaf lists up to four sections
+  // (filed_[first, first + count)), an inner node has count 0 and its children at first and
+  // first + 1.
   struct Node {
     double box[4];
     int first, count;
   };
-  void BuildArcTree() {
+  void BuildTree() {
     for (int i = 0; i < static_cast<int>(sects_.size()); ++i) {
       const double* b = sects_[size_t(i)].box;
-      if (!sects_[size_t(i)].line && std::isfinite(b[0] + b[1] + b[2] + b[3])) arcs_.push_back(i);
+      if (std::isfinite(b[0] + b[1] + b[2] + b[3])) filed_.push_back(i);
     }
-    if (arcs_.empty()) return;
-    nodes_.reserve(arcs_.size() + 2);
+    if (filed_.empty()) return;
+    nodes_.reserve(filed_.size() + 2);
     nodes_.push_back({});
-    FillArcTree(0, 0, static_cast<int>(arcs_.size()));
+    FillTree(0, 0, static_cast<int>(filed_.size()));
   }
-  void FillArcTree(int node, int lo, int hi) {
+  void FillTree(int node, int lo, int hi) {
     double box[4] = {INFINITY, INFINITY, -INFINITY, -INFINITY};
     for (int k = lo; k < hi; ++k) {
-      const double* b = sects_[size_t(arcs_[size_t(k)])].own;
+      const double* b = sects_[size_t(filed_[size_t(k)])].own;
       box[0] = std::min(box[0], b[0]);
       box[1] = std::min(box[1], b[1]);
       box[2] = std::max(box[2], b[2]);
@@ -1061,21 +997,22 @@ class SourceGrid {
     auto centre = [&](int i) {
       return sects_[size_t(i)].own[axis] + sects_[size_t(i)].own[axis + 2];
     };
-    std::nth_element(arcs_.begin() + lo, arcs_.begin() + mid, arcs_.begin() + hi,
+    std::nth_element(filed_.begin() + lo, filed_.begin() + mid, filed_.begin() + hi,
                      [&](int a, int b) { return centre(a) < centre(b); });
     const int left = static_cast<int>(nodes_.size());
     nodes_[size_t(node)].first = left;
     nodes_[size_t(node)].count = 0;
     nodes_.push_back({});
     nodes_.push_back({});
-    FillArcTree(left, lo, mid);
-    FillArcTree(left + 1, mid, hi);
+    FillTree(left, lo, mid);
+    FillTree(left + 1, mid, hi);
   }
-  // The arcs down the nodes whose boxes meet says may hold one that test takes (a node's box
-  // holds its arcs' own boxes, so that meets says so of every node above an arc it says so of),
-  // until test says stop; whether it did. Every such arc is met, in no particular order.
+  // The sections down the nodes whose boxes meet says may hold one that test takes (a node's box
+  // holds its sections' own boxes, so that meets says so of every node above a section it says
+  // so of), until test says stop; whether it did. Every such section is met, in no particular
+  // order.
   template <class Meets, class Test>
-  bool ForArcs(const double box[4], Meets&& meets, Test&& test) {
+  bool ForFiled(const double box[4], Meets&& meets, Test&& test) {
     if (nodes_.empty() || !std::isfinite(box[0] + box[1] + box[2] + box[3])) return false;
     stack_.clear();
     stack_.push_back(0);
@@ -1085,7 +1022,7 @@ class SourceGrid {
       if (!meets(n.box)) continue;
       if (n.count > 0) {
         for (int k = n.first; k < n.first + n.count; ++k)
-          if (test(arcs_[size_t(k)])) return true;
+          if (test(filed_[size_t(k)])) return true;
         continue;
       }
       stack_.push_back(n.first);
@@ -1110,9 +1047,8 @@ class SourceGrid {
 
   std::vector<Boxed> sects_;
   std::vector<int> aside_;
-  std::vector<int> arcs_, stack_;
+  std::vector<int> filed_, stack_;
   std::vector<Node> nodes_;
-  CCellLists cells_;
   std::vector<uint32_t> seen_;
   uint32_t stamp_ = 0;
   int dim_ = 0;

@@ -2,6 +2,7 @@
 // of the pieces that do not chain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -17,6 +18,8 @@
 #include "geometry/tools/CurveInter.h"
 #include "geometry/tools/GeTool2D.h"
 #include "support/VurodeFixture.h"
+#include "tests/support/FuzzRegressions.h"
+#include "tests/support/geometry/GeLoopOffsetCheck.h"
 #include "tests/support/geometry/GeOffsetTestUtil.h"
 
 namespace ge_offset_edit_test {
@@ -107,6 +110,33 @@ TEST_F(OffsetEditTest, RoundBridgeOfMoreThanHalfATurnIsDropped) {
   EXPECT_EQ(tool.BridgeCurve(a, b, 1, CGeTool2D::kCornerRound), nullptr);
   std::unique_ptr<CGeCurve> line(tool.BridgeCurve(a, b, 1, CGeTool2D::kCornerCut));
   EXPECT_NE(line, nullptr);
+}
+
+// Arcs that curve round the offset side more tightly than the distance vanish from the offset,
+// and the corner between the pieces on either side is bridged round the source points at both
+// ends; past two or so such arcs those points lie more than twice the distance apart, and one
+// arc from one piece's end tangent to it through the next one's start stood off the outline
+// (1.21 at a distance of 1, found by the kernel offset's fuzz target). Runs of 1 to 8 tight arcs
+// up a wall, each corner rounded or cut, stay within the distance of the outline.
+TEST_F(OffsetEditTest, BridgesOverRunsOfVanishedArcsStayWithinTheDistance) {
+  for (int arcs = 1; arcs <= 8; ++arcs)
+    for (int type : {CGeTool2D::kCornerRound, CGeTool2D::kCornerCut}) {
+      SCOPED_TRACE(testing::Message() << arcs << " arcs, corner type " << type);
+      fuzzgeo::Input in;
+      in.distance = 1;
+      in.flags = static_cast<uint8_t>(type);
+      fuzzgeo::Outline o = {{0, 0, 0}, {8, 0, 0}, {13, 12, 0}};
+      for (int k = 0; k < arcs; ++k) o.push_back({12 + 0.25 * k, 12 + 1.1 * k, 0.85});
+      o.push_back({12 + 0.25 * arcs, 12 + 1.1 * arcs, 0.83});
+      for (const fuzzgeo::Vertex& v : o) in.extent = std::max({in.extent, std::fabs(v.x), std::fabs(v.y)});
+      in.outlines.push_back(o);
+      EXPECT_EQ(fuzzgeo::CheckGeLoopOffset(in), "");
+    }
+}
+
+// The outlines the kernel offset's fuzz target once failed on, replayed with its oracle.
+TEST(GeLoopOffset, FuzzRegressions) {
+  ReplayFuzzRegressions("ge_loop_offset", true, fuzzgeo::CheckGeLoopOffset);
 }
 
 TEST_F(OffsetEditTest, BridgeListInsertsBetweenNeighboursOnly) {

@@ -18,6 +18,8 @@
 #include "tests/millvane/loops/ClipperRef.h"
 #include "tests/millvane/loops/NoisyOutlines.h"
 #include "tests/support/millvane/MitreWedges.h"
+#include "tests/support/FuzzRegressions.h"
+#include "tests/support/millvane/LoopOffsetCheck.h"
 
 using namespace looptest;
 
@@ -735,6 +737,16 @@ TEST(LoopListOffset, ASliverBetweenAFlatArcAndALineIsNoHole) {
         EXPECT_EQ(m.wrongSide, 0);
       }
     }
+}
+
+// The outlines the loop offset's fuzz target once failed on or ran too long on, offset and
+// checked by its oracle (every point of the result keeps a disc of the distance inside the area
+// offset inwards, or outside it outwards), so that they run in every test run, not only where
+// the fuzz targets are built. Among them inward offsets by 5,125 of arcs run back and forth a
+// thousandth apart, whose offsets asked what the source covers thousands of times and read
+// about a thousand sections each time where some 15 lay within reach.
+TEST(LoopListOffset, FuzzRegressions) {
+  ReplayFuzzRegressions("loop_offset", true, fuzzgeo::CheckLoopOffset);
 }
 
 }  // namespace
