@@ -24,6 +24,7 @@
 #include "millvane/loops/OffsetStitch.h"
 #include "millvane/loops/SmartLoop.h"
 #include "millvane/loops/SmartLoopOffsetSmall.h"
+#include "millvane/loops/SweepOrder.h"
 #include "platform/vurode/Accessors.h"
 
 // Named, not anonymous: the library is built in unity batches.
@@ -70,7 +71,7 @@ struct Scratch {
   std::vector<Piece> pieces;
   std::vector<Slice> slices;
   std::vector<int> endingAt, startingAt;
-  std::vector<std::pair<double, uint32_t>> order;  // the sections by their boxes' left sides
+  sweep_order::Sorter order;  // the sections by their boxes' left sides
   // The loops made, the first loopCount of loops (kept for their storage between calls).
   std::vector<std::vector<Sec>> loops;
   size_t loopCount = 0;
@@ -510,11 +511,11 @@ bool TouchJoint(const Sec& a, const Sec& b, const double j[2], double tol, doubl
 // The crossings of a closed ring of sections, neighbours' shared joints (within jtol) excepted,
 // each handed to cross(i, j, point) with i < j; false where the search is in doubt (sections
 // turning back on each other, running along each other, touching away from their joint) or cross
-// returns false. order is the sweep's scratch. Neighbours with gapAfter set (null: none) lie apart:
+// returns false. sweep is the sweep's scratch. Neighbours with gapAfter set (null: none) lie apart:
 // every point they share counts.
 template <class F>
 bool Crossings(const std::vector<Sec>& x, double tol, double jtol,
-               std::vector<std::pair<double, uint32_t>>& order, const std::vector<char>* gapAfter,
+               sweep_order::Sorter& sweep, const std::vector<char>* gapAfter,
                const std::vector<std::array<double, 4>>* tans, F&& cross) {
   const size_t n = x.size();
   for (size_t i = 0; i < n; ++i) {
@@ -532,9 +533,10 @@ bool Crossings(const std::vector<Sec>& x, double tol, double jtol,
   }
   // Pairs whose boxes meet, found by a sweep along x over the sections ordered by their
   // boxes' left sides.
+  std::vector<sweep_order::Key>& order = sweep.keys;
   order.resize(n);
   for (size_t i = 0; i < n; ++i) order[i] = {x[i].box[0], uint32_t(i)};
-  std::sort(order.begin(), order.end());
+  sweep.Sort();
   for (size_t oi = 0; oi < n; ++oi) {
     const double reach = x[order[oi].second].box[2] + jtol;
     for (size_t oj = oi + 1; oj < n && order[oj].first <= reach; ++oj) {
