@@ -66,7 +66,8 @@ struct Sorter {
         const size_t end = r + 1 < ends.size() ? ends[r + 1] : mid;
         std::merge(keys.begin() + std::ptrdiff_t(start), keys.begin() + std::ptrdiff_t(mid),
                    keys.begin() + std::ptrdiff_t(mid), keys.begin() + std::ptrdiff_t(end),
-                   merged.begin() + std::ptrdiff_t(start), Before);
+                   merged.begin() + std::ptrdiff_t(start),
+                   [](const Key& a, const Key& b) { return Before(a, b); });
         ends[kept++] = end;
         start = end;
       }
