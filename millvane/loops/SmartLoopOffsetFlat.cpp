@@ -231,6 +231,21 @@ void Tangent(const Sec& a, bool atEnd, double t[2]) {
   t[1] = a.ccw ? u[0] : -u[0];
 }
 
+// A section's way at an end as Tangent gives it, not made unit: a line's run, an arc's radius
+// there turned a right angle. False for an arc of no radius (its tangent is not a number).
+inline bool Way(const Sec& a, bool atEnd, double t[2]) {
+  if (!a.arc) {
+    t[0] = a.e[0] - a.s[0];
+    t[1] = a.e[1] - a.s[1];
+    return true;
+  }
+  const double* p = atEnd ? a.e : a.s;
+  const double u[2] = {p[0] - a.c[0], p[1] - a.c[1]};
+  t[0] = a.ccw ? -u[1] : u[1];
+  t[1] = a.ccw ? u[0] : -u[0];
+  return a.r > 0.0;
+}
+
 double DistTo(const Sec& a, const double p[2]) {
   if (a.arc) {
     if (ArcPseudo(a, p) <= a.pe) return std::fabs(Len(p[0] - a.c[0], p[1] - a.c[1]) - a.r);
@@ -526,6 +541,9 @@ bool Crossings(const std::vector<Sec>& x, double tol, double jtol,
       b[0] = (*tans)[(i + 1) % n][0];
       b[1] = (*tans)[(i + 1) % n][1];
     } else {
+      // Only a joint whose ways part by more than a right angle can turn back: the unit
+      // tangents are asked only there.
+      if (Way(x[i], true, a) && Way(x[(i + 1) % n], false, b) && Dot(a, b) >= 0.0) continue;
       Tangent(x[i], true, a);
       Tangent(x[(i + 1) % n], false, b);
     }
