@@ -750,15 +750,32 @@ void CGeCombCurve::Lean(double tol, double tol2) {
   LeanRuns(tol, tol2, false);
 }
 
+namespace {
+
+// Two or more sub-curves, every one a line or polyline (an outline read from points, mostly).
+bool AllLinear(CGeCurveList& list) {
+  bool all = list.GetCount() > 1;
+  for (POSITION pos = list.GetHeadPosition(); pos && all;) all = IsLinear(list.GetNext(pos));
+  return all;
+}
+
+// Such a list joined where its curves lie (without moving them to a list of their own first)
+// and thinned; null where they do not join.
+CGePolyline* LeanedRun(CGeCurveList& list, double tol, double tol2) {
+  CGePolyline* poly = geCurveListToPolyLine(&list, tol, tol2);
+  if (poly) poly->Lean(tol);
+  return poly;
+}
+
+}  // namespace
+
+CGePolyline* CGeCombCurve::LeanedLinearRun(double tol, double tol2) {
+  return AllLinear(m_CurveList) ? LeanedRun(m_CurveList, tol, tol2) : nullptr;
+}
+
 void CGeCombCurve::LeanRuns(double tol, double tol2, bool keepSingles) {
-  // All lines and polylines (an outline read from points, mostly): one run, joined where the
-  // curves lie, without moving them to a list of their own first.
-  bool allLinear = m_CurveList.GetCount() > 1;
-  for (POSITION pos = m_CurveList.GetHeadPosition(); pos && allLinear;)
-    allLinear = IsLinear(m_CurveList.GetNext(pos));
-  if (allLinear) {
-    if (CGePolyline* poly = geCurveListToPolyLine(&m_CurveList, tol, tol2)) {
-      poly->Lean(tol);
+  if (AllLinear(m_CurveList)) {
+    if (CGePolyline* poly = LeanedRun(m_CurveList, tol, tol2)) {
       geDelCurveList(&m_CurveList);
       m_CurveList.AddTail(poly);
     }

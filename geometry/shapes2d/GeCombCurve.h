@@ -79,6 +79,10 @@ class CGeCombCurve : public CGeCurve {
   void MergeSubCurve();
   // Runs of lines and polylines joined into simplified polylines.
   void Lean(double tol, double tol2);
+  // An outline of lines and polylines alone (two or more): the one polyline Lean joins and
+  // thins them into, made beside them (they stay as they are, the caller owns it); null where
+  // there are others or Lean would leave them as they are.
+  CGePolyline* LeanedLinearRun(double tol, double tol2);
   // Runs rebuilt from their points and nodes: lines and polylines into one line or polyline,
   // Beziers into one Bezier.
   void Refine();

@@ -49,54 +49,61 @@ bool LeanChanges(CGeLoop* loop) {
   return false;
 }
 
-// Lines, arcs, circles and polylines of a kernel loop as a chain; null when nothing converts.
-CSmartCurve* SectionsOf(CGeLoop* loop) {
-  if (!loop || loop->m_CurveList.IsEmpty()) return nullptr;
-  auto* c = new CSmartCurve;
-  for (POSITION pos = loop->m_CurveList.GetHeadPosition(); pos;) {
-    CGeCurve* g = loop->m_CurveList.GetNext(pos);
-    if (!g) continue;
-    switch (g->GetType()) {
-      case 1: {
-        double s[2], e[2];
-        g->GetStartPoint(s);
-        g->GetEndPoint(e);
-        c->AppendSect(new CSmartLine(s, e));
-        break;
-      }
-      case 2: {
-        // The end angle is the start's plus the sweep, as the arc gives it: one angle taken.
-        auto* a = static_cast<CGeArc*>(g);
-        const double start = a->GetStartAngle();
-        c->AppendSect(new CSmartArc(a->m_ptCenter, a->m_dRadius, start, start + a->m_dSweep));
-        break;
-      }
-      case 4: {
-        // A clockwise circle stays clockwise, so holes keep their sign.
-        auto* k = static_cast<CGeCircle*>(g);
-        const bool ccw = k->m_nDir == 1;
-        c->AppendSect(new CSmartArc(k->m_ptCenter, k->m_dRadius, ccw ? 0.0 : 2 * std::numbers::pi, ccw ? 2 * std::numbers::pi : 0.0));
-        break;
-      }
-      case 32: {
-        auto* p = static_cast<CGePolyline*>(g);
-        for (int i = 0; i + 1 < p->GetCount(); ++i) {
-          double a[2], b[2];
-          p->GetPoint(i, a);
-          p->GetPoint(i + 1, b);
-          c->AppendSect(new CSmartLine(a, b));
-        }
-        break;
-      }
-      default:
-        break;
+// A line, arc, circle or polyline of a kernel loop appended to a chain as its sections.
+void AppendSections(CSmartCurve* c, CGeCurve* g) {
+  switch (g->GetType()) {
+    case 1: {
+      double s[2], e[2];
+      g->GetStartPoint(s);
+      g->GetEndPoint(e);
+      c->AppendSect(new CSmartLine(s, e));
+      break;
     }
+    case 2: {
+      // The end angle is the start's plus the sweep, as the arc gives it: one angle taken.
+      auto* a = static_cast<CGeArc*>(g);
+      const double start = a->GetStartAngle();
+      c->AppendSect(new CSmartArc(a->m_ptCenter, a->m_dRadius, start, start + a->m_dSweep));
+      break;
+    }
+    case 4: {
+      // A clockwise circle stays clockwise, so holes keep their sign.
+      auto* k = static_cast<CGeCircle*>(g);
+      const bool ccw = k->m_nDir == 1;
+      c->AppendSect(new CSmartArc(k->m_ptCenter, k->m_dRadius, ccw ? 0.0 : 2 * std::numbers::pi, ccw ? 2 * std::numbers::pi : 0.0));
+      break;
+    }
+    case 32: {
+      auto* p = static_cast<CGePolyline*>(g);
+      for (int i = 0; i + 1 < p->GetCount(); ++i) {
+        double a[2], b[2];
+        p->GetPoint(i, a);
+        p->GetPoint(i + 1, b);
+        c->AppendSect(new CSmartLine(a, b));
+      }
+      break;
+    }
+    default:
+      break;
   }
+}
+
+// A chain of the sections the curves make; null when nothing converts.
+CSmartCurve* ChainOfSections(CSmartCurve* c) {
   if (!c->head) {
     delete c;
     return nullptr;
   }
   return c;
+}
+
+// Lines, arcs, circles and polylines of a kernel loop as a chain; null when nothing converts.
+CSmartCurve* SectionsOf(CGeLoop* loop) {
+  if (!loop || loop->m_CurveList.IsEmpty()) return nullptr;
+  auto* c = new CSmartCurve;
+  for (POSITION pos = loop->m_CurveList.GetHeadPosition(); pos;)
+    if (CGeCurve* g = loop->m_CurveList.GetNext(pos)) AppendSections(c, g);
+  return ChainOfSections(c);
 }
 
 // The float key of a line's ends: Lean rounds every vertex it keeps to single precision, so a
@@ -286,6 +293,9 @@ bool ThinningFolds(const CLineKeys& own, const CSmartCurve& leaned, double tol) 
   return false;
 }
 
+// The step Lean discretises the curves of a run with (an angle, 170 degrees).
+constexpr double kLeanAngle = 2.9670597283898;
+
 // The loop as a chain, thinned first when lean is set (Lean within twice the curve tolerance;
 // the loop is changed in place) unless the thinning would fold it onto itself (ThinningFolds):
 // the loop is then left as it was.
@@ -293,10 +303,23 @@ CSmartCurve* ChainOf(CGeLoop* loop, bool lean) {
   if (!loop || loop->m_CurveList.IsEmpty()) return nullptr;
   if (lean && LeanChanges(loop)) {
     const double tol = 2.0 * gGetCurveDicTol();
-    std::unique_ptr<CGeLoop> before(loop->Copy());
+    // An outline of lines alone (read from points) is joined into one polyline and thinned
+    // beside the loop: a thinning that folds it is dropped and the loop kept as it was,
+    // without a copy of it.
     bool converts = false;
+    if (std::unique_ptr<CGePolyline> run{loop->LeanedLinearRun(tol, kLeanAngle)}) {
+      const CLineKeys own(loop, converts);
+      auto* c = new CSmartCurve;
+      AppendSections(c, run.get());
+      std::unique_ptr<CSmartCurve> now(ChainOfSections(c));
+      if (converts && now && ThinningFolds(own, *now, tol)) return SectionsOf(loop);
+      geDelCurveList(&loop->m_CurveList);
+      loop->m_CurveList.AddTail(run.release());
+      return now.release();
+    }
+    std::unique_ptr<CGeLoop> before(loop->Copy());
     const CLineKeys own(before.get(), converts);
-    loop->Lean(tol, 2.9670597283898);
+    loop->Lean(tol, kLeanAngle);
     std::unique_ptr<CSmartCurve> now(SectionsOf(loop));
     if (converts && now && ThinningFolds(own, *now, tol)) {
       geDelCurveList(&loop->m_CurveList);

@@ -24,6 +24,7 @@
 #include "millvane/loops/OffsetStitch.h"
 #include "millvane/loops/SmartLoop.h"
 #include "millvane/loops/SmartLoopOffsetSmall.h"
+#include "millvane/loops/SweepOrder.h"
 #include "platform/vurode/Accessors.h"
 
 // Named, not anonymous: the library is built in unity batches.
@@ -70,7 +71,7 @@ struct Scratch {
   std::vector<Piece> pieces;
   std::vector<Slice> slices;
   std::vector<int> endingAt, startingAt;
-  std::vector<std::pair<double, uint32_t>> order;  // the sections by their boxes' left sides
+  sweep_order::Sorter order;  // the sections by their boxes' left sides
   // The loops made, the first loopCount of loops (kept for their storage between calls).
   std::vector<std::vector<Sec>> loops;
   size_t loopCount = 0;
@@ -228,6 +229,21 @@ void Tangent(const Sec& a, bool atEnd, double t[2]) {
   const double u[2] = {(p[0] - a.c[0]) / a.r, (p[1] - a.c[1]) / a.r};
   t[0] = a.ccw ? -u[1] : u[1];
   t[1] = a.ccw ? u[0] : -u[0];
+}
+
+// A section's way at an end as Tangent gives it, not made unit: a line's run, an arc's radius
+// there turned a right angle. False for an arc of no radius (its tangent is not a number).
+inline bool Way(const Sec& a, bool atEnd, double t[2]) {
+  if (!a.arc) {
+    t[0] = a.e[0] - a.s[0];
+    t[1] = a.e[1] - a.s[1];
+    return true;
+  }
+  const double* p = atEnd ? a.e : a.s;
+  const double u[2] = {p[0] - a.c[0], p[1] - a.c[1]};
+  t[0] = a.ccw ? -u[1] : u[1];
+  t[1] = a.ccw ? u[0] : -u[0];
+  return a.r > 0.0;
 }
 
 double DistTo(const Sec& a, const double p[2]) {
@@ -510,11 +526,11 @@ bool TouchJoint(const Sec& a, const Sec& b, const double j[2], double tol, doubl
 // The crossings of a closed ring of sections, neighbours' shared joints (within jtol) excepted,
 // each handed to cross(i, j, point) with i < j; false where the search is in doubt (sections
 // turning back on each other, running along each other, touching away from their joint) or cross
-// returns false. order is the sweep's scratch. Neighbours with gapAfter set (null: none) lie apart:
+// returns false. sweep is the sweep's scratch. Neighbours with gapAfter set (null: none) lie apart:
 // every point they share counts.
 template <class F>
 bool Crossings(const std::vector<Sec>& x, double tol, double jtol,
-               std::vector<std::pair<double, uint32_t>>& order, const std::vector<char>* gapAfter,
+               sweep_order::Sorter& sweep, const std::vector<char>* gapAfter,
                const std::vector<std::array<double, 4>>* tans, F&& cross) {
   const size_t n = x.size();
   for (size_t i = 0; i < n; ++i) {
@@ -525,6 +541,9 @@ bool Crossings(const std::vector<Sec>& x, double tol, double jtol,
       b[0] = (*tans)[(i + 1) % n][0];
       b[1] = (*tans)[(i + 1) % n][1];
     } else {
+      // Only a joint whose ways part by more than a right angle can turn back: the unit
+      // tangents are asked only there.
+      if (Way(x[i], true, a) && Way(x[(i + 1) % n], false, b) && Dot(a, b) >= 0.0) continue;
       Tangent(x[i], true, a);
       Tangent(x[(i + 1) % n], false, b);
     }
@@ -532,9 +551,10 @@ bool Crossings(const std::vector<Sec>& x, double tol, double jtol,
   }
   // Pairs whose boxes meet, found by a sweep along x over the sections ordered by their
   // boxes' left sides.
+  std::vector<sweep_order::Key>& order = sweep.keys;
   order.resize(n);
   for (size_t i = 0; i < n; ++i) order[i] = {x[i].box[0], uint32_t(i)};
-  std::sort(order.begin(), order.end());
+  sweep.Sort();
   for (size_t oi = 0; oi < n; ++oi) {
     const double reach = x[order[oi].second].box[2] + jtol;
     for (size_t oj = oi + 1; oj < n && order[oj].first <= reach; ++oj) {
