@@ -1339,7 +1339,7 @@ static bool EmitLoops(Scratch& w, bool outward, CGeLoopList* out) {
 }
 
 bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
-  if (!loop || cornerKind != 2 || !(d >= 1e-6) || !std::isfinite(d) ||
+  if (!loop || cornerKind != kCornerKindRound || !(d >= 1e-6) || !std::isfinite(d) ||
       (mode != kOffsetInward && mode != kOffsetOutward))
     return false;
   Scratch& w = Local();

@@ -93,7 +93,7 @@ TEST_F(OffsetEditTest, BridgeStylesCloseAnOpenCorner) {
   std::unique_ptr<CGeCurve> cut(tool.BridgeCurve(a, b, 1, CGeTool2D::kCornerCut));
   ASSERT_NE(cut, nullptr);
   EXPECT_LT(Dist(Start(cut.get()), {5, 1}) + Dist(End(cut.get()), {6, 0}), 1e-12);
-  EXPECT_EQ(tool.BridgeCurve(a, b, 1, 7), nullptr);
+  EXPECT_EQ(tool.BridgeCurve(a, b, 1, 7), nullptr);  // no such corner type
   EXPECT_EQ(tool.BridgeCurve(a, b, 1, CGeTool2D::kCornerExtend), nullptr);  // extended in place
   EXPECT_LT(Dist(End(a), {6, 1}), 1e-12);
   EXPECT_LT(Dist(Start(b), {6, 1}), 1e-12);

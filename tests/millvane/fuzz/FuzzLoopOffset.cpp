@@ -112,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // which the area of an odd number of regions does not describe.
   fuzzgeo::KernelOutlines src(in, 1);
   CGeLoopList out;
-  acGeLoopListOffset(&src.loops, in.distance, 2, outward ? kOffsetOutward : kOffsetInward, &out);
+  acGeLoopListOffset(&src.loops, in.distance, kCornerKindRound,
+                     outward ? kOffsetOutward : kOffsetInward, &out);
   std::vector<BandedWinding> windings;
   for (size_t i = 0; i < src.polys.size(); ++i) windings.emplace_back(src.polys[i], src.chords[i]);
   auto inside = [&](double x, double y) {

@@ -49,9 +49,9 @@ TEST(LoopStacksCorpus, ReadsCleanly) {
 class OffsetBothStacks : public VurodeTest,
                          public ::testing::WithParamInterface<OffsetCase> {};
 
-// Rounded corners in both: the kernel's corner type 1, the smart loops' kind 2; both are also
-// held to the corpus's figures of its rounded cases. The smart loops
-// offset the region a loop bounds (whichever way it runs), so a distance to the left of a
+// Rounded corners in both (the kernel's corner type kCornerRound, the smart loops' corner kind
+// kCornerKindRound); both are also held to the corpus's figures of its rounded cases. The smart
+// loops offset the region a loop bounds (whichever way it runs), so a distance to the left of a
 // counter-clockwise loop is an inward offset there.
 TEST_P(OffsetBothStacks, SameLoopsAndArea) {
   const OffsetCase& c = GetParam();
@@ -62,7 +62,7 @@ TEST_P(OffsetBothStacks, SameLoopsAndArea) {
       const corpus::LoopSpec spec = c.source[0].Transformed(shift, flip, false);
       auto loop = spec.Make();
       CGeLoopList kernel;
-      CGeTool2D().LoopOffset(loop.get(), c.dist, 1, &kernel);
+      CGeTool2D().LoopOffset(loop.get(), c.dist, CGeTool2D::kCornerRound, &kernel);
       const corpus::Figures k = corpus::Measure(kernel);
       geDelGeLoopList(&kernel, false);
 
@@ -70,7 +70,8 @@ TEST_P(OffsetBothStacks, SameLoopsAndArea) {
       const bool inward = (c.dist > 0) == ccw;
       CGeLoopList in, smart;
       in.AddTail(spec.Make().release());
-      acGeLoopListOffset(&in, std::fabs(c.dist), 2, inward ? kOffsetInward : kOffsetOutward, &smart);
+      acGeLoopListOffset(&in, std::fabs(c.dist), kCornerKindRound,
+                         inward ? kOffsetInward : kOffsetOutward, &smart);
       const corpus::Figures s = corpus::Measure(smart);
       geDelGeLoopList(&in, false);
       geDelGeLoopList(&smart, false);
