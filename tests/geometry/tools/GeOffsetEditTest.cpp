@@ -16,6 +16,7 @@
 #include "geometry/shapes2d/ShapeListUtil.h"
 #include "geometry/tools/CurveInter.h"
 #include "geometry/tools/GeTool2D.h"
+#include "platform/numora/PlaneMath.h"
 #include "support/VurodeFixture.h"
 #include "tests/support/geometry/GeOffsetTestUtil.h"
 
@@ -49,7 +50,7 @@ P End(CGeCurve* c) {
   c->GetEndPoint(p.data());
   return p;
 }
-double Dist(const P& a, const P& b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+double Dist(const P& a, const P& b) { return planemath::Dist(a.data(), b.data()); }
 
 std::unique_ptr<CGeArc> Arc(P c, double r, double a0, double a1) {
   auto arc = std::make_unique<CGeArc>();

@@ -25,6 +25,7 @@
 #include "millvane/loops/SmartCurveLib.h"
 #include "millvane/loops/SmartLoop.h"
 #include "platform/numora/GpcSimple.h"
+#include "platform/numora/PlaneMath.h"
 #include "support/VurodeFixture.h"
 #include "tests/millvane/LoopTestUtil.h"
 #include "tests/support/geometry/LoopCorpus.h"
@@ -226,7 +227,7 @@ const std::vector<ChainCase>& ChainCases() {
   return cases;
 }
 
-double Gap(const corpus::P& a, const corpus::P& b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+double Gap(const corpus::P& a, const corpus::P& b) { return planemath::Dist(a.data(), b.data()); }
 
 // Whether the segments, each taken the way it runs, close up: at every segment's end as many
 // segments start (within d) as end there. All of them then lie on closed loops, whichever way
