@@ -718,7 +718,6 @@ namespace {
 // the offset cut across it, into the band: every section end and middle lies the distance from
 // both outlines, outwards outside the first one's area.
 TEST(LoopListOffset, ASliverBetweenAFlatArcAndALineIsNoHole) {
-  using V = BulgeVertexOfOutline;
   for (double cy : {0.19, 0.21, 0.25})
     for (int mode : {kOffsetInward, kOffsetOutward}) {
       SCOPED_TRACE(testing::Message() << "line to (2, " << cy << "), mode " << mode);
