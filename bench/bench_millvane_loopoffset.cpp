@@ -91,7 +91,7 @@ CGeLoop* GeLoopOf(const std::vector<std::array<double, 2>>& p) {
 void OffsetOnce(const std::vector<std::array<double, 2>>& p, double d = kDistance) {
   CGeLoopList in, out;
   in.AddTail(GeLoopOf(p));
-  acGeLoopListOffset(&in, d, 2, kOffsetInward, &out);
+  acGeLoopListOffset(&in, d, kCornerKindRound, kOffsetInward, &out);
   benchmark::DoNotOptimize(out.GetCount());
   geDelGeLoopList(&in, false);
   geDelGeLoopList(&out, false);
@@ -219,7 +219,7 @@ double OffsetArea(const std::vector<std::array<double, 2>>& p, double d,
                   std::vector<std::array<double, 2>>& taken, LoopOffsetRoute& route) {
   CGeLoopList in, out;
   in.AddTail(GeLoopOf(p));
-  acGeLoopListOffset(&in, d, 2, kOffsetInward, &out, &route);
+  acGeLoopListOffset(&in, d, kCornerKindRound, kOffsetInward, &out, &route);
   const double area = LoopListArea(out);
   taken.clear();
   CGeLoop* src = in.GetHead();
@@ -309,7 +309,8 @@ CGeLoop* BulgeLoop(const std::vector<BulgeVertex>& v) { return bulgeloop::Kernel
 // Our offset of a loop list (d > 0 outwards, mode 2; d < 0 inwards, mode 0) into out; taken,
 // when given, gets the route that made it.
 void OffsetBulgeList(CGeLoopList& in, double d, CGeLoopList& out, LoopOffsetRoute* taken = nullptr) {
-  acGeLoopListOffset(&in, std::fabs(d), 2, d > 0 ? kOffsetOutward : kOffsetInward, &out, taken);
+  acGeLoopListOffset(&in, std::fabs(d), kCornerKindRound, d > 0 ? kOffsetOutward : kOffsetInward,
+                     &out, taken);
 }
 
 // Everything the kernel loops of a list hold (types, ends, and an arc's centre, radius, start
@@ -426,7 +427,7 @@ double OffsetSeconds(OffsetEntry entry, const std::vector<std::array<double, 2>>
   in.AddTail(GeLoopOf(p));
   timespec t0{}, t1{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
-  entry(&in, 1.0, 2, mode, &out);
+  entry(&in, 1.0, kCornerKindRound, mode, &out);
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
   benchmark::DoNotOptimize(out.GetCount());
   geDelGeLoopList(&in, false);
@@ -544,7 +545,7 @@ void BM_GeLoopListOffsetSquares(benchmark::State& st) {
     }
     st.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
-    acGeLoopListOffset(&in, 1.0, 2, mode, &out);
+    acGeLoopListOffset(&in, 1.0, kCornerKindRound, mode, &out);
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     benchmark::DoNotOptimize(out.GetCount());
     st.PauseTiming();
@@ -603,7 +604,7 @@ void BM_GeLoopListOffsetArcRunTwice(benchmark::State& st) {
   for (auto _ : st) {
     CGeLoopList in, out;
     in.AddTail(fuzzgeo::KernelLoop(o));
-    acGeLoopListOffset(&in, 1e6, 2, kOffsetInward, &out);
+    acGeLoopListOffset(&in, 1e6, kCornerKindRound, kOffsetInward, &out);
     benchmark::DoNotOptimize(out.GetCount());
     geDelGeLoopList(&in, false);
     geDelGeLoopList(&out, false);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "geometry/shapes2d/GeCombCurve.h"
-#include "geometry/shapes2d/PlaneMath.h"
+#include "platform/numora/PlaneMath.h"
 #include "geometry/shapes2d/SnapAt.h"
 #include "geometry/tools/CurveFit.h"
 #include "geometry/tools/ConvertEditor.h"

@@ -11,9 +11,9 @@
 #include "geometry/shapes2d/GeLine.h"
 #include "geometry/shapes2d/GePolyline.h"
 #include "geometry/shapes2d/PickRay.h"
-#include "geometry/shapes2d/PlaneMath.h"
 #include "geometry/shapes2d/ShapeListUtil.h"
 #include "geometry/tools/ConvertEditor.h"
+#include "platform/numora/PlaneMath.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "geometry/shapes2d/GeArc.h"
 #include "geometry/shapes2d/GeLine.h"
 #include "geometry/shapes2d/GePolyline.h"
-#include "geometry/shapes2d/PlaneMath.h"
 #include "geometry/shapes2d/ShapeListUtil.h"
 #include "geometry/tools/BezierToArc.h"
+#include "platform/numora/PlaneMath.h"
 
 IMPLEMENT_SERIAL(CGeLoop, CGeCombCurve, GE_SCHEMA_2D)
 
@@ -23,7 +23,7 @@ constexpr double kArcLimit = 3.141492653589793;     // pi - 0.0001
 
 using planemath::Dist;
 
-double ExactCross(const double a[2], const double b[2]) { return a[0] * b[1] - a[1] * b[0]; }
+using planemath::Cross;
 
 // The curve's share of a loop's signed area: half the integral of x dy - y dx along it, so that
 // the shares of a closed chain add up to the area it encloses. Lines, arcs and polylines give
@@ -35,13 +35,13 @@ double ExactAreaShare(CGeCurve* c, double tol) {
     case GE_TYPE_LINE:
       c->GetStartPoint(s);
       c->GetEndPoint(e);
-      return 0.5 * ExactCross(s, e);
+      return 0.5 * Cross(s, e);
     case GE_TYPE_ARC: {
       auto* arc = static_cast<CGeArc*>(c);
       c->GetStartPoint(s);
       c->GetEndPoint(e);
       const double d[2] = {e[0] - s[0], e[1] - s[1]};
-      return 0.5 * (ExactCross(arc->m_ptCenter, d) + arc->m_dRadius * arc->m_dRadius * arc->m_dSweep);
+      return 0.5 * (Cross(arc->m_ptCenter, d) + arc->m_dRadius * arc->m_dRadius * arc->m_dSweep);
     }
     case GE_TYPE_CIRCLE:
     case GE_TYPE_ELLIPSE:
@@ -61,8 +61,7 @@ double ExactAreaShare(CGeCurve* c, double tol) {
       break;
   }
   double sum = 0.0;
-  for (int i = 0; i + 1 < c->SWCount(); ++i)
-    sum += ExactCross(c->SWPoints()[i], c->SWPoints()[i + 1]);
+  for (int i = 0; i + 1 < c->SWCount(); ++i) sum += Cross(c->SWPoints()[i], c->SWPoints()[i + 1]);
   return 0.5 * sum;
 }
 
@@ -569,5 +568,5 @@ double geLoopExactArea(CGeLoop* loop, double tol) {
   double end[2], start[2];
   last->GetEndPoint(end);
   first->GetStartPoint(start);
-  return sum + 0.5 * ExactCross(end, start);
+  return sum + 0.5 * Cross(end, start);
 }

@@ -6,13 +6,15 @@
 #include "geometry/shapes2d/PickRay.h"
 #include "geometry/shapes2d/SnapAt.h"
 #include "geometry/shapes3d/PointMap3d.h"
+#include "platform/numora/PlaneMath.h"
 
 namespace {
 
 // Curves stored before this document version carry no shape part.
 constexpr int kFirstVersionWithShapePart = 5;
 
-double Dist2D(const double a[3], const double b[3]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+// Distances in plan: Dist reads x and y of points in space.
+using planemath::Dist;
 
 // Point at parameter t of segment seg (from 1) of a point chain.
 void ChainPoint(const double (*pts)[3], int n, int seg, double t, double out[3]) {
@@ -25,8 +27,8 @@ void ChainPoint(const double (*pts)[3], int n, int seg, double t, double out[3])
 // one is nearer.
 void NearerChainEnd(const double (*pts)[3], int n, const double p[3], bool xyOnly, double out[3],
                     double& t, unsigned& seg) {
-  const double d0 = xyOnly ? Dist2D(p, pts[0]) : P3D_Dist(p, pts[0]);
-  const double d1 = xyOnly ? Dist2D(p, pts[n - 1]) : P3D_Dist(p, pts[n - 1]);
+  const double d0 = xyOnly ? Dist(p, pts[0]) : P3D_Dist(p, pts[0]);
+  const double d1 = xyOnly ? Dist(p, pts[n - 1]) : P3D_Dist(p, pts[n - 1]);
   const int i = d1 > d0 ? 0 : n - 1;
   for (int k = 0; k < 3; ++k) out[k] = pts[i][k];
   t = i == 0 ? 0.0 : 1.0;
@@ -242,7 +244,7 @@ int CGeCurve3d::GetNearestPoint2D(const double p[3], double out[3], double& t, u
   } else {
     NearerChainEnd(pts, n, p, true, out, t, seg);
   }
-  dist = Dist2D(p, out);
+  dist = Dist(p, out);
   return 1;
 }
 

@@ -650,7 +650,7 @@ class COffsetCall {
 // decline what it cannot settle without doubt (false, nothing written); the table below says
 // which takes what, and why.
 bool FlatTakes(COffsetCall& c) {
-  return c.in->GetCount() == 1 && c.cornerKind == 2 && c.Offsets();
+  return c.in->GetCount() == 1 && c.cornerKind == kCornerKindRound && c.Offsets();
 }
 bool FlatRuns(COffsetCall& c) {
   return acFlatLoopOffset(c.in->GetHead(), c.distance, c.cornerKind, c.mode, c.out);
@@ -746,10 +746,10 @@ struct OffsetRoute {
 // The routes of the loop offset, in the order tried: the first that takes the input and does
 // not decline it makes the result. Every route keeps the general route's results (its areas
 // and its distances from the outline); the faster ones take only what they settle beyond doubt.
-// - flat: one kernel loop, rounded corners (kind 2), inward or outward by at least 1e-6. Read
-//   straight from the kernel loop into plain records and written straight back, no chain
-//   objects between: engraved text offsets thousands of outlines of a few dozen lines and arcs,
-//   where those objects cost as much as the offset. It declines loops the thinning would change
+// - flat: one kernel loop, rounded corners (kCornerKindRound), inward or outward by at least
+//   1e-6. Read straight from the kernel loop into plain records and written straight back, no
+//   chain objects between: engraved text offsets thousands of outlines of a few dozen lines and
+//   arcs, where those objects cost as much as the offset. It declines loops the thinning would change
 //   (two lines in a row, arcs on one circle in a row), more than 128 sections, outlines that
 //   cross or touch themselves, and any joint or crossing of the offset not clear-cut.
 // - small: one chain (the loop thinned and healed) of at most 128 sections, inward or outward

@@ -12,6 +12,8 @@ class CGeRegion;
 void acRefineGeLoopList(CGeLoopList* in, CGeLoopList* out);
 // Offsets the loops as nested contours (mode 0 inward with islands grown, 2 outward with
 // islands shrunk, others copy) and appends each result's islands, then its outer loop, to out.
+// cornerKind is a QNC_CornerType kind (kCornerKind*, not the kernel's corner types); the
+// corner record is {cornerKind, 165.0, 15.0}.
 void acGeLoopListOffset(CGeLoopList* in, double distance, int cornerKind, int mode,
                         CGeLoopList* out);
 

@@ -15,6 +15,7 @@
 #include "millvane/loops/SmartCurve.h"
 #include "millvane/loops/SmartLoop.h"
 #include "platform/numora/Gpc.h"
+#include "platform/numora/PlaneMath.h"
 #include "platform/numora/Point2d.h"
 
 namespace {
@@ -29,7 +30,7 @@ struct RegionCut {
   uint64_t place;  // the crossing's number, the same from both its sections
 };
 
-double CrossOf(const double a[2], const double b[2]) { return a[0] * b[1] - a[1] * b[0]; }
+using planemath::Cross;
 
 // A growing row kept in blocks that never move: a row of millions grows without copying what
 // it holds, and without holding two copies of it at once.
@@ -190,9 +191,9 @@ bool LinesCross(const double* a, const double* b, double& ta, double& tb, int& s
   const double e[2] = {a[2] - a[0], a[3] - a[1]};
   const double f[2] = {b[2] - b[0], b[3] - b[1]};
   const double g[2] = {b[0] - a[0], b[1] - a[1]};
-  const double den = CrossOf(e, f);
-  ta = den != 0.0 ? std::clamp(CrossOf(g, f) / den, 0.0, 1.0) : 0.5;
-  tb = den != 0.0 ? std::clamp(CrossOf(g, e) / den, 0.0, 1.0) : 0.5;
+  const double den = Cross(e, f);
+  ta = den != 0.0 ? std::clamp(Cross(g, f) / den, 0.0, 1.0) : 0.5;
+  tb = den != 0.0 ? std::clamp(Cross(g, e) / den, 0.0, 1.0) : 0.5;
   stepA = p1 ? 1 : -1;
   stepB = q1 ? 1 : -1;
   return true;
@@ -212,13 +213,13 @@ int RayWinding(const Sects& sects, const CSmartSect* own, const double p[2], con
       const auto* l = static_cast<const CSmartLine*>(s);
       const double a[2] = {l->start[0] - p[0], l->start[1] - p[1]};
       const double b[2] = {l->end[0] - p[0], l->end[1] - p[1]};
-      const bool sa = CrossOf(r, a) > 0.0, sb = CrossOf(r, b) > 0.0;
+      const bool sa = Cross(r, a) > 0.0, sb = Cross(r, b) > 0.0;
       if (sa == sb) continue;
       // Where the line meets the ray's line, along the ray.
       const double e[2] = {b[0] - a[0], b[1] - a[1]};
-      const double den = CrossOf(r, e);
+      const double den = Cross(r, e);
       if (den == 0.0) continue;
-      const double along = CrossOf(a, e) / den;
+      const double along = Cross(a, e) / den;
       if (!(along > 0.0)) continue;
       w += sb ? 1 : -1;
       continue;
@@ -240,7 +241,7 @@ int RayWinding(const Sects& sects, const CSmartSect* own, const double p[2], con
       if (!(t >= 0.0 && t < 1.0)) continue;
       double tan[2];
       c->EvTangent(t, tan);
-      const double side = CrossOf(r, tan);
+      const double side = Cross(r, tan);
       if (side != 0.0) w += side > 0.0 ? 1 : -1;
     }
   }
@@ -411,7 +412,7 @@ std::vector<GridRing> ChainNetEdges(std::vector<NetEdge> kept) {
   auto turn = [](const NetEdge& in, const NetEdge& out) {
     const double u[2] = {double(in.b.x - in.a.x), double(in.b.y - in.a.y)};
     const double v[2] = {double(out.b.x - out.a.x), double(out.b.y - out.a.y)};
-    return std::atan2(CrossOf(u, v), u[0] * v[0] + u[1] * v[1]);
+    return std::atan2(Cross(u, v), u[0] * v[0] + u[1] * v[1]);
   };
   std::vector<GridRing> out;
   for (size_t e0 = 0; e0 < kept.size(); ++e0) {
@@ -1025,7 +1026,7 @@ class CRegionWalk {
         AddCut(p, sa, sb, j[0], j[1], step, -step);
         continue;
       }
-      const double side = CrossOf(ub, ua);  // > 0: a runs to b's left
+      const double side = Cross(ub, ua);  // > 0: a runs to b's left
       step = side > 0.0 ? 1 : side < 0.0 ? -1 : 0;
       AddCut(p, ta, tb, pts[c][0], pts[c][1], step, -step);
     }
@@ -1139,7 +1140,7 @@ class CRegionWalk {
     const bool jointLeft = LeftOf(o, j);
     // Along i away from the joint.
     const double d[2] = {atStart ? u[0] : -u[0], atStart ? u[1] : -u[1]};
-    const bool bodyLeft = CrossOf(v, d) > 0.0;
+    const bool bodyLeft = Cross(v, d) > 0.0;
     runsLeft = atStart ? bodyLeft : jointLeft;
     return bodyLeft != jointLeft;
   }
@@ -1220,7 +1221,7 @@ class CRegionWalk {
         if (out < 0) continue;
         double v[2];
         Direction(kept_[size_t(out)], false, v);
-        const double turn = std::atan2(CrossOf(u, v), u[0] * v[0] + u[1] * v[1]);
+        const double turn = std::atan2(Cross(u, v), u[0] * v[0] + u[1] * v[1]);
         if (best < 0 || turn > bestTurn) {
           best = int(&out - leaving.data());
           bestTurn = turn;

@@ -178,13 +178,14 @@ CSmartSect* Corner(CSmartSect* s, CSmartSect* n, const double sn[2], const doubl
   double f = CMath::ACos(sn[0] * nn[0] + sn[1] * nn[1]);
   if (f == 0.0 || CloseTangentJoint(s, n, S, N, f)) return nullptr;
   f = SignedTurn(s, n, sn, nn, f);
-  if (!(corner.kind == 4 && f > 0.05)) {
+  if (!(corner.kind == kCornerKindRoundTurns && f > 0.05)) {
     const double a1 = corner.angle1 * 0.01745329251994;
     const double a2 = corner.angle2 * 0.01745329251994;
-    const bool sharp = f < a2 || (f < a1 && corner.kind == 0) || corner.kind == 3;
+    const bool sharp = f < a2 || (f < a1 && corner.kind == kCornerKindSharpThenRound) ||
+                       corner.kind == kCornerKindSharp;
     if (sharp) {
       if (TrimToSharpPoint(s, S, N, f, d)) return nullptr;
-    } else if (s->IsLine() && n->IsLine() && corner.kind == 1) {
+    } else if (s->IsLine() && n->IsLine() && corner.kind == kCornerKindChamfer) {
       return Chamfer(S, N, f, d);
     }
     CSmartSect* joint = nullptr;
@@ -730,11 +731,12 @@ class SourceGrid {
   // Whether the offset of the closed chain ring by d, as ChainedOffset builds it (each line
   // shifted, the joints rounded, or made sharp below the corner record's limit), lies wholly
   // nearer than d - 0.001 to the source: then none of it can bound the result, and the ring is
-  // a source only. Told for chains of lines and the rounding corner kinds (2 and 4), whose
-  // joints stay within the distance of the joint (or a hair beyond it, sharp below 15
-  // degrees); false for anything else.
+  // a source only. Told for chains of lines and the rounding corner kinds (kCornerKindRound and
+  // kCornerKindRoundTurns), whose joints stay within the distance of the joint (or a hair
+  // beyond it, sharp below 15 degrees); false for anything else.
   bool RingOffsetHeld(const CSmartCurve* ring, double d, const QNC_CornerType& corner) {
-    if (!ring || !ring->head || !(d > 0.0) || (corner.kind != 2 && corner.kind != 4) ||
+    if (!ring || !ring->head || !(d > 0.0) ||
+        (corner.kind != kCornerKindRound && corner.kind != kCornerKindRoundTurns) ||
         corner.angle2 > 15.0 || nodes_.empty())
       return false;
     const double scale =

@@ -25,6 +25,7 @@
 #include "millvane/loops/SmartLoop.h"
 #include "millvane/loops/SmartLoopOffsetSmall.h"
 #include "millvane/loops/SweepOrder.h"
+#include "platform/numora/PlaneMath.h"
 #include "platform/vurode/Accessors.h"
 
 // Named, not anonymous: the library is built in unity batches.
@@ -92,9 +93,11 @@ Scratch& Local() {
 }
 
 inline double Dot(const double a[2], const double b[2]) { return a[0] * b[0] + a[1] * b[1]; }
-inline double Cross(const double a[2], const double b[2]) { return a[0] * b[1] - a[1] * b[0]; }
+using planemath::Cross;
 inline double Len(double x, double y) { return std::sqrt(x * x + y * y); }
-inline double Dist(const double a[2], const double b[2]) { return Len(a[0] - b[0], a[1] - b[1]); }
+// Distances without the call hypot makes: every coordinate here lies far below where the
+// squares overflow.
+using planemath::FastDist;
 inline void Set(double a[2], const double b[2]) {
   a[0] = b[0];
   a[1] = b[1];
@@ -166,7 +169,7 @@ double SweepOf(Sec& a) {
   return a.w;
 }
 
-double Length(const Sec& a) { return a.arc ? a.r * ArcAngleTo(a, a.e) : Dist(a.s, a.e); }
+double Length(const Sec& a) { return a.arc ? a.r * ArcAngleTo(a, a.e) : FastDist(a.s, a.e); }
 
 // Completes a record whose ends (and for an arc centre, radius and turn) are set: the end's
 // pseudo-angle and the box.
@@ -205,7 +208,7 @@ inline void Respan(Sec& a) {
 
 // Whether a point on (or near) an arc's circle lies within its span, its ends within tol.
 bool OnArc(const Sec& a, const double p[2], double tol) {
-  return ArcPseudo(a, p) <= a.pe || Dist(p, a.s) <= tol || Dist(p, a.e) <= tol;
+  return ArcPseudo(a, p) <= a.pe || FastDist(p, a.s) <= tol || FastDist(p, a.e) <= tol;
 }
 
 // The order of a point of a section along it: 0 at its start, 1 at its end.
@@ -249,13 +252,13 @@ inline bool Way(const Sec& a, bool atEnd, double t[2]) {
 double DistTo(const Sec& a, const double p[2]) {
   if (a.arc) {
     if (ArcPseudo(a, p) <= a.pe) return std::fabs(Len(p[0] - a.c[0], p[1] - a.c[1]) - a.r);
-    return std::min(Dist(p, a.s), Dist(p, a.e));
+    return std::min(FastDist(p, a.s), FastDist(p, a.e));
   }
   const double v[2] = {a.e[0] - a.s[0], a.e[1] - a.s[1]};
   const double q[2] = {p[0] - a.s[0], p[1] - a.s[1]};
   const double t = std::clamp(Dot(q, v) / Dot(v, v), 0.0, 1.0);
   const double f[2] = {a.s[0] + t * v[0], a.s[1] + t * v[1]};
-  return Dist(p, f);
+  return FastDist(p, f);
 }
 
 // Whether source section a comes nearer p than reach: its box first.
@@ -346,7 +349,7 @@ int WholeLineCircle(const double s[2], const double e[2], const double c[2], dou
   const double w[2] = {c[0] - s[0], c[1] - s[1]};
   const double t0 = Dot(w, d) / ll;
   const double f[2] = {s[0] + t0 * d[0], s[1] + t0 * d[1]};
-  const double h = Dist(c, f);
+  const double h = FastDist(c, f);
   if (h > r) return 0;
   const double k = std::sqrt((r - h) * (r + h) / ll);
   pts[0][0] = f[0] - k * d[0];
@@ -404,8 +407,8 @@ int Meet(const Sec& a, const Sec& b, double tol, const double* joint, double jto
   if (a.arc && b.arc) {
     arcs[0] = &a;
     arcs[1] = &b;
-    if (Dist(a.c, b.c) <= tol) return std::fabs(a.r - b.r) <= tol ? -1 : 0;
-    const double dd = Dist(a.c, b.c);
+    if (FastDist(a.c, b.c) <= tol) return std::fabs(a.r - b.r) <= tol ? -1 : 0;
+    const double dd = FastDist(a.c, b.c);
     if (dd > a.r + b.r + tol || dd < std::fabs(a.r - b.r) - tol) return 0;
     const double gap = std::min(std::fabs(dd - a.r - b.r), std::fabs(dd - std::fabs(a.r - b.r)));
     if (gap <= tol) {
@@ -432,7 +435,7 @@ int Meet(const Sec& a, const Sec& b, double tol, const double* joint, double jto
     const double q[2] = {c.c[0] - l.s[0], c.c[1] - l.s[1]};
     const double t0 = Dot(q, d) / ll;
     const double f[2] = {l.s[0] + t0 * d[0], l.s[1] + t0 * d[1]};
-    const double h = Dist(c.c, f);
+    const double h = FastDist(c.c, f);
     if (h > c.r + tol) return 0;
     if (c.r - h <= tol) {
       if (t0 < -tol / len || t0 > 1.0 + tol / len || !OnArc(c, f, tol)) return 0;
@@ -449,9 +452,9 @@ int Meet(const Sec& a, const Sec& b, double tol, const double* joint, double jto
     k = kk > 0.0 ? 2 : 1;
   }
   int m = 0;
-  const bool pair = k == 2 && Dist(w[0], w[1]) <= 1e-6;
+  const bool pair = k == 2 && FastDist(w[0], w[1]) <= 1e-6;
   for (int i = 0; i < k; ++i) {
-    if (joint && !pair && Dist(w[i], joint) <= jtol) continue;
+    if (joint && !pair && FastDist(w[i], joint) <= jtol) continue;
     if (line) {
       const double q[2] = {w[i][0] - line->s[0], w[i][1] - line->s[1]};
       const double t = Dot(q, d) / ll;  // its order along the line
@@ -462,7 +465,7 @@ int Meet(const Sec& a, const Sec& b, double tol, const double* joint, double jto
     Set(pts[m++], w[i]);
   }
   // Two crossings a hair apart: a touch in all but name.
-  if (m == 2 && Dist(pts[0], pts[1]) <= 1e-6) return -1;
+  if (m == 2 && FastDist(pts[0], pts[1]) <= 1e-6) return -1;
   return m;
 }
 
@@ -575,8 +578,8 @@ bool Crossings(const std::vector<Sec>& x, double tol, double jtol,
       const int k = Meet(x[i], x[j], tol, joint, jtol, pts, touch);
       if (k < 0) return false;
       for (int q = 0; q < k; ++q) {
-        if (afterI && Dist(pts[q], x[i].e) <= jtol) continue;
-        if (beforeI && Dist(pts[q], x[i].s) <= jtol) continue;
+        if (afterI && FastDist(pts[q], x[i].e) <= jtol) continue;
+        if (beforeI && FastDist(pts[q], x[i].s) <= jtol) continue;
         if (touch || !cross(i, j, pts[q])) return false;
       }
     }
@@ -726,7 +729,7 @@ bool Read(CGeLoop* loop, std::vector<Sec>& src) {
     }
     const Sec* before = src.size() >= 2 ? &src[src.size() - 2] : nullptr;
     if (a.arc && before && before->arc &&
-        !(std::max(Dist(a.c, before->c), std::fabs(a.r - before->r)) > merge))
+        !(std::max(FastDist(a.c, before->c), std::fabs(a.r - before->r)) > merge))
       return false;
   }
   const size_t n = src.size();
@@ -734,14 +737,14 @@ bool Read(CGeLoop* loop, std::vector<Sec>& src) {
   for (size_t i = 0; i < n; ++i) {
     Sec& a = src[i];
     Sec& b = src[(i + 1) % n];
-    if (Dist(a.e, b.s) <= 1e-9) continue;
+    if (FastDist(a.e, b.s) <= 1e-9) continue;
     if (!a.arc) Set(a.e, b.s);
     else if (!b.arc) Set(b.s, a.e);
     else return false;
   }
   for (Sec& a : src) {
     if (!std::isfinite(a.s[0] + a.s[1] + a.e[0] + a.e[1] + a.c[0] + a.c[1] + a.r)) return false;
-    if (!a.arc && !(Dist(a.s, a.e) > 0.0)) return false;
+    if (!a.arc && !(FastDist(a.s, a.e) > 0.0)) return false;
     Finish(a);
     if (a.arc) a.w = std::fabs(a.a1 - a.a0);  // the kernel arc's own sweep
   }
@@ -812,7 +815,7 @@ static int WholeCrossings(const Sec& S, const Sec& N, double pts[2][2]) {
     pts[0][1] = S.s[1] + t * d1[1];
     return 1;
   }
-  if (S.arc && N.arc) return Dist(S.c, N.c) > 0.0 ? WholeCircles(S.c, S.r, N.c, N.r, pts) : 0;
+  if (S.arc && N.arc) return FastDist(S.c, N.c) > 0.0 ? WholeCircles(S.c, S.r, N.c, N.r, pts) : 0;
   const Sec& l = S.arc ? N : S;
   const Sec& c = S.arc ? S : N;
   return WholeLineCircle(l.s, l.e, c.c, c.r, pts);
@@ -859,7 +862,7 @@ static int SharpPoint(const Sec& s, const Sec& S, const Sec& N, bool right, doub
   if (best >= 0 && right) {
     // cos(f / 2) = sqrt((1 + x) / 2), some 0.99 or more here: the bound is taken from it
     // unless the distance lies a hair from it, where it is taken as the angle tells it.
-    const double dist = Dist(pts[best], s.e);
+    const double dist = FastDist(pts[best], s.e);
     double bound = d + 2.0 * (d / std::sqrt(0.5 * (1.0 + x)) - d) + 1e-9 * (1.0 + d);
     if (std::fabs(dist - bound) <= 1e-12 * (1.0 + bound))
       bound = d + 2.0 * (d / std::cos(0.5 * std::acos(x)) - d) + 1e-9 * (1.0 + d);
@@ -900,7 +903,7 @@ bool Join(const Sec& s, const Sec& n, const double te[2], const double ts[2], Se
   LeftOf(te, na);
   LeftOf(ts, nb);
   const double x = std::clamp(Dot(na, nb), -1.0, 1.0);
-  const double gap = Dist(S.e, N.s);
+  const double gap = FastDist(S.e, N.s);
   if (x == 1.0) return SnapOffsets(S, N, gap, jtol);  // the arc cosine is 0 there alone
   if (AngleBelow(x, 0.01, cos001) && (s.arc || n.arc) && gap <= 0.01)
     return CloseTangentJoint(S, N, gap, jtol);
@@ -952,7 +955,7 @@ bool VanishedJoint(const Sec& s, const double te[2], const double ts[2], double 
   joint.ccw = false;
   joint.c[0] = 0.5 * (g0[0] + g1[0]) + h * u[1];
   joint.c[1] = 0.5 * (g0[1] + g1[1]) - h * u[0];
-  joint.r = Dist(joint.c, g0);
+  joint.r = FastDist(joint.c, g0);
   Set(joint.s, g0);
   Set(joint.e, g1);
   return true;
@@ -985,7 +988,7 @@ bool RawOffset(Scratch& w, double d, double jtol) {
       w.vanished[i] = 1;
       continue;
     }
-    if (!(r >= 1e-6) || k * Dist(a.s, a.e) < 1e-7) return false;
+    if (!(r >= 1e-6) || k * FastDist(a.s, a.e) < 1e-7) return false;
     o.r = r;
     o.s[0] = a.c[0] + k * (a.s[0] - a.c[0]);
     o.s[1] = a.c[1] + k * (a.s[1] - a.c[1]);
@@ -1019,7 +1022,7 @@ bool RawOffset(Scratch& w, double d, double jtol) {
     if (w.vanished[i]) continue;
     Sec& o = w.off[i];
     const double* made = w.made[i].data();
-    if (!(Dist(o.s, o.e) > jtol)) return false;
+    if (!(FastDist(o.s, o.e) > jtol)) return false;
     if (!o.arc) {
       const double u[2] = {o.e[0] - o.s[0], o.e[1] - o.s[1]};
       if (!(Dot(u, made) > 0.0)) return false;
@@ -1051,7 +1054,7 @@ bool RawOffset(Scratch& w, double d, double jtol) {
 // Whether every section of a ring ends within jtol of where the next starts.
 bool Closed(const std::vector<Sec>& x, double jtol) {
   for (size_t i = 0; i < x.size(); ++i)
-    if (!(Dist(x[i].e, x[(i + 1) % x.size()].s) <= jtol)) return false;
+    if (!(FastDist(x[i].e, x[(i + 1) % x.size()].s) <= jtol)) return false;
   return true;
 }
 
@@ -1072,7 +1075,7 @@ static bool MarkGaps(Scratch& w, double jtol, bool& gaps) {
   w.gapAfter.assign(ringSize, 0);
   gaps = false;
   for (size_t i = 0; i < ringSize; ++i) {
-    const double gap = Dist(raw[i].e, raw[(i + 1) % ringSize].s);
+    const double gap = FastDist(raw[i].e, raw[(i + 1) % ringSize].s);
     if (!(gap <= jtol)) {
       if (!(gap > 0.001)) return false;
       w.gapAfter[i] = 1;
@@ -1093,7 +1096,7 @@ static bool FindCuts(Scratch& w, double tol, double jtol, bool gaps, int& crossi
       Crossings(raw, tol, jtol, w.order, gaps ? &w.gapAfter : nullptr, nullptr,
                 [&](size_t i, size_t j, const double p[2]) {
                   for (const Sec* a : {&raw[i], &raw[j]})
-                    if (Dist(p, a->s) <= jtol || Dist(p, a->e) <= jtol) return false;
+                    if (FastDist(p, a->s) <= jtol || FastDist(p, a->e) <= jtol) return false;
                   w.cuts.push_back({int(i), Order(raw[i], p), {p[0], p[1]}, crossings});
                   w.cuts.push_back({int(j), Order(raw[j], p), {p[0], p[1]}, crossings});
                   ++crossings;
@@ -1125,7 +1128,7 @@ static bool SplitPieces(Scratch& w, int crossings, double jtol) {
       p.t1 = k.t;
       Set(p.p1, k.p);
       p.endCross = k.cross;
-      if (!(p.t1 > p.t0) || Dist(p.p0, p.p1) <= apart) return false;
+      if (!(p.t1 > p.t0) || FastDist(p.p0, p.p1) <= apart) return false;
       w.pieces.push_back(p);
       p.t0 = k.t;
       Set(p.p0, k.p);
@@ -1134,7 +1137,7 @@ static bool SplitPieces(Scratch& w, int crossings, double jtol) {
     p.t1 = 1.0;
     Set(p.p1, raw[i].e);
     p.endCross = w.gapAfter[i] ? crossings + int(i) : kJoint;
-    if (p.startCross >= 0 && Dist(p.p0, p.p1) <= apart) return false;
+    if (p.startCross >= 0 && FastDist(p.p0, p.p1) <= apart) return false;
     w.pieces.push_back(p);
   }
   return true;
@@ -1324,7 +1327,7 @@ static bool KeepLoops(Scratch& w, double d, const double first[2], bool outward,
     size_t best = 0;
     double bestDist = 1e300;
     for (size_t k = 0; k < l.size(); ++k) {
-      const double dist = Dist(first, l[k].s);
+      const double dist = FastDist(first, l[k].s);
       if (dist < bestDist) {
         bestDist = dist;
         best = k;
@@ -1359,7 +1362,7 @@ static bool EmitLoops(Scratch& w, bool outward, CGeLoopList* out) {
 }
 
 bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
-  if (!loop || cornerKind != 2 || !(d >= 1e-6) || !std::isfinite(d) ||
+  if (!loop || cornerKind != kCornerKindRound || !(d >= 1e-6) || !std::isfinite(d) ||
       (mode != kOffsetInward && mode != kOffsetOutward))
     return false;
   Scratch& w = Local();

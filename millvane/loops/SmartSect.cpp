@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/numora/Math.h"
+#include "platform/numora/PlaneMath.h"
 #include "platform/numora/Point2d.h"
 
 namespace {
@@ -39,7 +40,7 @@ inline double ParamOfAngle(double a, double start, double sweep) {
   return -1.0;
 }
 
-double Cross(const double a[2], const double b[2]) { return a[0] * b[1] - a[1] * b[0]; }
+using planemath::Cross;
 
 void Grow(double box[4], const double p[2]) {
   box[0] = std::min(box[0], p[0]);

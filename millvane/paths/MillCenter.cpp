@@ -1396,12 +1396,12 @@ bool LinkPoints(int type, double param, const Pt3& E, const double tE[3], const 
                 std::vector<Pt3>& pts) {
   pts.clear();
   switch (type) {
-    case 0:
+    case kLinkUpAndOver:
       pts.push_back({E[2] <= S[2] ? E[0] : S[0], E[2] <= S[2] ? E[1] : S[1], std::max(E[2], S[2])});
       return true;
-    case 1:
+    case kLinkStraight:
       return true;
-    case 2: {
+    case kLinkHalfTurn: {
       double te[2] = {tE[0], tE[1]}, ts[2] = {tS[0], tS[1]};
       Unit2(te);
       Unit2(ts);
@@ -1427,7 +1427,7 @@ bool LinkPoints(int type, double param, const Pt3& E, const double tE[3], const 
       Blend(q, tq, S, tS, std::hypot(S[0] - Q[0], S[1] - Q[1]) / 2, pts);
       return true;
     }
-    case 3:
+    case kLinkBlend:
       Blend(E, tE, S, tS, param, pts);
       return true;
     default:
@@ -1476,7 +1476,7 @@ bool LinkKeepsOut(CMillCenter& model, const Pt3& E, const std::vector<Pt3>& mid,
 }  // namespace
 
 int GenLinkMoves(CMillCenter* model, int type, double parameter, CPathCombine* chain) {
-  if (!chain || !chain->head || !model || type < -1 || type > 3) return 0;
+  if (!chain || !chain->head || !model || type < kLinkNone || type > kLinkBlend) return 0;
   int count = 0;
   for (CPathEntity* e = chain->head; e; e = e->next) ++count;
   CQProgress prog;
@@ -1488,7 +1488,7 @@ int GenLinkMoves(CMillCenter* model, int type, double parameter, CPathCombine* c
     const Pt3 E{e[0], e[1], e[2]}, S{s[0], s[1], s[2]};
     const double d = std::sqrt((s[0] - e[0]) * (s[0] - e[0]) + (s[1] - e[1]) * (s[1] - e[1]) + (s[2] - e[2]) * (s[2] - e[2]));
     if (d > 0.01) {
-      if (type != -1) {
+      if (type != kLinkNone) {
         double tE[3] = {1, 0, 0}, tS[3] = {1, 0, 0};
         a->GetTangent(1, tE);
         b->GetTangent(0, tS);
@@ -1496,9 +1496,9 @@ int GenLinkMoves(CMillCenter* model, int type, double parameter, CPathCombine* c
         // (half turn to up-and-over, blend to straight, straight to up-and-over), and last the
         // retract below.
         std::vector<int> tries{type};
-        if (type == 2) tries.push_back(0);
-        if (type == 3) tries.push_back(1);
-        if (type == 1 || type == 3) tries.push_back(0);
+        if (type == kLinkHalfTurn) tries.push_back(kLinkUpAndOver);
+        if (type == kLinkBlend) tries.push_back(kLinkStraight);
+        if (type == kLinkStraight || type == kLinkBlend) tries.push_back(kLinkUpAndOver);
         std::vector<Pt3> mid;
         bool placed = false;
         for (int t : tries) {

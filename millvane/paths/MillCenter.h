@@ -202,13 +202,22 @@ class CMillCenter {
   void AddSteepRunZ(const CProtectNet& net, CIntLineSet& set, size_t a, size_t b);
 };
 
+// Link types of GenLinkMoves. Stored records and callers pass these numbers.
+enum : int {
+  kLinkNone = -1,
+  kLinkUpAndOver = 0,
+  kLinkStraight = 1,
+  kLinkHalfTurn = 2,
+  kLinkBlend = 3,  // a smooth blend
+};
+
 // Joins consecutive entities of the chain whose ends lie more than 0.01 apart by a link of the
-// given type (-1 none, 0 up-and-over, 1 straight, 2 half turn, 3 smooth blend); closer ones
-// are snapped together. Every link is checked against the model, every 0.05 along it, and gouges
-// when any point lies more than 0.01 under it: a gouging half turn falls back to up-and-over, a
-// gouging blend to a straight link; a straight link that gouges falls back to up-and-over, and
-// an up-and-over that gouges to a retract over the model's top, so that no link is left cutting
-// into the part. 0 for an empty or missing chain, a missing model or a type outside -1..3.
+// given type (kLink*; kLinkNone links nothing); closer ones are snapped together. Every link is
+// checked against the model, every 0.05 along it, and gouges when any point lies more than 0.01
+// under it: a gouging half turn falls back to up-and-over, a gouging blend to a straight link; a
+// straight link that gouges falls back to up-and-over, and an up-and-over that gouges to a
+// retract over the model's top, so that no link is left cutting into the part. 0 for an empty
+// or missing chain, a missing model or a type outside kLinkNone..kLinkBlend.
 int GenLinkMoves(CMillCenter* model, int type, double parameter, CPathCombine* chain);
 
 // Null for a missing or empty mesh list, a missing cutter, a cutter whose diameter is not a

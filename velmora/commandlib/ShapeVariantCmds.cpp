@@ -5,6 +5,7 @@
 #include "geometry/shapes2d/GeCombCurve.h"
 #include "geometry/shapes2d/GeLine.h"
 #include "geometry/shapes2d/GePolyline.h"
+#include "platform/numora/PlaneMath.h"
 #include "platform/vurode/Accessors.h"
 #include "platform/vurode/Units.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 constexpr double kTiny = 1e-9;
 
-double Dist(const double a[2], const double b[2]) { return std::hypot(b[0] - a[0], b[1] - a[1]); }
+using planemath::Dist;
 
 // A typed length in the unit shown, in millimetres; 0 for anything that is no finite length.
 double TypedLength(double value) {

@@ -8,6 +8,7 @@
 
 #include "geometry/shapes2d/GeArc.h"
 #include "geometry/shapes2d/GeBezier.h"
+#include "platform/numora/PlaneMath.h"
 #include "support/VurodeFixture.h"
 
 namespace {
@@ -21,7 +22,7 @@ CGeArc MakeArc(double r, double a0, double sweep) {
   return arc;
 }
 
-double Dist(const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+using planemath::Dist;
 
 // A scaling (kind 0: factors a, b) or a shear (kind 1: P2D_Shift factors a, b, one of them 0)
 // about kPivot, with its inverse written out independently.

@@ -10,6 +10,7 @@
 
 #include "geometry/shapes2d/GeArc.h"
 #include "geometry/shapes2d/GeLine.h"
+#include "platform/numora/PlaneMath.h"
 #include "support/VurodeFixture.h"
 
 namespace arc_test {
@@ -28,7 +29,7 @@ CGeArc MakeArc(const double c[2], double r, double a0, double a1) {
   return arc;
 }
 
-double Dist(const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+using planemath::Dist;
 
 using ArcTest = VurodeTest;
 

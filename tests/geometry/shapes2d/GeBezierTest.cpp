@@ -12,6 +12,7 @@
 
 #include "geometry/shapes2d/GeBezier.h"
 #include "geometry/shapes2d/ShapeListUtil.h"
+#include "platform/numora/PlaneMath.h"
 #include "support/VurodeFixture.h"
 #include "tests/geometry/shapes2d/GeBezierPolylineTestUtil.h"
 
@@ -53,7 +54,7 @@ Pt At(CGeBezier& b, double t, unsigned seg) {
   return p;
 }
 
-double Dist(const Pt& a, const Pt& b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+double Dist(const Pt& a, const Pt& b) { return planemath::Dist(a.data(), b.data()); }
 
 // Dense samples of the whole curve with their (segment, t).
 struct Sample {

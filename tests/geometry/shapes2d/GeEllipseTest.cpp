@@ -13,13 +13,14 @@
 #include "geometry/shapes2d/GeBezier.h"
 #include "geometry/shapes2d/GeCircle.h"
 #include "geometry/shapes2d/GeEllipse.h"
+#include "platform/numora/PlaneMath.h"
 #include "support/VurodeFixture.h"
 #include "support/geometry/BufferArea.h"
 
 namespace ge_ellipse_test {
 
 namespace {
-double Dist(const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+using planemath::Dist;
 
 // Perimeter by the arithmetic-geometric mean (Gauss-Kummer), independent of any quadrature.
 double AgmPerimeter(double a, double b) {

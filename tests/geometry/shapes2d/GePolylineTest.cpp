@@ -16,6 +16,7 @@
 #include "geometry/shapes2d/PickRay.h"
 #include "geometry/shapes2d/ShapeListUtil.h"
 #include "geometry/shapes2d/SnapAt.h"
+#include "platform/numora/PlaneMath.h"
 #include "support/VurodeFixture.h"
 #include "tests/geometry/shapes2d/GeBezierPolylineTestUtil.h"
 
@@ -50,7 +51,7 @@ std::vector<Pt> Vertices(CGePolyline& pl) {
   return v;
 }
 
-double Dist(const Pt& a, const Pt& b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+double Dist(const Pt& a, const Pt& b) { return planemath::Dist(a.data(), b.data()); }
 
 class PolylineTest : public VurodeTest {};
 

@@ -8,13 +8,14 @@
 #include "geometry/shapes2d/GeBezier.h"
 #include "geometry/shapes2d/GeLine.h"
 #include "geometry/shapes2d/PickRay.h"
+#include "platform/numora/PlaneMath.h"
 #include "support/VurodeFixture.h"
 
 namespace line_test {
 
 namespace {
 
-double Dist(const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+using planemath::Dist;
 
 using LineTest = VurodeTest;
 

@@ -17,6 +17,7 @@
 #include "geometry/shapes2d/ShapeListUtil.h"
 #include "geometry/tools/CurveInter.h"
 #include "geometry/tools/GeTool2D.h"
+#include "platform/numora/PlaneMath.h"
 #include "support/VurodeFixture.h"
 #include "tests/support/FuzzRegressions.h"
 #include "tests/support/geometry/GeLoopOffsetCheck.h"
@@ -52,7 +53,7 @@ P End(CGeCurve* c) {
   c->GetEndPoint(p.data());
   return p;
 }
-double Dist(const P& a, const P& b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+double Dist(const P& a, const P& b) { return planemath::Dist(a.data(), b.data()); }
 
 std::unique_ptr<CGeArc> Arc(P c, double r, double a0, double a1) {
   auto arc = std::make_unique<CGeArc>();
@@ -96,7 +97,7 @@ TEST_F(OffsetEditTest, BridgeStylesCloseAnOpenCorner) {
   std::unique_ptr<CGeCurve> cut(tool.BridgeCurve(a, b, 1, CGeTool2D::kCornerCut));
   ASSERT_NE(cut, nullptr);
   EXPECT_LT(Dist(Start(cut.get()), {5, 1}) + Dist(End(cut.get()), {6, 0}), 1e-12);
-  EXPECT_EQ(tool.BridgeCurve(a, b, 1, 7), nullptr);
+  EXPECT_EQ(tool.BridgeCurve(a, b, 1, 7), nullptr);  // no such corner type
   EXPECT_EQ(tool.BridgeCurve(a, b, 1, CGeTool2D::kCornerExtend), nullptr);  // extended in place
   EXPECT_LT(Dist(End(a), {6, 1}), 1e-12);
   EXPECT_LT(Dist(Start(b), {6, 1}), 1e-12);

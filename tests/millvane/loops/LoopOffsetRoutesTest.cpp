@@ -34,6 +34,8 @@ using Outline = std::vector<Vertex>;
 
 constexpr LoopOffsetRoute kFaster[] = {LoopOffsetRoute::kFlat, LoopOffsetRoute::kSmall,
                                        LoopOffsetRoute::kWoundOutward};
+constexpr int kKinds[] = {kCornerKindSharpThenRound, kCornerKindChamfer, kCornerKindRound,
+                          kCornerKindSharp, kCornerKindRoundTurns};
 
 // One offset to try every route on: the outlines (each a loop of the input list), the
 // distance, mode and corner kind.
@@ -326,17 +328,21 @@ TEST(LoopOffsetRoutes, PlateGlyphsAndWavesMatchTheGeneralRoute) {
   using R = LoopOffsetRoute;
   Taken taken;
   for (double d : {2.0, -2.0, -5.0})
-    CompareRoutes({{smalloutlines::BittenBox()}, std::fabs(d), Mode(d), 2}, taken, {R::kFlat, R::kSmall});
+    CompareRoutes({{smalloutlines::BittenBox()}, std::fabs(d), Mode(d), kCornerKindRound}, taken,
+                  {R::kFlat, R::kSmall});
   // Inwards by 0.8, arcs of the 40-section glyph vanish: both direct routes take it, rounding
   // about the ends of each such arc.
   for (int n : {4, 12, 40})
     for (double d : {0.3, -0.3, -0.8})
-      CompareRoutes({{smalloutlines::Glyph(n)}, std::fabs(d), Mode(d), 2}, taken, {R::kFlat, R::kSmall});
+      CompareRoutes({{smalloutlines::Glyph(n)}, std::fabs(d), Mode(d), kCornerKindRound}, taken,
+                    {R::kFlat, R::kSmall});
   // Arcs meeting tangent whose offsets vanish either way: no joint beside them, a gap.
   for (double d : {1.0, -1.0, 2.0, -2.0})
-    CompareRoutes({{smalloutlines::WavyPlate()}, std::fabs(d), Mode(d), 2}, taken, {R::kFlat, R::kSmall});
+    CompareRoutes({{smalloutlines::WavyPlate()}, std::fabs(d), Mode(d), kCornerKindRound}, taken,
+                  {R::kFlat, R::kSmall});
   // The other corner kinds go to the chain routes.
-  for (int kind : {0, 1, 3, 4})
+  for (int kind : {kCornerKindSharpThenRound, kCornerKindChamfer, kCornerKindSharp,
+                   kCornerKindRoundTurns})
     CompareRoutes({{smalloutlines::Glyph(12)}, 0.3, kOffsetInward, kind}, taken, {R::kSmall});
 }
 
@@ -350,7 +356,8 @@ TEST(LoopOffsetRoutes, RandomOutlinesMatchTheGeneralRoute) {
     const Outline v = glyph ? RandomOutline(rng, 2 * (2 + k % 19), true) : RandomOutline(rng, 4 + k % 37);
     for (double d : {0.3, 1.5, 4.0})
       for (int mode : {kOffsetInward, kOffsetOutward})
-        CompareRoutes({{v}, d, mode, glyph ? 2 : k % 5}, taken);
+        CompareRoutes({{v}, d, mode, glyph ? kCornerKindRound : kKinds[k % std::size(kKinds)]},
+                      taken);
   }
   // Most of these are clear-cut: the comparison must not come down to a handful.
   EXPECT_GT(taken.by[0], taken.cases / 6) << "flat";
@@ -362,7 +369,8 @@ TEST(LoopOffsetRoutes, CorpusAndFuzzOutlinesMatchTheGeneralRoute) {
   for (const Outline& v : CorpusOutlines())
     for (double d : {0.5, 2.0})
       for (int mode : {kOffsetInward, kOffsetOutward})
-        for (int kind : {0, 1, 2}) CompareRoutes({{v}, d, mode, kind}, taken);
+        for (int kind : {kCornerKindSharpThenRound, kCornerKindChamfer, kCornerKindRound})
+          CompareRoutes({{v}, d, mode, kind}, taken);
   // The general route loses the whole outward offset of these (a fault noted, not mended here):
   // an arc a hundred-thousandth across sweeping past half a turn at a corner, or arcs run back
   // and forth a hair apart, part the joints about them by about twice the distance, a gap the
@@ -371,7 +379,7 @@ TEST(LoopOffsetRoutes, CorpusAndFuzzOutlinesMatchTheGeneralRoute) {
                                               "inward-offset-outside-arcs-run-back-and-forth"};
   for (const FuzzInput& f : FuzzOutlines())
     for (int mode : {kOffsetInward, kOffsetOutward}) {
-      const Case c{f.outlines, f.d, mode, 2};
+      const Case c{f.outlines, f.d, mode, kCornerKindRound};
       if (mode == kOffsetOutward && std::find(std::begin(generalLosesOutwards),
                                               std::end(generalLosesOutwards), f.name) !=
                                         std::end(generalLosesOutwards)) {

@@ -455,7 +455,7 @@ TEST_F(MillCenterTest, LinkMovesNeverCutIntoTheModel) {
   ASSERT_NE(b->model, nullptr);
   CMillCenter& m = *b->model;
   const double a0[3] = {-12, -1, 0}, a1[3] = {-8, 0, 0}, b0[3] = {8, 0, 0}, b1[3] = {12, 1, 0};
-  for (int type : {0, 1, 2, 3}) {
+  for (int type : {kLinkUpAndOver, kLinkStraight, kLinkHalfTurn, kLinkBlend}) {
     std::unique_ptr<CPathCombine, void (*)(CPathCombine*)> c(TwoLines(a0, a1, b0, b1), [](CPathCombine* p) { p->Delete(); });
     ASSERT_EQ(GenLinkMoves(&m, type, 2.0, c.get()), 1);
     const auto link = LinkOf(c.get());
@@ -479,21 +479,21 @@ TEST_F(MillCenterTest, LinkMovesSnapCloseEndsAndRefuseUnknownTypes) {
   ASSERT_NE(b->model, nullptr);
   const double a0[3] = {0, 0, 0}, a1[3] = {5, 0, 0}, b0[3] = {5.005, 0, 0}, b1[3] = {9, 0, 0};
   CPathCombine* c = TwoLines(a0, a1, b0, b1);
-  EXPECT_EQ(GenLinkMoves(b->model.get(), 3, 1.0, c), 1);
+  EXPECT_EQ(GenLinkMoves(b->model.get(), kLinkBlend, 1.0, c), 1);
   EXPECT_EQ(c->head->next, c->tail);  // no link, the second line starts where the first ends
   EXPECT_EQ(static_cast<CPathLine3D*>(c->tail)->start[0], 5);
-  EXPECT_EQ(GenLinkMoves(b->model.get(), 4, 1.0, c), 0);
-  EXPECT_EQ(GenLinkMoves(b->model.get(), -2, 1.0, c), 0);
-  EXPECT_EQ(GenLinkMoves(nullptr, 1, 1.0, c), 0);
+  EXPECT_EQ(GenLinkMoves(b->model.get(), kLinkBlend + 1, 1.0, c), 0);
+  EXPECT_EQ(GenLinkMoves(b->model.get(), kLinkNone - 1, 1.0, c), 0);
+  EXPECT_EQ(GenLinkMoves(nullptr, kLinkStraight, 1.0, c), 0);
   c->Delete();
   // Over a flat model a blend stays: E, nine points, the middle, nine points, S.
   const double f0[3] = {0, 0, 0}, f1[3] = {5, 0, 0}, g0[3] = {5, 3, 0}, g1[3] = {0, 3, 0};
   CPathCombine* d = TwoLines(f0, f1, g0, g1);
-  EXPECT_EQ(GenLinkMoves(b->model.get(), 3, 1.0, d), 1);
+  EXPECT_EQ(GenLinkMoves(b->model.get(), kLinkBlend, 1.0, d), 1);
   EXPECT_EQ(LinkOf(d).size(), 21u);
   d->Delete();
   CPathCombine* none = TwoLines(f0, f1, g0, g1);
-  EXPECT_EQ(GenLinkMoves(b->model.get(), -1, 1.0, none), 1);
+  EXPECT_EQ(GenLinkMoves(b->model.get(), kLinkNone, 1.0, none), 1);
   EXPECT_EQ(none->head->next, none->tail);
   none->Delete();
 }

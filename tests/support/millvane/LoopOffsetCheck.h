@@ -111,7 +111,8 @@ inline std::string CheckLoopOffset(const Input& in) {
   const bool outward = in.flags & 1;
   KernelOutlines src(in, 1);
   CGeLoopList out;
-  acGeLoopListOffset(&src.loops, in.distance, 2, outward ? kOffsetOutward : kOffsetInward, &out);
+  acGeLoopListOffset(&src.loops, in.distance, kCornerKindRound,
+                     outward ? kOffsetOutward : kOffsetInward, &out);
   std::vector<BandedWinding> windings;
   for (size_t i = 0; i < src.polys.size(); ++i) windings.emplace_back(src.polys[i], src.chords[i]);
   auto inside = [&](double x, double y) {

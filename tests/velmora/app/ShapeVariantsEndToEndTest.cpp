@@ -9,6 +9,7 @@
 #include "geometry/shapes2d/GeCombCurve.h"
 #include "geometry/shapes2d/GeLine.h"
 #include "platform/afx/ControlBar.h"
+#include "platform/numora/PlaneMath.h"
 #include "platform/panlet/KxToolBar.h"
 #include "velmora/commands/CommandIds.h"
 #include "velmora/ordvale/Command.h"
@@ -31,7 +32,7 @@ namespace {
 using P2 = std::array<double, 2>;
 constexpr double kPi = std::numbers::pi;
 
-double Dist(const P2& a, const P2& b) { return std::hypot(b[0] - a[0], b[1] - a[1]); }
+double Dist(const P2& a, const P2& b) { return planemath::Dist(a.data(), b.data()); }
 
 class ShapeVariantsOnScreenTest : public OverlayOnScreenTest {
  protected:
