@@ -45,7 +45,7 @@ void BM_BezierDiscrete(benchmark::State& state) {
     points = 0;
     for (auto& c : curves) {
       c->Discrete(tol);
-      points += c->m_nSWPoint;
+      points += c->SWCount();
     }
     benchmark::DoNotOptimize(points);
   }

@@ -32,7 +32,7 @@ void BM_DiscretiseEllipses(benchmark::State& state) {
   for (auto _ : state) {
     for (auto& e : ellipses) {
       e->Discrete(tol);
-      points += e->m_nSWPoint;
+      points += e->SWCount();
     }
   }
   state.SetItemsProcessed(state.iterations() * kCount);

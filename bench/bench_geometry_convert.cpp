@@ -67,7 +67,7 @@ void BM_Loop3dAreaAndPointTest(benchmark::State& state) {
   std::unique_ptr<CGeLoop3d> l3(CConvertEditor::LoopToLoop3d(loop.get(), 0.0));
   const double pt[2] = {10.0, -20.0};
   for (auto _ : state) {
-    l3->m_strDisc.Clear();
+    l3->Disc().Clear();
     benchmark::DoNotOptimize(l3->EvArea(0.01));
     benchmark::DoNotOptimize(l3->IsPtInLoop(pt, 0.01));
   }

@@ -38,13 +38,13 @@ std::unique_ptr<CGePolyline> Walk(unsigned seed, int n) {
 int Naive(CGePolyline* a, CGePolyline* b, CInterPntArray* out) {
   _tagBox2D boxB;
   b->GetBox2d(&boxB);
-  for (int i = 1; i < a->m_nSWPoint; ++i) {
-    const double *p0 = a->m_pSWPoint[i - 1], *p1 = a->m_pSWPoint[i];
+  for (int i = 1; i < a->SWCount(); ++i) {
+    const double *p0 = a->SWPoints()[i - 1], *p1 = a->SWPoints()[i];
     _tagBox2D bi;
     L2D_GetBox(p0, p1, &bi);
     if (!BOX2D_IsInt(&bi, &boxB, 0.01)) continue;
-    for (int j = 1; j < b->m_nSWPoint; ++j) {
-      const double *q0 = b->m_pSWPoint[j - 1], *q1 = b->m_pSWPoint[j];
+    for (int j = 1; j < b->SWCount(); ++j) {
+      const double *q0 = b->SWPoints()[j - 1], *q1 = b->SWPoints()[j];
       _tagBox2D bj;
       L2D_GetBox(q0, q1, &bj);
       if (!BOX2D_IsInt(&bi, &bj, 0.01)) continue;
@@ -75,8 +75,8 @@ void Measure(benchmark::State& state, Fill fill) {
 // The walk's segments as a composite of lines.
 std::unique_ptr<CGeCombCurve> LineChain(CGePolyline* pl) {
   auto comp = std::make_unique<CGeCombCurve>();
-  for (int i = 1; i < pl->m_nSWPoint; ++i)
-    comp->m_CurveList.AddTail(new CGeLine(pl->m_pSWPoint[i - 1], pl->m_pSWPoint[i]));
+  for (int i = 1; i < pl->SWCount(); ++i)
+    comp->m_CurveList.AddTail(new CGeLine(pl->SWPoints()[i - 1], pl->SWPoints()[i]));
   comp->CalcBox2d();
   return comp;
 }

@@ -45,7 +45,7 @@ void Discretise(benchmark::State& state, bool arcs) {
     points = 0;
     for (auto& c : curves) {
       c->Discrete(0.01);
-      points += c->m_nSWPoint;
+      points += c->SWCount();
     }
     benchmark::DoNotOptimize(points);
   }

@@ -54,7 +54,7 @@ void Discretise(benchmark::State& state, Kind kind, double tol) {
     points = 0;
     for (auto& c : curves) {
       c->DiscreteMe(tol);
-      points += c->m_strDisc.m_nCount;
+      points += c->Disc().m_nCount;
     }
     benchmark::DoNotOptimize(points);
   }

@@ -132,9 +132,9 @@ void BM_ClipperUnionAll(benchmark::State& state) {
   for (POSITION pos = c.loops.GetHeadPosition(); pos;) {
     CGeLoop* l = c.loops.GetNext(pos);
     ClipperLib::Path p;
-    for (int i = 0; i < l->m_nSWPoint; ++i)
-      p.emplace_back(std::llround(l->m_pSWPoint[i][0] * gpc_scale),
-                     std::llround(l->m_pSWPoint[i][1] * gpc_scale));
+    for (int i = 0; i < l->SWCount(); ++i)
+      p.emplace_back(std::llround(l->SWPoints()[i][0] * gpc_scale),
+                     std::llround(l->SWPoints()[i][1] * gpc_scale));
     paths.push_back(std::move(p));
   }
   for (auto _ : state) {
@@ -175,8 +175,9 @@ double LoopsArea(CGeLoopList& loops) {
   double a = 0;
   for (POSITION pos = loops.GetHeadPosition(); pos;) {
     const CGeCurve* c = loops.GetNext(pos)->m_CurveList.GetHead();
-    for (int i = 0; i + 1 < c->m_nSWPoint; ++i)
-      a += c->m_pSWPoint[i][0] * c->m_pSWPoint[i + 1][1] - c->m_pSWPoint[i + 1][0] * c->m_pSWPoint[i][1];
+    for (int i = 0; i + 1 < c->SWCount(); ++i)
+      a += c->SWPoints()[i][0] * c->SWPoints()[i + 1][1] -
+           c->SWPoints()[i + 1][0] * c->SWPoints()[i][1];
   }
   return a / 2;
 }
@@ -204,8 +205,9 @@ void BM_LoopClipStarsVsClipper2(benchmark::State& st) {
     for (POSITION pos = l.GetHeadPosition(); pos;) {
       CGeLoop* g = l.GetNext(pos);
       Clipper2Lib::Path64 p;
-      for (int i = 0; i < g->m_nSWPoint; ++i)
-        p.push_back({std::llround(g->m_pSWPoint[i][0] * gpc_scale), std::llround(g->m_pSWPoint[i][1] * gpc_scale)});
+      for (int i = 0; i < g->SWCount(); ++i)
+        p.push_back({std::llround(g->SWPoints()[i][0] * gpc_scale),
+                     std::llround(g->SWPoints()[i][1] * gpc_scale)});
       out.push_back(std::move(p));
     }
     return out;
@@ -266,8 +268,9 @@ void BM_LoopMergeVsClipper2(benchmark::State& st) {
     for (POSITION pos = c.loops.GetHeadPosition(); pos;) {
       CGeLoop* l = c.loops.GetNext(pos);
       Clipper2Lib::Path64 p;
-      for (int i = 0; i < l->m_nSWPoint; ++i)
-        p.push_back({std::llround(l->m_pSWPoint[i][0] * gpc_scale), std::llround(l->m_pSWPoint[i][1] * gpc_scale)});
+      for (int i = 0; i < l->SWCount(); ++i)
+        p.push_back({std::llround(l->SWPoints()[i][0] * gpc_scale),
+                     std::llround(l->SWPoints()[i][1] * gpc_scale)});
       paths.push_back(std::move(p));
     }
     const Clipper2Lib::Paths64 u = Clipper2Lib::Union(paths, Clipper2Lib::FillRule::NonZero);

@@ -8,9 +8,13 @@
 // than CavalierContours), and "area_diff", the area of its offset of the polygon ours took
 // (the input after the in-place simplification) less ours.
 // BM_SmallOutlineVsCavc (also with CavalierContours) offsets small outlines of lines and arcs,
-// a 120 x 80 box with rounded corners and six semicircular bites and glyph-sized outlines of
-// 4 to 40 sections, timing the offset call alone (inputs built once on both sides), and
-// reports "cavc_over_ours" and "area_diff" the same way.
+// a 120 x 80 box with rounded corners and six semicircular bites, a 60 x 40 plate with runs of
+// five small arcs whose offsets vanish, and glyph-sized outlines of 4 to 40 sections, timing
+// the offset call alone (inputs built once on both sides), and reports "cavc_over_ours" and
+// "area_diff" the same way.
+// The route of the offset (acLoopOffsetRouteName) each case takes is its label: the box, the
+// plate and the glyphs (rounded corners, lines and arcs alternating or arcs of different circles
+// in a row) the flat route; the stars (thousands of lines, thinned first) the general route.
 // Growth: BM_GeLoopListOffsetSquares offsets a grid of n separate 10 x 10 squares by 1 (inward
 // and outward), BM_GeLoopListOffsetWideCircle one noisy circle of n vertices 0.1 apart; each
 // reports at its largest size the counter "exponent", the log-log slope of the best time
@@ -40,6 +44,7 @@
 #include "millvane/loops/LoopListOffset.h"
 #include "tests/support/geometry/BulgeLoop.h"
 #include "tests/support/geometry/FuzzKernelLoops.h"
+#include "tests/support/geometry/SmallOutlines.h"
 #include "tests/support/millvane/MitreWedges.h"
 
 #include <ctime>
@@ -86,7 +91,7 @@ CGeLoop* GeLoopOf(const std::vector<std::array<double, 2>>& p) {
 void OffsetOnce(const std::vector<std::array<double, 2>>& p, double d = kDistance) {
   CGeLoopList in, out;
   in.AddTail(GeLoopOf(p));
-  acGeLoopListOffset(&in, d, 2, kOffsetInward, &out);
+  acGeLoopListOffset(&in, d, kCornerKindRound, kOffsetInward, &out);
   benchmark::DoNotOptimize(out.GetCount());
   geDelGeLoopList(&in, false);
   geDelGeLoopList(&out, false);
@@ -208,13 +213,13 @@ double LoopListArea(CGeLoopList& list) {
   return area;
 }
 
-// Summed area of the kernel loops an offset returns (islands negative), and the polygon the
-// offset took after simplifying its input in place.
+// Summed area of the kernel loops an offset returns (islands negative), the polygon the offset
+// took after simplifying its input in place, and the route that made it.
 double OffsetArea(const std::vector<std::array<double, 2>>& p, double d,
-                  std::vector<std::array<double, 2>>& taken) {
+                  std::vector<std::array<double, 2>>& taken, LoopOffsetRoute& route) {
   CGeLoopList in, out;
   in.AddTail(GeLoopOf(p));
-  acGeLoopListOffset(&in, d, 2, kOffsetInward, &out);
+  acGeLoopListOffset(&in, d, kCornerKindRound, kOffsetInward, &out, &route);
   const double area = LoopListArea(out);
   taken.clear();
   CGeLoop* src = in.GetHead();
@@ -283,7 +288,9 @@ void BM_GeLoopListOffsetStarVsCavc(benchmark::State& st) {
   st.counters["cavc_ms"] = cavcBest * 1e3;
   st.counters["ours_ms"] = oursBest * 1e3;
   std::vector<std::array<double, 2>> taken;
-  const double ours = std::fabs(OffsetArea(p, d, taken));
+  LoopOffsetRoute route = LoopOffsetRoute::kGeneral;
+  const double ours = std::fabs(OffsetArea(p, d, taken, route));
+  st.SetLabel(acLoopOffsetRouteName(route));
   st.counters["area_diff"] = std::fabs(CavcOnce(taken, d)) - ours;
   st.counters["mitre_allowance"] = MitreWedges(p, d);
 }
@@ -294,48 +301,16 @@ BENCHMARK(BM_GeLoopListOffsetStarVsCavc)
 
 // Small outlines of lines and arcs, as engraved text offsets thousands of them.
 
-// A 120 x 80 box with corners rounded by 8 and six semicircular bites of radius 6 taken out of
-// its long sides.
-std::vector<BulgeVertex> BittenBox() {
-  const double q = std::tan(std::numbers::pi / 8);  // a quarter turn
-  std::vector<BulgeVertex> v;
-  v.push_back({8, 0, 0});
-  for (double x : {30.0, 60.0, 90.0}) {
-    v.push_back({x - 6, 0, -1});
-    v.push_back({x + 6, 0, 0});
-  }
-  v.push_back({112, 0, q});
-  v.push_back({120, 8, 0});
-  v.push_back({120, 72, q});
-  v.push_back({112, 80, 0});
-  for (double x : {90.0, 60.0, 30.0}) {
-    v.push_back({x + 6, 80, -1});
-    v.push_back({x - 6, 80, 0});
-  }
-  v.push_back({8, 80, q});
-  v.push_back({0, 72, 0});
-  v.push_back({0, 8, q});
-  return v;
-}
-
-// A glyph-sized outline of n sections (about 13 units across): n points on the three-lobed
-// curve r = 5 + 1.5 cos 3a, every other section an arc bowing alternately out and in.
-std::vector<BulgeVertex> GlyphOutline(int n) {
-  std::vector<BulgeVertex> v;
-  for (int i = 0; i < n; ++i) {
-    const double a = 2 * std::numbers::pi * i / n;
-    const double r = 5.0 + 1.5 * std::cos(3 * a);
-    const double bulge = i % 2 ? 0.0 : (i % 4 ? -0.25 : 0.35);
-    v.push_back({r * std::cos(a), r * std::sin(a), bulge});
-  }
-  return v;
-}
+using smalloutlines::BittenBox;
+using smalloutlines::WavyPlate;
 
 CGeLoop* BulgeLoop(const std::vector<BulgeVertex>& v) { return bulgeloop::KernelLoopOf(v); }
 
-// Our offset of a loop list (d > 0 outwards, mode 2; d < 0 inwards, mode 0) into out.
-void OffsetBulgeList(CGeLoopList& in, double d, CGeLoopList& out) {
-  acGeLoopListOffset(&in, std::fabs(d), 2, d > 0 ? kOffsetOutward : kOffsetInward, &out);
+// Our offset of a loop list (d > 0 outwards, mode 2; d < 0 inwards, mode 0) into out; taken,
+// when given, gets the route that made it.
+void OffsetBulgeList(CGeLoopList& in, double d, CGeLoopList& out, LoopOffsetRoute* taken = nullptr) {
+  acGeLoopListOffset(&in, std::fabs(d), kCornerKindRound, d > 0 ? kOffsetOutward : kOffsetInward,
+                     &out, taken);
 }
 
 // Everything the kernel loops of a list hold (types, ends, and an arc's centre, radius, start
@@ -356,8 +331,9 @@ std::vector<double> LoopListPrint(CGeLoopList& list) {
   return f;
 }
 
-// The bitten box (first argument 0) or a glyph of that many sections, offset by the second
-// argument in hundredths (positive outwards). What is timed is the cost of the offset call on
+// The bitten box (first argument 0), the wavy plate (1) or a glyph of that many sections,
+// offset by the second argument in hundredths (positive outwards); the label names the route of
+// the offset that takes the case. What is timed is the cost of the offset call on
 // each side: both inputs (our kernel loop, CavalierContours' polyline of bulge vertices) are
 // built once, before any timing, and each call is timed together with freeing its result (our
 // kernel loops; their polylines). Each side's batch of calls runs back to back on this thread,
@@ -368,8 +344,8 @@ std::vector<double> LoopListPrint(CGeLoopList& list) {
 void BM_SmallOutlineVsCavc(benchmark::State& st) {
   const int n = int(st.range(0));
   const double d = double(st.range(1)) / 100.0;
-  const auto v = n == 0 ? BittenBox() : GlyphOutline(n);
-  const int batch = n == 0 ? 50 : 200;
+  const auto v = n == 0 ? BittenBox() : n == 1 ? WavyPlate() : smalloutlines::Glyph(n);
+  const int batch = n <= 1 ? 50 : 200;
   CGeLoopList in;
   in.AddTail(BulgeLoop(v));
   cavc::Polyline<double> pl;
@@ -379,9 +355,11 @@ void BM_SmallOutlineVsCavc(benchmark::State& st) {
   double ourArea = 0.0;
   {
     CGeLoopList out;
-    OffsetBulgeList(in, d, out);
+    LoopOffsetRoute route = LoopOffsetRoute::kGeneral;
+    OffsetBulgeList(in, d, out, &route);
     ourArea = LoopListArea(out);
     geDelGeLoopList(&out, false);
+    st.SetLabel(acLoopOffsetRouteName(route));
   }
   double theirArea = 0.0;
   for (const auto& r : cavc::parallelOffset(pl, -d)) theirArea += cavc::getArea(r);
@@ -421,6 +399,7 @@ void BM_SmallOutlineVsCavc(benchmark::State& st) {
 }
 BENCHMARK(BM_SmallOutlineVsCavc)
     ->ArgsProduct({{0}, {200, -200, -500}})
+    ->ArgsProduct({{1}, {100, -100, 200, -200}})
     ->ArgsProduct({{4, 12, 40}, {30, -30, -80}})
     ->Iterations(11)
     ->Unit(benchmark::kMillisecond);
@@ -448,7 +427,7 @@ double OffsetSeconds(OffsetEntry entry, const std::vector<std::array<double, 2>>
   in.AddTail(GeLoopOf(p));
   timespec t0{}, t1{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
-  entry(&in, 1.0, 2, mode, &out);
+  entry(&in, 1.0, kCornerKindRound, mode, &out);
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
   benchmark::DoNotOptimize(out.GetCount());
   geDelGeLoopList(&in, false);
@@ -566,7 +545,7 @@ void BM_GeLoopListOffsetSquares(benchmark::State& st) {
     }
     st.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
-    acGeLoopListOffset(&in, 1.0, 2, mode, &out);
+    acGeLoopListOffset(&in, 1.0, kCornerKindRound, mode, &out);
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     benchmark::DoNotOptimize(out.GetCount());
     st.PauseTiming();
@@ -625,7 +604,7 @@ void BM_GeLoopListOffsetArcRunTwice(benchmark::State& st) {
   for (auto _ : st) {
     CGeLoopList in, out;
     in.AddTail(fuzzgeo::KernelLoop(o));
-    acGeLoopListOffset(&in, 1e6, 2, kOffsetInward, &out);
+    acGeLoopListOffset(&in, 1e6, kCornerKindRound, kOffsetInward, &out);
     benchmark::DoNotOptimize(out.GetCount());
     geDelGeLoopList(&in, false);
     geDelGeLoopList(&out, false);

@@ -57,7 +57,7 @@ BENCHMARK(BM_ScanLine)->RangeMultiplier(4)->Range(64, 16384)->Complexity();
 
 void BM_OffsetLoop(benchmark::State& st) {
   std::unique_ptr<CSmartLoop> l(Wavy(int(st.range(0))));
-  const QNC_CornerType corner = {2, 165.0, 15.0};
+  const QNC_CornerType corner = {kCornerKindRound, 165.0, 15.0};
   for (auto _ : st) acDeleteLoopList(l->OffsetLoop(1.0, corner));
   st.SetComplexityN(st.range(0));
 }

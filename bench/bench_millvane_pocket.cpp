@@ -20,7 +20,7 @@
 
 namespace {
 constexpr double kPi = std::numbers::pi;
-const QNC_CornerType kCorner{2, 165.0, 15.0};
+const QNC_CornerType kCorner{kCornerKindRound, 165.0, 15.0};
 
 CSmartLoop* LoopOf(CSmartCurve* c) {
   auto* l = new CSmartLoop;

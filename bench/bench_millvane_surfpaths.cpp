@@ -5,13 +5,17 @@
 // layer extraction of one level on its own. Over a scanned terrain of about 13,000 triangles
 // with overlapping tiles, holes, a ragged outline, flipped and duplicate triangles: the whole
 // Z-level and raster runs, and the last check of their moves against the exact drop-cutter on
-// its own (over the relief too), to see its share of a run.
+// its own (over the relief too), to see its share of a run. Over blocks standing on a plate, their
+// walls from 5 to 80 high: the cost of a level near the floor, which should not grow with the
+// walls above it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "db/DbPathGroup.h"
@@ -24,6 +28,7 @@
 #include "millvane/surfpaths/CreSrfParallelPath.h"
 #include "millvane/surfpaths/SectionProfile.h"
 #include "millvane/surfpaths/SurfPathGuard.h"
+#include "bench/GrowthExponent.h"
 #include "platform/gorsey/ParamSrf.h"
 #include "tests/support/MeshOracle.h"
 #include "tests/support/millvane/DefectMeshes.h"
@@ -50,6 +55,19 @@ struct Fixture {
     model.reset(CreateMillCentre(&list, tool.get(), 0.0, 0, 0.1));
   }
 };
+
+// Contour finishing: levels stepDown apart from top down by depth, climb, linked by arcs.
+CParamSrfFinish ContourFinish(double top, double depth, double stepDown) {
+  CParamSrfFinish f;
+  f.m_dTopHeight = top;
+  f.m_dCutDepth = depth;
+  f.Contour() = SrfContourBlock{};
+  f.Contour().stepDown = stepDown;
+  f.Contour().climb = 1;
+  f.Contour().linkType = 1;
+  f.Contour().linkParam = 1.0;
+  return f;
+}
 
 void RasterPath(benchmark::State& state) {
   static Fixture ball(true), flat(false);
@@ -126,14 +144,7 @@ BENCHMARK(ZSectionLayers)->Unit(benchmark::kMillisecond);
 void ContourPath(benchmark::State& state) {
   static Fixture ball(true), flat(false);
   Fixture& f = state.range(0) ? flat : ball;
-  CParamSrfFinish finish;
-  finish.m_dTopHeight = 10;
-  finish.m_dCutDepth = 20;
-  finish.Contour() = SrfContourBlock{};
-  finish.Contour().stepDown = 0.5;
-  finish.Contour().climb = 1;
-  finish.Contour().linkType = 1;
-  finish.Contour().linkParam = 1.0;
+  CParamSrfFinish finish = ContourFinish(10, 20, 0.5);
   size_t units = 0, layers = 0;
   for (auto _ : state) {
     CCreSrfContourPath gen;
@@ -175,20 +186,16 @@ BENCHMARK(LayerContour)->Unit(benchmark::kMillisecond);
 // zig-zag 0.5 apart, from top down by depth; count takes the run's own check.
 CDbPathGroup* FinishRun(CMillCenter* model, bool contour, double top, double depth, double stepDown,
                         SrfGuardCount& count) {
-  CParamSrfFinish f;
-  f.m_dTopHeight = top;
-  f.m_dCutDepth = depth;
   if (contour) {
-    f.Contour() = SrfContourBlock{};
-    f.Contour().stepDown = stepDown;
-    f.Contour().climb = 1;
-    f.Contour().linkType = 1;
-    f.Contour().linkParam = 1.0;
+    CParamSrfFinish f = ContourFinish(top, depth, stepDown);
     CCreSrfContourPath gen;
     CDbPathGroup* db = gen.CreateContourPath(model, nullptr, f);
     count = gen.guard;
     return db;
   }
+  CParamSrfFinish f;
+  f.m_dTopHeight = top;
+  f.m_dCutDepth = depth;
   f.Parallel() = SrfParallelBlock{};
   f.Parallel().options = 1;
   f.Parallel().optByte = 1;
@@ -287,5 +294,54 @@ BENCHMARK(CheckMoves)
     ->ArgsProduct({{0, 1}, {1, 0}})
     ->ArgNames({"scan", "contour"})
     ->Unit(benchmark::kMillisecond);
+
+// A plate 60 x 60 on cells of 1 with a gentle wave, and two blocks standing on it, each with a
+// notch cut into one side: walls h high, some upright (a node line repeated) and some leaning
+// (two lines 0.05 apart, a steep step whose corners the model keeps as points every 0.05 up
+// them).
+std::unique_ptr<CGeMesh> WalledBlocks(double h) {
+  // Wall lines: position and gap (0 for an upright wall).
+  const std::vector<std::pair<double, double>> wx = {{-22, 0.05}, {-8, 0.0}, {6, 0.0}, {12, 0.05}, {24, 0.05}};
+  const std::vector<std::pair<double, double>> wy = {{-20, 0.05}, {-4, 0.0}, {4, 0.05}, {18, 0.0}};
+  defect::Grid g;
+  std::vector<int> sx, sy;
+  defect::WallAxis(-30, 30, 60, wx, g.xs, sx);
+  defect::WallAxis(-30, 30, 60, wy, g.ys, sy);
+  const std::vector<double> xs = g.xs, ys = g.ys;
+  g.z = [=](int i, int j) {
+    // The side decides which way a wall line's nodes fall.
+    const double x = xs[i] + 1e-6 * sx[i], y = ys[j] + 1e-6 * sy[j];
+    const double wave = 0.3 * std::sin(x / 5) * std::cos(y / 7);
+    const bool a = x > -22 && x < -8 && y > -20 && y < 18 && !(x > -12 && y > -4 && y < 4);
+    const bool b = x > 6 && x < 24 && y > -20 && y < 18 && !(x < 12 && y > -4 && y < 4);
+    return wave + (a ? h : b ? 0.7 * h : 0.0);
+  };
+  return defect::GridMesh(g, [](int, int) { return true; });
+}
+
+// Z-level under a ball of 6 over the walled blocks, four levels 1 apart from 4.5 above the floor
+// down: the same contours whatever the walls' height. Reports the time of a level and, against
+// the previous height, the exponent of its growth with the height.
+void ZLevelTallWalls(benchmark::State& state) {
+  const double h = static_cast<double>(state.range(0));
+  auto mesh = WalledBlocks(h);
+  CTypedPtrList<CObList, CGeMesh*> list;
+  list.AddTail(mesh.get());
+  CTBall ball(6.0);
+  std::unique_ptr<CMillCenter> model(CreateMillCentre(&list, &ball, 0.0, 0, 0.1));
+  CParamSrfFinish f = ContourFinish(4.5, 4.0, 1.0);
+  size_t levels = 0, units = 0;
+  growth::Timed(state, "tall walls", h, [&] {
+    CCreSrfContourPath gen;
+    std::unique_ptr<CDbPathGroup> db(gen.CreateContourPath(model.get(), nullptr, f));
+    levels = gen.layers.size();
+    units = db ? static_cast<size_t>(db->m_UnitList.GetCount()) : 0;
+  });
+  state.counters["levels"] = static_cast<double>(levels);
+  state.counters["units"] = static_cast<double>(units);
+  state.counters["ms_per_level"] = levels ? 1e3 * state.counters["seconds"] / static_cast<double>(levels) : 0.0;
+  state.counters["steep_points"] = static_cast<double>(model->extraPts.size());
+}
+BENCHMARK(ZLevelTallWalls)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Arg(80)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <random>
 #include <numbers>
 
+#include "tests/support/numora/GpcClipCheck.h"
+#include "tests/support/numora/GpcFans.h"
+
 namespace {
 
 // A wavy star of n vertices: simple, concave, many edge crossings against a shifted copy.
@@ -40,6 +43,30 @@ void BM_GpcClip10k(benchmark::State& state) {
   gpc_free_polygon(&b);
 }
 BENCHMARK(BM_GpcClip10k)->Arg(GPC_DIFF)->Arg(GPC_INT)->Arg(GPC_XOR)->Arg(GPC_UNION)->Unit(benchmark::kMillisecond);
+
+// Fans and zig-zags whose passes run within a fraction of a grid step of one another
+// (tests/support/numora/GpcFans.h), of n vertices, united with a square across their middle:
+// the time grows with the pieces their edges cut one another into, which for passes that start
+// again every 17 or 5 vertices grow with n squared (reported as "pieces").
+void BM_GpcPasses(benchmark::State& state, int kind) {
+  const int n = static_cast<int>(state.range(0));
+  fuzzgeo::Input in = gpcfans::Passes(gpcfans::kKinds[kind], n);
+  in.outlines.push_back({{6, -1, 0}, {7, -1, 0}, {7, 30, 0}, {6, 30, 0}});
+  gpc_polygon a, b;
+  fuzzgeo::gpcclip::Fill(a, in.outlines, 0, 1);
+  fuzzgeo::gpcclip::Fill(b, in.outlines, 1, 2);
+  size_t vertices = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(fuzzgeo::gpcclip::Clip(GPC_UNION, a, b, vertices));
+  state.counters["pieces"] = double(fuzzgeo::gpcclip::ArrangementPieces(in.outlines));
+  state.counters["vertices"] = double(vertices);
+  state.SetComplexityN(n);
+  gpc_free_polygon(&a);
+  gpc_free_polygon(&b);
+}
+BENCHMARK_CAPTURE(BM_GpcPasses, fan, 0)->RangeMultiplier(2)->Range(32, 1024)->Complexity(benchmark::oNSquared)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GpcPasses, fan_every_5, 1)->RangeMultiplier(2)->Range(32, 1024)->Complexity(benchmark::oNSquared)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GpcPasses, zig_zag, 2)->RangeMultiplier(2)->Range(32, 1024)->Complexity(benchmark::oNSquared)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GpcPasses, side_by_side, 3)->RangeMultiplier(2)->Range(32, 1024)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 // Random pairs of segments in one square, so that most pairs cross one or more times.
 void BM_InterBezBez(benchmark::State& state) {

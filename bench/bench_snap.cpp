@@ -3,6 +3,13 @@
 // to 100,000 entities (the box index finds the neighbourhood); at a fixed size it grows with
 // the entities that crowd around the pointer. Also the index's upkeep when one entity is added
 // and taken out again.
+//
+// Then a whole pointer move in the OpenGL view over 100,000 entities, as the view handles one:
+// the Line command running with its first point given, the move through the hub (snap query,
+// marker, rubber band), the coordinate readout formatted, and the frame drawn into a 1400 x 900
+// target and finished. SnapMoveToOverlayFrame is what a move costs: the frame puts the scene
+// kept from the last whole frame back and draws the overlays over it; SnapMoveToWholeFrame draws
+// the drawing again on each move, for comparison.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,6 +23,16 @@
 #include "platform/vurode/KXGlobal.h"
 #include "platform/vurode/ViewState.h"
 #include "velmora/ordvale/SnapFinder.h"
+
+#include "platform/vurode/OpenGLDC.h"
+#include "platform/vurode/Units.h"
+#include "support/GLContext.h"
+#include "velmora/commandlib/DrawCmds.h"
+#include "velmora/ordvale/GLView.h"
+#include "velmora/ordvale/Ordvale.h"
+
+#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -92,5 +109,96 @@ void IndexUpkeep(benchmark::State& state) {
   delete e;
 }
 BENCHMARK(IndexUpkeep)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The program's view as far as a frame goes: the drawing kept as the scene, then the hub's
+// overlays (the command's band, the snap marker) over it.
+class OverlayView : public CGLView {
+ public:
+  explicit OverlayView(CDBase& db) : m_db(db) {}
+  void DrawGL(COpenGLDC* dc, int mode) override {
+    m_db.DrawAll(dc, mode);
+    dc->KeepScene();
+    DrawOverlayGL(dc, mode);
+  }
+  void DrawOverlayGL(COpenGLDC* dc, int mode) override {
+    if (COrdvale* hub = gGetOrdvale()) hub->OnDraw(dc, mode);
+  }
+  using CGLView::OnDraw;
+
+ private:
+  CDBase& m_db;
+};
+
+void MoveToFrame(benchmark::State& state, bool wholeFrame) {
+  constexpr int kWidth = 1400, kHeight = 900;
+  auto gl = GLContext::Create(kWidth, kHeight);
+  if (!gl.context) {
+    state.SkipWithError(gl.message.c_str());
+    return;
+  }
+  Drawing d(100000, 5.0);
+  COpenGLDC dc;
+  dc.InitGL();
+  dc.SetBkColor(RGB(255, 255, 255));
+  dc.SetScreenSize(kWidth, kHeight);
+  gSetOpenGLDC(&dc);
+  // The plan view of the view state, as the program's GL view looks at it.
+  double lo[2], hi[2];
+  d.view.ScreentoWorld2D(0, kHeight, lo);
+  d.view.ScreentoWorld2D(kWidth, 0, hi);
+  GCamera& cam = dc.GetCamera();
+  const double ref[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, 0.0};
+  const double eye[3] = {ref[0], ref[1], 1000.0}, up[3] = {0.0, 1.0, 0.0};
+  cam.set_view(eye, ref, up);
+  cam.set_view_rect(hi[0] - lo[0], hi[1] - lo[1]);
+  cam.set_depth(1.0, 2000.0);
+  {
+    OverlayView view(d.db);
+    gSetView(&view);
+    gSetDBase(&d.db);
+    auto hub = std::make_unique<COrdvale>();
+    gSetOrdvale(hub.get());
+    auto* line = new CGenLineCmd(0, L"Line");
+    line->SetID(32774);
+    hub->RegAppCmd(line);
+    hub->RunAppCmd(line, 0);
+    // The first point given, near the middle: the band runs from it to the pointer.
+    Position first = d.pointers[0];
+    first.sx = kWidth / 2, first.sy = kHeight / 2;
+    hub->OnLButtonDown(0, first);
+    view.RequestRedraw();
+    view.OnDraw(nullptr);  // the whole frame the moves start from
+    size_t i = 0, scenes = 0;
+    char readout[64];
+    for (auto _ : state) {
+      Position pos = d.pointers[i++ % d.pointers.size()];
+      const CPoint px = d.view.WorldtoScreen(pos.x, pos.y);
+      pos.sx = px.x, pos.sy = px.y;
+      hub->OnMouseMove(0, pos);
+      const Position& shown = hub->GetCursorPos();
+      std::snprintf(readout, sizeof readout, "(%0.3f, %0.3f) mm", MM2CUR(shown.x), MM2CUR(shown.y));
+      benchmark::DoNotOptimize(readout);
+      if (wholeFrame) view.RequestRedraw();
+      view.OnDraw(nullptr);
+      scenes += view.LastFrameDrewScene() ? 1 : 0;
+    }
+    state.counters["scenes"] = benchmark::Counter(double(scenes) / double(state.iterations()));
+    state.counters["marked"] = hub->GetSnapMark().found ? 1 : 0;
+    hub.reset();
+    gSetOrdvale(nullptr);
+    gSetView(nullptr);
+    gSetDBase(nullptr);
+  }
+  gSetOpenGLDC(nullptr);
+}
+
+void SnapMoveToOverlayFrame(benchmark::State& state) { MoveToFrame(state, false); }
+BENCHMARK(SnapMoveToOverlayFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+void SnapMoveToWholeFrame(benchmark::State& state) { MoveToFrame(state, true); }
+BENCHMARK(SnapMoveToWholeFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

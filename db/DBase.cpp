@@ -190,20 +190,32 @@ bool CDBase::IsEditable(const CDbEntity* e) const {
   return index < 0 || !GetLayerAt(index)->IsLocked();
 }
 
-void CDBase::DrawAll(CDC* pDC, int nMode) {
+namespace {
+void DrawOne(CDbEntity* e, CDC* dc, int mode) { e->Draw(dc, mode); }
+void DrawOne(CDbEntity* e, COpenGLDC* dc, int mode) { e->DrawGL(dc, mode); }
+bool IsImage(const CDbEntity* e) { return e->GetType() == DB_ENT_IMAGE; }
+}  // namespace
+
+template <class DC, class Take>
+void CDBase::DrawShown(DC* pDC, int nMode, Take take) {
   if (!pDC) return;
   for (POSITION pos = m_EntityList.GetHeadPosition(); pos;) {
     CDbEntity* e = m_EntityList.GetNext(pos);
-    if (IsShown(e)) e->Draw(pDC, nMode);
+    if (take(e) && IsShown(e)) DrawOne(e, pDC, nMode);
   }
 }
 
+void CDBase::DrawAll(CDC* pDC, int nMode) {
+  DrawShown(pDC, nMode, [](const CDbEntity*) { return true; });
+}
+
 void CDBase::DrawAll(COpenGLDC* pDC, int nMode) {
-  if (!pDC) return;
-  for (POSITION pos = m_EntityList.GetHeadPosition(); pos;) {
-    CDbEntity* e = m_EntityList.GetNext(pos);
-    if (IsShown(e)) e->DrawGL(pDC, nMode);
-  }
+  DrawShown(pDC, nMode, [](const CDbEntity*) { return true; });
+}
+
+void CDBase::DrawImagesFirst(CDC* pDC, int nMode) {
+  DrawShown(pDC, DB_DRAW_NORMAL, IsImage);
+  DrawShown(pDC, nMode, [](const CDbEntity* e) { return !IsImage(e); });
 }
 
 void CDBase::SetPathVisible(int visible) {

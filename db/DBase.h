@@ -83,6 +83,9 @@ class CDBase {
   // while toolpaths are shown, guide lines only while guide lines are shown. Nothing for a null context.
   void DrawAll(CDC* pDC, int nMode);
   void DrawAll(COpenGLDC* pDC, int nMode);
+  // The 2D view's order: the shown pictures first, in mode 0, then every other shown entity in
+  // nMode, so curves drawn over a picture stay in sight. (In OpenGL the depth test keeps them.)
+  void DrawImagesFirst(CDC* pDC, int nMode);
 
   // Toolpaths: the switch, and applying it to every toolpath entity's visibility.
   int GetPathVisible() const { return m_bPathVisible; }
@@ -118,6 +121,9 @@ class CDBase {
   bool IsEditable(const CDbEntity* entity) const;
 
  private:
+  // Draws the shown entities that `take` accepts, in list order.
+  template <class DC, class Take>
+  void DrawShown(DC* pDC, int nMode, Take take);
   void Store(CArchive& ar, bool selectedOnly);
   void Load(CArchive& ar);
   void ForgetReferences();

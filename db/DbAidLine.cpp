@@ -1,11 +1,16 @@
 #include "db/DbAidLine.h"
 
+#include <GL/gl.h>
+
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "db/DbEntityOps.h"
 #include "geometry/shapes2d/PickRay.h"
+#include "platform/numora/Box.h"
 #include "platform/vurode/Accessors.h"
+#include "platform/vurode/OpenGLDC.h"
 #include "platform/vurode/ViewState.h"
 
 IMPLEMENT_SERIAL(CDbAidLine, CDbEntity, DB_SCHEMA)
@@ -44,22 +49,101 @@ BOOL CDbAidLine::SetCoord(double coord) {
   return TRUE;
 }
 
+namespace {
+// On-off pattern of the dashes in the OpenGL view: 8 pixels drawn, 4 left, as the device
+// context's dashed pen about draws them.
+constexpr GLushort kDashPattern = 0x0FFF;
+
+// The line's two ends across the box (FALSE when the box does not reach the line).
+bool Across(const _tagBox2D& box, bool horizontal, double coord, double a[2], double b[2]) {
+  if (!BOX2D_IsValid(&box)) return false;
+  const int k = horizontal ? 1 : 0;
+  if (coord < box.min[k] || coord > box.max[k]) return false;
+  a[k] = b[k] = coord;
+  a[1 - k] = box.min[1 - k];
+  b[1 - k] = box.max[1 - k];
+  return true;
+}
+
+// The part of the drawing's plane that the OpenGL view shows: where the sight lines through
+// the view's corners meet z = 0. A plane seen nearly edge on reaches far beyond the view's
+// own size, so the box is held to a thousand times that about the view's centre.
+bool ShownPlane(const COpenGLDC& dc, _tagBox2D& box) {
+  const GCamera& cam = dc.GetCamera();
+  int w = 0, h = 0;
+  cam.GetScreenSize(w, h);
+  if (w <= 0 || h <= 0) return false;
+  double vw = 0, vh = 0;
+  cam.GetViewSize(vw, vh);
+  double centre[3];
+  if (!cam.screen_to_world(w / 2.0, h / 2.0, centre)) return false;
+  const double reach = 1000.0 * std::max(vw, vh);
+  BOX2D_Init0(&box);
+  bool all = true;
+  for (const double sx : {0.0, double(w)})
+    for (const double sy : {0.0, double(h)}) {
+      double p[3];
+      if (!cam.screen_to_plane(sx, sy, p)) {
+        all = false;
+        continue;
+      }
+      const double q[2] = {std::clamp(p[0], centre[0] - reach, centre[0] + reach),
+                           std::clamp(p[1], centre[1] - reach, centre[1] + reach)};
+      BOX2D_Extend(&box, q);
+    }
+  if (!all) {
+    // A corner looks past the plane's horizon: the plane runs on as far as the view can show.
+    const double c[2] = {centre[0], centre[1]};
+    BOX2D_Init(&box, c);
+    BOX2D_Expand(reach, &box);
+  }
+  return BOX2D_IsValid(&box);
+}
+}  // namespace
+
 void CDbAidLine::Draw(CDC* pDC, int nMode) {
   CVurode* view = gGetVurode();
   if (!pDC || !view || !view->IsView2D()) return;
   _tagBox2D box;
   view->GetViewBox(box);
-  if (!BOX2D_IsValid(&box)) return;
   double a[2], b[2];
-  if (m_nOrient == HORIZONTAL) {
-    if (m_dCoord < box.min[1] || m_dCoord > box.max[1]) return;
-    a[0] = box.min[0], a[1] = m_dCoord, b[0] = box.max[0], b[1] = m_dCoord;
-  } else {
-    if (m_dCoord < box.min[0] || m_dCoord > box.max[0]) return;
-    a[0] = m_dCoord, a[1] = box.min[1], b[0] = m_dCoord, b[1] = box.max[1];
+  if (!Across(box, m_nOrient == HORIZONTAL, m_dCoord, a, b)) return;
+  if (nMode != DB_DRAW_NORMAL) {
+    CDbDrawMode mode(pDC, nMode, m_crColor);
+    view->DrawLine(a, b, pDC);
+    return;
   }
-  CDbDrawMode mode(pDC, nMode, m_crColor);
+  CPen dash(PS_DASH, 1, m_crColor);
+  CPen* old = pDC->SelectObject(&dash);
+  const int rop = pDC->SetROP2(R2_COPYPEN);
   view->DrawLine(a, b, pDC);
+  pDC->SetROP2(rop);
+  pDC->SelectObject(old);
+}
+
+void CDbAidLine::DrawGL(COpenGLDC* pDC, int nMode) {
+  if (!pDC) return;
+  CVurode* view = gGetVurode();
+  _tagBox2D box;
+  if (view && view->IsView2D()) {
+    // The plan view shows the view state's box; a pixel more keeps the ends off the border.
+    view->GetViewBox(box);
+    BOX2D_Expand(view->ScreentoWorld(1.0), &box);
+  } else if (!ShownPlane(*pDC, box)) {
+    return;
+  }
+  double a[2], b[2];
+  if (!Across(box, m_nOrient == HORIZONTAL, m_dCoord, a, b)) return;
+  CDbDrawModeGL mode(pDC, nMode, m_crColor);
+  const bool dashed = nMode == DB_DRAW_NORMAL;
+  if (dashed) {
+    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
+    glEnable(GL_LINE_STIPPLE);
+    glLineStipple(1, kDashPattern);
+  }
+  const double pts[2][3] = {{a[0], a[1], 0.0}, {b[0], b[1], 0.0}};
+  pDC->DrawPolyline(pts, 2);
+  if (dashed) glPopAttrib();
 }
 
 int CDbAidLine::Pick(CPickRay& ray) {

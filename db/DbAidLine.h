@@ -27,8 +27,10 @@ class CDbAidLine : public CDbEntity {
   int GetType() const override { return DB_ENT_AIDLINE; }
   int GetBaseType() const override { return DB_BASE_AIDLINE; }
   CDbAidLine* Copy() const override;
-  // Across the whole view in the 2D view; the 3D view shows no guide lines.
+  // Dashed across the whole view, in the plan view and in any 3D view (there across the part
+  // of the plane z = 0 that the view shows); the other drawing modes as for any entity.
   void Draw(CDC* pDC, int nMode) override;
+  void DrawGL(COpenGLDC* pDC, int nMode) override;
   // Within the ray's radius of the line (a 3D ray where it meets the plane z = 0).
   int Pick(CPickRay& ray) override;
   // Moves the line across itself: by the y of to - from when horizontal, by the x otherwise.

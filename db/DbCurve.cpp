@@ -245,8 +245,8 @@ CDbCurve* dbGenRect(const double p1[2], const double p2[2]) {
   const double corners[5][2] = {
       {p1[0], p1[1]}, {p2[0], p1[1]}, {p2[0], p2[1]}, {p1[0], p2[1]}, {p1[0], p1[1]}};
   for (int i = 0; i < 5; ++i) {
-    rect->m_pSWPoint[i][0] = corners[i][0];
-    rect->m_pSWPoint[i][1] = corners[i][1];
+    rect->SWPoints()[i][0] = corners[i][0];
+    rect->SWPoints()[i][1] = corners[i][1];
   }
   rect->CalcBox2d();
   return new CDbCurve(rect);

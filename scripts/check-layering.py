@@ -295,6 +295,8 @@ def read_targets(root):
         text = expand_loops(text)
         if cml_dir == "bench":
             text = text.replace("${stem}", "bench_programs").replace("${src}", "")
+            # A link given to one named benchmark counts for the benchmark programs as a whole.
+            text = re.sub(r"(target_link_libraries\s*\(\s*)bench_\w+", r"\1bench_programs", text)
             t = targets.setdefault("bench_programs", Target("bench_programs"))
             t.folders.add("bench")
         parse_calls(text, cml_dir, targets, variables, {})

@@ -6,11 +6,16 @@
 // time) and reports ours, theirs and the ratio theirs / ours. Its cone cutter is left out: its
 // heights over the terrain fall far below the drop-cutter's. Its AdaptiveWaterline opens an
 // OpenMP region that setThreads does not reach: run with OMP_NUM_THREADS=1, or the processor
-// time counts its idle threads as well.
+// time counts its idle threads as well. Where the OpenCAMLib checkout holds its test model of a
+// wheel standing in a box (a floor 200 x 200 inside walls 50 high, 6,102 triangles), the Z-level
+// runs over it too, with balls of 6 and 12 at levels 5 apart, as both libraries read it from the
+// file.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "adaptivepathdropcutter.hpp"
@@ -18,6 +23,7 @@
 #include "ballcutter.hpp"
 #include "cylcutter.hpp"
 #include "path.hpp"
+#include "stlreader.hpp"
 #include "stlsurf.hpp"
 #include "waterline.hpp"
 
@@ -54,11 +60,6 @@ struct Scene {
   double box[6] = {};
 
   Scene(std::unique_ptr<CGeMesh> m, double dia, bool flat) : mesh(std::move(m)) {
-    list.AddTail(mesh.get());
-    if (flat) tool = std::make_unique<CTCylindrical>(dia), cutter = std::make_unique<ocl::CylCutter>(dia, 20);
-    else tool = std::make_unique<CTBall>(dia), cutter = std::make_unique<ocl::BallCutter>(dia, 20);
-    model.reset(CreateMillCentre(&list, tool.get(), 0.0, 0, 0.1));
-    std::copy(model->box, model->box + 6, box);
     for (const auto& f : mesh->faces) {
       ocl::Point p[3];
       for (int k = 0; k < 3; ++k) {
@@ -67,6 +68,29 @@ struct Scene {
       }
       surf.addTriangle(ocl::Triangle(p[0], p[1], p[2]));
     }
+    Make(dia, flat);
+  }
+  // An STL file as their reader reads it; ours takes the same triangles, three vertices each.
+  Scene(const std::filesystem::path& stl, double dia) : mesh(std::make_unique<CGeMesh>()) {
+    ocl::STLReader read(stl.wstring(), surf);
+    for (const ocl::Triangle& t : surf.tris) {
+      CGeMesh::Face f{};
+      for (int k = 0; k < 3; ++k) {
+        f.v[k] = static_cast<int32_t>(mesh->vertices.size());
+        mesh->vertices.emplace_back(static_cast<float>(t.p[k].x), static_cast<float>(t.p[k].y),
+                                    static_cast<float>(t.p[k].z));
+      }
+      mesh->faces.push_back(f);
+    }
+    mesh->CalcBox();
+    Make(dia, false);
+  }
+  void Make(double dia, bool flat) {
+    list.AddTail(mesh.get());
+    if (flat) tool = std::make_unique<CTCylindrical>(dia), cutter = std::make_unique<ocl::CylCutter>(dia, 20);
+    else tool = std::make_unique<CTBall>(dia), cutter = std::make_unique<ocl::BallCutter>(dia, 20);
+    model.reset(CreateMillCentre(&list, tool.get(), 0.0, 0, 0.1));
+    std::copy(model->box, model->box + 6, box);
   }
 };
 
@@ -133,14 +157,12 @@ BENCHMARK(Raster)
 
 // Z-level finishing, levels `step` apart from the top down; their Waterline (fibres 0.1 apart)
 // and AdaptiveWaterline (0.5, refined to 0.01) at the same levels.
-void ZLevel(benchmark::State& state) {
-  Scene& s = Get(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  const bool adaptive = state.range(2) != 0;
+void RunZLevel(benchmark::State& state, Scene& s, double step, bool adaptive) {
   CParamSrfFinish f;
   f.m_dTopHeight = s.box[5];
   f.m_dCutDepth = s.box[5] - s.box[2];
   f.Contour() = SrfContourBlock{};
-  f.Contour().stepDown = state.range(0) ? 1.35 : 1.37;
+  f.Contour().stepDown = step;
   f.Contour().climb = 1;
   f.Contour().linkType = 1;
   f.Contour().linkParam = 1.0;
@@ -185,10 +207,35 @@ void ZLevel(benchmark::State& state) {
   state.counters["ratio"] = theirs / ours;
   state.counters["levels"] = static_cast<double>(levels);
   state.counters["their_loops"] = static_cast<double>(loops);
+  state.counters["ms_per_level"] = levels ? 1e3 * ours / n / static_cast<double>(levels) : 0.0;
+}
+
+void ZLevel(benchmark::State& state) {
+  RunZLevel(state, Get(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))),
+            state.range(0) ? 1.35 : 1.37, state.range(2) != 0);
 }
 BENCHMARK(ZLevel)
     ->ArgsProduct({{0, 1}, {0, 1, 2}, {0, 1}})
     ->ArgNames({"walled", "cutter", "adaptive"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The wheel in the box, ball 6 or 12, levels 5 apart.
+void ZLevelWheelInBox(benchmark::State& state) {
+  static std::unique_ptr<Scene> scenes[2];
+  const std::filesystem::path stl = std::filesystem::path(VELMORA_OPENCAMLIB_STL) / "wheel_in_box.stl";
+  if (!std::filesystem::exists(stl)) {
+    state.SkipWithError("no wheel_in_box.stl in the OpenCAMLib checkout");
+    return;
+  }
+  auto& s = scenes[state.range(0)];
+  if (!s) s = std::make_unique<Scene>(stl, state.range(0) ? 12.0 : 6.0);
+  RunZLevel(state, *s, 5.0, state.range(1) != 0);
+  state.counters["triangles"] = static_cast<double>(s->mesh->faces.size());
+}
+BENCHMARK(ZLevelWheelInBox)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"ball12", "adaptive"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

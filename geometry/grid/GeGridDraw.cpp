@@ -201,18 +201,9 @@ void CGeGrid::DrawGL_AllUpdateEx(int) {
   glDisable(GL_DEPTH_TEST);
   if (m_pFrame) {
     // The frame goes to the window's lower left corner whatever the camera is.
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    const CGLFlatScope flat;
     glRasterPos2i(-1, -1);
     glDrawPixels(m_nFrameW, m_nFrameH, GL_RGB, GL_UNSIGNED_BYTE, m_pFrame);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
   }
   glEnable(GL_DEPTH_TEST);
   if (m_pLocStrip && m_nLocStrip) {

@@ -179,9 +179,9 @@ void FloodFill(CGeGrid& g, unsigned col, unsigned row, int& left, int& top, int&
 // Calls f(x1, y1, x2, y2) for each pair of consecutive points of a curve's point buffer.
 template <class F>
 void ForEachSegment(const CGeCurve* curve, F f) {
-  for (int i = 1; curve && i < curve->m_nSWPoint; ++i) {
-    const double* a = curve->m_pSWPoint[i - 1];
-    const double* b = curve->m_pSWPoint[i];
+  for (int i = 1; curve && i < curve->SWCount(); ++i) {
+    const double* a = curve->SWPoints()[i - 1];
+    const double* b = curve->SWPoints()[i];
     f(float(a[0]), float(a[1]), float(b[0]), float(b[1]));
   }
 }

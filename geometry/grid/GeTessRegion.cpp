@@ -36,14 +36,14 @@ int AddRings(CObList* loops, double tol, CTessGraph& g, std::vector<RegionRing>&
     CObject* ob = loops->GetNext(pos);
     auto* loop = ob && ob->IsKindOf(RUNTIME_CLASS(CGeLoop)) ? static_cast<CGeLoop*>(ob) : nullptr;
     if (!loop) continue;
-    if (loop->m_nSWPoint <= 0) loop->Discrete(tol);
-    if (loop->m_nSWPoint <= 0 || !loop->m_pSWPoint) continue;
+    if (loop->SWCount() <= 0) loop->Discrete(tol);
+    if (loop->SWCount() <= 0 || !loop->SWPoints()) continue;
     // A point repeating its predecessor (the closing point of a closed buffer among them)
     // would make an edge without direction; it shares that node instead.
     RegionRing ring;
     pts.clear();
-    for (int i = 0; i < loop->m_nSWPoint; ++i) {
-      const Pt p{loop->m_pSWPoint[i][0], loop->m_pSWPoint[i][1]};
+    for (int i = 0; i < loop->SWCount(); ++i) {
+      const Pt p{loop->SWPoints()[i][0], loop->SWPoints()[i][1]};
       if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return 0;
       if (!pts.empty() && p == pts.back()) {
         ring.pointNode.push_back(g.NodeCount() + static_cast<int>(pts.size()) - 1);

@@ -9,8 +9,8 @@
 
 #include "geometry/shapes2d/GeBezier.h"
 #include "geometry/shapes2d/GeCircle.h"
-#include "geometry/shapes2d/PlaneMath.h"
 #include "geometry/shapes2d/SnapAt.h"
+#include "platform/numora/PlaneMath.h"
 
 IMPLEMENT_SERIAL(CGeArc, CObject, GE_SCHEMA_2D)
 
@@ -69,13 +69,14 @@ void CGeArc::Serialize(CArchive& ar) {
     ar.CheckFinite(v, 6);
     const double centre[2] = {v[0], v[1]}, start[2] = {v[3], v[4]};
     SetArc(centre, v[2], start, v[5]);
-    Discrete(gGetCurveDicTol());
+    LeavePointsToFirstUse(gGetCurveDicTol());
   }
 }
 
 int CGeArc::GetType() const { return GE_TYPE_ARC; }
 
 CGeArc* CGeArc::Copy() {
+  MakePoints();
   CGeArc* arc = new CGeArc;
   arc->m_nClosed = m_nClosed;
   arc->Create(this);
@@ -87,6 +88,7 @@ CGeArc* CGeArc::Copy() {
 // ---- constructions ----
 
 int CGeArc::Create(const CGeArc* other) {
+  MakePoints();
   if (!other) return 0;
   SetArc(other->m_ptCenter, other->m_dRadius, other->m_vStart, other->m_dSweep);
   CalcBox2d();
@@ -95,6 +97,7 @@ int CGeArc::Create(const CGeArc* other) {
 
 void CGeArc::SetArc(const double centre[2], double radius, const double startVec[2],
                     double sweep) {
+  MakePoints();
   m_ptCenter[0] = centre[0];
   m_ptCenter[1] = centre[1];
   m_dRadius = radius;
@@ -104,6 +107,7 @@ void CGeArc::SetArc(const double centre[2], double radius, const double startVec
 }
 
 int CGeArc::Create3Pnt(const double p1[2], const double p2[2], const double p3[2]) {
+  MakePoints();
   double c[2];
   if (!C2D_GetCenter(p1, p2, p3, c)) return 0;
   const double r = Dist(c, p2);
@@ -153,6 +157,7 @@ bool ChordNormalCentre(const double start[2], const double end[2], const double 
 
 int CGeArc::CreateCSE(const double centre[2], const double start[2], const double end[2],
                       int ccw) {
+  MakePoints();
   double r, vs[2], a, cr;
   if (!CentreStartEnd(centre, start, end, r, vs, a, cr)) return 0;
   double sweep;
@@ -170,6 +175,7 @@ int CGeArc::CreateCSE(const double centre[2], const double start[2], const doubl
 
 int CGeArc::CreateCSE(int major, const double centre[2], const double start[2],
                       const double end[2]) {
+  MakePoints();
   double r, vs[2], a, cr;
   if (!CentreStartEnd(centre, start, end, r, vs, a, cr)) return 0;
   double sweep;
@@ -183,6 +189,7 @@ int CGeArc::CreateCSE(int major, const double centre[2], const double start[2],
 
 int CGeArc::CreateCSEAngle(const double centre[2], double radius, double startAngle,
                            double endAngle) {
+  MakePoints();
   if (radius < 1e-6) return 0;
   const double vs[2] = {radius * std::cos(startAngle), radius * std::sin(startAngle)};
   SetArc(centre, radius, vs, endAngle - startAngle);
@@ -190,6 +197,7 @@ int CGeArc::CreateCSEAngle(const double centre[2], double radius, double startAn
 }
 
 int CGeArc::CreateSESTan(const double start[2], const double end[2], const double startTan[2]) {
+  MakePoints();
   double tan[2] = {startTan[0], startTan[1]};
   if (!V2D_Unit(tan, 1e-6)) return 0;
   double c[2];
@@ -201,6 +209,7 @@ int CGeArc::CreateSESTan(const double start[2], const double end[2], const doubl
 }
 
 int CGeArc::CreateSEETan(const double start[2], const double end[2], const double endTan[2]) {
+  MakePoints();
   double c[2];
   if (!ChordNormalCentre(start, end, end, endTan, 0.001, c)) return 0;
   const double chord[2] = {end[0] - start[0], end[1] - start[1]};
@@ -212,6 +221,7 @@ int CGeArc::CreateSEETan(const double start[2], const double end[2], const doubl
 }
 
 int CGeArc::CreateSERad(const double start[2], const double end[2], double radius, int side) {
+  MakePoints();
   if (radius < 1e-6) return 0;
   const double h = 0.5 * Dist(start, end);
   if (h < 1e-6) return 0;
@@ -224,6 +234,7 @@ int CGeArc::CreateSERad(const double start[2], const double end[2], double radiu
 }
 
 int CGeArc::CreateSEAngle(const double start[2], const double end[2], double sweep) {
+  MakePoints();
   const double h = 0.5 * Dist(start, end);
   const double s = std::sin(0.5 * std::fabs(sweep));
   // A vanishing chord gives no radius and a vanishing (or full-turn) sweep an infinite one.
@@ -366,6 +377,7 @@ void CGeArc::DrawNode(CDC* pDC, int bStart, int bEnd) {
 }
 
 void CGeArc::ModifyStartPoint(const double p[2]) {
+  MakePoints();
   double e[2], tan[2];
   EvPos(1.0, e, 1);
   GetTanVecAt(1.0, tan, 1);
@@ -373,6 +385,7 @@ void CGeArc::ModifyStartPoint(const double p[2]) {
 }
 
 void CGeArc::ModifyEndPoint(const double p[2]) {
+  MakePoints();
   double s[2], tan[2];
   EvPos(0.0, s, 1);
   GetTanVecAt(0.0, tan, 1);
@@ -534,6 +547,7 @@ int CGeArc::IsClosed(double tol) {
 }
 
 void CGeArc::Reverse() {
+  MakePoints();
   double e[2];
   EvPos(1.0, e, 1);
   m_vStart[0] = e[0] - m_ptCenter[0];
@@ -545,12 +559,14 @@ void CGeArc::Reverse() {
 // ---- transforms ----
 
 void CGeArc::Translate(const double v[2]) {
+  MakePoints();
   m_ptCenter[0] += v[0];
   m_ptCenter[1] += v[1];
   CGeCurve::Translate(v);
 }
 
 void CGeArc::Rotate(const double c[2], double angle) {
+  MakePoints();
   double s[2] = {m_ptCenter[0] + m_vStart[0], m_ptCenter[1] + m_vStart[1]};
   P2D_Rot(c, angle, m_ptCenter, m_ptCenter);
   P2D_Rot(c, angle, s, s);
@@ -560,6 +576,7 @@ void CGeArc::Rotate(const double c[2], double angle) {
 }
 
 void CGeArc::Mirror(const double p[2], const double d[2]) {
+  MakePoints();
   double s[2], m[2], e[2];
   EvPos(0.0, s, 1);
   EvPos(0.5, m, 1);
@@ -580,6 +597,7 @@ void CGeArc::Mirror(const double p[2], const double d[2]) {
 }
 
 void CGeArc::Transform(const double mat[3][3]) {
+  MakePoints();
   double s[2], m[2], e[2];
   EvPos(0.0, s, 1);
   EvPos(0.5, m, 1);
@@ -592,6 +610,7 @@ void CGeArc::Transform(const double mat[3][3]) {
 }
 
 CGeShape2d* CGeArc::Scale(const double base[2], const double f[2]) {
+  MakePoints();
   if (std::fabs(f[0]) < 1e-6 || std::fabs(f[1]) < 1e-6) return nullptr;
   if (std::fabs(f[0] - f[1]) < 1e-6) {
     double s[2] = {m_ptCenter[0] + m_vStart[0], m_ptCenter[1] + m_vStart[1]};
@@ -614,6 +633,7 @@ CGeShape2d* CGeArc::Scale(const double base[2], const double f[2]) {
 }
 
 CGeShape2d* CGeArc::Shift(const double p[2], const double q[2]) {
+  MakePoints();
   // A sheared arc is no longer an arc either (see Scale).
   CGeCurve::Shift(p, q);
   std::unique_ptr<CGeBezier> bez(ToBezier());
@@ -679,6 +699,7 @@ CGeCurve* CGeArc::Offset(double dist) {
 }
 
 void CGeArc::Split(double t, CGeCurve* out[2], int, int) {
+  MakePoints();
   if (t < 0.0 || t > 1.0) return;
   if (std::fabs(t) < 0.0001) {
     out[0] = nullptr;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "geometry/shapes2d/GeCombCurve.h"
-#include "geometry/shapes2d/PlaneMath.h"
+#include "platform/numora/PlaneMath.h"
 #include "geometry/shapes2d/SnapAt.h"
 #include "geometry/tools/CurveFit.h"
 #include "geometry/tools/ConvertEditor.h"
@@ -104,6 +104,7 @@ CGeBezier::~CGeBezier() {
 }
 
 void CGeBezier::SetNodes(CBezierNode* nodes, int n) {
+  MakePoints();
   delete[] m_pNode;
   m_pNode = nodes;
   m_nNode = nodes ? n : 0;
@@ -127,12 +128,22 @@ void CGeBezier::Serialize(CArchive& ar) {
     ar.CheckFinite(nodes[i].x, nodes[i].y);
   }
   SetNodes(nodes.release(), n);
-  Discrete(gGetCurveDicTol());
+  LeavePointsToFirstUse(gGetCurveDicTol());
+}
+
+void CGeBezier::CalcBox2d() {
+  if (!PointsPending()) {
+    CGeCurve::CalcBox2d();
+    return;
+  }
+  // Until its points are made, the box of its nodes, which holds the curve.
+  GetNodeBox(&m_box);
 }
 
 int CGeBezier::GetType() const { return GE_TYPE_BEZIER; }
 
 CGeBezier* CGeBezier::Copy() {
+  MakePoints();
   if (!m_pNode || m_nNode <= 0) return nullptr;
   CGeBezier* copy = new CGeBezier;
   CBezierNode* nodes = new CBezierNode[static_cast<size_t>(m_nNode)];
@@ -147,11 +158,13 @@ CGeBezier* CGeBezier::Copy() {
 // ---- creation ----
 
 void CGeBezier::FinishCreate() {
+  MakePoints();
   m_nClosed = IsClosed(0.01);
   Discrete(gGetCurveDicTol());
 }
 
 int CGeBezier::Create(unsigned n, const double pts[][2]) {
+  MakePoints();
   if (!pts || n < 2) return 0;
   const int count = static_cast<int>(3 * n - 2);
   auto nodes = std::make_unique<CBezierNode[]>(static_cast<size_t>(count));
@@ -189,6 +202,7 @@ int CGeBezier::Create(unsigned n, const double pts[][2]) {
 }
 
 int CGeBezier::CreateEx(unsigned n, const double pts[][2]) {
+  MakePoints();
   if (!pts || n < 3) return 0;
   const int count = static_cast<int>(n);
   auto nodes = std::make_unique<CBezierNode[]>(n);
@@ -201,6 +215,7 @@ int CGeBezier::CreateEx(unsigned n, const double pts[][2]) {
 }
 
 int CGeBezier::CreateEx(unsigned n, const CBezierNode* src) {
+  MakePoints();
   if (!src || n < 3) return 0;
   auto nodes = std::make_unique<CBezierNode[]>(n);
   std::copy(src, src + n, nodes.get());
@@ -502,6 +517,7 @@ void CGeBezier::DiscreteToElement(CGeCurve3dList* list) {
 // ---- editing ----
 
 void CGeBezier::ModifyCtrlPoint(unsigned i, const double p[2]) {
+  MakePoints();
   if (!m_pNode || static_cast<int>(i) >= m_nNode) return;
   SetPt(m_pNode[i], p);
   Discrete(gGetCurveDicTol());
@@ -514,6 +530,7 @@ void CGeBezier::ModifyEndPoint(const double p[2]) {
 }
 
 void CGeBezier::ModifyCtrlPoint(unsigned i) {
+  MakePoints();
   const int k = static_cast<int>(i);
   if (!m_pNode || k < 2 || k > m_nNode - 2 || k % 3 != 0) return;
   const int kind = m_pNode[k].kind;
@@ -540,6 +557,7 @@ void CGeBezier::ModifyCtrlPoint(unsigned i) {
 }
 
 void CGeBezier::AddMainNode(unsigned i, double t) {
+  MakePoints();
   if (!HasSegment(i) || !(t >= 0.0 && t <= 1.0)) return;
   double s[4][2], l[4][2], r[4][2];
   SegmentAt(i, s);
@@ -556,6 +574,7 @@ void CGeBezier::AddMainNode(unsigned i, double t) {
 }
 
 void CGeBezier::DelMainNode(unsigned i) {
+  MakePoints();
   if (!m_pNode || i % 3 != 0 || m_nNode < 5 || static_cast<int>(i) >= m_nNode) return;
   int k = static_cast<int>(i);
   if (k == 0) k = 1;
@@ -566,6 +585,7 @@ void CGeBezier::DelMainNode(unsigned i) {
 }
 
 void CGeBezier::DelMainNode(const unsigned* list, int m) {
+  MakePoints();
   if (!list || m <= 0 || !m_pNode || m_nNode <= 4) return;
   const auto listed = [&](int idx) {
     return std::find(list, list + m, static_cast<unsigned>(idx)) != list + m;
@@ -592,6 +612,7 @@ void CGeBezier::DelMainNode(const unsigned* list, int m) {
 }
 
 void CGeBezier::Reverse() {
+  MakePoints();
   if (m_pNode) std::reverse(m_pNode, m_pNode + m_nNode);
   CGeCurve::Reverse();
 }
@@ -599,6 +620,7 @@ void CGeBezier::Reverse() {
 // ---- splitting ----
 
 void CGeBezier::Split(unsigned i, double t, CGeBezier*& left, CGeBezier*& right) {
+  MakePoints();
   left = nullptr;
   right = nullptr;
   if (!HasSegment(i)) return;
@@ -647,6 +669,7 @@ void CGeBezier::Split(unsigned i, double t, CGeBezier*& left, CGeBezier*& right)
 }
 
 void CGeBezier::Split(double t, CGeCurve* out[2], int nOpt1, int) {
+  MakePoints();
   CGeBezier* left = nullptr;
   CGeBezier* right = nullptr;
   Split(static_cast<unsigned>(nOpt1), t, left, right);
@@ -655,6 +678,7 @@ void CGeBezier::Split(double t, CGeCurve* out[2], int nOpt1, int) {
 }
 
 void CGeBezier::SplitInNode(const int* idx, int m, CGeCurveList* list) {
+  MakePoints();
   if (!list || !m_pNode || m_nNode <= 0) return;
   const auto emit = [&](int from, int to) {
     if (to - from + 1 <= 1) return;
@@ -712,22 +736,26 @@ void CGeBezier::ForEachNode(Fn fn) {
 }
 
 void CGeBezier::Translate(const double v[2]) {
+  MakePoints();
   ForEachNode([&](double p[2]) { p[0] += v[0], p[1] += v[1]; });
   CGeCurve::Translate(v);
 }
 
 void CGeBezier::Rotate(const double c[2], double angle) {
+  MakePoints();
   const double cs = std::cos(angle), sn = std::sin(angle);
   ForEachNode([&](double p[2]) { P2D_Rot(c, cs, sn, p, p); });
   CGeCurve::Rotate(c, angle);
 }
 
 void CGeBezier::Mirror(const double a[2], const double d[2]) {
+  MakePoints();
   ForEachNode([&](double p[2]) { P2D_Mirr(a, d, p, p); });
   CGeCurve::Mirror(a, d);
 }
 
 CGeShape2d* CGeBezier::Scale(const double base[2], const double f[2]) {
+  MakePoints();
   if (!m_pNode || m_nNode <= 0) return nullptr;
   ForEachNode([&](double p[2]) {
     p[0] = base[0] + f[0] * (p[0] - base[0]);
@@ -738,6 +766,7 @@ CGeShape2d* CGeBezier::Scale(const double base[2], const double f[2]) {
 }
 
 CGeShape2d* CGeBezier::Shift(const double a[2], const double b[2]) {
+  MakePoints();
   if (!m_pNode || m_nNode <= 0) return nullptr;
   ForEachNode([&](double p[2]) { P2D_Shift(a, p, b, p); });
   CGeCurve::Shift(a, b);
@@ -745,6 +774,7 @@ CGeShape2d* CGeBezier::Shift(const double a[2], const double b[2]) {
 }
 
 void CGeBezier::Transform(const double m[3][3]) {
+  MakePoints();
   ForEachNode([&](double p[2]) { MAT33_MultPt(m, p, p); });
   Discrete(gGetCurveDicTol());
 }

@@ -44,6 +44,7 @@ class CGeBezier : public CGeCurve {
   void Serialize(CArchive& ar) override;
 
   int GetType() const override;
+  void CalcBox2d() override;
   CGeBezier* Copy() override;
   int GetSnapPos(CSnapAt* snap, CSnapResult& result) override;
   void Translate(const double v[2]) override;

@@ -8,8 +8,8 @@
 #include "geometry/shapes2d/GeBezier.h"
 #include "geometry/shapes2d/GeEllipse.h"
 #include "geometry/shapes2d/PickRay.h"
-#include "geometry/shapes2d/PlaneMath.h"
 #include "geometry/shapes2d/SnapAt.h"
+#include "platform/numora/PlaneMath.h"
 
 IMPLEMENT_SERIAL(CGeCircle, CObject, GE_SCHEMA_2D)
 
@@ -75,7 +75,7 @@ void CGeCircle::Serialize(CArchive& ar) {
     m_ptCenter[1] = v[1];
     m_dRadius = v[2];
     m_nDir = dir;
-    Discrete(gGetCurveDicTol());
+    LeavePointsToFirstUse(gGetCurveDicTol());
     CalcBox2d();
   }
 }
@@ -309,6 +309,7 @@ double CGeCircle::EvArea() {
 }
 
 void CGeCircle::Reverse() {
+  MakePoints();
   m_nDir = IsCcw() ? 0 : 1;
   CGeCurve::Reverse();
 }
@@ -316,23 +317,27 @@ void CGeCircle::Reverse() {
 // ---- transforms ----
 
 void CGeCircle::Translate(const double v[2]) {
+  MakePoints();
   m_ptCenter[0] += v[0];
   m_ptCenter[1] += v[1];
   CGeCurve::Translate(v);
 }
 
 void CGeCircle::Rotate(const double c[2], double angle) {
+  MakePoints();
   P2D_Rot(c, angle, m_ptCenter, m_ptCenter);
   CGeCurve::Rotate(c, angle);
 }
 
 void CGeCircle::Mirror(const double p[2], const double d[2]) {
+  MakePoints();
   P2D_Mirr(p, d, m_ptCenter, m_ptCenter);
   m_nDir = IsCcw() ? 0 : 1;
   CGeCurve::Mirror(p, d);
 }
 
 void CGeCircle::Transform(const double m[3][3]) {
+  MakePoints();
   MAT33_MultPt(m, m_ptCenter, m_ptCenter);
   // A reflecting matrix turns the buffer the other way round; the direction follows it.
   if (m[0][0] * m[1][1] - m[0][1] * m[1][0] < 0.0) m_nDir = IsCcw() ? 0 : 1;
@@ -340,6 +345,7 @@ void CGeCircle::Transform(const double m[3][3]) {
 }
 
 CGeShape2d* CGeCircle::Scale(const double base[2], const double f[2]) {
+  MakePoints();
   CGeCurve::Scale(base, f);
   double c[2] = {base[0] + f[0] * (m_ptCenter[0] - base[0]),
                  base[1] + f[1] * (m_ptCenter[1] - base[1])};
@@ -398,6 +404,7 @@ void CGeCircle::Split(double t, CGeCurve* out[2], int, int) {
 
 // A sheared circle is answered by its Bezier form, which keeps the circle's direction.
 CGeShape2d* CGeCircle::Shift(const double p[2], const double q[2]) {
+  MakePoints();
   CGeCurve::Shift(p, q);
   CGeBezier* bez = ToBezier(IsCcw() ? 1 : 0);
   return bez ? bez->Shift(p, q) : nullptr;

@@ -10,9 +10,9 @@
 #include "geometry/shapes2d/GeLine.h"
 #include "geometry/shapes2d/GePolyline.h"
 #include "geometry/shapes2d/PickRay.h"
-#include "geometry/shapes2d/PlaneMath.h"
 #include "geometry/shapes2d/ShapeListUtil.h"
 #include "geometry/shapes2d/SnapAt.h"
+#include "platform/numora/PlaneMath.h"
 
 IMPLEMENT_SERIAL(CGeCombCurve, CObject, GE_SCHEMA_2D)
 
@@ -44,12 +44,12 @@ void CGeCombCurve::Serialize(CArchive& ar) {
   // A null entry breaks the chain (link and loop checks see it); a run of them says no more
   // than one does, so a run is kept as one and costs nothing beyond it.
   AfxReadOwnedObjects<CGeCurve>(ar, m_CurveList, AfxNullEntry::collapse);
-  // Every member built its points and box while it loaded. Joining those keeps loading linear
-  // in the nesting depth; discretising and boxing the whole nesting again at every level would
-  // not (a composite nested a thousand deep took seconds).
-  CPoint2dArray pts;
-  JoinSubBuffers(gGetCurveDicTol(), pts, true);
-  SetBuffer(pts, true);
+  // The joined points are made at their first use, as every member's are. The box is the union
+  // of the boxes the members hold, which keeps loading linear in the nesting depth; boxing the
+  // whole nesting again at every level would not (a composite nested a thousand deep took
+  // seconds).
+  UnionMemberBoxes();
+  LeavePointsToFirstUse(gGetCurveDicTol());
 }
 
 int CGeCombCurve::GetType() const { return GE_TYPE_COMBCURVE; }
@@ -68,11 +68,18 @@ CGeCombCurve* CGeCombCurve::Copy() {
 
 // ---- list maintenance ----
 
-void CGeCombCurve::AddTail(CGeCurve* curve, int recalc) { Insert(curve, recalc, false); }
+void CGeCombCurve::AddTail(CGeCurve* curve, int recalc) {
+  MakePoints();
+  Insert(curve, recalc, false);
+}
 
-void CGeCombCurve::AddHead(CGeCurve* curve, int recalc) { Insert(curve, recalc, true); }
+void CGeCombCurve::AddHead(CGeCurve* curve, int recalc) {
+  MakePoints();
+  Insert(curve, recalc, true);
+}
 
 void CGeCombCurve::Insert(CGeCurve* curve, int recalc, bool atHead) {
+  MakePoints();
   if (!curve) return;
   if (curve->GetType() != GE_TYPE_COMBCURVE) {
     atHead ? m_CurveList.AddHead(curve) : m_CurveList.AddTail(curve);
@@ -340,6 +347,7 @@ void CGeCombCurve::CalcScreenBox(_tagBox2D* box) {
 // ---- transforms ----
 
 void CGeCombCurve::Translate(const double v[2]) {
+  MakePoints();
   if (std::hypot(v[0], v[1]) < 0.0001) return;
   CGeCurve::Translate(v);
   for (POSITION pos = m_CurveList.GetHeadPosition(); pos;)
@@ -347,35 +355,41 @@ void CGeCombCurve::Translate(const double v[2]) {
 }
 
 void CGeCombCurve::Rotate(const double c[2], double angle) {
+  MakePoints();
   CGeCurve::Rotate(c, angle);
   for (POSITION pos = m_CurveList.GetHeadPosition(); pos;)
     if (CGeCurve* s = m_CurveList.GetNext(pos)) s->Rotate(c, angle);
 }
 
 void CGeCombCurve::Mirror(const double p[2], const double d[2]) {
+  MakePoints();
   CGeCurve::Mirror(p, d);
   for (POSITION pos = m_CurveList.GetHeadPosition(); pos;)
     if (CGeCurve* c = m_CurveList.GetNext(pos)) c->Mirror(p, d);
 }
 
 void CGeCombCurve::Transform(const double m[3][3]) {
+  MakePoints();
   CGeCurve::Transform(m);
   for (POSITION pos = m_CurveList.GetHeadPosition(); pos;)
     if (CGeCurve* c = m_CurveList.GetNext(pos)) c->Transform(m);
 }
 
 CGeShape2d* CGeCombCurve::Scale(const double base[2], const double f[2]) {
+  MakePoints();
   CGeCurve::Scale(base, f);
   ReplaceEachCurve(m_CurveList, [&](CGeCurve* c) { return c->Scale(base, f); });
   return this;
 }
 
 CGeShape2d* CGeCombCurve::Shift(const double p[2], const double q[2]) {
+  MakePoints();
   ReplaceEachCurve(m_CurveList, [&](CGeCurve* c) { return c->Shift(p, q); });
   return this;
 }
 
 void CGeCombCurve::Reverse() {
+  MakePoints();
   CGeCurveList reversed(10);
   while (!m_CurveList.IsEmpty()) {
     CGeCurve* c = m_CurveList.RemoveTail();
@@ -460,9 +474,11 @@ void CGeCombCurve::Draw(CDC* pDC, int bAsPolyline) {
   for (POSITION pos = m_CurveList.GetHeadPosition(); pos;) {
     CGeCurve* c = m_CurveList.GetNext(pos);
     if (!c) continue;
-    if (!c->m_pSWPoint) c->Discrete(gGetCurveDicTol());
-    for (int i = 0; i < c->m_nSWPoint; ++i) {
-      const CPoint s = view->WorldtoScreen(c->m_pSWPoint[i]);
+    if (!c->SWPoints()) c->Discrete(gGetCurveDicTol());
+    const double(*sub)[2] = c->SWPoints();
+    const int n = c->SWCount();
+    for (int i = 0; i < n; ++i) {
+      const CPoint s = view->WorldtoScreen(sub[i]);
       if (first)
         pDC->MoveTo(s.x, s.y);
       else
@@ -491,12 +507,14 @@ void CGeCombCurve::DrawNode(CDC* pDC, int, int) {
 }
 
 void CGeCombCurve::ModifyStartPoint(const double p[2]) {
+  MakePoints();
   if (m_CurveList.IsEmpty()) return;
   if (CGeCurve* c = m_CurveList.GetHead()) c->ModifyStartPoint(p);
   CalcBox2d();
 }
 
 void CGeCombCurve::ModifyEndPoint(const double p[2]) {
+  MakePoints();
   if (m_CurveList.IsEmpty()) return;
   if (CGeCurve* c = m_CurveList.GetTail()) c->ModifyEndPoint(p);
   CalcBox2d();
@@ -504,23 +522,25 @@ void CGeCombCurve::ModifyEndPoint(const double p[2]) {
 
 // ---- discretisation ----
 
-void CGeCombCurve::JoinSubBuffers(double tol, CPoint2dArray& pts, bool reuse) {
+void CGeCombCurve::JoinSubBuffers(double tol, CPoint2dArray& pts) {
   bool any = false;
   for (POSITION pos = m_CurveList.GetHeadPosition(); pos;) {
     CGeCurve* c = m_CurveList.GetNext(pos);
     if (!c) continue;
-    if (!reuse || !c->m_pSWPoint || c->m_nSWPoint <= 0) c->Discrete(tol);
-    for (int i = any ? 1 : 0; i < c->m_nSWPoint; ++i) {
+    c->Discrete(tol);
+    const int n = c->SWCount();
+    const double(*sub)[2] = c->SWPoints();
+    for (int i = any ? 1 : 0; i < n; ++i) {
       tagPoint2d p;
-      p.x = static_cast<float>(c->m_pSWPoint[i][0]);
-      p.y = static_cast<float>(c->m_pSWPoint[i][1]);
+      p.x = static_cast<float>(sub[i][0]);
+      p.y = static_cast<float>(sub[i][1]);
       pts.Add(p);
     }
-    if (c->m_nSWPoint > 0) any = true;
+    if (n > 0) any = true;
   }
 }
 
-void CGeCombCurve::SetBuffer(const CPoint2dArray& pts, bool memberBoxes) {
+void CGeCombCurve::SetBuffer(const CPoint2dArray& pts) {
   const int n = static_cast<int>(pts.GetSize());
   if (n < 1) return;
   AllocSWMem(n);
@@ -528,10 +548,10 @@ void CGeCombCurve::SetBuffer(const CPoint2dArray& pts, bool memberBoxes) {
     m_pSWPoint[i][0] = pts[i].x;
     m_pSWPoint[i][1] = pts[i].y;
   }
-  if (!memberBoxes) {
-    CalcBox2d();
-    return;
-  }
+  CalcBox2d();
+}
+
+void CGeCombCurve::UnionMemberBoxes() {
   BOX2D_Init0(&m_box);
   for (POSITION pos = m_CurveList.GetHeadPosition(); pos;) {
     CGeCurve* c = m_CurveList.GetNext(pos);
@@ -601,6 +621,7 @@ CGeCurve* Finish(CGeCombCurve* comb, bool unwrap) {
 }  // namespace
 
 void CGeCombCurve::Split(double t, CGeCurve* pieces[2], int seg, int index) {
+  MakePoints();
   if (index < 1 || index > GetSegmentCount() || t < 0.0) return;
   const POSITION at = m_CurveList.FindIndex(index - 1);
   CGeCurve* entry = m_CurveList.GetAt(at);
@@ -625,6 +646,7 @@ void CGeCombCurve::AssemblePieces(POSITION at, CGeCurve* parts[2], CGeCurve* pie
 }
 
 void CGeCombCurve::SplitEx(double t, CGeCurve* pieces[2], int index) {
+  MakePoints();
   if (index < 1 || index > GetSegmentCount() || t < 0.0) return;
   const POSITION at = m_CurveList.FindIndex(index - 1);
   CGeCurve* entry = m_CurveList.GetAt(at);
@@ -654,6 +676,7 @@ void CGeCombCurve::SplitEx(double t, CGeCurve* pieces[2], int index) {
 // ---- editing ----
 
 void CGeCombCurve::ReDirection() {
+  MakePoints();
   if (IsLinked()) return;
   bool haveEnd = false;
   double e0[2] = {0.0, 0.0};
@@ -685,6 +708,7 @@ bool IsBezier(const CGeCurve* c) { return c && c->GetType() == GE_TYPE_BEZIER; }
 }  // namespace
 
 void CGeCombCurve::MergeSubCurve() {
+  MakePoints();
   CGeCurveList result(10), run(10);
   bool bezierRun = false;
   auto close = [&]() {
@@ -721,17 +745,37 @@ void CGeCombCurve::MergeSubCurve() {
   if (m_CurveList.GetCount() == 1 && m_nClosed) m_CurveList.GetHead()->m_nClosed = 1;
 }
 
-void CGeCombCurve::Lean(double tol, double tol2) { LeanRuns(tol, tol2, false); }
+void CGeCombCurve::Lean(double tol, double tol2) {
+  MakePoints();
+  LeanRuns(tol, tol2, false);
+}
+
+namespace {
+
+// Two or more sub-curves, every one a line or polyline (an outline read from points, mostly).
+bool AllLinear(CGeCurveList& list) {
+  bool all = list.GetCount() > 1;
+  for (POSITION pos = list.GetHeadPosition(); pos && all;) all = IsLinear(list.GetNext(pos));
+  return all;
+}
+
+// Such a list joined where its curves lie (without moving them to a list of their own first)
+// and thinned; null where they do not join.
+CGePolyline* LeanedRun(CGeCurveList& list, double tol, double tol2) {
+  CGePolyline* poly = geCurveListToPolyLine(&list, tol, tol2);
+  if (poly) poly->Lean(tol);
+  return poly;
+}
+
+}  // namespace
+
+CGePolyline* CGeCombCurve::LeanedLinearRun(double tol, double tol2) {
+  return AllLinear(m_CurveList) ? LeanedRun(m_CurveList, tol, tol2) : nullptr;
+}
 
 void CGeCombCurve::LeanRuns(double tol, double tol2, bool keepSingles) {
-  // All lines and polylines (an outline read from points, mostly): one run, joined where the
-  // curves lie, without moving them to a list of their own first.
-  bool allLinear = m_CurveList.GetCount() > 1;
-  for (POSITION pos = m_CurveList.GetHeadPosition(); pos && allLinear;)
-    allLinear = IsLinear(m_CurveList.GetNext(pos));
-  if (allLinear) {
-    if (CGePolyline* poly = geCurveListToPolyLine(&m_CurveList, tol, tol2)) {
-      poly->Lean(tol);
+  if (AllLinear(m_CurveList)) {
+    if (CGePolyline* poly = LeanedRun(m_CurveList, tol, tol2)) {
       geDelCurveList(&m_CurveList);
       m_CurveList.AddTail(poly);
     }
@@ -787,6 +831,7 @@ void JoinPoint(CPoint2dArray& run, const double p[2]) {
 }  // namespace
 
 void CGeCombCurve::Refine() {
+  MakePoints();
   if (m_CurveList.GetCount() == 1) return;
   CGeCurveList result(10);
   CPoint2dArray points;
@@ -816,7 +861,8 @@ void CGeCombCurve::Refine() {
         auto* line = static_cast<CGeLine*>(c);
         pts = {{line->m_ptStart[0], line->m_ptStart[1]}, {line->m_ptEnd[0], line->m_ptEnd[1]}};
       } else {
-        for (int i = 0; i < c->m_nSWPoint; ++i) pts.push_back({c->m_pSWPoint[i][0], c->m_pSWPoint[i][1]});
+        const double(*vertices)[2] = c->SWPoints();
+        for (int i = 0; i < c->SWCount(); ++i) pts.push_back({vertices[i][0], vertices[i][1]});
       }
       bool merged = true;
       if (points.GetSize() > 0 && pts.size() >= 2) {

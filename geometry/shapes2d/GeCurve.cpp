@@ -11,9 +11,9 @@
 #include "geometry/shapes2d/GeLine.h"
 #include "geometry/shapes2d/GePolyline.h"
 #include "geometry/shapes2d/PickRay.h"
-#include "geometry/shapes2d/PlaneMath.h"
 #include "geometry/shapes2d/ShapeListUtil.h"
 #include "geometry/tools/ConvertEditor.h"
+#include "platform/numora/PlaneMath.h"
 
 namespace {
 
@@ -23,11 +23,14 @@ using planemath::Cross;
 
 }  // namespace
 
-CGeCurve::CGeCurve() : m_pSWPoint(nullptr), m_nSWPoint(0), m_nClosed(0) {}
+CGeCurve::CGeCurve() : m_nClosed(0), m_pSWPoint(nullptr), m_nSWPoint(0) {}
 
 CGeCurve::CGeCurve(const CGeCurve& other)
-    : CGeShape2d(other), m_pSWPoint(nullptr), m_nSWPoint(0), m_nClosed(other.m_nClosed) {
+    : CGeShape2d(other), m_nClosed(other.m_nClosed), m_pSWPoint(nullptr), m_nSWPoint(0) {
   CopySWPoint(other.m_pSWPoint, other.m_nSWPoint);
+  // A copy of a curve whose buffer is still to be made makes the same one when it is needed.
+  m_bPointsPending = other.m_bPointsPending;
+  m_dPendingTol = other.m_dPendingTol;
 }
 
 CGeCurve& CGeCurve::operator=(const CGeCurve& other) {
@@ -38,6 +41,8 @@ CGeCurve& CGeCurve::operator=(const CGeCurve& other) {
     m_pSWPoint = nullptr;
     m_nSWPoint = 0;
     CopySWPoint(other.m_pSWPoint, other.m_nSWPoint);
+    m_bPointsPending = other.m_bPointsPending;
+    m_dPendingTol = other.m_dPendingTol;
   }
   return *this;
 }
@@ -67,11 +72,25 @@ int CGeCurve::GetSnapPos(CSnapAt*, CSnapResult&) { return 0; }
 
 void CGeCurve::AllocSWMem(int n) {
   if (n <= 0) return;
+  m_bPointsPending = false;
   delete[] m_pSWPoint;
   m_pSWPoint = nullptr;
   m_nSWPoint = 0;
   m_pSWPoint = new double[n][2];
   m_nSWPoint = n;
+}
+
+void CGeCurve::LeavePointsToFirstUse(double tol) {
+  delete[] m_pSWPoint;
+  m_pSWPoint = nullptr;
+  m_nSWPoint = 0;
+  m_bPointsPending = true;
+  m_dPendingTol = tol;
+}
+
+void CGeCurve::MakePendingPoints() {
+  m_bPointsPending = false;
+  Discrete(m_dPendingTol);
 }
 
 void CGeCurve::CopySWPoint(const double (*pts)[2], int n) {
@@ -90,6 +109,7 @@ unsigned CGeCurve::ValidSegment(unsigned seg) {
 // ---- boxes ----
 
 void CGeCurve::CalcBox2d() {
+  MakePoints();
   if (!m_pSWPoint || m_nSWPoint <= 0) Discrete(gGetCurveDicTol());
   BOX2D_Init0(&m_box);
   for (int i = 0; i < m_nSWPoint; ++i) {
@@ -114,6 +134,7 @@ void CGeCurve::GetBox2d(_tagBox2D* box) {
 }
 
 void CGeCurve::CalcScreenBox(_tagBox2D* box) {
+  MakePoints();
   if (!box) return;
   BOX2D_Init0(box);
   if (!m_pSWPoint || m_nSWPoint <= 0) Discrete(gGetCurveDicTol());
@@ -134,6 +155,8 @@ void CGeCurve::GetNodeBox(_tagBox2D* box) {
 
 // ---- base transforms: they act on the buffer only ----
 
+// The transforms move the buffer with the data; a curve that overrides them makes a pending
+// buffer first, before it moves its data.
 void CGeCurve::Translate(const double v[2]) {
   m_box.min[0] += v[0];
   m_box.min[1] += v[1];
@@ -183,6 +206,7 @@ void CGeCurve::Transform(const double m[3][3]) {
 // ---- drawing ----
 
 void CGeCurve::Draw(CDC* pDC, int bWhole) {
+  MakePoints();
   if (!pDC) return;
   if (!m_pSWPoint) Discrete(gGetCurveDicTol());
   CVurode* view = gGetVurode();
@@ -209,6 +233,7 @@ bool CGeCurve::IsOutsideView(CVurode* view, bool& contained) {
 }
 
 void CGeCurve::DrawGL(COpenGLDC*, int) {
+  MakePoints();
   if (!m_pSWPoint) Discrete(gGetCurveDicTol());
   if (!m_pSWPoint || m_nSWPoint < 2) return;
   glBegin(GL_LINE_STRIP);
@@ -258,6 +283,7 @@ int CGeCurve::Pick(CPickRay& ray, int filter) {
     ray.m_dDist2D = std::min(ray.m_dDist2D, dist);
     return 1;
   }
+  MakePoints();
   if (!m_pSWPoint || m_nSWPoint <= 0) return 0;
   double dist = 0.0;
   double param = 0.0;
@@ -280,6 +306,7 @@ int CGeCurve::Hit(CPickRay& ray, CGeHitResult& result) {
     GetBox2d(&box);
     if (!BOX2D_IsPtIn(&box, q, ray.m_dRadius)) return 0;
   } else {
+    MakePoints();
     if (!m_pSWPoint || m_nSWPoint < 2) return 0;
     double dist = 0.0;
     double s = 0.0;
@@ -308,6 +335,7 @@ int CGeCurve::Hit(CPickRay& ray, CGeHitResult& result) {
 // ---- discretisation ----
 
 void CGeCurve::Discrete(double tol, CPoint2dArray* pts, double ang, bool refine) {
+  MakePoints();
   if (!pts) return;
   for (int i = 0; i < m_nSWPoint; ++i) {
     tagPoint2d p;
@@ -358,12 +386,14 @@ int CGeCurve::GetDiscStep(double, double& step) {
 int CGeCurve::GetSegmentCount() { return 1; }
 
 void CGeCurve::GetStartPoint(double p[2]) {
+  MakePoints();
   if (!m_pSWPoint || m_nSWPoint < 1) return;
   p[0] = m_pSWPoint[0][0];
   p[1] = m_pSWPoint[0][1];
 }
 
 void CGeCurve::GetEndPoint(double p[2]) {
+  MakePoints();
   if (!m_pSWPoint || m_nSWPoint < 2) return;
   p[0] = m_pSWPoint[m_nSWPoint - 1][0];
   p[1] = m_pSWPoint[m_nSWPoint - 1][1];
@@ -488,6 +518,7 @@ double CGeCurve::EvTotalArcLength() { return 0.0; }
 int CGeCurve::IsLongerThan(double length) { return EvTotalArcLength() > length ? 1 : 0; }
 
 double CGeCurve::EvArea() {
+  MakePoints();
   if (!m_pSWPoint || m_nSWPoint < 2) return 0.0;
   double sum = 0.0;
   for (int i = 0; i < m_nSWPoint; ++i) {
@@ -501,6 +532,7 @@ double CGeCurve::EvArea() {
 int CGeCurve::IsClosed(double) { return m_nClosed; }
 
 void CGeCurve::Reverse() {
+  MakePoints();
   if (m_pSWPoint && m_nSWPoint > 1) SP2D_Reverse(m_pSWPoint, m_nSWPoint);
 }
 

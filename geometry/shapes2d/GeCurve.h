@@ -1,6 +1,7 @@
 // Abstract planar curve. Every curve keeps a discretised copy of itself (the point buffer)
 // that drawing, picking, the base transforms and the area work on; it is rebuilt from the
-// defining data with the current tolerance whenever the geometry changes and after loading.
+// defining data with the current tolerance whenever the geometry changes. A loaded curve makes
+// it at its first use, as loading would have made it: a drawing's bytes cost what they hold.
 #pragma once
 
 #include "geometry/shapes2d/GeShape2d.h"
@@ -83,13 +84,36 @@ class CGeCurve : public CGeShape2d {
   void AllocSWMem(int n);
   void CopySWPoint(const double (*pts)[2], int n);
 
-  // Point buffer (owned, array new) and its count; the closed flag is what IsClosed answers
-  // in the base and what the archive stores.
-  double (*m_pSWPoint)[2];
-  int m_nSWPoint;
+  // The point buffer (owned, array new) and its count, made first where a load left it to be
+  // made: everything that reads or moves the buffer goes through these.
+  // (The buffer is a cache of the curve's data: a const curve makes it too.)
+  double (*SWPoints() const)[2] {
+    MakePoints();
+    return m_pSWPoint;
+  }
+  int SWCount() const {
+    MakePoints();
+    return m_nSWPoint;
+  }
+  // Makes the buffer a load left to be made, with the tolerance of that load.
+  void MakePoints() const {
+    if (m_bPointsPending) const_cast<CGeCurve*>(this)->MakePendingPoints();
+  }
+  // A loaded curve whose buffer is still to be made.
+  bool PointsPending() const { return m_bPointsPending; }
+
+  // The closed flag is what IsClosed answers in the base and what the archive stores.
   int m_nClosed;
 
  protected:
+  // A load leaves the buffer to the first use that needs it (drawing, picking in 3D, areas,
+  // transforms, the tools), to be made then with the tolerance of the load. Writing a buffer
+  // (AllocSWMem) settles it.
+  void LeavePointsToFirstUse(double tol);
+
+  double (*m_pSWPoint)[2];
+  int m_nSWPoint;
+
   // Newton search for the parameter whose tangent line passes through `from`.
   int SolveTangentParam(double& t, int& seg, const double from[2], double touch[2]);
   // End-point markers shared by the line and the arc.
@@ -103,6 +127,12 @@ class CGeCurve : public CGeShape2d {
   // The nearer of two end points to pt (ties go to the end), as a nearest-point answer.
   static void NearerEnd(const double pt[2], const double start[2], const double end[2],
                         double nearPt[2], double& t, double& dist);
+
+ private:
+  void MakePendingPoints();
+
+  bool m_bPointsPending = false;
+  double m_dPendingTol = 0.0;
 };
 
 // New empty curve of a type code; null for codes without a creatable class.

@@ -9,8 +9,8 @@
 #include "geometry/shapes2d/GeBezier.h"
 #include "geometry/shapes2d/GeCircle.h"
 #include "geometry/shapes2d/PickRay.h"
-#include "geometry/shapes2d/PlaneMath.h"
 #include "geometry/shapes2d/SnapAt.h"
+#include "platform/numora/PlaneMath.h"
 
 IMPLEMENT_SERIAL(CGeEllipse, CObject, GE_SCHEMA_2D)
 
@@ -45,8 +45,22 @@ void CGeEllipse::Serialize(CArchive& ar) {
     m_dB = v[3];
     m_dRotation = v[4];
     m_nDir = dir;
-    Discrete(gGetCurveDicTol());
+    LeavePointsToFirstUse(gGetCurveDicTol());
   }
+}
+
+void CGeEllipse::CalcBox2d() {
+  if (!PointsPending()) {
+    CGeCurve::CalcBox2d();
+    return;
+  }
+  // Until its points are made, the ellipse's own box.
+  const double cs = std::cos(m_dRotation), sn = std::sin(m_dRotation);
+  const double hx = std::hypot(m_dA * cs, m_dB * sn), hy = std::hypot(m_dA * sn, m_dB * cs);
+  m_box.min[0] = m_ptCenter[0] - hx;
+  m_box.max[0] = m_ptCenter[0] + hx;
+  m_box.min[1] = m_ptCenter[1] - hy;
+  m_box.max[1] = m_ptCenter[1] + hy;
 }
 
 int CGeEllipse::GetType() const { return GE_TYPE_ELLIPSE; }
@@ -277,6 +291,7 @@ double CGeEllipse::EvArea() {
 }
 
 void CGeEllipse::Reverse() {
+  MakePoints();
   m_nDir = IsCcw() ? 0 : 1;
   CGeCurve::Reverse();
 }
@@ -286,12 +301,14 @@ void CGeEllipse::Reverse() {
 // the start point instead would lose it for a = 0.
 
 void CGeEllipse::Translate(const double v[2]) {
+  MakePoints();
   m_ptCenter[0] += v[0];
   m_ptCenter[1] += v[1];
   CGeCurve::Translate(v);
 }
 
 void CGeEllipse::Rotate(const double c[2], double angle) {
+  MakePoints();
   P2D_Rot(c, angle, m_ptCenter, m_ptCenter);
   double axis[2] = {std::cos(m_dRotation), std::sin(m_dRotation)};
   V2D_Rot(axis, angle);
@@ -300,6 +317,7 @@ void CGeEllipse::Rotate(const double c[2], double angle) {
 }
 
 void CGeEllipse::Mirror(const double p[2], const double d[2]) {
+  MakePoints();
   double tip[2] = {m_ptCenter[0] + std::cos(m_dRotation), m_ptCenter[1] + std::sin(m_dRotation)};
   P2D_Mirr(p, d, m_ptCenter, m_ptCenter);
   P2D_Mirr(p, d, tip, tip);
@@ -310,6 +328,7 @@ void CGeEllipse::Mirror(const double p[2], const double d[2]) {
 }
 
 void CGeEllipse::Transform(const double m[3][3]) {
+  MakePoints();
   const double cs = std::cos(m_dRotation), sn = std::sin(m_dRotation);
   const double axis[2] = {m[0][0] * cs + m[0][1] * sn, m[1][0] * cs + m[1][1] * sn};
   MAT33_MultPt(m, m_ptCenter, m_ptCenter);
@@ -320,6 +339,7 @@ void CGeEllipse::Transform(const double m[3][3]) {
 }
 
 CGeShape2d* CGeEllipse::Scale(const double base[2], const double f[2]) {
+  MakePoints();
   // A turned ellipse scaled per axis is no ellipse of this form: answer with its Bezier form.
   if (std::fabs(m_dRotation) > 1e-6 && std::fabs(m_dRotation - 2 * std::numbers::pi) > 1e-6) {
     CGeBezier* bez = ToBezier();

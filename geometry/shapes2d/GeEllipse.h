@@ -19,6 +19,7 @@ class CGeEllipse : public CGeCurve {
   void Serialize(CArchive& ar) override;
 
   int GetType() const override;
+  void CalcBox2d() override;
   CGeEllipse* Copy() override;
   int GetSnapPos(CSnapAt* snap, CSnapResult& result) override;
   void Translate(const double v[2]) override;

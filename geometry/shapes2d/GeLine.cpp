@@ -6,8 +6,8 @@
 
 #include "geometry/shapes2d/GeBezier.h"
 #include "geometry/shapes2d/PickRay.h"
-#include "geometry/shapes2d/PlaneMath.h"
 #include "geometry/shapes2d/SnapAt.h"
+#include "platform/numora/PlaneMath.h"
 
 IMPLEMENT_SERIAL(CGeLine, CObject, GE_SCHEMA_2D)
 

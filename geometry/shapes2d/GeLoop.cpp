@@ -9,9 +9,9 @@
 #include "geometry/shapes2d/GeArc.h"
 #include "geometry/shapes2d/GeLine.h"
 #include "geometry/shapes2d/GePolyline.h"
-#include "geometry/shapes2d/PlaneMath.h"
 #include "geometry/shapes2d/ShapeListUtil.h"
 #include "geometry/tools/BezierToArc.h"
+#include "platform/numora/PlaneMath.h"
 
 IMPLEMENT_SERIAL(CGeLoop, CGeCombCurve, GE_SCHEMA_2D)
 
@@ -23,7 +23,7 @@ constexpr double kArcLimit = 3.141492653589793;     // pi - 0.0001
 
 using planemath::Dist;
 
-double ExactCross(const double a[2], const double b[2]) { return a[0] * b[1] - a[1] * b[0]; }
+using planemath::Cross;
 
 // The curve's share of a loop's signed area: half the integral of x dy - y dx along it, so that
 // the shares of a closed chain add up to the area it encloses. Lines, arcs and polylines give
@@ -35,13 +35,13 @@ double ExactAreaShare(CGeCurve* c, double tol) {
     case GE_TYPE_LINE:
       c->GetStartPoint(s);
       c->GetEndPoint(e);
-      return 0.5 * ExactCross(s, e);
+      return 0.5 * Cross(s, e);
     case GE_TYPE_ARC: {
       auto* arc = static_cast<CGeArc*>(c);
       c->GetStartPoint(s);
       c->GetEndPoint(e);
       const double d[2] = {e[0] - s[0], e[1] - s[1]};
-      return 0.5 * (ExactCross(arc->m_ptCenter, d) + arc->m_dRadius * arc->m_dRadius * arc->m_dSweep);
+      return 0.5 * (Cross(arc->m_ptCenter, d) + arc->m_dRadius * arc->m_dRadius * arc->m_dSweep);
     }
     case GE_TYPE_CIRCLE:
     case GE_TYPE_ELLIPSE:
@@ -61,7 +61,7 @@ double ExactAreaShare(CGeCurve* c, double tol) {
       break;
   }
   double sum = 0.0;
-  for (int i = 0; i + 1 < c->m_nSWPoint; ++i) sum += ExactCross(c->m_pSWPoint[i], c->m_pSWPoint[i + 1]);
+  for (int i = 0; i + 1 < c->SWCount(); ++i) sum += Cross(c->SWPoints()[i], c->SWPoints()[i + 1]);
   return 0.5 * sum;
 }
 
@@ -85,6 +85,7 @@ void CGeLoop::Serialize(CArchive& ar) {
 int CGeLoop::GetType() const { return GE_TYPE_LOOP; }
 
 CGeLoop* CGeLoop::Copy() {
+  MakePoints();
   auto* copy = new CGeLoop;
   copy->m_nFlags = m_nFlags;
   copy->m_dArea = m_dArea;
@@ -108,9 +109,13 @@ void CGeLoop::Clear() {
 
 // ---- orientation and area ----
 
-void CGeLoop::Reverse() { Reverse(true); }
+void CGeLoop::Reverse() {
+  MakePoints();
+  Reverse(true);
+}
 
 void CGeLoop::Reverse(bool reverseBuffer) {
+  MakePoints();
   CGeCurveList reversed(10);
   while (!m_CurveList.IsEmpty()) {
     CGeCurve* c = m_CurveList.RemoveTail();
@@ -130,6 +135,7 @@ int CGeLoop::IsLoop(double tol) {
 }
 
 double CGeLoop::EvArea(double tol) {
+  MakePoints();
   if (m_CurveList.IsEmpty()) return kNoValue;
   m_dArea = kNoValue;
   if (!m_pSWPoint || m_nSWPoint <= 0) Discrete(tol);
@@ -138,12 +144,14 @@ double CGeLoop::EvArea(double tol) {
 }
 
 double CGeLoop::Orient(double tol) {
+  MakePoints();
   if (m_CurveList.IsEmpty()) return 0.0;
   if (!m_pSWPoint || m_nSWPoint <= 0) Discrete(tol);
   return SP2D_Orient(m_pSWPoint, m_nSWPoint);
 }
 
 void CGeLoop::GetMidPoint(double out[2]) {
+  MakePoints();
   if (!m_pSWPoint || m_nSWPoint <= 0) Discrete(gGetCurveDicTol());
   if (!m_pSWPoint || m_nSWPoint <= 0) return;  // nothing to discretise
   const int i = m_nSWPoint / 2;
@@ -154,6 +162,7 @@ void CGeLoop::GetMidPoint(double out[2]) {
 // ---- containment ----
 
 int CGeLoop::IsPtInLoop(const double pt[2], double tol) {
+  MakePoints();
   if (!m_pSWPoint || m_nSWPoint <= 0) Discrete(tol);
   if (!BOX2D_IsPtIn(&m_box, pt, tol)) return 1;
   const int n = m_nSWPoint;
@@ -186,17 +195,18 @@ int CGeLoop::IsPtInLoop(const double pt[2], double tol) {
 }
 
 bool CGeLoop::IsContainLoop(CGeLoop* other, double tol) {
+  MakePoints();
   if (!other) return false;
   if (!m_pSWPoint || m_nSWPoint <= 0) Discrete(tol);
-  if (!other->m_pSWPoint || other->m_nSWPoint <= 0) other->Discrete(tol);
+  if (!other->SWPoints() || other->SWCount() <= 0) other->Discrete(tol);
   // Loops without points contain nothing and lie nowhere.
-  if (m_nSWPoint <= 0 || other->m_nSWPoint <= 0) return false;
+  if (m_nSWPoint <= 0 || other->SWCount() <= 0) return false;
   if (!BOX2D_IsContain(&m_box, &other->m_box, tol)) return false;
-  const int n = other->m_nSWPoint;
+  const int n = other->SWCount();
   int probes[3] = {0, (2 * n) / 3, n / 3};
   const int count = probes[2] != probes[1] ? 3 : 2;
   for (int k = 0; k < count; ++k)
-    if (IsPtInLoop(other->m_pSWPoint[probes[k]], tol) == 1) return false;
+    if (IsPtInLoop(other->SWPoints()[probes[k]], tol) == 1) return false;
   return true;
 }
 
@@ -229,6 +239,7 @@ bool SegmentsMeet(const double a[2], const double b[2], const double c[2], const
 // fold back over each other. Edges are swept in order of their left end so that only
 // edges whose x ranges overlap are compared.
 int CGeLoop::IsSimplePolygon() {
+  MakePoints();
   if (!IsLoop(0.01)) return 0;
   if (!m_pSWPoint || m_nSWPoint <= 0) Discrete(0.01);
   std::vector<const double*> v;
@@ -279,6 +290,7 @@ int CGeLoop::IsSimplePolygon() {
 // ---- start point ----
 
 int CGeLoop::AdjustStartPointToOuterNode(int turn) {
+  MakePoints();
   if (!IsClosed(0.01)) return 0;
   double s0[2] = {0.0, 0.0};
   GetStartPoint(s0);
@@ -327,19 +339,20 @@ int CGeLoop::AdjustStartPointToOuterNode(int turn) {
     if (!head) return 0;
     const int type = head->GetType();
     if (type == GE_TYPE_LINE || type == GE_TYPE_ARC ||
-        (type == GE_TYPE_POLYLINE && head->m_nSWPoint == 2)) {
+        (type == GE_TYPE_POLYLINE && head->SWCount() == 2)) {
       m_CurveList.AddTail(m_CurveList.RemoveHead());
-    } else if (type == GE_TYPE_POLYLINE && head->m_nSWPoint > 2) {
+    } else if (type == GE_TYPE_POLYLINE && head->SWCount() > 2) {
       // The polyline gives up its first segment to the tail and stays at the head.
       auto* poly = static_cast<CGePolyline*>(head);
-      m_CurveList.AddTail(new CGeLine(poly->m_pSWPoint[0], poly->m_pSWPoint[1]));
-      poly->Create(poly->m_nSWPoint - 1, poly->m_pSWPoint + 1);
+      m_CurveList.AddTail(new CGeLine(poly->SWPoints()[0], poly->SWPoints()[1]));
+      poly->Create(poly->SWCount() - 1, poly->SWPoints() + 1);
     }
   }
   return 1;
 }
 
 void CGeLoop::Reorder(POSITION chosen, CGeCurve* head, CGeCurve* tail) {
+  MakePoints();
   CGeCurveList order(10);
   POSITION pos = chosen;
   m_CurveList.GetNext(pos);
@@ -356,6 +369,7 @@ void CGeLoop::Reorder(POSITION chosen, CGeCurve* head, CGeCurve* tail) {
 }
 
 int CGeLoop::AdjustStartPoint(const double pt[2]) {
+  MakePoints();
   if (m_CurveList.IsEmpty()) return 0;
   POSITION chosen = nullptr;
   double best = kNoValue, bestT = 0.0, bestFoot[2] = {0.0, 0.0};
@@ -399,6 +413,7 @@ int CGeLoop::AdjustStartPoint(const double pt[2]) {
 }
 
 int CGeLoop::AdjustStartPoint(double t, unsigned seg, unsigned index) {
+  MakePoints();
   POSITION chosen = nullptr;
   unsigned k = 0;
   for (POSITION pos = m_CurveList.GetHeadPosition(); pos;) {
@@ -419,6 +434,7 @@ int CGeLoop::AdjustStartPoint(double t, unsigned seg, unsigned index) {
 // ---- member splitting and simplification ----
 
 void CGeLoop::SeperateComCurve() {
+  MakePoints();
   CGeCurveList all(10);
   while (!m_CurveList.IsEmpty()) all.AddTail(m_CurveList.RemoveHead());
   while (!all.IsEmpty()) {
@@ -434,6 +450,7 @@ void CGeLoop::SeperateComCurve() {
 }
 
 void CGeLoop::SeperatePolyline() {
+  MakePoints();
   CGeCurveList all(10);
   while (!m_CurveList.IsEmpty()) all.AddTail(m_CurveList.RemoveHead());
   while (!all.IsEmpty()) {
@@ -443,9 +460,9 @@ void CGeLoop::SeperatePolyline() {
       CGeCombCurve::AddTail(c, 1);
       continue;
     }
-    for (int i = 0; i + 1 < c->m_nSWPoint; ++i) {
-      const double* a = c->m_pSWPoint[i];
-      const double* b = c->m_pSWPoint[i + 1];
+    for (int i = 0; i + 1 < c->SWCount(); ++i) {
+      const double* a = c->SWPoints()[i];
+      const double* b = c->SWPoints()[i + 1];
       if (Dist(a, b) >= 1e-6) m_CurveList.AddTail(new CGeLine(a, b));
     }
     delete c;
@@ -454,6 +471,7 @@ void CGeLoop::SeperatePolyline() {
 }
 
 void CGeLoop::ReplaceSmallArcs(bool viaApex) {
+  MakePoints();
   for (POSITION pos = m_CurveList.GetHeadPosition(); pos;) {
     const POSITION at = pos;
     CGeCurve* c = m_CurveList.GetNext(pos);
@@ -479,11 +497,18 @@ void CGeLoop::ReplaceSmallArcs(bool viaApex) {
   }
 }
 
-void CGeLoop::ArctoLine() { ReplaceSmallArcs(false); }
+void CGeLoop::ArctoLine() {
+  MakePoints();
+  ReplaceSmallArcs(false);
+}
 
-void CGeLoop::ArctoExtendLine() { ReplaceSmallArcs(true); }
+void CGeLoop::ArctoExtendLine() {
+  MakePoints();
+  ReplaceSmallArcs(true);
+}
 
 void CGeLoop::Stitch(double tol) {
+  MakePoints();
   if (m_CurveList.IsEmpty()) return;
   CGeCurve* first = nullptr;
   CGeCurve* prev = nullptr;
@@ -518,6 +543,7 @@ void CGeLoop::Stitch(double tol) {
 }
 
 void CGeLoop::Lean(double tol, double tol2) {
+  MakePoints();
   LeanRuns(tol, tol2, true);
   // The arc merge takes its tolerance in single precision.
   MergeConcentricArc(&m_CurveList, static_cast<float>(10.0f * static_cast<float>(tol)));
@@ -542,5 +568,5 @@ double geLoopExactArea(CGeLoop* loop, double tol) {
   double end[2], start[2];
   last->GetEndPoint(end);
   first->GetStartPoint(start);
-  return sum + 0.5 * ExactCross(end, start);
+  return sum + 0.5 * Cross(end, start);
 }

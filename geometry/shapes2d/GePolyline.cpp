@@ -8,9 +8,9 @@
 #include "geometry/shapes2d/GeBezier.h"
 #include "geometry/shapes2d/GeCombCurve.h"
 #include "geometry/shapes2d/PickRay.h"
-#include "geometry/shapes2d/PlaneMath.h"
 #include "geometry/shapes2d/ShapeListUtil.h"
 #include "geometry/shapes2d/SnapAt.h"
+#include "platform/numora/PlaneMath.h"
 
 IMPLEMENT_SERIAL(CGePolyline, CObject, GE_SCHEMA_2D)
 

@@ -1,6 +1,6 @@
 #include "geometry/shapes2d/PickRay.h"
 
-#include "geometry/shapes2d/PlaneMath.h"
+#include "platform/numora/PlaneMath.h"
 
 #include <cmath>
 

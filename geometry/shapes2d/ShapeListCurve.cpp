@@ -83,9 +83,9 @@ CGePolyline* geCurveToPolyline(CGeCurve* curve, double tol) {
   std::unique_ptr<CGeCurve> copy(curve->Copy());
   if (!copy) return nullptr;
   copy->Discrete(tol);
-  if (copy->m_nSWPoint < 2 || !copy->m_pSWPoint) return nullptr;
+  if (copy->SWCount() < 2 || !copy->SWPoints()) return nullptr;
   auto poly = std::make_unique<CGePolyline>();
-  if (!poly->Create(copy->m_nSWPoint, copy->m_pSWPoint)) return nullptr;
+  if (!poly->Create(copy->SWCount(), copy->SWPoints())) return nullptr;
   return poly.release();
 }
 
@@ -125,7 +125,7 @@ CGePolyline* geMergeLine(CGeCurveList* list) {
       AppendJoined(joined, s, true);
       AppendJoined(joined, e, false);
     } else if (c->GetType() == GE_TYPE_POLYLINE) {
-      for (int i = 0; i < c->m_nSWPoint; ++i) AppendJoined(joined, c->m_pSWPoint[i], i == 0);
+      for (int i = 0; i < c->SWCount(); ++i) AppendJoined(joined, c->SWPoints()[i], i == 0);
     }
   }
   return PolylineFrom(joined);

@@ -115,16 +115,16 @@ int geLoopList2GPC(CGeLoopList* list, gpc_polygon* poly) {
   for (POSITION pos = list->GetHeadPosition(); pos;) {
     CGeLoop* loop = list->GetNext(pos);
     if (!loop) continue;
-    if (loop->m_nSWPoint <= 0 || !loop->m_pSWPoint) loop->Discrete(0.01);
+    if (loop->SWCount() <= 0 || !loop->SWPoints()) loop->Discrete(0.01);
     gpc_vertex_list& contour = poly->contour[c];
-    const int n = loop->m_pSWPoint ? loop->m_nSWPoint : 0;
+    const int n = loop->SWPoints() ? loop->SWCount() : 0;
     if (!gpc_create_vertex(&contour, n)) {
       gpc_free_polygon(poly);
       return 0;
     }
     for (int i = 0; i < n; ++i) {
-      contour.vertex[i].x = loop->m_pSWPoint[i][0];
-      contour.vertex[i].y = loop->m_pSWPoint[i][1];
+      contour.vertex[i].x = loop->SWPoints()[i][0];
+      contour.vertex[i].y = loop->SWPoints()[i][1];
     }
     poly->hole[c] = c == 0 ? 0 : 1;
     ++c;

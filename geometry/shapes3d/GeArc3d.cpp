@@ -58,7 +58,22 @@ void CGeArc3d::Serialize(CArchive& ar) {
     m_dRadius = radius;
     m_dSweep = sweep;
     m_frame = f;
-    Discrete(gGetCurveDicTol(), m_strDisc);
+    // The box stored with the record gives way to one of the arc's own.
+    LeaveDiscToFirstUse(gGetCurveDicTol());
+    BOX3D_Init0(&m_box);
+  }
+}
+
+void CGeArc3d::CalcBox() {
+  if (!DiscPending()) {
+    CGeCurve3d::CalcBox();
+    return;
+  }
+  // Until its cache is made, the box of its whole circle.
+  for (int k = 0; k < 3; ++k) {
+    const double reach = std::fabs(m_dRadius) * std::hypot(m_frame.xAxis[k], m_frame.yAxis[k]);
+    m_box.min[k] = m_frame.origin[k] - reach;
+    m_box.max[k] = m_frame.origin[k] + reach;
   }
 }
 
@@ -70,7 +85,7 @@ CGeArc3d* CGeArc3d::Copy() {
   copy->m_dRadius = m_dRadius;
   copy->m_dSweep = m_dSweep;
   copy->m_frame = m_frame;
-  m_strDisc.CopyTo(copy->m_strDisc);
+  Disc().CopyTo(copy->Disc());
   copy->m_box = m_box;
   copy->m_nExtData = m_nExtData;
   return copy;
@@ -79,6 +94,7 @@ CGeArc3d* CGeArc3d::Copy() {
 // ---- transforms: the frame, then the cache ----
 
 void CGeArc3d::Translate(const double v[2]) {
+  MakeDisc();
   if (!v) return;
   m_frame.origin[0] += v[0];
   m_frame.origin[1] += v[1];
@@ -86,12 +102,14 @@ void CGeArc3d::Translate(const double v[2]) {
 }
 
 void CGeArc3d::Translate3D(const double v[3]) {
+  MakeDisc();
   if (!v) return;
   for (int k = 0; k < 3; ++k) m_frame.origin[k] += v[k];
   CGeCurve3d::Translate3D(v);
 }
 
 void CGeArc3d::Rotate(const double centre[2], double angle) {
+  MakeDisc();
   if (!centre) return;
   const double point[3] = {centre[0], centre[1], 0.0}, axis[3] = {0.0, 0.0, 1.0};
   RF_RotateRFrame(&m_frame, point, axis, angle);
@@ -99,12 +117,14 @@ void CGeArc3d::Rotate(const double centre[2], double angle) {
 }
 
 void CGeArc3d::Rotate3D(const double point[3], const double axis[3], double angle) {
+  MakeDisc();
   if (!point || !axis) return;
   RF_RotateRFrame(&m_frame, point, axis, angle);
   CGeCurve3d::Rotate3D(point, axis, angle);
 }
 
 void CGeArc3d::Mirror(const double p[2], const double q[2]) {
+  MakeDisc();
   if (!p || !q) return;
   const double point[3] = {p[0], p[1], 0.0};
   double normal[3] = {-q[1], q[0], 0.0};  // (0, 0, 1) × q: the vertical mirror plane's normal
@@ -124,35 +144,41 @@ static CGeShape3d* MappedNurbs(CGeArc3d* arc, Map map) {
 }
 
 CGeShape3d* CGeArc3d::Shift(const double p[2], const double q[2]) {
+  MakeDisc();
   if (!p || !q) return nullptr;
   const double p3[3] = {p[0], p[1], 0.0}, q3[3] = {q[0], q[1], 0.0};
   return MappedNurbs(this, [&](BCRV& c) { c.Shift(p3, q3); });
 }
 
 CGeShape3d* CGeArc3d::Scale(const double base[2], const double f[2]) {
+  MakeDisc();
   if (!base || !f) return nullptr;
   const double b3[3] = {base[0], base[1], 0.0}, f3[3] = {f[0], f[1], 1.0};
   return MappedNurbs(this, [&](BCRV& c) { c.Scale(b3, f3); });
 }
 
 CGeShape3d* CGeArc3d::Scale3D(const double base[3], const double f[3]) {
+  MakeDisc();
   if (!base || !f) return nullptr;
   return MappedNurbs(this, [&](BCRV& c) { c.Scale(base, f); });
 }
 
 void CGeArc3d::Mirror3D(const double p[3], const double q[3]) {
+  MakeDisc();
   if (!p || !q) return;
   RF_MirrorRFrame(&m_frame, p, q);
   CGeCurve3d::Mirror3D(p, q);
 }
 
 void CGeArc3d::Transform(const _rect_fm3d* frame) {
+  MakeDisc();
   if (!frame) return;
   RF_EvRFrame(frame, &m_frame, &m_frame);
   CGeCurve3d::Transform(frame);
 }
 
 void CGeArc3d::Transform(const double m[4][4]) {
+  MakeDisc();
   if (!m) return;
   double rows[4][4];
   for (int i = 0; i < 4; ++i)
@@ -164,6 +190,7 @@ void CGeArc3d::Transform(const double m[4][4]) {
 }
 
 void CGeArc3d::TransformLocal(const _rect_fm3d* frame) {
+  MakeDisc();
   if (!frame) return;
   // The frame goes the way RF_TransLocalP3D takes the cached points.
   RF_MultRFrame(frame, &m_frame, &m_frame);
@@ -306,10 +333,11 @@ void CGeArc3d::Ev2Der(double t, double p[3], double d1[3], double d2[3], unsigne
 }
 
 void CGeArc3d::Reverse() {
+  MakeDisc();
   V3D_Rotate(m_frame.xAxis, m_frame.zAxis, m_dSweep);
   for (int k = 0; k < 3; ++k) m_frame.zAxis[k] = -m_frame.zAxis[k];
   V3D_VProductUnit(m_frame.zAxis, m_frame.xAxis, m_frame.yAxis);
-  Discrete(gGetCurveDicTol(), m_strDisc);
+  Discrete(gGetCurveDicTol(), Disc());
 }
 
 int CGeArc3d::IsClosed(double tol) { return std::fabs(m_dSweep - 2 * std::numbers::pi) < tol ? 1 : 0; }
@@ -326,6 +354,7 @@ int CGeArc3d::EvParam(double length, double& t, unsigned& seg) {
 }
 
 void CGeArc3d::Split(double t, CGeCurve3d** out, int) {
+  MakeDisc();
   if (!out || !(t >= 0.0 && t <= 1.0)) return;
   if (std::fabs(t) < 0.0001) {
     out[0] = nullptr;
@@ -357,6 +386,7 @@ void CGeArc3d::Split(double t, CGeCurve3d** out, int) {
 // ---- creation ----
 
 int CGeArc3d::Create3Pnt(const double p1[3], const double p2[3], const double p3[3]) {
+  MakeDisc();
   if (!p1 || !p2 || !p3 || P3D_Dist(p1, p3) < 1e-6) return 0;
   double a[3], b[3];
   Sub(p1, p2, a);
@@ -392,11 +422,13 @@ int CGeArc3d::Create3Pnt(const double p1[3], const double p2[3], const double p3
 
 int CGeArc3d::CreateCSE(const double centre[3], const double start[3], const double end[3],
                         int bMinor) {
+  MakeDisc();
   return CreateCSE(bMinor ? 0 : 1, centre, start, end);
 }
 
 int CGeArc3d::CreateCSE(int mode, const double centre[3], const double start[3],
                         const double end[3]) {
+  MakeDisc();
   if (!centre || !start || !end) return 0;
   double d[3];
   if (P3D_Dist(start, end) < 1e-6 || !V3D_GenUnit(start, end, d, 1e-300)) return 0;
@@ -422,6 +454,7 @@ int CGeArc3d::CreateCSE(int mode, const double centre[3], const double start[3],
 }
 
 int CGeArc3d::CreateSETan(const double start[3], const double end[3], const double tangent[3]) {
+  MakeDisc();
   if (!start || !end || !tangent) return 0;
   double u[3], tan[3] = {tangent[0], tangent[1], tangent[2]}, z[3];
   if (!V3D_GenUnit(start, end, u, 1e-6) || !V3D_Unit(tan, 1e-12)) return 0;
@@ -467,14 +500,17 @@ constexpr double kMinusY[3] = {0.0, -1.0, 0.0};
 }  // namespace
 
 int CGeArc3d::CreateCricleXY(const double centre[3], double radius) {
+  MakeDisc();
   return MakeCircle(*this, centre, radius, kX, kY, kZ);
 }
 
 int CGeArc3d::CreateCricleXZ(const double centre[3], double radius) {
+  MakeDisc();
   return MakeCircle(*this, centre, radius, kX, kZ, kMinusY);
 }
 
 int CGeArc3d::CreateCricleYZ(const double centre[3], double radius) {
+  MakeDisc();
   return MakeCircle(*this, centre, radius, kY, kZ, kX);
 }
 

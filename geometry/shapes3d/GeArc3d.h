@@ -16,6 +16,8 @@ class CGeArc3d : public CGeCurve3d {
   void Serialize(CArchive& ar) override;
 
   int GetType() const override;
+  // Without the cache while it is still to be made.
+  void CalcBox() override;
   CGeArc3d* Copy() override;
   void Translate(const double v[2]) override;
   void Translate3D(const double v[3]) override;

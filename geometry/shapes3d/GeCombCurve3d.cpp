@@ -44,7 +44,8 @@ void CGeCombCurve3d::Serialize(CArchive& ar) {
   // A null entry breaks the chain; a run of them says no more than one does, so a run is kept
   // as one and costs nothing beyond it.
   AfxReadOwnedObjects<CGeCurve3d>(ar, m_CurveList, AfxNullEntry::collapse);
-  DiscreteMe(gGetCurveDicTol());
+  // The joined cache is made at its first use, as every member's is; the box is the one stored.
+  LeaveDiscToFirstUse(gGetCurveDicTol());
 }
 
 CGeCombCurve3d* CGeCombCurve3d::Copy() {
@@ -60,11 +61,18 @@ CGeCombCurve3d* CGeCombCurve3d::Copy() {
 
 // ---- list maintenance ----
 
-void CGeCombCurve3d::AddTail(CGeCurve3d* curve) { Insert(curve, false); }
+void CGeCombCurve3d::AddTail(CGeCurve3d* curve) {
+  MakeDisc();
+  Insert(curve, false);
+}
 
-void CGeCombCurve3d::AddHead(CGeCurve3d* curve) { Insert(curve, true); }
+void CGeCombCurve3d::AddHead(CGeCurve3d* curve) {
+  MakeDisc();
+  Insert(curve, true);
+}
 
 void CGeCombCurve3d::Insert(CGeCurve3d* curve, bool atHead) {
+  MakeDisc();
   if (!curve) return;
   if (curve->GetType() != GE_TYPE_COMBCURVE3D) {
     atHead ? m_CurveList.AddHead(curve) : m_CurveList.AddTail(curve);
@@ -115,6 +123,7 @@ void CGeCombCurve3d::SetExtData(int32_t word) {
 }
 
 CGePolyline3d* CGeCombCurve3d::Convert(double tol) {
+  MakeDisc();
   CStrP3D str;
   Discrete(tol, str);
   if (str.m_nCount < 2) return nullptr;
@@ -254,10 +263,10 @@ void CGeCombCurve3d::Discrete(double tol, CStrP3D& str) {
   int total = 0;
   ForEachCurve(m_CurveList, [&](CGeCurve3d* c, int) {
     c->DiscreteMe(tol);
-    const int n = c->m_strDisc.m_nCount;
-    if (n <= 0 || !c->m_strDisc.m_pPoints) return;
+    const int n = c->Disc().m_nCount;
+    if (n <= 0 || !c->Disc().m_pPoints) return;
     total += parts.empty() ? n : n - 1;  // each later piece repeats the previous end
-    parts.push_back(&c->m_strDisc);
+    parts.push_back(&c->Disc());
   });
   str.Clear();
   if (total > 0 && str.Create(total, false, false)) {
@@ -344,6 +353,7 @@ void CGeCombCurve3d::Ev2Der(double t, double p[3], double d1[3], double d2[3], u
 }
 
 void CGeCombCurve3d::Reverse() {
+  MakeDisc();
   // Each piece turns round and the order turns round with it, so the chain stays linked.
   CGeCurve3dList reversed(10);
   while (!m_CurveList.IsEmpty()) {
@@ -401,6 +411,7 @@ int CGeCombCurve3d::GetSplitParam(double*& params) {
 }
 
 void CGeCombCurve3d::Split(double t, CGeCurve3d* pieces[2], int k) {
+  MakeDisc();
   if (!pieces || k <= 0 || k > m_CurveList.GetCount() || !(t >= 0.0)) return;
   CGeCurve3d* sub = GetSubCurve(k);
   if (!sub) return;
@@ -449,6 +460,7 @@ void CGeCombCurve3d::Split(double t, CGeCurve3d* pieces[2], int k) {
 
 template <class Op>
 void CGeCombCurve3d::ReplaceEach(Op op) {
+  MakeDisc();
   for (POSITION pos = m_CurveList.GetHeadPosition(); pos;) {
     const POSITION at = pos;
     CGeCurve3d* c = m_CurveList.GetNext(pos);
@@ -472,64 +484,76 @@ void CGeCombCurve3d::Finish(Op cacheOp) {
 }
 
 void CGeCombCurve3d::Translate(const double v[2]) {
+  MakeDisc();
   ForEachCurve(m_CurveList, [&](CGeCurve3d* c, int) { c->Translate(v); });
   Finish([&] { CGeCurve3d::Translate(v); });
 }
 
 void CGeCombCurve3d::Translate3D(const double v[3]) {
+  MakeDisc();
   ForEachCurve(m_CurveList, [&](CGeCurve3d* c, int) { c->Translate3D(v); });
   Finish([&] { CGeCurve3d::Translate3D(v); });
 }
 
 void CGeCombCurve3d::Rotate(const double c[2], double angle) {
+  MakeDisc();
   ForEachCurve(m_CurveList, [&](CGeCurve3d* s, int) { s->Rotate(c, angle); });
   Finish([&] { CGeCurve3d::Rotate(c, angle); });
 }
 
 void CGeCombCurve3d::Rotate3D(const double p[3], const double axis[3], double angle) {
+  MakeDisc();
   ForEachCurve(m_CurveList, [&](CGeCurve3d* c, int) { c->Rotate3D(p, axis, angle); });
   Finish([&] { CGeCurve3d::Rotate3D(p, axis, angle); });
 }
 
 void CGeCombCurve3d::Mirror(const double p[2], const double q[2]) {
+  MakeDisc();
   ForEachCurve(m_CurveList, [&](CGeCurve3d* c, int) { c->Mirror(p, q); });
   Finish([&] { CGeCurve3d::Mirror(p, q); });
 }
 
 CGeShape3d* CGeCombCurve3d::Shift(const double p[2], const double q[2]) {
+  MakeDisc();
   ReplaceEach([&](CGeCurve3d* c) { return c->Shift(p, q); });
   Finish([&] { CGeCurve3d::Shift(p, q); });
   return this;
 }
 
 CGeShape3d* CGeCombCurve3d::Scale(const double base[2], const double f[2]) {
+  MakeDisc();
   ReplaceEach([&](CGeCurve3d* c) { return c->Scale(base, f); });
   Finish([&] { CGeCurve3d::Scale(base, f); });
   return this;
 }
 
 CGeShape3d* CGeCombCurve3d::Scale3D(const double base[3], const double f[3]) {
+  MakeDisc();
   ReplaceEach([&](CGeCurve3d* c) { return c->Scale3D(base, f); });
   Finish([&] { CGeCurve3d::Scale3D(base, f); });
   return this;
 }
 
 void CGeCombCurve3d::Mirror3D(const double p[3], const double q[3]) {
+  MakeDisc();
   ForEachCurve(m_CurveList, [&](CGeCurve3d* c, int) { c->Mirror3D(p, q); });
   Finish([&] { CGeCurve3d::Mirror3D(p, q); });
 }
 
 void CGeCombCurve3d::Transform(const _rect_fm3d* frame) {
+  MakeDisc();
   ForEachCurve(m_CurveList, [&](CGeCurve3d* c, int) { c->Transform(frame); });
   Finish([&] { CGeCurve3d::Transform(frame); });
 }
 
 void CGeCombCurve3d::Transform(const double m[4][4]) {
+  MakeDisc();
   ForEachCurve(m_CurveList, [&](CGeCurve3d* c, int) { c->Transform(m); });
   Finish([&] { CGeCurve3d::Transform(m); });
 }
 
 void CGeCombCurve3d::TransformLocal(const _rect_fm3d* frame) {
+  MakeDisc();
   ForEachCurve(m_CurveList, [&](CGeCurve3d* c, int) { c->TransformLocal(frame); });
   Finish([&] { CGeCurve3d::TransformLocal(frame); });
 }

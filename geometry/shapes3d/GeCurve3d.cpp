@@ -6,13 +6,15 @@
 #include "geometry/shapes2d/PickRay.h"
 #include "geometry/shapes2d/SnapAt.h"
 #include "geometry/shapes3d/PointMap3d.h"
+#include "platform/numora/PlaneMath.h"
 
 namespace {
 
 // Curves stored before this document version carry no shape part.
 constexpr int kFirstVersionWithShapePart = 5;
 
-double Dist2D(const double a[3], const double b[3]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+// Distances in plan: Dist reads x and y of points in space.
+using planemath::Dist;
 
 // Point at parameter t of segment seg (from 1) of a point chain.
 void ChainPoint(const double (*pts)[3], int n, int seg, double t, double out[3]) {
@@ -25,8 +27,8 @@ void ChainPoint(const double (*pts)[3], int n, int seg, double t, double out[3])
 // one is nearer.
 void NearerChainEnd(const double (*pts)[3], int n, const double p[3], bool xyOnly, double out[3],
                     double& t, unsigned& seg) {
-  const double d0 = xyOnly ? Dist2D(p, pts[0]) : P3D_Dist(p, pts[0]);
-  const double d1 = xyOnly ? Dist2D(p, pts[n - 1]) : P3D_Dist(p, pts[n - 1]);
+  const double d0 = xyOnly ? Dist(p, pts[0]) : P3D_Dist(p, pts[0]);
+  const double d1 = xyOnly ? Dist(p, pts[n - 1]) : P3D_Dist(p, pts[n - 1]);
   const int i = d1 > d0 ? 0 : n - 1;
   for (int k = 0; k < 3; ++k) out[k] = pts[i][k];
   t = i == 0 ? 0.0 : 1.0;
@@ -39,8 +41,21 @@ CGeCurve3d::CGeCurve3d() : m_nTag(0) {}
 
 CGeCurve3d::~CGeCurve3d() { m_strDisc.Clear(); }
 
+void CGeCurve3d::LeaveDiscToFirstUse(double tol) {
+  m_strDisc.Clear();
+  m_bDiscPending = true;
+  m_dPendingDiscTol = tol;
+}
+
+void CGeCurve3d::MakePendingDisc() {
+  m_bDiscPending = false;
+  DiscreteMe(m_dPendingDiscTol);
+}
+
 void CGeCurve3d::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
+    // The stored box is the cache's, as a load that made the cache had it.
+    MakeDisc();
     CGeShape3d::Serialize(ar);
     return;
   }
@@ -52,87 +67,87 @@ void CGeCurve3d::Serialize(CArchive& ar) {
 
 CGeCurve3d* CGeCurve3d::Copy() { return nullptr; }
 
-void CGeCurve3d::CalcBox() { m_strDisc.GetBox(&m_box); }
+void CGeCurve3d::CalcBox() { Disc().GetBox(&m_box); }
 
 void CGeCurve3d::CalcScreenBox(_tagBox2D* box) {
   if (!box) return;
   BOX2D_Init0(box);
-  if (!m_strDisc.m_pPoints || m_strDisc.m_nCount <= 0) Discrete(gGetCurveDicTol(), m_strDisc);
+  if (!Disc().m_pPoints || Disc().m_nCount <= 0) Discrete(gGetCurveDicTol(), Disc());
   CVurode* view = gGetVurode();
   if (!view) return;
-  for (int i = 0; i < m_strDisc.m_nCount; ++i) {
-    const CPoint s = view->WorldtoScreen3D(m_strDisc.m_pPoints[i]);
+  for (int i = 0; i < Disc().m_nCount; ++i) {
+    const CPoint s = view->WorldtoScreen3D(Disc().m_pPoints[i]);
     BOX2D_Extend(box, s.x, s.y);
   }
 }
 
 void CGeCurve3d::SyncBoxWithCache() {
-  m_strDisc.CalcBox();
-  m_strDisc.GetBox(&m_box);
+  Disc().CalcBox();
+  Disc().GetBox(&m_box);
 }
 
 // ---- transforms of the cache ----
 
 void CGeCurve3d::Translate(const double v[2]) {
-  ge3d::MapTranslate(m_strDisc.m_pPoints, m_strDisc.m_nCount, v);
+  ge3d::MapTranslate(Disc().m_pPoints, Disc().m_nCount, v);
   SyncBoxWithCache();
 }
 
 void CGeCurve3d::Translate3D(const double v[3]) {
-  ge3d::MapTranslate3D(m_strDisc.m_pPoints, m_strDisc.m_nCount, v);
+  ge3d::MapTranslate3D(Disc().m_pPoints, Disc().m_nCount, v);
   SyncBoxWithCache();
 }
 
 void CGeCurve3d::Rotate(const double centre[2], double angle) {
-  ge3d::MapRotate(m_strDisc.m_pPoints, m_strDisc.m_nCount, centre, angle);
+  ge3d::MapRotate(Disc().m_pPoints, Disc().m_nCount, centre, angle);
   SyncBoxWithCache();
 }
 
 void CGeCurve3d::Rotate3D(const double point[3], const double axis[3], double angle) {
-  ge3d::MapRotate3D(m_strDisc.m_pPoints, m_strDisc.m_nCount, point, axis, angle);
+  ge3d::MapRotate3D(Disc().m_pPoints, Disc().m_nCount, point, axis, angle);
   SyncBoxWithCache();
 }
 
 void CGeCurve3d::Mirror(const double p[2], const double q[2]) {
-  ge3d::MapMirror(m_strDisc.m_pPoints, m_strDisc.m_nCount, p, q);
+  ge3d::MapMirror(Disc().m_pPoints, Disc().m_nCount, p, q);
   SyncBoxWithCache();
 }
 
 CGeShape3d* CGeCurve3d::Shift(const double p[2], const double q[2]) {
-  ge3d::MapShift(m_strDisc.m_pPoints, m_strDisc.m_nCount, p, q);
+  ge3d::MapShift(Disc().m_pPoints, Disc().m_nCount, p, q);
   SyncBoxWithCache();
   return this;
 }
 
 CGeShape3d* CGeCurve3d::Scale(const double base[2], const double f[2]) {
-  ge3d::MapScale(m_strDisc.m_pPoints, m_strDisc.m_nCount, base, f);
+  ge3d::MapScale(Disc().m_pPoints, Disc().m_nCount, base, f);
   SyncBoxWithCache();
   return this;
 }
 
 CGeShape3d* CGeCurve3d::Scale3D(const double base[3], const double f[3]) {
-  ge3d::MapScale3D(m_strDisc.m_pPoints, m_strDisc.m_nCount, base, f);
+  ge3d::MapScale3D(Disc().m_pPoints, Disc().m_nCount, base, f);
   SyncBoxWithCache();
   return this;
 }
 
 void CGeCurve3d::Mirror3D(const double p[3], const double q[3]) {
-  ge3d::MapMirror3D(m_strDisc.m_pPoints, m_strDisc.m_nCount, p, q);
+  ge3d::MapMirror3D(Disc().m_pPoints, Disc().m_nCount, p, q);
   SyncBoxWithCache();
 }
 
 void CGeCurve3d::Transform(const _rect_fm3d* frame) {
-  ge3d::MapToFrame(m_strDisc.m_pPoints, m_strDisc.m_nCount, frame);
+  ge3d::MapToFrame(Disc().m_pPoints, Disc().m_nCount, frame);
   SyncBoxWithCache();
 }
 
 void CGeCurve3d::Transform(const double m[4][4]) {
-  ge3d::MapMatrix(m_strDisc.m_pPoints, m_strDisc.m_nCount, m);
+  ge3d::MapMatrix(Disc().m_pPoints, Disc().m_nCount, m);
   SyncBoxWithCache();
 }
 
 void CGeCurve3d::TransformLocal(const _rect_fm3d* frame) {
-  ge3d::MapFromFrame(m_strDisc.m_pPoints, m_strDisc.m_nCount, frame);
+  ge3d::MapFromFrame(Disc().m_pPoints, Disc().m_nCount, frame);
   SyncBoxWithCache();
 }
 
@@ -168,18 +183,18 @@ void CGeCurve3d::DrawPoints(CDC* pDC, int nMode, const double (*pts)[3], int n) 
 }
 
 void CGeCurve3d::Draw(CDC* pDC, int nMode) {
-  DrawPoints(pDC, nMode, m_strDisc.m_pPoints, m_strDisc.m_nCount);
+  DrawPoints(pDC, nMode, Disc().m_pPoints, Disc().m_nCount);
 }
 
 void CGeCurve3d::DrawGL(COpenGLDC* pDC, int) {
-  if (!pDC || !m_strDisc.m_pPoints || m_strDisc.m_nCount < 2) return;
+  if (!pDC || !Disc().m_pPoints || Disc().m_nCount < 2) return;
   if (!UsesExtColor()) {
-    pDC->DrawPolyline(m_strDisc);
+    pDC->DrawPolyline(Disc());
     return;
   }
   const COLORREF saved = pDC->GetColor();
   pDC->SetColor(GE_EXTDATA_COLOR);
-  pDC->DrawPolyline(m_strDisc);
+  pDC->DrawPolyline(Disc());
   pDC->SetColor(saved);
 }
 
@@ -208,8 +223,8 @@ int CGeCurve3d::GetNodeBox(_tagBox3D* box) {
 
 int CGeCurve3d::GetNearestPoint2D(const double p[3], double out[3], double& t, unsigned& seg,
                                   double& dist) {
-  const int n = m_strDisc.m_nCount;
-  const double(*pts)[3] = m_strDisc.m_pPoints;
+  const int n = Disc().m_nCount;
+  const double(*pts)[3] = Disc().m_pPoints;
   if (!p || !out || !pts || n < 2) return 0;
   auto* xy = static_cast<double(*)[2]>(gAlcMemPool(static_cast<size_t>(n) * 16));
   if (!xy) return 0;
@@ -229,21 +244,21 @@ int CGeCurve3d::GetNearestPoint2D(const double p[3], double out[3], double& t, u
   } else {
     NearerChainEnd(pts, n, p, true, out, t, seg);
   }
-  dist = Dist2D(p, out);
+  dist = Dist(p, out);
   return 1;
 }
 
 int CGeCurve3d::GetNearestPoint3D(const double p[3], double out[3], double& t, unsigned& seg,
                                   double& dist) {
-  const int n = m_strDisc.m_nCount;
-  if (!p || !out || !m_strDisc.m_pPoints || n < 2) return 0;
+  const int n = Disc().m_nCount;
+  if (!p || !out || !Disc().m_pPoints || n < 2) return 0;
   double u = 0.0;
   int s = 0;
-  if (SP3D_PrjPnt(&m_strDisc, p, out, u, s)) {
+  if (SP3D_PrjPnt(&Disc(), p, out, u, s)) {
     t = u;
     seg = static_cast<unsigned>(s);
   } else {
-    NearerChainEnd(m_strDisc.m_pPoints, n, p, false, out, t, seg);
+    NearerChainEnd(Disc().m_pPoints, n, p, false, out, t, seg);
   }
   dist = P3D_Dist(p, out);
   return 1;
@@ -292,8 +307,8 @@ int CGeCurve3d::Pick(CPickRay& ray, int filter) {
   if (filter && !(GetType() & ray.m_nTypeMask)) return 0;
   // A ray that passes the cache's box farther than its half diagonal plus the radius meets no
   // cached segment: crowded views reject most curves here without walking their points.
-  const _tagBox3D& box = m_strDisc.m_box;
-  if (m_strDisc.m_nCount > 2 && BOX3D_IsValid(&box)) {
+  const _tagBox3D& box = Disc().m_box;
+  if (Disc().m_nCount > 2 && BOX3D_IsValid(&box)) {
     const double centre[3] = {(box.min[0] + box.max[0]) / 2, (box.min[1] + box.max[1]) / 2,
                               (box.min[2] + box.max[2]) / 2};
     if (L3D_DistToPnt(ray.m_ptOrigin, ray.m_vDir, centre) >
@@ -302,7 +317,7 @@ int CGeCurve3d::Pick(CPickRay& ray, int filter) {
   }
   double depth = 0.0, t = 0.0;
   int seg = 0;
-  if (!m_strDisc.Pick3d(ray.m_ptOrigin, ray.m_vDir, ray.m_dRadius, depth, t, seg)) return 0;
+  if (!Disc().Pick3d(ray.m_ptOrigin, ray.m_vDir, ray.m_dRadius, depth, t, seg)) return 0;
   if (!ray.m_b2D && !(depth < ray.m_dDist3D)) return 0;
   ray.m_dDist3D = depth;
   ray.m_dParam = t;
@@ -314,7 +329,7 @@ int CGeCurve3d::Pick(CPickRay& ray, int filter) {
 
 int CGeCurve3d::IsPlanar(double, double*, double*) { return GE_PLANAR_NONE; }
 
-void CGeCurve3d::DiscreteMe(double tol) { Discrete(tol, m_strDisc); }
+void CGeCurve3d::DiscreteMe(double tol) { Discrete(tol, Disc()); }
 
 void CGeCurve3d::DiscreteToElement(CGeCurve3dList* list) {
   if (!list) return;
@@ -328,7 +343,7 @@ int CGeCurve3d::GetDiscStep(double, double& step) {
 
 int CGeCurve3d::GetSegmentCount() { return 1; }
 
-void CGeCurve3d::Reverse() { m_strDisc.Reverse(); }
+void CGeCurve3d::Reverse() { Disc().Reverse(); }
 
 int CGeCurve3d::IsClosed(double tol) {
   // Ends that a curve without geometry leaves unset stay infinitely apart: not closed.
@@ -339,13 +354,13 @@ int CGeCurve3d::IsClosed(double tol) {
 }
 
 double CGeCurve3d::EvTotalArcLength() {
-  if (m_strDisc.m_nCount <= 0) Discrete(0.01, m_strDisc);
-  return m_strDisc.EvLength();
+  if (Disc().m_nCount <= 0) Discrete(0.01, Disc());
+  return Disc().EvLength();
 }
 
 double CGeCurve3d::EvTotalArcLength2D() {
-  if (m_strDisc.m_nCount <= 0) Discrete(0.01, m_strDisc);
-  return m_strDisc.EvLength2D();
+  if (Disc().m_nCount <= 0) Discrete(0.01, Disc());
+  return Disc().EvLength2D();
 }
 
 int CGeCurve3d::GetSplitParam(double*& params) {

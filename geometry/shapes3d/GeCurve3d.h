@@ -1,6 +1,7 @@
 // Abstract 3D curve. Every curve keeps its discretisation at the tolerance last asked for (a
 // point string with one parameter per point, 0 at the start and 1 at the end) in step with its
-// exact geometry; drawing, picking, boxes and lengths work on it.
+// exact geometry; drawing, picking, boxes and lengths work on it. A loaded curve makes it at its
+// first use, as loading would have made it: a drawing's bytes cost what they hold.
 // The order of the virtual operations is part of the library's binary interface.
 #pragma once
 
@@ -84,11 +85,31 @@ class CGeCurve3d : public CGeShape3d {
   // split; returns its size.
   virtual int GetSplitParam(double*& params);
 
-  // Discretisation cache and a free mark for the loop tools (copied, not stored).
-  CStrP3D m_strDisc;
+  // The discretisation cache, made first where a load left it to be made: everything that
+  // reads or moves the cache goes through this. (The cache is derived from the curve's data:
+  // a const curve makes it too.)
+  CStrP3D& Disc() const {
+    MakeDisc();
+    return const_cast<CStrP3D&>(m_strDisc);
+  }
+  // Makes the cache a load left to be made, with the tolerance of that load.
+  void MakeDisc() const {
+    if (m_bDiscPending) const_cast<CGeCurve3d*>(this)->MakePendingDisc();
+  }
+  // A loaded curve whose cache is still to be made.
+  bool DiscPending() const { return m_bDiscPending; }
+
+  // A free mark for the loop tools (copied, not stored).
   int m_nTag;
 
  protected:
+  // A load leaves the cache to the first use that needs it (drawing, picking, lengths, the
+  // transforms, the tools), to be made then with the tolerance of the load; until then the
+  // curve's box is one it gives without the cache.
+  void LeaveDiscToFirstUse(double tol);
+
+  CStrP3D m_strDisc;
+
   // Recomputes the cache's box after its points moved and copies it into the shape box.
   void SyncBoxWithCache();
   // Whether the extension data word asks for the highlight colour.
@@ -98,4 +119,10 @@ class CGeCurve3d : public CGeShape3d {
   // One node marker, ±3 pixels about the point's screen position: the first point as an
   // ellipse with its own pen, the others as rectangles with the current pen.
   static void DrawNodeMarker(CDC* pDC, CVurode* view, const double p[3], bool first);
+
+ private:
+  void MakePendingDisc();
+
+  bool m_bDiscPending = false;
+  double m_dPendingDiscTol = 0.0;
 };

@@ -5,12 +5,14 @@
 #include "geometry/shapes2d/PickRay.h"
 #include "geometry/shapes3d/PointMap3d.h"
 #include "geometry/shapes3d/Snap3d.h"
+#include "platform/numora/PlaneMath.h"
 
 IMPLEMENT_SERIAL(CGeLine3d, CObject, GE_SCHEMA_3D)
 
 namespace {
 
-double Dist2D(const double a[3], const double b[3]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+// Distances in plan: Dist reads x and y of points in space.
+using planemath::Dist;
 
 void Lerp(const double a[3], const double b[3], double t, double out[3]) {
   for (int k = 0; k < 3; ++k) out[k] = a[k] + t * (b[k] - a[k]);
@@ -22,12 +24,12 @@ CGeLine3d::CGeLine3d() : m_ptStart{0.0, 0.0, 0.0}, m_ptEnd{0.0, 0.0, 0.0} {}
 
 CGeLine3d::CGeLine3d(const double start[3], const double end[3])
     : m_ptStart{start[0], start[1], start[2]}, m_ptEnd{end[0], end[1], end[2]} {
-  Discrete(0.1, m_strDisc);
+  Discrete(0.1, Disc());
 }
 
 CGeLine3d::CGeLine3d(const tagPoint3d& start, const tagPoint3d& end)
     : m_ptStart{start.x, start.y, start.z}, m_ptEnd{end.x, end.y, end.z} {
-  Discrete(gGetCurveDicTol(), m_strDisc);
+  Discrete(gGetCurveDicTol(), Disc());
   CalcBox();
 }
 
@@ -45,7 +47,7 @@ void CGeLine3d::Serialize(CArchive& ar) {
       m_ptStart[k] = v[k];
       m_ptEnd[k] = v[3 + k];
     }
-    Discrete(gGetCurveDicTol(), m_strDisc);
+    Discrete(gGetCurveDicTol(), Disc());
   }
 }
 
@@ -183,14 +185,14 @@ int CGeLine3d::GetNearestPoint2D(const double p[3], double out[3], double& t, un
   if (u >= 0.0 && u <= 1.0) {
     t = u;
     Lerp(m_ptStart, m_ptEnd, u, out);
-  } else if (Dist2D(p, m_ptEnd) > Dist2D(p, m_ptStart)) {
+  } else if (Dist(p, m_ptEnd) > Dist(p, m_ptStart)) {
     t = 0.0;
     Lerp(m_ptStart, m_ptEnd, 0.0, out);
   } else {
     t = 1.0;
     Lerp(m_ptStart, m_ptEnd, 1.0, out);
   }
-  dist = Dist2D(p, out);
+  dist = Dist(p, out);
   return 1;
 }
 
@@ -207,11 +209,11 @@ int CGeLine3d::Pick(CPickRay& ray, int filter) {
   if (projected) t = L2D_GetParam(m_ptStart, m_ptEnd, foot);
   if (projected && t >= 0.0 && t <= 1.0) {
     dist = std::hypot(foot[0] - origin.x, foot[1] - origin.y);
-  } else if (Dist2D(ray.m_ptOrigin, m_ptStart) <= ray.m_dRadius) {
-    dist = Dist2D(ray.m_ptOrigin, m_ptStart);
+  } else if (Dist(ray.m_ptOrigin, m_ptStart) <= ray.m_dRadius) {
+    dist = Dist(ray.m_ptOrigin, m_ptStart);
     t = 0.0;  // the hit is the end met, never a parameter off the segment
   } else {
-    dist = Dist2D(ray.m_ptOrigin, m_ptEnd);
+    dist = Dist(ray.m_ptOrigin, m_ptEnd);
     t = 1.0;
   }
   if (!(dist <= ray.m_dRadius)) return 0;
@@ -276,7 +278,7 @@ void CGeLine3d::Ev2Der(double t, double p[3], double d1[3], double d2[3], unsign
 
 void CGeLine3d::Reverse() {
   for (int k = 0; k < 3; ++k) std::swap(m_ptStart[k], m_ptEnd[k]);
-  Discrete(gGetCurveDicTol(), m_strDisc);
+  Discrete(gGetCurveDicTol(), Disc());
 }
 
 int CGeLine3d::IsClosed(double) { return 0; }

@@ -61,21 +61,21 @@ int CGeLoop3d::IsLoop3d(double tol) {
 double CGeLoop3d::EvArea(double tol) {
   if (m_CurveList.IsEmpty()) return kNoArea;
   m_dArea = kNoArea;
-  if (m_strDisc.m_nCount <= 0) Discrete(tol, m_strDisc);
-  m_dArea = m_strDisc.EvArea();
+  if (Disc().m_nCount <= 0) Discrete(tol, Disc());
+  m_dArea = Disc().EvArea();
   return m_dArea;
 }
 
 bool CGeLoop3d::Flatten(double tol, CGeLoop& flat) {
-  if (!m_strDisc.m_pPoints || m_strDisc.m_nCount <= 0) Discrete(tol, m_strDisc);
-  const int n = m_strDisc.m_nCount;
-  if (!m_strDisc.m_pPoints || n <= 0) return false;
+  if (!Disc().m_pPoints || Disc().m_nCount <= 0) Discrete(tol, Disc());
+  const int n = Disc().m_nCount;
+  if (!Disc().m_pPoints || n <= 0) return false;
   flat.AllocSWMem(n);
   for (int i = 0; i < n; ++i) {
-    flat.m_pSWPoint[i][0] = m_strDisc.m_pPoints[i][0];
-    flat.m_pSWPoint[i][1] = m_strDisc.m_pPoints[i][1];
+    flat.SWPoints()[i][0] = Disc().m_pPoints[i][0];
+    flat.SWPoints()[i][1] = Disc().m_pPoints[i][1];
   }
-  BOX2D_ofPntStr(flat.m_pSWPoint, n, &flat.m_box);
+  BOX2D_ofPntStr(flat.SWPoints(), n, &flat.m_box);
   return true;
 }
 
@@ -91,9 +91,9 @@ bool CGeLoop3d::IsContainLoop(CGeLoop3d* other, double tol) {
   // Loops without points contain nothing and lie nowhere.
   if (!Flatten(tol, outer) || !other->Flatten(tol, inner)) return false;
   if (!BOX2D_IsContain(&outer.m_box, &inner.m_box, tol)) return false;
-  const int n = inner.m_nSWPoint;
+  const int n = inner.SWCount();
   for (int probe : {0, (2 * n) / 3})
-    if (outer.IsPtInLoop(inner.m_pSWPoint[probe], tol) == 1) return false;
+    if (outer.IsPtInLoop(inner.SWPoints()[probe], tol) == 1) return false;
   return true;
 }
 

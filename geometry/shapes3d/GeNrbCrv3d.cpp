@@ -79,6 +79,7 @@ int CGeNrbCrv3d::GetType() const { return GE_TYPE_NRBCRV3D; }
 // ---- record management ----
 
 void CGeNrbCrv3d::SetCurve(BCRV* crv) {
+  MakeDisc();
   if (!crv) return;
   m_pCurve = crv;
   DiscreteMe(gGetCurveDicTol());
@@ -86,6 +87,7 @@ void CGeNrbCrv3d::SetCurve(BCRV* crv) {
 }
 
 void CGeNrbCrv3d::Replace(BCRV* crv) {
+  MakeDisc();
   if (crv != m_pCurve) BCRV_Free(m_pCurve);
   m_pCurve = crv;
   DiscreteMe(gGetCurveDicTol());
@@ -93,6 +95,7 @@ void CGeNrbCrv3d::Replace(BCRV* crv) {
 }
 
 int CGeNrbCrv3d::CreateInterp(const double (*pts)[3], int n, int degree, double tol) {
+  MakeDisc();
   if (!pts || degree >= n) return 0;
   BCRV_Free(m_pCurve);
   m_pCurve = CNurbsEditor::GlobalInterp(pts, n, degree);
@@ -103,6 +106,7 @@ int CGeNrbCrv3d::CreateInterp(const double (*pts)[3], int n, int degree, double 
 }
 
 int CGeNrbCrv3d::CreateCtrlPt(const double (*pts)[3], int n, int degree, double tol) {
+  MakeDisc();
   if (!pts || n <= 1) return 0;
   BCRV_Free(m_pCurve);
   m_pCurve = nullptr;
@@ -118,6 +122,7 @@ int CGeNrbCrv3d::CreateCtrlPt(const double (*pts)[3], int n, int degree, double 
 }
 
 void CGeNrbCrv3d::DelCtrlPt(int index) {
+  MakeDisc();
   if (!m_pCurve) return;
   const int count = m_pCurve->n;
   if (index < 0 || index >= count || count <= 2) return;
@@ -139,6 +144,7 @@ void CGeNrbCrv3d::DelCtrlPt(int index) {
 }
 
 void CGeNrbCrv3d::DelCtrlPt(const int* indices, int k) {
+  MakeDisc();
   if (!m_pCurve || !indices || k < 0) return;
   const int count = m_pCurve->n;
   if (count <= 2 || k >= count - 1) return;
@@ -155,6 +161,7 @@ void CGeNrbCrv3d::DelCtrlPt(const int* indices, int k) {
 }
 
 void CGeNrbCrv3d::AddNode(double t) {
+  MakeDisc();
   if (!m_pCurve || !(t > 0.0 && t < 1.0)) return;
   if (BCRV* crv = CNurbsEditor::AddKnot(m_pCurve, t, m_pCurve->order - 1)) Replace(crv);
 }
@@ -198,7 +205,27 @@ void CGeNrbCrv3d::Serialize(CArchive& ar) {
   if (!BCRV_IsValid(crv.get())) AfxThrowArchiveException(CArchiveException::genericException);
   BCRV_Free(m_pCurve);
   m_pCurve = crv.release();
-  DiscreteMe(gGetCurveDicTol());
+  LeaveDiscToFirstUse(gGetCurveDicTol());
+}
+
+void CGeNrbCrv3d::CalcBox() {
+  if (!DiscPending() || !m_pCurve) {
+    CGeCurve3d::CalcBox();
+    return;
+  }
+  // Until its cache is made, the box of its control points, which holds the curve (every
+  // weight is positive).
+  BOX3D_Init0(&m_box);
+  for (int i = 0; i < m_pCurve->n; ++i) {
+    const double* h = m_pCurve->ctrlPts[i];
+    const double p[3] = {h[0] / h[3], h[1] / h[3], h[2] / h[3]};
+    if (i == 0)
+      for (int k = 0; k < 3; ++k) m_box.min[k] = m_box.max[k] = p[k];
+    for (int k = 0; k < 3; ++k) {
+      m_box.min[k] = std::min(m_box.min[k], p[k]);
+      m_box.max[k] = std::max(m_box.max[k], p[k]);
+    }
+  }
 }
 
 // ---- copies and queries ----
@@ -209,7 +236,7 @@ CGeNrbCrv3d* CGeNrbCrv3d::Copy() {
   if (!crv) return nullptr;
   auto* copy = new CGeNrbCrv3d;
   copy->m_pCurve = crv;
-  m_strDisc.CopyTo(copy->m_strDisc);
+  Disc().CopyTo(copy->Disc());
   copy->m_nTag = m_nTag;
   copy->m_box = m_box;
   copy->m_nExtData = m_nExtData;
@@ -275,6 +302,7 @@ void CGeNrbCrv3d::Ev2Der(double t, double p[3], double d1[3], double d2[3], unsi
 }
 
 void CGeNrbCrv3d::Reverse() {
+  MakeDisc();
   if (!m_pCurve) return;
   m_pCurve->Reverse();
   CGeCurve3d::Reverse();
@@ -295,6 +323,7 @@ int CGeNrbCrv3d::EvParam(double length, double& t, unsigned&) {
 }
 
 void CGeNrbCrv3d::Split(double t, CGeCurve3d* pieces[2], int) {
+  MakeDisc();
   if (!m_pCurve || !pieces) return;
   BCRV *a = nullptr, *b = nullptr;
   CNurbsEditor::Split(t, m_pCurve, a, b);
@@ -342,6 +371,7 @@ void CGeNrbCrv3d::Discrete(double tol, CStrP3D& str) {
 
 template <class F>
 void CGeNrbCrv3d::MapCtrlPts(F f) {
+  MakeDisc();
   for (int i = 0; i < m_pCurve->n; ++i) {
     double* h = m_pCurve->ctrlPts[i];
     double p[3];
@@ -352,6 +382,7 @@ void CGeNrbCrv3d::MapCtrlPts(F f) {
 }
 
 void CGeNrbCrv3d::Translate(const double v[2]) {
+  MakeDisc();
   if (!m_pCurve) return;
   const double d[3] = {v[0], v[1], 0.0};
   m_pCurve->Move(d);
@@ -359,29 +390,34 @@ void CGeNrbCrv3d::Translate(const double v[2]) {
 }
 
 void CGeNrbCrv3d::Translate3D(const double v[3]) {
+  MakeDisc();
   if (!m_pCurve) return;
   m_pCurve->Move(v);
   CGeCurve3d::Translate3D(v);
 }
 
 void CGeNrbCrv3d::Rotate(const double c[2], double angle) {
+  MakeDisc();
   const double p[3] = {c[0], c[1], 0.0}, axis[3] = {0.0, 0.0, 1.0};
   Rotate3D(p, axis, angle);
 }
 
 void CGeNrbCrv3d::Rotate3D(const double p[3], const double axis[3], double angle) {
+  MakeDisc();
   if (!m_pCurve) return;
   m_pCurve->Rotate(p, axis, angle);
   CGeCurve3d::Rotate3D(p, axis, angle);
 }
 
 void CGeNrbCrv3d::Mirror(const double p[2], const double q[2]) {
+  MakeDisc();
   if (!m_pCurve) return;
   MapCtrlPts([&](double pt[3]) { P2D_Mirr(p, q, pt, pt); });
   CGeCurve3d::Mirror(p, q);
 }
 
 CGeShape3d* CGeNrbCrv3d::Shift(const double p[2], const double q[2]) {
+  MakeDisc();
   if (!m_pCurve) return nullptr;
   MapCtrlPts([&](double pt[3]) { P2D_Shift(p, pt, q); });
   CGeCurve3d::Shift(p, q);
@@ -389,6 +425,7 @@ CGeShape3d* CGeNrbCrv3d::Shift(const double p[2], const double q[2]) {
 }
 
 CGeShape3d* CGeNrbCrv3d::Scale(const double base[2], const double f[2]) {
+  MakeDisc();
   if (!m_pCurve) return nullptr;
   const double b[3] = {base[0], base[1], 0.0}, s[3] = {f[0], f[1], 1.0};
   m_pCurve->Scale(b, s);
@@ -397,6 +434,7 @@ CGeShape3d* CGeNrbCrv3d::Scale(const double base[2], const double f[2]) {
 }
 
 CGeShape3d* CGeNrbCrv3d::Scale3D(const double base[3], const double f[3]) {
+  MakeDisc();
   if (!m_pCurve) return nullptr;
   m_pCurve->Scale(base, f);
   CGeCurve3d::Scale3D(base, f);
@@ -404,24 +442,28 @@ CGeShape3d* CGeNrbCrv3d::Scale3D(const double base[3], const double f[3]) {
 }
 
 void CGeNrbCrv3d::Mirror3D(const double p[3], const double q[3]) {
+  MakeDisc();
   if (!m_pCurve) return;
   MapCtrlPts([&](double pt[3]) { P3D_Mirror(p, q, pt, pt); });
   CGeCurve3d::Mirror3D(p, q);
 }
 
 void CGeNrbCrv3d::Transform(const double m[4][4]) {
+  MakeDisc();
   if (!m_pCurve) return;
   MapCtrlPts([&](double pt[3]) { MAT44_MultPt(m, pt, pt); });
   CGeCurve3d::Transform(m);
 }
 
 void CGeNrbCrv3d::Transform(const _rect_fm3d* frame) {
+  MakeDisc();
   if (!m_pCurve || !frame) return;
   MapCtrlPts([&](double pt[3]) { RF_TransWorldP3D(frame, pt, pt); });
   CGeCurve3d::Transform(frame);
 }
 
 void CGeNrbCrv3d::TransformLocal(const _rect_fm3d* frame) {
+  MakeDisc();
   if (!m_pCurve || !frame) return;
   MapCtrlPts([&](double pt[3]) { RF_TransLocalP3D(frame, pt, pt); });
   CGeCurve3d::TransformLocal(frame);

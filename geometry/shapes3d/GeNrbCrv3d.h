@@ -17,6 +17,8 @@ class CGeNrbCrv3d : public CGeCurve3d {
   void Serialize(CArchive& ar) override;
 
   int GetType() const override;
+  // Without the cache while it is still to be made.
+  void CalcBox() override;
   CGeNrbCrv3d* Copy() override;
   void Translate(const double v[2]) override;
   void Translate3D(const double v[3]) override;

@@ -52,7 +52,7 @@ CGeOffsetCrv3d* CGeOffsetCrv3d::Copy() {
   CGeCurve3d* base = m_pBase->Copy();
   if (!base) return nullptr;
   auto* copy = new CGeOffsetCrv3d(base, m_dDist, m_vDir);
-  m_strDisc.CopyTo(copy->m_strDisc);
+  Disc().CopyTo(copy->Disc());
   copy->m_nTag = m_nTag;
   copy->m_box = m_box;
   copy->m_nExtData = m_nExtData;

@@ -82,7 +82,7 @@ void CGePolyline3d::Serialize(CArchive& ar) {
   delete[] m_pVertex;
   m_pVertex = v.release();
   m_nCount = m_pVertex ? count : 0;  // a polyline without vertex array never claims vertices
-  Discrete(gGetCurveDicTol(), m_strDisc);
+  Discrete(gGetCurveDicTol(), Disc());
 }
 
 int CGePolyline3d::GetType() const { return GE_TYPE_POLYLINE3D; }
@@ -359,7 +359,7 @@ void CGePolyline3d::Ev2Der(double t, double p[3], double d1[3], double d2[3], un
 void CGePolyline3d::Reverse() {
   for (int i = 0, j = m_nCount - 1; m_pVertex && i < j; ++i, --j)
     for (int k = 0; k < 3; ++k) std::swap(m_pVertex[i][k], m_pVertex[j][k]);
-  m_strDisc.Reverse();
+  Disc().Reverse();
 }
 
 int CGePolyline3d::EvParam(double length, double& t, unsigned& seg) {
@@ -431,7 +431,7 @@ int CGePolyline3d::Create(int count, const double (*pts)[3]) {
     m_nCount = count;
     for (int i = 0; i < count; ++i)
       for (int k = 0; k < 3; ++k) m_pVertex[i][k] = pts[i][k];
-    Discrete(gGetCurveDicTol(), m_strDisc);
+    Discrete(gGetCurveDicTol(), Disc());
   }
   CalcBox();
   return m_pVertex ? 1 : 0;
@@ -458,14 +458,14 @@ void CGePolyline3d::DelCtrlPt(int index) {
       const int other = index == 1 ? 2 : 1;
       for (int k = 0; k < 3; ++k) m_pVertex[1][k] = m_pVertex[other][k];
       m_nCount = 2;
-      Discrete(gGetCurveDicTol(), m_strDisc);
+      Discrete(gGetCurveDicTol(), Disc());
       return;
     }
   }
   for (int i = index; i + 1 < m_nCount; ++i)
     for (int k = 0; k < 3; ++k) m_pVertex[i][k] = m_pVertex[i + 1][k];
   --m_nCount;
-  Discrete(gGetCurveDicTol(), m_strDisc);
+  Discrete(gGetCurveDicTol(), Disc());
 }
 
 void CGePolyline3d::DelCtrlPt(const int* indices, int k) {

@@ -237,10 +237,10 @@ CGeCurve3d* CGeTrimBnd::GetNurbEucCrv() {
   if (!crv) return m_pEucCrv;
   auto* nrb = new CGeNrbCrv3d();
   nrb->SetCurve(crv);
-  nrb->m_strDisc.Create(pl->m_nCount, false, false);
+  nrb->Disc().Create(pl->m_nCount, false, false);
   for (int i = 0; i < pl->m_nCount; ++i)
-    std::copy(pl->m_pVertex[i], pl->m_pVertex[i] + 3, nrb->m_strDisc.m_pPoints[i]);
-  nrb->m_strDisc.CalcBox();
+    std::copy(pl->m_pVertex[i], pl->m_pVertex[i] + 3, nrb->Disc().m_pPoints[i]);
+  nrb->Disc().CalcBox();
   pl->GetBox(&nrb->m_box);
   delete m_pEucCrv;
   m_pEucCrv = nrb;
@@ -274,7 +274,7 @@ CGeCurve3d* CGeTrimBnd::MakeIsoEucCrv(const _nurbs_surface* surface) const {
 void CGeTrimBnd::UpdateEucCrv(_nurbs_surface* surface, double tol) {
   delete m_pEucCrv;
   m_pEucCrv = nullptr;
-  if (!m_pParaCrv || !surface || m_pParaCrv->m_nSWPoint < 2) return;
+  if (!m_pParaCrv || !surface || m_pParaCrv->SWCount() < 2) return;
   if ((m_pEucCrv = MakeIsoEucCrv(surface))) return;
   struct Sample {
     double u, v, p[3];
@@ -284,8 +284,8 @@ void CGeTrimBnd::UpdateEucCrv(_nurbs_surface* surface, double tol) {
     BSRF_EvPos(surface, u, v, s.p);
     return s;
   };
-  const double(*pts)[2] = m_pParaCrv->m_pSWPoint;
-  const int n = m_pParaCrv->m_nSWPoint;
+  const double(*pts)[2] = m_pParaCrv->SWPoints();
+  const int n = m_pParaCrv->SWCount();
   std::vector<Sample> samples;
   samples.push_back(eval(pts[0][0], pts[0][1]));
   for (int i = 1; i < n; ++i) {
@@ -323,7 +323,7 @@ void CGeTrimBnd::UpdateEucCrv(_nurbs_surface* surface, double tol) {
 const double (*CGeTrimBnd::ParaPoints(double tol, int& n))[2] {
   n = 0;
   if (!m_pParaCrv) return nullptr;
-  if (m_pParaCrv->m_nSWPoint <= 0) m_pParaCrv->Discrete(tol);
-  n = m_pParaCrv->m_nSWPoint;
-  return m_pParaCrv->m_pSWPoint;
+  if (m_pParaCrv->SWCount() <= 0) m_pParaCrv->Discrete(tol);
+  n = m_pParaCrv->SWCount();
+  return m_pParaCrv->SWPoints();
 }

@@ -1,14 +1,12 @@
 #include "geometry/surfaces/TessIntersectLine.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "platform/numora/PlaneMath.h"
 
 namespace {
 
-double Dist(const double a[3], const double b[3]) {
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                   (a[2] - b[2]) * (a[2] - b[2]));
-}
+using planemath::Dist3;
 
 }  // namespace
 
@@ -27,8 +25,8 @@ void CTessIntersectLineGroup::Add(CTessIntersectLine* line) {
 
 CTessIntersectLine* CTessIntersectLineGroup::Find(const double a[3], const double b[3]) const {
   for (CTessIntersectLine* l : m_lines)
-    if (Dist(l->m_start, a) + Dist(l->m_end, b) < 1e-8 ||
-        Dist(l->m_start, b) + Dist(l->m_end, a) < 1e-8)
+    if (Dist3(l->m_start, a) + Dist3(l->m_end, b) < 1e-8 ||
+        Dist3(l->m_start, b) + Dist3(l->m_end, a) < 1e-8)
       return l;
   return nullptr;
 }
@@ -51,7 +49,7 @@ int CTessIntersectLineGroup::Extend(std::deque<CTessIntersectLine*>& chain, doub
     const double* ends[2] = {l->m_start, l->m_end};
     for (int k = 0; k < 2 && bestDist >= 1e-12; ++k)
       for (int c = 0; c < 2; ++c) {
-        const double d = Dist(ends[k], c == 0 ? first : last);
+        const double d = Dist3(ends[k], c == 0 ? first : last);
         if (d < bestDist) {
           bestDist = d;
           best = i;
@@ -66,7 +64,7 @@ int CTessIntersectLineGroup::Extend(std::deque<CTessIntersectLine*>& chain, doub
   m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(best));
   if (atFirst) {
     if (startMatches) l->Reverse();
-    if (Dist(l->m_start, chain.front()->m_end) < 1e-10) {
+    if (Dist3(l->m_start, chain.front()->m_end) < 1e-10) {
       delete l;
     } else {
       chain.push_front(l);
@@ -74,7 +72,7 @@ int CTessIntersectLineGroup::Extend(std::deque<CTessIntersectLine*>& chain, doub
     std::copy(chain.front()->m_start, chain.front()->m_start + 3, point);
   } else {
     if (!startMatches) l->Reverse();
-    if (Dist(l->m_end, chain.back()->m_start) < 1e-10) {
+    if (Dist3(l->m_end, chain.back()->m_start) < 1e-10) {
       delete l;
     } else {
       chain.push_back(l);

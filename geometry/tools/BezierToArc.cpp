@@ -469,6 +469,48 @@ bool StaysNear(const CGeArc& arc, const std::vector<Pt>& samples, double tol) {
   return true;
 }
 
+// An arc's centre, radius, start direction (an angle) and sweep, kept after the arc is gone.
+struct ArcShape {
+  double c[2], r, a0, sweep;
+};
+
+ArcShape ShapeOf(const CGeArc& a) {
+  return {{a.m_ptCenter[0], a.m_ptCenter[1]}, a.m_dRadius, std::atan2(a.m_vStart[1], a.m_vStart[0]), a.m_dSweep};
+}
+
+// Distance from p to the arc: to its circle where p lies within its sweep about the centre,
+// else to the nearer end.
+double DistToArc(const ArcShape& a, const Pt& p) {
+  const double dx = p[0] - a.c[0], dy = p[1] - a.c[1];
+  double rel = std::atan2(dy, dx) - a.a0;
+  if (a.sweep < 0) rel = -rel;
+  rel = std::fmod(std::fmod(rel, 2 * std::numbers::pi) + 2 * std::numbers::pi, 2 * std::numbers::pi);
+  if (rel <= std::fabs(a.sweep)) return std::fabs(std::hypot(dx, dy) - a.r);
+  const double e = a.a0 + a.sweep;
+  return std::min(std::hypot(p[0] - a.c[0] - a.r * std::cos(a.a0), p[1] - a.c[1] - a.r * std::sin(a.a0)),
+                  std::hypot(p[0] - a.c[0] - a.r * std::cos(e), p[1] - a.c[1] - a.r * std::sin(e)));
+}
+
+// Whether every point of the arc (at 32 places) lies within tol of one of the arcs: the other
+// way round from StaysNear. Where tol is as large as the arcs themselves, the circle through
+// the run's ends and last joint can keep every arc of the run within tol and still go the long
+// way round (0.49 off a run of offset arcs 0.03 across, merged within 0.1).
+bool HeldBy(CGeArc& arc, const std::vector<ArcShape>& arcs, double tol) {
+  constexpr int kPlaces = 32;
+  for (int i = 0; i <= kPlaces; ++i) {
+    Pt p;
+    arc.GetPointAt(static_cast<double>(i) / kPlaces, p.data(), 1);
+    bool near = false;
+    for (const ArcShape& a : arcs)
+      if (DistToArc(a, p) < tol) {
+        near = true;
+        break;
+      }
+    if (!near) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void MergeConcentricArc(CGeCurveList* list, float tol) {
@@ -478,6 +520,7 @@ void MergeConcentricArc(CGeCurveList* list, float tol) {
   // against all of them: the arcs of a run agree only within tol, so the circle through the
   // run's ends and last joint drifts from the earlier arcs as the run grows.
   std::vector<Pt> run;
+  std::vector<ArcShape> shapes;  // the arcs of the run as they were
   // The arc that began the run, whose points are gathered only once a merge is tried: most
   // arcs of an outline follow no concentric one.
   CGeArc* unsampled = nullptr;
@@ -498,23 +541,30 @@ void MergeConcentricArc(CGeCurveList* list, float tol) {
                            std::fabs(prev->m_dSweep + arc->m_dSweep) < 2.0 * std::numbers::pi - 1e-6;
       CGeArc merged;
       if (follows && merged.Create3Pnt(s, e, re) && merged.m_dSweep * arc->m_dSweep > 0.0) {
-        if (unsampled) AddArcSamples(unsampled, run);
+        if (unsampled) {
+          AddArcSamples(unsampled, run);
+          shapes.push_back(ShapeOf(*unsampled));
+        }
         unsampled = nullptr;
         const size_t before = run.size();
         AddArcSamples(arc, run);
-        // The merged arc stands for the arcs it replaces only where it stays within tol of them.
-        if (StaysNear(merged, run, tol)) {
+        shapes.push_back(ShapeOf(*arc));
+        // The merged arc stands for the arcs it replaces only where it stays within tol of them
+        // and they of it.
+        if (StaysNear(merged, run, tol) && HeldBy(merged, shapes, tol)) {
           prev->Create(&merged);
-          if (prev->m_nSWPoint > 0) prev->Discrete(gGetCurveDicTol());
+          if (prev->SWCount() > 0) prev->Discrete(gGetCurveDicTol());
           list->RemoveAt(at);
           delete r;
           continue;
         }
         run.resize(before);
+        shapes.pop_back();
       }
     }
     prev = arc;  // a non-arc breaks the run
     run.clear();
+    shapes.clear();
     unsampled = arc;
   }
 }

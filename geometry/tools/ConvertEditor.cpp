@@ -231,7 +231,7 @@ CGeCurve3d* CConvertEditor::ToCurve3d(CGeCurve* curve, double z) {
       }
       break;
     case GE_TYPE_POLYLINE:
-      out = Lift(curve->m_pSWPoint, curve->m_nSWPoint, z);
+      out = Lift(curve->SWPoints(), curve->SWCount(), z);
       break;
     case GE_TYPE_COMBCURVE:
       out = CombCurveToCombCurve3d(static_cast<CGeCombCurve*>(curve), z);

@@ -140,13 +140,13 @@ BCRV* Bezier2d(CGeBezier* bez) {
 }
 
 BCRV* Polyline2d(CGePolyline* poly) {
-  const int n = poly->m_nSWPoint;
-  if (!poly->m_pSWPoint || n < 2) return nullptr;
+  const int n = poly->SWCount();
+  if (!poly->SWPoints() || n < 2) return nullptr;
   PoolArray<Pt3> pts(static_cast<size_t>(n));
   if (!pts.get()) return nullptr;
   for (int i = 0; i < n; ++i) {
-    pts[i][0] = poly->m_pSWPoint[i][0];
-    pts[i][1] = poly->m_pSWPoint[i][1];
+    pts[i][0] = poly->SWPoints()[i][0];
+    pts[i][1] = poly->SWPoints()[i][1];
     pts[i][2] = 0.0;
   }
   return FromVertices(pts.get(), n);

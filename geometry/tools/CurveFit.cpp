@@ -11,9 +11,9 @@
 #include "geometry/shapes2d/GeBezier.h"
 #include "geometry/shapes2d/GeCombCurve.h"
 #include "geometry/shapes2d/GeLine.h"
-#include "geometry/shapes2d/PlaneMath.h"
 #include "geometry/shapes2d/ShapeListUtil.h"
 #include "platform/numora/Numora.h"
+#include "platform/numora/PlaneMath.h"
 
 namespace {
 using planemath::Cross;

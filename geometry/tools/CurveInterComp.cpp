@@ -60,9 +60,10 @@ _tagBox2D ReachBox(CGeCurve* c) {
 }
 
 std::vector<_tagBox2D> PLineSegmentBoxes(CGeCurve* pl) {
-  const int n = pl->m_pSWPoint && pl->m_nSWPoint > 1 ? pl->m_nSWPoint - 1 : 0;
+  const int n = pl->SWPoints() && pl->SWCount() > 1 ? pl->SWCount() - 1 : 0;
   std::vector<_tagBox2D> boxes(static_cast<size_t>(n));
-  for (int j = 0; j < n; ++j) L2D_GetBox(pl->m_pSWPoint[j], pl->m_pSWPoint[j + 1], &boxes[size_t(j)]);
+  for (int j = 0; j < n; ++j)
+    L2D_GetBox(pl->SWPoints()[j], pl->SWPoints()[j + 1], &boxes[size_t(j)]);
   return boxes;
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 struct Chain {
   explicit Chain(CGeCurve* c)
-      : p(c->m_pSWPoint), segs(c->m_pSWPoint && c->m_nSWPoint > 1 ? c->m_nSWPoint - 1 : 0) {}
+      : p(c->SWPoints()), segs(c->SWPoints() && c->SWCount() > 1 ? c->SWCount() - 1 : 0) {}
   const double* From(int j) const { return p[j - 1]; }
   const double* To(int j) const { return p[j]; }
   _tagBox2D Box(int j) const {

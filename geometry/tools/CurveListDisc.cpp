@@ -84,9 +84,9 @@ CGePolyline* CGeTool2D::DiscretToPolyLine(CGeCurveList* curves, double tol) {
     CGeCurve* c = curves->GetNext(pos);
     if (!c) continue;
     c->Discrete(tol);
-    for (int i = 0; i < c->m_nSWPoint; ++i) {
-      const double p[2] = {static_cast<float>(c->m_pSWPoint[i][0]),
-                           static_cast<float>(c->m_pSWPoint[i][1])};
+    for (int i = 0; i < c->SWCount(); ++i) {
+      const double p[2] = {static_cast<float>(c->SWPoints()[i][0]),
+                           static_cast<float>(c->SWPoints()[i][1])};
       // Consecutive curves share an end: keep it once.
       if (!xy.empty()) {
         const double last[2] = {xy[xy.size() - 2], xy.back()};
@@ -158,9 +158,9 @@ double CGeTool2D::EvArea(CGeCurveList* curves) {
   for (POSITION pos = pieces.GetHeadPosition(); pos;) {
     CGeCurve* c = pieces.GetNext(pos);
     if (!c || c->GetType() != GE_TYPE_POLYLINE) continue;
-    for (int i = 0; i < c->m_nSWPoint; ++i) {
-      xy.push_back(c->m_pSWPoint[i][0]);
-      xy.push_back(c->m_pSWPoint[i][1]);
+    for (int i = 0; i < c->SWCount(); ++i) {
+      xy.push_back(c->SWPoints()[i][0]);
+      xy.push_back(c->SWPoints()[i][1]);
     }
   }
   DeleteCurve(&pieces);

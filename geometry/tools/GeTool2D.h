@@ -120,7 +120,8 @@ class CGeTool2D {
 
   // --- Offsets, fillets and trimming ---------------------------------------------------
   // Corner types: how the offsets below (their `type`) close the gap an offset leaves at a
-  // convex corner.
+  // convex corner. Not the smart loops' corner kinds (Millvane's QNC_CornerType), whose 1 makes
+  // a chamfer and 2 rounds.
   static constexpr int kCornerExtend = 0;  // the two offset curves extended until they meet
   static constexpr int kCornerRound = 1;   // an arc about the corner
   static constexpr int kCornerCut = 2;     // a straight line across
@@ -129,20 +130,27 @@ class CGeTool2D {
   // nothing is for a non-finite distance or curve data, or when coordinates and distance
   // together reach 2^30 (OpenCurveOffset skips such a loop, GenRawOffsetCurve such a curve).
   void LoopOffset(CGeLoop* loop, double dist, int type, CGeLoopList* out);
-  // Each loop offset as an open chain; crossings are cut and dangling pieces dropped.
+  // Each loop offset as an open chain, corners closed by type (a corner type, as above);
+  // crossings are cut and dangling pieces dropped.
   void OpenCurveOffset(CGeLoopList* loops, double dist, int type, CGeLoopList* out);
   // Offset pieces of each curve appended to out; a line, arc or circle piece and its source
   // hold each other's address in m_nAttrib.
   void GenRawOffsetCurve(CGeCurveList* curves, double dist, CGeCurveList* out);
   // New line p0-p1 moved by dist to its left; null for points closer than 1e-6.
   CGeLine* GenOffsetLine(const double p0[2], const double p1[2], double dist);
-  // Closes the gap after each curve with BridgeCurve, inserting the bridges.
-  void BridgeCurveList(CGeCurveList* curves, double dist, int type);
+  // Closes the gap after each curve with BridgeCurve (type a corner type), inserting the
+  // bridges.
+  void BridgeCurveList(CGeCurveList* curves, double dist, int type,
+                       const CGeCurveList* source = nullptr);
   // Makes c1's end meet c2's start: a tiny gap is snapped, a crossing trims both; otherwise
-  // the corner style decides. Returns a new bridging curve, or null when none is needed. Where
-  // c1 and c2 were not offset from one point (the offsets of the curves between them vanished)
-  // a round or cut bridge goes round each of the two points and comes back as a composite.
-  CGeCurve* BridgeCurve(CGeCurve* c1, CGeCurve* c2, double dist, int type);
+  // the corner type decides (kCornerExtend, kCornerRound, kCornerCut; any other type bridges
+  // nothing). Returns a new bridging curve, or null when none is needed. Where c1 and c2 were
+  // not offset from one point (the offsets of the curves between them vanished) a round or cut
+  // bridge goes round each of the two points and comes back as a composite; where those two lie
+  // more than twice the distance apart, and source (the curves offset, each piece pointing at
+  // its own through its attribute) is given, round points of the curves between.
+  CGeCurve* BridgeCurve(CGeCurve* c1, CGeCurve* c2, double dist, int type,
+                        const CGeCurveList* source = nullptr);
   // Lines and arcs only: 1 when c1 and c2 were extended to meet. *out is set to null.
   int ExtendCurveEnd(CGeCurve* c1, CGeCurve* c2, double dist, CGeCurve** out);
   // Cuts the start (atEnd 0) or end (atEnd 1) of a line or arc at t / pt.

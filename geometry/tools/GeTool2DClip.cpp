@@ -325,7 +325,7 @@ void CGeTool2D::LoopMerge(CGeLoopList* loops, CGeLoopList* result) {
   size_t total = 0;
   for (POSITION pos = loops->GetHeadPosition(); pos;) {
     CGeLoop* l = loops->GetNext(pos);
-    if (HasPoints(l)) total += static_cast<size_t>(l->m_nSWPoint);
+    if (HasPoints(l)) total += static_cast<size_t>(l->SWCount());
   }
   // Written in full below: no need to clear it first.
   const std::unique_ptr<gpc_vertex[]> points(new gpc_vertex[total]);
@@ -338,8 +338,8 @@ void CGeTool2D::LoopMerge(CGeLoopList* loops, CGeLoopList* result) {
     if (!HasPoints(l)) continue;
     Ring r;
     r.v = points.get() + at;
-    r.n = l->m_nSWPoint;
-    for (int i = 0; i < r.n; ++i) r.v[i] = {l->m_pSWPoint[i][0], l->m_pSWPoint[i][1]};
+    r.n = l->SWCount();
+    for (int i = 0; i < r.n; ++i) r.v[i] = {l->SWPoints()[i][0], l->SWPoints()[i][1]};
     at += static_cast<size_t>(r.n);
     r.UpdateBox();
     Part& p = leaves.emplace_back();

@@ -14,7 +14,7 @@ namespace tool2d {
 // Sentinel for "no value yet" in best-so-far searches.
 constexpr double kNoValue = 1e12;
 
-inline bool HasPoints(const CGeCurve* c) { return c && c->m_pSWPoint && c->m_nSWPoint > 0; }
+inline bool HasPoints(const CGeCurve* c) { return c && c->SWPoints() && c->SWCount() > 0; }
 
 inline double LoopArea(const CGeLoop* l) { return l->m_dArea; }
 

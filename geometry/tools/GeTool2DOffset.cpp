@@ -1,6 +1,7 @@
 // Offsets of loops and open chains, the corner bridges between offset pieces, cutting curves
 // at their mutual crossings, end trimming and extension, and pruning of offset pieces.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -101,9 +102,9 @@ double Reach(CGeCurve* c, int depth) {
       break;
     }
     case GE_TYPE_POLYLINE:
-      for (int i = 0; i < c->m_nSWPoint; ++i) {
-        take(c->m_pSWPoint[i][0]);
-        take(c->m_pSWPoint[i][1]);
+      for (int i = 0; i < c->SWCount(); ++i) {
+        take(c->SWPoints()[i][0]);
+        take(c->SWPoints()[i][1]);
       }
       break;
     case GE_TYPE_COMBCURVE: {
@@ -216,39 +217,93 @@ bool OffsetSourceAt(CGeCurve* c, double t, double dist, double p[2]) {
 
 // A corner between pieces that were not offset from one point: between them lay source curves
 // whose offsets vanished (an arc curving round the offset side more tightly than the distance,
-// a line of no length). Each end is bridged round its own source point p1 and p2, up to where
-// their circles of the distance cross on the offset side: every point of the bridge stays within
-// the distance of the outline, where one arc from c1's end to c2's start would stand off it by
-// up to the length skipped. Round corners get two arcs, cut corners two lines. Null when the
-// circles do not cross or an arc would wrap round the wrong way (more than half a turn).
-CGeCurve* SplitBridge(const double e[2], const double p1[2], const double s[2], const double p2[2],
-                      double dist, bool round) {
-  const double gap = P2D_Dist(p1, p2), r = std::fabs(dist);
-  if (!(gap < 2.0 * r) || gap < kTiny) return nullptr;
-  const double u[2] = {(p2[0] - p1[0]) / gap, (p2[1] - p1[1]) / gap};
-  const double h = std::sqrt(std::max(r * r - 0.25 * gap * gap, 0.0)) * (dist > 0.0 ? 1.0 : -1.0);
-  const double x[2] = {0.5 * (p1[0] + p2[0]) - h * u[1], 0.5 * (p1[1] + p2[1]) + h * u[0]};
+// a line of no length). The bridge goes round each of the source points in turn (p1 at c1's end,
+// p2 at c2's start, and points of the vanished curves between), from c1's end e to c2's start
+// s, each part up to where the point's circle of the distance crosses the next one's on the
+// offset side: every point of the bridge stays within the distance of the outline, where one arc
+// from e to s would stand off it by up to the length skipped. Round corners get arcs, cut
+// corners lines. Null when two circles in turn do not cross, or where an arc would wrap round
+// the wrong way (more than half a turn) unless chords stands in for it: a chord of a circle lies
+// within it too.
+CGeCurve* RoundBridge(const double e[2], const std::vector<std::array<double, 2>>& centres,
+                      const double s[2], double dist, bool round, bool chords) {
+  const double r = std::fabs(dist);
+  std::vector<std::array<double, 2>> stops = {{e[0], e[1]}};
+  for (size_t i = 0; i + 1 < centres.size(); ++i) {
+    const double* p1 = centres[i].data();
+    const double* p2 = centres[i + 1].data();
+    const double gap = P2D_Dist(p1, p2);
+    if (!(gap < 2.0 * r) || gap < kTiny) return nullptr;
+    const double u[2] = {(p2[0] - p1[0]) / gap, (p2[1] - p1[1]) / gap};
+    const double h = std::sqrt(std::max(r * r - 0.25 * gap * gap, 0.0)) * (dist > 0.0 ? 1.0 : -1.0);
+    stops.push_back({0.5 * (p1[0] + p2[0]) - h * u[1], 0.5 * (p1[1] + p2[1]) + h * u[0]});
+  }
+  stops.push_back({s[0], s[1]});
   auto bridge = std::make_unique<CGeCombCurve>();
-  const double* from[2] = {e, x};
-  const double* to[2] = {x, s};
-  const double* centre[2] = {p1, p2};
-  for (int i = 0; i < 2; ++i) {
-    if (P2D_Dist(from[i], to[i]) < kTiny) continue;
+  for (size_t i = 0; i < centres.size(); ++i) {
+    const double* from = stops[i].data();
+    const double* to = stops[i + 1].data();
+    if (P2D_Dist(from, to) < kTiny) continue;
     if (!round) {
-      bridge->m_CurveList.AddTail(new CGeLine(from[i], to[i]));
+      bridge->m_CurveList.AddTail(new CGeLine(from, to));
       continue;
     }
     // Round the offset side of a point: clockwise for a distance to the left.
     auto arc = std::make_unique<CGeArc>();
-    if (!arc->CreateCSE(centre[i], from[i], to[i], dist < 0.0 ? 1 : 0) ||
-        std::fabs(arc->m_dSweep) > std::numbers::pi)
-      return nullptr;
+    if (!arc->CreateCSE(centres[i].data(), from, to, dist < 0.0 ? 1 : 0) ||
+        std::fabs(arc->m_dSweep) > std::numbers::pi) {
+      if (!chords) return nullptr;
+      bridge->m_CurveList.AddTail(new CGeLine(from, to));
+      continue;
+    }
     arc->Discrete(kPieceTol);
     bridge->m_CurveList.AddTail(arc.release());
   }
   if (bridge->m_CurveList.IsEmpty()) return nullptr;
   bridge->CalcBox2d();
   return bridge.release();
+}
+
+// The points a bridge goes round where more than one source point lay between c1 and c2: p1,
+// points along the source curves between the curves c1 and c2 were offset from (each piece
+// points at its source through its attribute), no farther apart than half the distance, and
+// p2. False where either piece has no source in the list, or too many points would be needed.
+bool VanishedSource(const CGeCurveList& source, CGeCurve* c1, CGeCurve* c2, const double p1[2],
+                    const double p2[2], double dist, std::vector<std::array<double, 2>>& centres) {
+  const auto* from = reinterpret_cast<const CGeCurve*>(c1->m_nAttrib);
+  const auto* to = reinterpret_cast<const CGeCurve*>(c2->m_nAttrib);
+  POSITION at = nullptr;
+  for (POSITION pos = source.GetHeadPosition(); pos && !at;) {
+    const POSITION here = pos;
+    if (source.GetNext(pos) == from) at = here;
+  }
+  if (!at || !to || from == to) return false;
+  constexpr size_t kMaxPoints = 4096;
+  centres = {{p1[0], p1[1]}};
+  const double step = 0.5 * std::fabs(dist);
+  // The curves after from, round the loop, up to to.
+  for (size_t seen = 0; seen < static_cast<size_t>(source.GetCount()); ++seen) {
+    source.GetNext(at);
+    if (!at) at = source.GetHeadPosition();
+    CGeCurve* c = source.GetAt(at);
+    if (c == to) {
+      if (P2D_Dist(p2, centres.back().data()) < kTiny) centres.pop_back();
+      centres.push_back({p2[0], p2[1]});
+      return centres.size() > 2;
+    }
+    if (!c) continue;
+    const double len = c->EvTotalArcLength();
+    if (!(len >= 0.0) || !(len / step < double(kMaxPoints))) return false;
+    const int m = std::max(1, static_cast<int>(std::ceil(len / step)));
+    for (int k = 0; k <= m; ++k) {
+      double q[2];
+      c->GetPointAt(static_cast<double>(k) / m, q, 1);
+      if (!std::isfinite(q[0]) || !std::isfinite(q[1])) return false;
+      if (P2D_Dist(q, centres.back().data()) >= kTiny) centres.push_back({q[0], q[1]});
+      if (centres.size() > kMaxPoints) return false;
+    }
+  }
+  return false;
 }
 
 // Puts a bridge after pos (at the tail when pos is null), the members of a composite one by one.
@@ -293,9 +348,10 @@ std::vector<std::pair<int, int>> OverlappingPairs(const std::vector<_tagBox2D>& 
 bool BridgedOffset(CGeTool2D& tool, CGeLoop* loop, double dist, int type, CGeCurveList& working) {
   tool.GenRawOffsetCurve(&loop->m_CurveList, dist, &working);
   if (working.IsEmpty()) return false;
-  tool.BridgeCurveList(&working, dist, type);
+  tool.BridgeCurveList(&working, dist, type, &loop->m_CurveList);
   if (working.GetCount() > 1 && loop->IsLoop(kTiny)) {
-    if (CGeCurve* bridge = tool.BridgeCurve(working.GetTail(), working.GetHead(), dist, type))
+    if (CGeCurve* bridge = tool.BridgeCurve(working.GetTail(), working.GetHead(), dist, type,
+                                            &loop->m_CurveList))
       InsertBridge(working, nullptr, bridge);
   }
   return true;
@@ -400,7 +456,7 @@ void CGeTool2D::GenRawOffsetCurve(CGeCurveList* curves, double dist, CGeCurveLis
       case GE_TYPE_POLYLINE:
         c->Discrete(gGetCurveDicTol(), gGetCurveDicAng());
         OffsetPointChain(
-            *this, c->m_nSWPoint, [&](int i, double p[2]) { Copy2(p, c->m_pSWPoint[i]); }, dist,
+            *this, c->SWCount(), [&](int i, double p[2]) { Copy2(p, c->SWPoints()[i]); }, dist,
             out);
         break;
       case GE_TYPE_COMBCURVE:
@@ -423,20 +479,22 @@ CGeLine* CGeTool2D::GenOffsetLine(const double p0[2], const double p1[2], double
 
 // ---- bridging the corners -----------------------------------------------------------------
 
-void CGeTool2D::BridgeCurveList(CGeCurveList* curves, double dist, int type) {
+void CGeTool2D::BridgeCurveList(CGeCurveList* curves, double dist, int type,
+                                const CGeCurveList* source) {
   if (!curves) return;
   POSITION pos = curves->GetHeadPosition();
   while (pos && !curves->GetAt(pos)) curves->GetNext(pos);
   while (pos) {
     POSITION next = NextNonNull(curves, pos);
     if (!next) break;
-    if (CGeCurve* bridge = BridgeCurve(curves->GetAt(pos), curves->GetAt(next), dist, type))
+    if (CGeCurve* bridge = BridgeCurve(curves->GetAt(pos), curves->GetAt(next), dist, type, source))
       InsertBridge(*curves, pos, bridge);
     pos = next;
   }
 }
 
-CGeCurve* CGeTool2D::BridgeCurve(CGeCurve* c1, CGeCurve* c2, double dist, int type) {
+CGeCurve* CGeTool2D::BridgeCurve(CGeCurve* c1, CGeCurve* c2, double dist, int type,
+                                  const CGeCurveList* source) {
   if (!c1 || !c2) return nullptr;
   double e[2], s[2];
   c1->GetEndPoint(e);
@@ -471,8 +529,16 @@ CGeCurve* CGeTool2D::BridgeCurve(CGeCurve* c1, CGeCurve* c2, double dist, int ty
     case kCornerCut: {
       double p1[2], p2[2];
       if (OffsetSourceAt(c1, 1.0, dist, p1) && OffsetSourceAt(c2, 0.0, dist, p2) &&
-          P2D_Dist(p1, p2) >= kSnapGap)
-        if (CGeCurve* bridge = SplitBridge(e, p1, s, p2, dist, type == kCornerRound)) return bridge;
+          P2D_Dist(p1, p2) >= kSnapGap) {
+        const bool round = type == kCornerRound;
+        if (CGeCurve* bridge = RoundBridge(e, {{p1[0], p1[1]}, {p2[0], p2[1]}}, s, dist, round, false))
+          return bridge;
+        // Circles of the distance about the two points do not cross: round the points of the
+        // vanished source curves between them too.
+        std::vector<std::array<double, 2>> centres;
+        if (source && VanishedSource(*source, c1, c2, p1, p2, dist, centres))
+          if (CGeCurve* bridge = RoundBridge(e, centres, s, dist, round, true)) return bridge;
+      }
       if (type == kCornerCut) return new CGeLine(e, s);
       double end[2], tan[2];
       c1->GetPointAt(1.0, end, 1);

@@ -9,10 +9,10 @@
 #include "geometry/shapes2d/GeArc.h"
 #include "geometry/shapes2d/GeCircle.h"
 #include "geometry/shapes2d/GeOffsetCrv.h"
-#include "geometry/shapes2d/PlaneMath.h"
 #include "geometry/tools/CurveInter.h"
 #include "geometry/tools/GeTool2D.h"
 #include "geometry/tools/GeTool2DInternal.h"
+#include "platform/numora/PlaneMath.h"
 
 namespace {
 constexpr double kTiny = 1e-6;

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "platform/numora/PlaneMath.h"
+
 namespace kv {
 
 inline void Set(double o[3], double x, double y, double z) { o[0] = x; o[1] = y; o[2] = z; }
@@ -29,10 +31,7 @@ inline void Cross(double o[3], const double a[3], const double b[3]) {
   o[0] = x; o[1] = y; o[2] = z;
 }
 inline double Len(const double a[3]) { return std::sqrt(Dot(a, a)); }
-inline double Dist(const double a[3], const double b[3]) {
-  const double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-  return Len(d);
-}
+inline double Dist(const double a[3], const double b[3]) { return planemath::Dist3(a, b); }
 // Partials of n = Su x Sv along u and v from the surface's second partials.
 inline void NormalPartials(const double Su[3], const double Sv[3], const double Suu[3],
                            const double Suv[3], const double Svv[3], double nu[3],

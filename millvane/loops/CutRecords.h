@@ -6,9 +6,22 @@
 
 // Corner style of an offset; angles in degrees.
 struct QNC_CornerType {
-  int32_t kind;   // 0..4: how gaps at right turns are closed
-  double angle1;  // kind 0: sharp below this turn
+  int32_t kind;   // kCornerKind* below: how gaps at right turns are closed
+  double angle1;  // kCornerKindSharpThenRound: sharp below this turn
   double angle2;  // every kind: sharp below this turn
+};
+
+// The kinds of QNC_CornerType: how the smart loops' offsets close the gap their offsets leave
+// at a right turn (a concave corner of a counter-clockwise outline). Stored records and callers
+// outside pass these numbers. They are not the geometry kernel's corner types
+// (CGeTool2D::kCornerExtend, kCornerRound, kCornerCut), where 1 rounds and 2 cuts.
+enum : int32_t {
+  kCornerKindSharpThenRound = 0,  // sharp below angle1, rounded above
+  kCornerKindChamfer = 1,         // sharp below angle2; above it a chamfer between two lines,
+                                  // rounded otherwise
+  kCornerKindRound = 2,           // sharp below angle2, rounded above
+  kCornerKindSharp = 3,           // always sharp; rounded where the offsets do not meet
+  kCornerKindRoundTurns = 4,      // rounded above a turn of 0.05 rad, else as kCornerKindRound
 };
 
 // Follow (contour-parallel) pocket.

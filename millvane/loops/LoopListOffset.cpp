@@ -23,65 +23,73 @@
 
 namespace {
 // Whether Lean would change the loop: it joins runs of two or more lines and polylines, thins
-// a polyline, merges an arc into the concentric arc before it and drops empty entries. The
-// outlines of glyphs and plates mostly alternate lines and arcs, and the lists Lean rebuilds
-// cost more than the offset of a small one.
+// a polyline, merges an arc into an arc before it on (nearly) the same circle and drops empty
+// entries. The outlines of glyphs and plates mostly alternate lines and arcs or run arcs of
+// different circles in a row, and the lists Lean rebuilds cost more than the offset of a small
+// one.
 bool LeanChanges(CGeLoop* loop) {
-  int prev = 0;
+  const double merge = acLeanArcMergeReach();
+  const CGeCurve* prev = nullptr;
   for (POSITION pos = loop->m_CurveList.GetHeadPosition(); pos;) {
     const CGeCurve* g = loop->m_CurveList.GetNext(pos);
     if (!g) return true;
     const int type = g->GetType();
-    if (type == GE_TYPE_POLYLINE || (type == prev && (type == GE_TYPE_LINE || type == GE_TYPE_ARC)))
-      return true;
-    prev = type;
+    if (type == GE_TYPE_POLYLINE) return true;
+    if (prev && type == prev->GetType()) {
+      if (type == GE_TYPE_LINE) return true;
+      if (type == GE_TYPE_ARC) {
+        const auto* a = static_cast<const CGeArc*>(prev);
+        const auto* b = static_cast<const CGeArc*>(g);
+        if (!(std::max(P2D_Dist(a->m_ptCenter, b->m_ptCenter), std::fabs(a->m_dRadius - b->m_dRadius)) > merge))
+          return true;
+      }
+    }
+    prev = g;
   }
   return false;
 }
 
-// Lines, arcs, circles and polylines of a kernel loop as a chain; null when nothing converts.
-CSmartCurve* SectionsOf(CGeLoop* loop) {
-  if (!loop || loop->m_CurveList.IsEmpty()) return nullptr;
-  auto* c = new CSmartCurve;
-  for (POSITION pos = loop->m_CurveList.GetHeadPosition(); pos;) {
-    CGeCurve* g = loop->m_CurveList.GetNext(pos);
-    if (!g) continue;
-    switch (g->GetType()) {
-      case 1: {
-        double s[2], e[2];
-        g->GetStartPoint(s);
-        g->GetEndPoint(e);
-        c->AppendSect(new CSmartLine(s, e));
-        break;
-      }
-      case 2: {
-        // The end angle is the start's plus the sweep, as the arc gives it: one angle taken.
-        auto* a = static_cast<CGeArc*>(g);
-        const double start = a->GetStartAngle();
-        c->AppendSect(new CSmartArc(a->m_ptCenter, a->m_dRadius, start, start + a->m_dSweep));
-        break;
-      }
-      case 4: {
-        // A clockwise circle stays clockwise, so holes keep their sign.
-        auto* k = static_cast<CGeCircle*>(g);
-        const bool ccw = k->m_nDir == 1;
-        c->AppendSect(new CSmartArc(k->m_ptCenter, k->m_dRadius, ccw ? 0.0 : 2 * std::numbers::pi, ccw ? 2 * std::numbers::pi : 0.0));
-        break;
-      }
-      case 32: {
-        auto* p = static_cast<CGePolyline*>(g);
-        for (int i = 0; i + 1 < p->GetCount(); ++i) {
-          double a[2], b[2];
-          p->GetPoint(i, a);
-          p->GetPoint(i + 1, b);
-          c->AppendSect(new CSmartLine(a, b));
-        }
-        break;
-      }
-      default:
-        break;
+// A line, arc, circle or polyline of a kernel loop appended to a chain as its sections.
+void AppendSections(CSmartCurve* c, CGeCurve* g) {
+  switch (g->GetType()) {
+    case 1: {
+      double s[2], e[2];
+      g->GetStartPoint(s);
+      g->GetEndPoint(e);
+      c->AppendSect(new CSmartLine(s, e));
+      break;
     }
+    case 2: {
+      // The end angle is the start's plus the sweep, as the arc gives it: one angle taken.
+      auto* a = static_cast<CGeArc*>(g);
+      const double start = a->GetStartAngle();
+      c->AppendSect(new CSmartArc(a->m_ptCenter, a->m_dRadius, start, start + a->m_dSweep));
+      break;
+    }
+    case 4: {
+      // A clockwise circle stays clockwise, so holes keep their sign.
+      auto* k = static_cast<CGeCircle*>(g);
+      const bool ccw = k->m_nDir == 1;
+      c->AppendSect(new CSmartArc(k->m_ptCenter, k->m_dRadius, ccw ? 0.0 : 2 * std::numbers::pi, ccw ? 2 * std::numbers::pi : 0.0));
+      break;
+    }
+    case 32: {
+      auto* p = static_cast<CGePolyline*>(g);
+      for (int i = 0; i + 1 < p->GetCount(); ++i) {
+        double a[2], b[2];
+        p->GetPoint(i, a);
+        p->GetPoint(i + 1, b);
+        c->AppendSect(new CSmartLine(a, b));
+      }
+      break;
+    }
+    default:
+      break;
   }
+}
+
+// A chain of the sections the curves make; null when nothing converts.
+CSmartCurve* ChainOfSections(CSmartCurve* c) {
   if (!c->head) {
     delete c;
     return nullptr;
@@ -89,15 +97,86 @@ CSmartCurve* SectionsOf(CGeLoop* loop) {
   return c;
 }
 
+// Lines, arcs, circles and polylines of a kernel loop as a chain; null when nothing converts.
+CSmartCurve* SectionsOf(CGeLoop* loop) {
+  if (!loop || loop->m_CurveList.IsEmpty()) return nullptr;
+  auto* c = new CSmartCurve;
+  for (POSITION pos = loop->m_CurveList.GetHeadPosition(); pos;)
+    if (CGeCurve* g = loop->m_CurveList.GetNext(pos)) AppendSections(c, g);
+  return ChainOfSections(c);
+}
+
 // The float key of a line's ends: Lean rounds every vertex it keeps to single precision, so a
 // line it kept as it was has the key of the line it came from.
 using LineKey = std::array<float, 4>;
+LineKey KeyOf(const double a[2], const double b[2]) {
+  return {float(a[0]), float(a[1]), float(b[0]), float(b[1])};
+}
 LineKey KeyOf(const CSmartSect* s) {
   double a[2], b[2];
   s->StartPoint(a);
   s->EndPoint(b);
-  return {float(a[0]), float(a[1]), float(b[0]), float(b[1])};
+  return KeyOf(a, b);
 }
+
+// The keys of a loop's lines as SectionsOf makes them (lines, and the lines between a
+// polyline's points), in a table that tells whether a key is among them: open addressing over a
+// hash of the floats (zeros of either sign alike, as they compare).
+class CLineKeys {
+ public:
+  // converts tells whether SectionsOf makes any section of the loop.
+  CLineKeys(CGeLoop* loop, bool& converts) {
+    converts = false;
+    for (POSITION pos = loop->m_CurveList.GetHeadPosition(); pos;) {
+      CGeCurve* g = loop->m_CurveList.GetNext(pos);
+      if (!g) continue;
+      const int type = g->GetType();
+      if (type == GE_TYPE_ARC || type == GE_TYPE_CIRCLE) converts = true;
+      if (type == GE_TYPE_LINE) {
+        double a[2], b[2];
+        g->GetStartPoint(a);
+        g->GetEndPoint(b);
+        keys_.push_back(KeyOf(a, b));
+      } else if (type == GE_TYPE_POLYLINE) {
+        auto* p = static_cast<CGePolyline*>(g);
+        for (int i = 0; i + 1 < p->GetCount(); ++i) {
+          double a[2], b[2];
+          p->GetPoint(i, a);
+          p->GetPoint(i + 1, b);
+          keys_.push_back(KeyOf(a, b));
+        }
+      }
+    }
+    converts = converts || !keys_.empty();
+    size_t size = 16;
+    while (size < 2 * keys_.size()) size *= 2;
+    slots_.assign(size, -1);
+    for (size_t i = 0; i < keys_.size(); ++i) {
+      size_t at = Hash(keys_[i]) & (size - 1);
+      while (slots_[at] >= 0) at = (at + 1) & (size - 1);
+      slots_[at] = int(i);
+    }
+  }
+  bool Holds(const LineKey& k) const {
+    for (size_t at = Hash(k) & (slots_.size() - 1); slots_[at] >= 0; at = (at + 1) & (slots_.size() - 1))
+      if (keys_[size_t(slots_[at])] == k) return true;
+    return false;
+  }
+
+ private:
+  static uint64_t Hash(const LineKey& k) {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (float f : k) {
+      const float g = f == 0.0f ? 0.0f : f;
+      uint32_t bits;
+      std::memcpy(&bits, &g, sizeof bits);
+      h = (h ^ bits) * 0xBF58476D1CE4E5B9ull;
+    }
+    return h ^ (h >> 31);
+  }
+  std::vector<LineKey> keys_;
+  std::vector<int> slots_;
+};
 
 // The distance from c to the segment ab.
 double PointSegmentDistance(const double a[2], const double b[2], const double c[2]) {
@@ -127,16 +206,10 @@ double SegmentDistance(const double p[2], const double q[2], const double u[2], 
 // sliver a hundredth wide and hundreds long, whose one side is thinned onto the other): the
 // passes then run along each other both ways and bound nothing, and an inward offset runs
 // across the hole as if it were not there. A hole the thinning only narrows stays a hole.
-bool ThinningFolds(const CSmartCurve& before, const CSmartCurve& leaned, double tol) {
-  std::vector<LineKey> own;
-  for (const CSmartSect* s = before.head; s; s = s->next)
-    if (s->IsLine()) own.push_back(KeyOf(s));
-  std::sort(own.begin(), own.end());
+bool ThinningFolds(const CLineKeys& own, const CSmartCurve& leaned, double tol) {
   std::vector<const CSmartSect*> made;
   for (const CSmartSect* s = leaned.head; s; s = s->next)
-    if (s->IsLine() && s->Length() > 4.0 * tol &&
-        !std::binary_search(own.begin(), own.end(), KeyOf(s)))
-      made.push_back(s);
+    if (s->IsLine() && s->Length() > 4.0 * tol && !own.Holds(KeyOf(s))) made.push_back(s);
   if (made.empty()) return false;
   // The leaned outline as segments: lines as they are, arcs in chords straying at most sag.
   struct Piece {
@@ -166,35 +239,62 @@ bool ThinningFolds(const CSmartCurve& before, const CSmartCurve& leaned, double 
                        std::max(p[0], q[0]) + sag, std::max(p[1], q[1]) + sag});
     }
   }
-  CBoxGrid grid(boxes);
-  std::vector<int> near;
-  const double against = -std::cos(std::numbers::pi / 6);  // within 30 degrees of running back
+  // Each made line as the test reads it: its ends drawn in by 2 tol, its direction, and how
+  // near counts as touching (to some sixteen places of single precision, Lean's rounding).
+  struct Made {
+    const CSmartSect* s;
+    double p[2], q[2], u[2], touch;
+    std::array<double, 4> box;  // grown by touch
+  };
+  std::vector<Made> lines;
   for (const CSmartSect* s : made) {
     double a[2], b[2];
     s->StartPoint(a);
     s->EndPoint(b);
     const double len = P2D_Dist(a, b);
-    const double u[2] = {(b[0] - a[0]) / len, (b[1] - a[1]) / len};
-    const double p[2] = {a[0] + 2.0 * tol * u[0], a[1] + 2.0 * tol * u[1]};
-    const double q[2] = {b[0] - 2.0 * tol * u[0], b[1] - 2.0 * tol * u[1]};
-    const double box[4] = {std::min(p[0], q[0]), std::min(p[1], q[1]), std::max(p[0], q[0]),
-                           std::max(p[1], q[1])};
-    // Touching, to some sixteen places of single precision (Lean's rounding).
+    Made m{s, {}, {}, {(b[0] - a[0]) / len, (b[1] - a[1]) / len}, 0.0, {}};
+    m.p[0] = a[0] + 2.0 * tol * m.u[0];
+    m.p[1] = a[1] + 2.0 * tol * m.u[1];
+    m.q[0] = b[0] - 2.0 * tol * m.u[0];
+    m.q[1] = b[1] - 2.0 * tol * m.u[1];
     const double size =
         std::max({std::fabs(a[0]), std::fabs(a[1]), std::fabs(b[0]), std::fabs(b[1])});
-    const double touch = 1e-6 * (1.0 + size);
-    grid.Query(box, touch, near, false);
-    for (int i : near) {
-      const Piece& t = pieces[size_t(i)];
-      if (t.of == s) continue;
-      const double e[2] = {t.seg[2] - t.seg[0], t.seg[3] - t.seg[1]};
-      const double el = std::hypot(e[0], e[1]);
-      if (!(el > 0.0) || (u[0] * e[0] + u[1] * e[1]) > against * el) continue;
-      if (SegmentDistance(p, q, &t.seg[0], &t.seg[2]) <= touch + t.sag) return true;
-    }
+    m.touch = 1e-6 * (1.0 + size);
+    m.box = {std::min(m.p[0], m.q[0]) - m.touch, std::min(m.p[1], m.q[1]) - m.touch,
+             std::max(m.p[0], m.q[0]) + m.touch, std::max(m.p[1], m.q[1]) + m.touch};
+    lines.push_back(m);
+  }
+  const double against = -std::cos(std::numbers::pi / 6);  // within 30 degrees of running back
+  // A made line touching or crossing a piece running back against it.
+  auto folds = [&](const Made& m, const Piece& t) {
+    if (t.of == m.s) return false;
+    const double e[2] = {t.seg[2] - t.seg[0], t.seg[3] - t.seg[1]};
+    const double el = std::hypot(e[0], e[1]);
+    if (!(el > 0.0) || (m.u[0] * e[0] + m.u[1] * e[1]) > against * el) return false;
+    return SegmentDistance(m.p, m.q, &t.seg[0], &t.seg[2]) <= m.touch + t.sag;
+  };
+  // Most thinnings make a line or two: those are read against every piece. Many are filed, and
+  // each piece reads the made lines near it.
+  if (lines.size() <= 8) {
+    for (const Made& m : lines)
+      for (const Piece& t : pieces)
+        if (folds(m, t)) return true;
+    return false;
+  }
+  std::vector<std::array<double, 4>> madeBoxes;
+  for (const Made& m : lines) madeBoxes.push_back(m.box);
+  CBoxGrid grid(madeBoxes);
+  std::vector<int> near;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    grid.Query(boxes[i].data(), 0.0, near, false);
+    for (int k : near)
+      if (folds(lines[size_t(k)], pieces[i])) return true;
   }
   return false;
 }
+
+// The step Lean discretises the curves of a run with (an angle, 170 degrees).
+constexpr double kLeanAngle = 2.9670597283898;
 
 // The loop as a chain, thinned first when lean is set (Lean within twice the curve tolerance;
 // the loop is changed in place) unless the thinning would fold it onto itself (ThinningFolds):
@@ -203,15 +303,31 @@ CSmartCurve* ChainOf(CGeLoop* loop, bool lean) {
   if (!loop || loop->m_CurveList.IsEmpty()) return nullptr;
   if (lean && LeanChanges(loop)) {
     const double tol = 2.0 * gGetCurveDicTol();
+    // An outline of lines alone (read from points) is joined into one polyline and thinned
+    // beside the loop: a thinning that folds it is dropped and the loop kept as it was,
+    // without a copy of it.
+    bool converts = false;
+    if (std::unique_ptr<CGePolyline> run{loop->LeanedLinearRun(tol, kLeanAngle)}) {
+      const CLineKeys own(loop, converts);
+      auto* c = new CSmartCurve;
+      AppendSections(c, run.get());
+      std::unique_ptr<CSmartCurve> now(ChainOfSections(c));
+      if (converts && now && ThinningFolds(own, *now, tol)) return SectionsOf(loop);
+      geDelCurveList(&loop->m_CurveList);
+      loop->m_CurveList.AddTail(run.release());
+      return now.release();
+    }
     std::unique_ptr<CGeLoop> before(loop->Copy());
-    loop->Lean(tol, 2.9670597283898);
-    std::unique_ptr<CSmartCurve> was(SectionsOf(before.get())), now(SectionsOf(loop));
-    if (was && now && ThinningFolds(*was, *now, tol)) {
+    const CLineKeys own(before.get(), converts);
+    loop->Lean(tol, kLeanAngle);
+    std::unique_ptr<CSmartCurve> now(SectionsOf(loop));
+    if (converts && now && ThinningFolds(own, *now, tol)) {
       geDelCurveList(&loop->m_CurveList);
       while (!before->m_CurveList.IsEmpty())
         loop->m_CurveList.AddTail(before->m_CurveList.RemoveHead());
-      return was.release();
+      return SectionsOf(loop);
     }
+    return now.release();
   }
   return SectionsOf(loop);
 }
@@ -482,39 +598,116 @@ void acRefineGeLoopList(CGeLoopList* in, CGeLoopList* out) {
   acDeleteLoopList(loops);
 }
 
-void acGeLoopListOffset(CGeLoopList* in, double distance, int cornerKind, int mode,
-                        CGeLoopList* out) {
-  if (!in || !out || in->IsEmpty()) return;
-  // One small loop of lines and arcs is offset on plain records where that is clear-cut.
-  if (in->GetCount() == 1 && acFlatLoopOffset(in->GetHead(), distance, cornerKind, mode, out)) return;
-  const QNC_CornerType corner{cornerKind, 165.0, 15.0};
-  std::vector<std::unique_ptr<CSmartCurve>> chains;
-  for (POSITION pos = in->GetHeadPosition(); pos;)
-    if (CSmartCurve* c = ChainOf(in->GetNext(pos), true)) {
-      c->HealJoints();
-      chains.emplace_back(c);
-    }
-  if (chains.empty()) return;
-  // One small outline that does not cross itself is offset directly.
-  if (chains.size() == 1 && chains[0]->count <= kSmallOffsetSections &&
-      acSmallLoopOffset(chains[0].get(), distance, corner, mode, out))
-    return;
-  if (mode == kOffsetOutward && distance >= 1e-6 && chains.size() == 1 && chains[0]->CrossesItself()) {
-    // Outwards, one outline that crosses itself is offset from the outline as it is: outside
-    // the area it winds round, the distance to the outline is the distance to the area, and
-    // the crossings themselves need not be found.
-    CSmartLoop* result = CSmartLoop::OffsetWoundOutwards(chains[0].get(), distance, corner);
-    for (CSmartLoop* r = result; r; r = r->next) {
-      for (CSmartLoop* i = r->islands; i; i = i->next) Emit(i, out);
-      Emit(r, out);
-    }
-    acDeleteLoopList(result);
-    return;
+namespace {
+
+// Each result contour's islands, then its own loop, as kernel loops into out.
+void EmitContours(const CSmartLoop* result, CGeLoopList* out) {
+  for (const CSmartLoop* r = result; r; r = r->next) {
+    for (const CSmartLoop* i = r->islands; i; i = i->next) Emit(i, out);
+    Emit(r, out);
   }
+}
+
+// One call of the loop offset as its routes see it: the request, and the input loops as
+// chains (each thinned in place and healed), made when a route first reads them.
+class COffsetCall {
+ public:
+  COffsetCall(CGeLoopList* in, double distance, int cornerKind, int mode, CGeLoopList* out)
+      : in(in), out(out), distance(distance), cornerKind(cornerKind), mode(mode),
+        corner{cornerKind, 165.0, 15.0} {}
+
+  // Sections of no length (a vertex repeated) bound nothing: every route drops them, before
+  // any route reads the chain.
+  std::vector<std::unique_ptr<CSmartCurve>>& Chains() {
+    if (!chained_) {
+      chained_ = true;
+      for (POSITION pos = in->GetHeadPosition(); pos;)
+        if (CSmartCurve* c = ChainOf(in->GetNext(pos), true)) {
+          c->HealJoints();
+          c->DropEmptySects();
+          chains_.emplace_back(c);
+        }
+    }
+    return chains_;
+  }
+  bool Offsets() const {
+    return distance >= 1e-6 && std::isfinite(distance) &&
+           (mode == kOffsetInward || mode == kOffsetOutward);
+  }
+
+  CGeLoopList* const in;
+  CGeLoopList* const out;
+  const double distance;
+  const int cornerKind, mode;
+  const QNC_CornerType corner;
+
+ private:
+  bool chained_ = false;
+  std::vector<std::unique_ptr<CSmartCurve>> chains_;
+};
+
+// The routes. Each has a test of which inputs it is for (Takes) and a run that may still
+// decline what it cannot settle without doubt (false, nothing written); the table below says
+// which takes what, and why.
+bool FlatTakes(COffsetCall& c) {
+  return c.in->GetCount() == 1 && c.cornerKind == kCornerKindRound && c.Offsets();
+}
+bool FlatRuns(COffsetCall& c) {
+  return acFlatLoopOffset(c.in->GetHead(), c.distance, c.cornerKind, c.mode, c.out);
+}
+
+bool SmallTakes(COffsetCall& c) {
+  const auto& chains = c.Chains();
+  return chains.size() == 1 && chains[0]->count <= kSmallOffsetSections && c.Offsets();
+}
+bool SmallRuns(COffsetCall& c) {
+  return acSmallLoopOffset(c.Chains()[0].get(), c.distance, c.corner, c.mode, c.out);
+}
+
+bool WoundOutwardTakes(COffsetCall& c) {
+  const auto& chains = c.Chains();
+  return c.mode == kOffsetOutward && c.distance >= 1e-6 && chains.size() == 1 &&
+         chains[0]->CrossesItself();
+}
+// Whether two outer loops of an offset's result overlap: a point of one (the middle of its first
+// section) on or inside the other.
+bool OuterLoopsOverlap(const CSmartLoop* result) {
+  for (const CSmartLoop* a = result; a; a = a->next)
+    for (const CSmartLoop* b = result; b; b = b->next) {
+      if (a == b || !a->curve || !a->curve->head || !b->curve) continue;
+      if (a->box[0] > b->box[3] || b->box[0] > a->box[3] || a->box[1] > b->box[4] ||
+          b->box[1] > a->box[4])
+        continue;
+      double p[2];
+      a->curve->head->EvPoint(0.5, p);
+      const double size = std::fabs(b->box[0]) + std::fabs(b->box[1]) + std::fabs(b->box[3]) +
+                          std::fabs(b->box[4]);
+      if (b->MinDistPoint(p) <= 1e-9 * (1.0 + size) || acWindingNumber({b->curve}, p) != 0)
+        return true;
+    }
+  return false;
+}
+
+bool WoundOutwardRuns(COffsetCall& c) {
+  CSmartLoop* result = CSmartLoop::OffsetWoundOutwards(c.Chains()[0].get(), c.distance, c.corner);
+  // An outline that runs round near itself many times, or passes a point twice, can close the
+  // same stretch of offset into more than one loop, or into none where its joints part: the
+  // general route takes such an outline.
+  if (!result || OuterLoopsOverlap(result)) {
+    acDeleteLoopList(result);
+    return false;
+  }
+  EmitContours(result, c.out);
+  acDeleteLoopList(result);
+  return true;
+}
+
+bool GeneralTakes(COffsetCall&) { return true; }
+bool GeneralRuns(COffsetCall& c) {
   bool crossed = false;
   std::vector<int> counts;
-  const std::vector<CSmartLoop*> regions = Regions(chains, crossed, counts);
-  if (regions.empty()) return;
+  const std::vector<CSmartLoop*> regions = Regions(c.Chains(), crossed, counts);
+  if (regions.empty()) return true;
   // Far more sections than the chain had: the region came back as chords.
   for (size_t k = 0; k < regions.size(); ++k) {
     int total = 0;
@@ -524,26 +717,98 @@ void acGeLoopListOffset(CGeLoopList* in, double distance, int cornerKind, int mo
   }
   CSmartLoop* contours = nullptr;
   CSmartLoop* result = nullptr;
-  if (crossed && distance >= 1e-6 && (mode == kOffsetInward || mode == kOffsetOutward)) {
+  if (crossed && c.distance >= 1e-6 && (c.mode == kOffsetInward || c.mode == kOffsetOutward)) {
     // The area of an outline that crosses itself often holds many small holes (where the
     // outline winds round nothing), whose offsets overlap: the area's loops are offset in one
     // pass rather than nested into contours and offset each on its own, then united.
     contours = OddRegionLoops(regions);
     SeparateTouchingCorners(contours);
-    result = CSmartLoop::OffsetContoursTogether(contours, mode, distance, corner);
+    result = CSmartLoop::OffsetContoursTogether(contours, c.mode, c.distance, c.corner);
   } else {
     CLoopListEnd all;
     for (CSmartLoop* r : regions) all.Append(r);
     contours = CSmartLoop::BuildContour(all.head);
-    const double d[2] = {distance, distance};
-    result = CSmartLoop::OffsetContourList(contours, mode, d, corner);
+    const double d[2] = {c.distance, c.distance};
+    result = CSmartLoop::OffsetContourList(contours, c.mode, d, c.corner);
   }
-  for (CSmartLoop* r = result; r; r = r->next) {
-    for (CSmartLoop* i = r->islands; i; i = i->next) Emit(i, out);
-    Emit(r, out);
-  }
+  EmitContours(result, c.out);
   acDeleteLoopList(result);
   acDeleteLoopList(contours);
+  return true;
+}
+
+struct OffsetRoute {
+  LoopOffsetRoute route;
+  bool (*takes)(COffsetCall&);
+  bool (*runs)(COffsetCall&);
+};
+
+// The routes of the loop offset, in the order tried: the first that takes the input and does
+// not decline it makes the result. Every route keeps the general route's results (its areas
+// and its distances from the outline); the faster ones take only what they settle beyond doubt.
+// - flat: one kernel loop, rounded corners (kCornerKindRound), inward or outward by at least
+//   1e-6. Read straight from the kernel loop into plain records and written straight back, no
+//   chain objects between: engraved text offsets thousands of outlines of a few dozen lines and
+//   arcs, where those objects cost as much as the offset. It declines loops the thinning would change
+//   (two lines in a row, arcs on one circle in a row), more than 128 sections, outlines that
+//   cross or touch themselves, and any joint or crossing of the offset not clear-cut.
+// - small: one chain (the loop thinned and healed) of at most 128 sections, inward or outward
+//   by at least 1e-6, any corner kind. Every question asked of every section by brute force:
+//   the general route's set-up per call (region walk, grids, indexes) outweighs the work on a
+//   few dozen sections. It declines outlines that cross or touch themselves and offsets whose
+//   crossings are tangent, coincident or meet at a joint.
+// - wound outward: one chain that crosses itself, outward by at least 1e-6. Outside the area
+//   the outline winds round, the distance to the outline is the distance to the area: the
+//   outline is offset as it is to both sides, and its crossings need not be found.
+// - general: everything else. Each outline's region (the area it winds round) is found, the
+//   regions are nested into contours and offset with their islands; the loops of outlines that
+//   cross themselves are offset together in one pass.
+// The kernel's own CGeTool2D::LoopOffset is not a route: the geometry kernel sits below
+// Millvane and keeps its per-curve offset, which does not cut away where an offset runs into
+// itself across the outline.
+constexpr OffsetRoute kRoutes[] = {
+    {LoopOffsetRoute::kFlat, FlatTakes, FlatRuns},
+    {LoopOffsetRoute::kSmall, SmallTakes, SmallRuns},
+    {LoopOffsetRoute::kWoundOutward, WoundOutwardTakes, WoundOutwardRuns},
+    {LoopOffsetRoute::kGeneral, GeneralTakes, GeneralRuns},
+};
+
+}  // namespace
+
+const char* acLoopOffsetRouteName(LoopOffsetRoute route) {
+  switch (route) {
+    case LoopOffsetRoute::kFlat: return "flat";
+    case LoopOffsetRoute::kSmall: return "small";
+    case LoopOffsetRoute::kWoundOutward: return "wound outward";
+    case LoopOffsetRoute::kGeneral: return "general";
+  }
+  return "?";
+}
+
+void acGeLoopListOffset(CGeLoopList* in, double distance, int cornerKind, int mode,
+                        CGeLoopList* out, LoopOffsetRoute* taken) {
+  if (taken) *taken = LoopOffsetRoute::kGeneral;
+  if (!in || !out || in->IsEmpty()) return;
+  COffsetCall call(in, distance, cornerKind, mode, out);
+  for (const OffsetRoute& r : kRoutes)
+    if (r.takes(call) && r.runs(call)) {
+      if (taken) *taken = r.route;
+      return;
+    }
+}
+
+void acGeLoopListOffset(CGeLoopList* in, double distance, int cornerKind, int mode,
+                        CGeLoopList* out) {
+  acGeLoopListOffset(in, distance, cornerKind, mode, out, nullptr);
+}
+
+bool acGeLoopListOffsetBy(LoopOffsetRoute route, CGeLoopList* in, double distance,
+                          int cornerKind, int mode, CGeLoopList* out) {
+  if (!in || !out || in->IsEmpty()) return false;
+  COffsetCall call(in, distance, cornerKind, mode, out);
+  for (const OffsetRoute& r : kRoutes)
+    if (r.route == route) return r.takes(call) && r.runs(call);
+  return false;
 }
 
 CSmartLoop* LoopFromRegion(CGeRegion* region) {

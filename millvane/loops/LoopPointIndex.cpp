@@ -112,7 +112,7 @@ int CLoopPointIndex::IsPointIn(const double p[2]) const {
   if (!usable_ || !std::isfinite(p[0]) || !std::isfinite(p[1])) return loop_->IsPointIn(p);
   const double* box = loop_->box;
   if (p[0] < box[0] - 0.01 || p[0] > box[3] + 0.01 || p[1] < box[1] - 0.01 || p[1] > box[4] + 0.01)
-    return 0;
+    return kPointOutside;
   // Near the loop: the full test.
   for (int r = RowOf(p[1] - kClear), r1 = RowOf(p[1] + kClear); r <= r1; ++r)
     for (int k = first_[size_t(r)]; k < first_[size_t(r) + 1]; ++k)
@@ -127,7 +127,7 @@ int CLoopPointIndex::IsPointIn(const double p[2]) const {
     const double x = c[0] + (p[1] - c[1]) * (c[2] - c[0]) / (c[3] - c[1]);
     if (x > p[0]) winding += up ? 1 : -1;
   }
-  return winding != 0 ? 1 : 0;
+  return winding != 0 ? kPointInside : kPointOutside;
 }
 
 int CLoopPointIndex::IsLoopOn(const CSmartLoop* loop) const {

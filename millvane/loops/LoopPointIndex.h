@@ -14,7 +14,7 @@ class CLoopPointIndex {
  public:
   // expectedIslands: how many islands the loop may come to hold (sizes the island cells).
   explicit CLoopPointIndex(const CSmartLoop* loop, size_t expectedIslands = 0);
-  // As CSmartLoop::IsPointIn: 1 inside, 0 outside, 2 on the loop.
+  // As CSmartLoop::IsPointIn: kPointInside, kPointOutside or kPointOnBoundary.
   int IsPointIn(const double p[2]) const;
   // As CSmartLoop::IsLoopOn of the indexed loop (its islands included). Islands given to the
   // loop after the index was made must be noted with NoteIsland.

@@ -3,6 +3,9 @@
 // run of stretches from one crossing to the next.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 namespace offset_stitch {
 
 // A crossing of the raw offset stored on one of its two sections.
@@ -32,6 +35,29 @@ struct Slice {
   bool kept;
   bool used;
 };
+
+// The slices of a ring of pieces: takes the pieces in ring order, gives the runs from one
+// crossing to the next, starting at the first piece that starts at a crossing (a ring with none
+// is one slice from its first piece).
+inline void SlicesOf(const std::vector<Piece>& pieces, std::vector<Slice>& slices) {
+  const size_t n = pieces.size();
+  size_t start = 0;
+  while (start < n && pieces[start].startCross == kJoint) ++start;
+  slices.clear();
+  for (size_t k = 0; k < n;) {
+    Slice sl{int((start + k) % n), 0, pieces[(start + k) % n].startCross, -1, false, false};
+    while (k < n) {
+      const Piece& p = pieces[(start + k) % n];
+      ++sl.count;
+      ++k;
+      if (p.endCross != kJoint) {
+        sl.endCross = p.endCross;
+        break;
+      }
+    }
+    slices.push_back(sl);
+  }
+}
 
 // Whether two boxes (left, bottom, right, top) meet, each grown by margin.
 inline bool BoxesMeet(const double a[4], const double b[4], double margin) {

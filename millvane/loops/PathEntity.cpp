@@ -13,6 +13,7 @@
 #include "geometry/shapes3d/GePolyline3d.h"
 #include "millvane/loops/SmartSect.h"
 #include "platform/numora/Math.h"
+#include "platform/numora/PlaneMath.h"
 #include "platform/numora/Point2d.h"
 #include "platform/numora/Point3d.h"
 #include "platform/vurode/Accessors.h"
@@ -34,12 +35,9 @@ void RotateXY(double p[3], double c, double s) {
   p[0] = x;
 }
 
-double DistXY(const double a[3], const double b[3]) { return std::hypot(b[0] - a[0], b[1] - a[1]); }
-
-double Dist3(const double a[3], const double b[3]) {
-  return std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) +
-                   (b[2] - a[2]) * (b[2] - a[2]));
-}
+// Distances in plan (Dist reads x and y of points in space) and in space.
+using planemath::Dist;
+using planemath::Dist3;
 
 void Lerp3(const double a[3], const double b[3], double f, double out[3]) {
   for (int k = 0; k < 3; ++k) out[k] = a[k] + (b[k] - a[k]) * f;
@@ -137,7 +135,7 @@ void CPathLine3D::Translate(double dx, double dy, double dz) {
   }
 }
 
-double CPathLine3D::GetLength() const { return DistXY(start, end); }
+double CPathLine3D::GetLength() const { return Dist(start, end); }
 
 CPathPLine3D* CPathLine3D::Repeat(int n) const {
   if (n < 1) return nullptr;
@@ -363,13 +361,13 @@ void CPathPLine3D::Translate(double dx, double dy, double dz) {
 
 double CPathPLine3D::GetLength() const {
   double len = 0.0;
-  for (int i = 0; i < count; ++i) len += DistXY(points[i], points[i + 1]);
+  for (int i = 0; i < count; ++i) len += Dist(points[i], points[i + 1]);
   return len;
 }
 
 CPathPLine3D* CPathPLine3D::Repeat(int n) const {
   if (n <= 0 || count <= 0) return nullptr;
-  const bool closed = DistXY(points[0], points[count]) <= 0.01;
+  const bool closed = Dist(points[0], points[count]) <= 0.01;
   std::vector<std::array<double, 3>> pts;
   pts.reserve(static_cast<size_t>(count + 1) * n);
   for (int pass = 0; pass < n; ++pass) {
@@ -386,7 +384,7 @@ int CPathPLine3D::Split(double length, CPathEntity*& first, CPathEntity*& second
   if (SplitAtEnds(*this, length, GetLength(), first, second)) return 1;
   double acc = 0.0;
   for (int i = 0; i < count; ++i) {
-    const double seg = DistXY(points[i], points[i + 1]);
+    const double seg = Dist(points[i], points[i + 1]);
     if (acc + seg <= length) {
       acc += seg;
       continue;
@@ -421,7 +419,7 @@ void CPathPLine3D::LowerEnd(double d) {
   if (total < 1e-8) return;
   double acc = 0.0;
   for (int i = 1; i <= count; ++i) {
-    acc += DistXY(points[i - 1], points[i]);
+    acc += Dist(points[i - 1], points[i]);
     points[i][2] -= d * acc / total;
   }
 }

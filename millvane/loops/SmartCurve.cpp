@@ -328,6 +328,17 @@ int CSmartCurve::MarkSelfCrossings(const std::vector<char>* passOver,
   return found;
 }
 
+void CSmartCurve::DropEmptySects() {
+  for (CSmartSect* s = head; s && count > 1;) {
+    CSmartSect* next = s->next;
+    if (s->Length() == 0.0) {
+      DetachSect(s);
+      delete s;
+    }
+    s = next;
+  }
+}
+
 bool CSmartCurve::CrossesItself() const {
   std::vector<const CSmartSect*> sects;
   for (const CSmartSect* s = head; s; s = s->next) sects.push_back(s);

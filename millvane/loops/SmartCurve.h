@@ -63,6 +63,8 @@ class CSmartCurve {
   CSmartCurve* SplitIntoCurves() const;
   void SplitInPlace();
   void HealJoints();
+  // Drops the sections of no length (a vertex repeated), keeping one where all are.
+  void DropEmptySects();
   CSmartLoop* ChainLoops();
   // Appends lines and arcs through a row of n + 1 points; limits = {tolerance, minimum cosine
   // of a long chord against the arc's tangent}; midPoints (optional) holds one point per gap
@@ -77,6 +79,10 @@ class CSmartCurve {
   CSmartCurve* next = nullptr;
   uint8_t flags = 0;
 };
+
+// Twice the signed area a closed chain bounds, exactly: arcs as arcs (a loop's own area takes
+// them in chords within 0.01, in which a sliver between an arc and its chord has none).
+double acTwiceArea(const CSmartCurve* c);
 
 // The winding number of closed chains about p: the signed count of their crossings with a ray
 // from p (+1 where a chain runs from the ray's right to its left). For p off the chains.

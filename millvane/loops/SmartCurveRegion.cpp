@@ -15,6 +15,7 @@
 #include "millvane/loops/SmartCurve.h"
 #include "millvane/loops/SmartLoop.h"
 #include "platform/numora/Gpc.h"
+#include "platform/numora/PlaneMath.h"
 #include "platform/numora/Point2d.h"
 
 namespace {
@@ -29,7 +30,7 @@ struct RegionCut {
   uint64_t place;  // the crossing's number, the same from both its sections
 };
 
-double CrossOf(const double a[2], const double b[2]) { return a[0] * b[1] - a[1] * b[0]; }
+using planemath::Cross;
 
 // A growing row kept in blocks that never move: a row of millions grows without copying what
 // it holds, and without holding two copies of it at once.
@@ -112,25 +113,6 @@ bool ArcsRunTogether(const CSmartArc* a, const CSmartArc* b) {
   return shift < wa - eps || shift + wb > turn + eps;
 }
 
-// Twice the signed area a closed chain bounds, exactly: arcs as arcs, not as the chords of a
-// fixed tolerance the loop's own area takes them in (at which a chain a hundredth across has
-// arcs of no area at all). Whether a ring is kept is decided by it.
-double TwiceArea(const CSmartCurve* c) {
-  double sum = 0.0;
-  for (const CSmartSect* s = c->head; s; s = s->next) {
-    double a[2], b[2];
-    s->StartPoint(a);
-    s->EndPoint(b);
-    sum += a[0] * b[1] - b[0] * a[1];
-    if (!s->IsArc()) continue;
-    // The arc beyond its chord: r^2 (w - sin w) for a sweep w, signed by the sweep.
-    const auto* arc = static_cast<const CSmartArc*>(s);
-    const double w = arc->endAngle - arc->startAngle;
-    sum += arc->radius * arc->radius * (w - std::sin(w));
-  }
-  return sum;
-}
-
 // The crossings of two sections of which at least one is an arc, on both their spans, solved
 // with no tolerance of fixed size: a chain a thousandth across has its crossings told apart as
 // one a thousand across has (a line passing a small arc closer than a fixed tolerance is not one
@@ -209,9 +191,9 @@ bool LinesCross(const double* a, const double* b, double& ta, double& tb, int& s
   const double e[2] = {a[2] - a[0], a[3] - a[1]};
   const double f[2] = {b[2] - b[0], b[3] - b[1]};
   const double g[2] = {b[0] - a[0], b[1] - a[1]};
-  const double den = CrossOf(e, f);
-  ta = den != 0.0 ? std::clamp(CrossOf(g, f) / den, 0.0, 1.0) : 0.5;
-  tb = den != 0.0 ? std::clamp(CrossOf(g, e) / den, 0.0, 1.0) : 0.5;
+  const double den = Cross(e, f);
+  ta = den != 0.0 ? std::clamp(Cross(g, f) / den, 0.0, 1.0) : 0.5;
+  tb = den != 0.0 ? std::clamp(Cross(g, e) / den, 0.0, 1.0) : 0.5;
   stepA = p1 ? 1 : -1;
   stepB = q1 ? 1 : -1;
   return true;
@@ -231,13 +213,13 @@ int RayWinding(const Sects& sects, const CSmartSect* own, const double p[2], con
       const auto* l = static_cast<const CSmartLine*>(s);
       const double a[2] = {l->start[0] - p[0], l->start[1] - p[1]};
       const double b[2] = {l->end[0] - p[0], l->end[1] - p[1]};
-      const bool sa = CrossOf(r, a) > 0.0, sb = CrossOf(r, b) > 0.0;
+      const bool sa = Cross(r, a) > 0.0, sb = Cross(r, b) > 0.0;
       if (sa == sb) continue;
       // Where the line meets the ray's line, along the ray.
       const double e[2] = {b[0] - a[0], b[1] - a[1]};
-      const double den = CrossOf(r, e);
+      const double den = Cross(r, e);
       if (den == 0.0) continue;
-      const double along = CrossOf(a, e) / den;
+      const double along = Cross(a, e) / den;
       if (!(along > 0.0)) continue;
       w += sb ? 1 : -1;
       continue;
@@ -259,7 +241,7 @@ int RayWinding(const Sects& sects, const CSmartSect* own, const double p[2], con
       if (!(t >= 0.0 && t < 1.0)) continue;
       double tan[2];
       c->EvTangent(t, tan);
-      const double side = CrossOf(r, tan);
+      const double side = Cross(r, tan);
       if (side != 0.0) w += side > 0.0 ? 1 : -1;
     }
   }
@@ -430,7 +412,7 @@ std::vector<GridRing> ChainNetEdges(std::vector<NetEdge> kept) {
   auto turn = [](const NetEdge& in, const NetEdge& out) {
     const double u[2] = {double(in.b.x - in.a.x), double(in.b.y - in.a.y)};
     const double v[2] = {double(out.b.x - out.a.x), double(out.b.y - out.a.y)};
-    return std::atan2(CrossOf(u, v), u[0] * v[0] + u[1] * v[1]);
+    return std::atan2(Cross(u, v), u[0] * v[0] + u[1] * v[1]);
   };
   std::vector<GridRing> out;
   for (size_t e0 = 0; e0 < kept.size(); ++e0) {
@@ -615,6 +597,73 @@ CSmartLoop* WoundRegion(const std::vector<CSmartSect*>& sects, uint8_t flags) {
 
 namespace {
 
+// Whether a chain of lines is clear of itself beyond doubt, so that the walk would find no
+// crossing and nothing alongside: every section joined to the next (within the walk's 1e-6), no
+// two neighbours near parallel (turning back onto each other or running on where their joint
+// could let them share a stretch), and every two other sections whose boxes come near apart
+// by more than 1e-9 of the chain's size, not crossing. Pairs are read by a sweep over the
+// sections sorted by their boxes' left sides. A chain with an arc, or of fewer than eight
+// sections, is left to the walk.
+bool ClearOfItself(const std::vector<CSmartSect*>& sects) {
+  const size_t n = sects.size();
+  if (n < 8) return false;
+  std::vector<std::array<double, 4>> e(n);
+  double scale = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    if (!sects[i]->IsLine()) return false;
+    const auto* l = static_cast<const CSmartLine*>(sects[i]);
+    e[i] = {l->start[0], l->start[1], l->end[0], l->end[1]};
+    for (double v : e[i]) scale = std::max(scale, std::fabs(v));
+  }
+  if (!std::isfinite(scale)) return false;
+  const double margin = 1e-9 * (1.0 + scale);
+  // The distance from c to the segment ab.
+  auto toSegment = [](const double* a, const double* b, const double* c) {
+    const double u[2] = {b[0] - a[0], b[1] - a[1]}, w[2] = {c[0] - a[0], c[1] - a[1]};
+    const double uu = u[0] * u[0] + u[1] * u[1];
+    const double t = uu > 0.0 ? std::clamp((w[0] * u[0] + w[1] * u[1]) / uu, 0.0, 1.0) : 0.0;
+    return std::hypot(w[0] - t * u[0], w[1] - t * u[1]);
+  };
+  auto apart = [&](const double* a, const double* b) {
+    if (!(std::min({toSegment(a, a + 2, b), toSegment(a, a + 2, b + 2), toSegment(b, b + 2, a),
+                    toSegment(b, b + 2, a + 2)}) > margin))
+      return false;
+    // With every end that far from the other segment, the signs below are sure.
+    auto side = [](const double* p, const double* q, const double* c) {
+      return (q[0] - p[0]) * (c[1] - p[1]) - (q[1] - p[1]) * (c[0] - p[0]);
+    };
+    const bool bStraddles = (side(a, a + 2, b) > 0.0) != (side(a, a + 2, b + 2) > 0.0);
+    const bool aStraddles = (side(b, b + 2, a) > 0.0) != (side(b, b + 2, a + 2) > 0.0);
+    return !(aStraddles && bStraddles);
+  };
+  for (size_t i = 0; i < n; ++i) {
+    const double* a = e[i].data();
+    const double* b = e[(i + 1) % n].data();
+    if (!(std::max(std::fabs(b[0] - a[2]), std::fabs(b[1] - a[3])) < 1e-6)) return false;
+    const double u[2] = {a[2] - a[0], a[3] - a[1]}, v[2] = {b[2] - b[0], b[3] - b[1]};
+    const double uv = std::hypot(u[0], u[1]) * std::hypot(v[0], v[1]);
+    if (!(std::fabs(u[0] * v[1] - u[1] * v[0]) > 1e-9 * uv)) return false;
+  }
+  std::vector<std::pair<double, uint32_t>> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = {std::min(e[i][0], e[i][2]), uint32_t(i)};
+  std::sort(order.begin(), order.end());
+  for (size_t oi = 0; oi < n; ++oi) {
+    const size_t i = order[oi].second;
+    const double* a = e[i].data();
+    const double right = std::max(a[0], a[2]) + margin;
+    const double lo = std::min(a[1], a[3]) - margin, hi = std::max(a[1], a[3]) + margin;
+    for (size_t oj = oi + 1; oj < n && order[oj].first <= right; ++oj) {
+      const size_t j = order[oj].second;
+      const double* b = e[j].data();
+      if (std::max(b[1], b[3]) < lo || std::min(b[1], b[3]) > hi) continue;
+      const size_t gap = i > j ? i - j : j - i;
+      if (gap == 1 || gap == n - 1) continue;  // neighbours, read above
+      if (!apart(a, b)) return false;
+    }
+  }
+  return true;
+}
+
 // The walk of ChainRegion over one chain's sections, in named stages. The constructor files the
 // sections; FindStart finds where the winding on the left is known; Walk cuts the sections at
 // their crossings and keeps the pieces between the region and the rest; LinkPieces tells each
@@ -759,7 +808,7 @@ class CRegionWalk {
         delete ring;
         continue;
       }
-      const double area = TwiceArea(ring);
+      const double area = acTwiceArea(ring);
       auto* loop = new CSmartLoop;
       loop->UpdateSect(ring);
       if (std::fabs(area) < 1e-8) delete loop;
@@ -865,80 +914,82 @@ class CRegionWalk {
     });
   }
 
-  // The crossings of sections i and k, seen from i into cuts_ (and from k among its pending
-  // cuts while walking); two sections found running along each other set alongside_ instead.
-  void CutPair(int i, int k, bool walking) {
-    const int lo = std::min(i, k), hi = std::max(i, k);
-    if (!BoxesMeet(boxes_[size_t(lo)].data(), boxes_[size_t(hi)].data(), 0.0001)) return;
-    const bool lines = isLine_[size_t(lo)] && isLine_[size_t(hi)];
-    const bool onLo = i == lo;
-    auto add = [&](double ta, double tb, double x, double y, int sa, int sb) {
-      const uint64_t place = walking ? nextPlace_++ : 0;
-      cuts_.push_back({i, onLo ? ta : tb, x, y, onLo ? sa : sb, place});
-      if (walking) Pend({k, onLo ? tb : ta, x, y, onLo ? sb : sa, place});
-    };
-    // A point the chain passes twice (a joint lying on another joint): four sections or more
-    // meet there, and no rule taken pair by pair tells the same crossings from every one of
-    // them (counted half open, a crossing there can come out as a touch, or a touch as a
-    // crossing, each consistent in itself), so the windings beside it are no more certain than
-    // beside a stretch run twice: the region is taken from the winding numbers instead.
-    if (PassedTwice(lo, hi)) {
-      alongside_ = true;
-      return;
+  // A pair of sections being cut: i the one asking, k the other, lo and hi the two in chain
+  // order, walking whether the walk numbers the crossings (and leaves k its cut).
+  struct PairAt {
+    int i, k, lo, hi;
+    bool walking;
+  };
+
+  // The stages of CutPair.
+
+  // A crossing of the pair: takes its places along lo (ta) and hi (tb), its point and the
+  // winding steps on their left sides, gives the cut on i into cuts_ (and k's among its
+  // pending cuts while walking).
+  void AddCut(const PairAt& p, double ta, double tb, double x, double y, int sa, int sb) {
+    const bool onLo = p.i == p.lo;
+    const uint64_t place = p.walking ? nextPlace_++ : 0;
+    cuts_.push_back({p.i, onLo ? ta : tb, x, y, onLo ? sa : sb, place});
+    if (p.walking) Pend({p.k, onLo ? tb : ta, x, y, onLo ? sb : sa, place});
+  }
+
+  // Lines far from being neighbours: takes their ends alone, gives their crossing, if any.
+  void CutFarLines(const PairAt& p) {
+    double ta, tb;
+    int sa, sb;
+    if (LinesCross(ends4_[size_t(p.lo)].data(), ends4_[size_t(p.hi)].data(), ta, tb, sa, sb,
+                   alongside_)) {
+      const double* e = ends4_[size_t(p.lo)].data();
+      AddCut(p, ta, tb, e[0] + (e[2] - e[0]) * ta, e[1] + (e[3] - e[1]) * ta, sa, sb);
     }
-    // Lines far from being neighbours need only their ends.
-    if (lines && hi > lo + 1 && !(lo == 0 && hi == n_ - 1)) {
-      double ta, tb;
-      int sa, sb;
-      if (LinesCross(ends4_[size_t(lo)].data(), ends4_[size_t(hi)].data(), ta, tb, sa, sb,
-                     alongside_)) {
-        const double* e = ends4_[size_t(lo)].data();
-        add(ta, tb, e[0] + (e[2] - e[0]) * ta, e[1] + (e[3] - e[1]) * ta, sa, sb);
-      }
-      return;
-    }
-    CSmartSect* a = sects_[size_t(lo)];
-    CSmartSect* b = sects_[size_t(hi)];
-    // Neighbours: consecutive, or the first and the last.
+  }
+
+  // Neighbours: takes the pair, gives how many joints they share (consecutive, or the first and
+  // the last; two for a closed chain of two sections) and the last one's point in joint.
+  int SharedJoints(const PairAt& p, double joint[2]) const {
+    const CSmartSect* a = sects_[size_t(p.lo)];
+    const CSmartSect* b = sects_[size_t(p.hi)];
     int joints = 0;
-    double joint[2] = {0, 0}, j[2];
-    if (hi == lo + 1 && Joined(a, b, j)) {
+    double j[2];
+    if (p.hi == p.lo + 1 && Joined(a, b, j)) {
       ++joints;
       joint[0] = j[0];
       joint[1] = j[1];
     }
-    if (lo == 0 && hi == n_ - 1 && Joined(b, a, j)) {
+    if (p.lo == 0 && p.hi == n_ - 1 && Joined(b, a, j)) {
       ++joints;
       joint[0] = j[0];
       joint[1] = j[1];
     }
-    if (joints == 2) {
-      // A closed chain of two sections: they meet at their joints only, unless one runs back
-      // along the other, or both run round one circle.
-      if (lines ? LinesRunTogether(ends4_[size_t(lo)].data(), ends4_[size_t(hi)].data())
-                : a->IsArc() && b->IsArc() &&
-                      ArcsRunTogether(static_cast<const CSmartArc*>(a),
-                                      static_cast<const CSmartArc*>(b)))
+    return joints;
+  }
+
+  // Two lines near or at a joint: takes the pair and their shared joints, gives their crossing
+  // away from a joint; neighbours cross only at their joint, but one may turn back along the
+  // other (alongside_ set).
+  void CutLines(const PairAt& p, int joints) {
+    if (joints == 1) {
+      if (LinesRunTogether(ends4_[size_t(p.lo)].data(), ends4_[size_t(p.hi)].data()))
         alongside_ = true;
       return;
     }
-    if (lines) {
-      if (joints == 1) {
-        // Neighbours cross only at their joint, but one may turn back along the other.
-        if (LinesRunTogether(ends4_[size_t(lo)].data(), ends4_[size_t(hi)].data()))
-          alongside_ = true;
-        return;
-      }
-      double ta, tb;
-      int sa, sb;
-      if (LinesCross(ends4_[size_t(lo)].data(), ends4_[size_t(hi)].data(), ta, tb, sa, sb,
-                     alongside_)) {
-        double x[2];
-        a->EvPoint(ta, x);
-        add(ta, tb, x[0], x[1], sa, sb);
-      }
-      return;
+    double ta, tb;
+    int sa, sb;
+    if (LinesCross(ends4_[size_t(p.lo)].data(), ends4_[size_t(p.hi)].data(), ta, tb, sa, sb,
+                   alongside_)) {
+      double x[2];
+      sects_[size_t(p.lo)]->EvPoint(ta, x);
+      AddCut(p, ta, tb, x[0], x[1], sa, sb);
     }
+  }
+
+  // A pair with an arc: takes the pair and their shared joint (if joints is 1), gives their
+  // crossings on both spans, a crossing at a joint of the chain counted once or not at all (as
+  // LinesCross counts it) and cut where the joint lies; arcs running round one circle set
+  // alongside_ instead.
+  void CutArcs(const PairAt& p, int joints, const double joint[2]) {
+    CSmartSect* a = sects_[size_t(p.lo)];
+    CSmartSect* b = sects_[size_t(p.hi)];
     if (a->IsArc() && b->IsArc() &&
         ArcsRunTogether(static_cast<const CSmartArc*>(a), static_cast<const CSmartArc*>(b))) {
       alongside_ = true;
@@ -959,10 +1010,9 @@ class CRegionWalk {
       int step = 0;
       const bool endA = AtEnd(ta), endB = AtEnd(tb);
       if (endA || endB) {
-        // At a joint of the chain: counted once or not at all, as LinesCross counts it.
         bool leftA = false, leftB = false;
-        if (endA && !EndCrosses(lo, ta, ua, b, ub, leftA)) continue;
-        if (endB && !EndCrosses(hi, tb, ub, a, ua, leftB)) continue;
+        if (endA && !EndCrosses(p.lo, ta, ua, b, ub, leftA)) continue;
+        if (endB && !EndCrosses(p.hi, tb, ub, a, ua, leftB)) continue;
         // Where a runs onto b's left, b runs onto a's right.
         step = endA ? (leftA ? 1 : -1) : (leftB ? -1 : 1);
         // The crossing is the joint itself, not the point solved for (which may stray from it
@@ -970,16 +1020,53 @@ class CRegionWalk {
         // section is cut where the joint lies on it, as from the section on the joint's other
         // side, so that the two cuts fall together.
         double j[2];
-        JointPoint(endA ? lo : hi, (endA ? ta : tb) < 0.5, j);
+        JointPoint(endA ? p.lo : p.hi, (endA ? ta : tb) < 0.5, j);
         const double sa = endA ? (ta < 0.5 ? 0.0 : 1.0) : std::clamp(a->ParamOf(j), 0.0, 1.0);
         const double sb = endB ? (tb < 0.5 ? 0.0 : 1.0) : std::clamp(b->ParamOf(j), 0.0, 1.0);
-        add(sa, sb, j[0], j[1], step, -step);
+        AddCut(p, sa, sb, j[0], j[1], step, -step);
         continue;
       }
-      const double side = CrossOf(ub, ua);  // > 0: a runs to b's left
+      const double side = Cross(ub, ua);  // > 0: a runs to b's left
       step = side > 0.0 ? 1 : side < 0.0 ? -1 : 0;
-      add(ta, tb, pts[c][0], pts[c][1], step, -step);
+      AddCut(p, ta, tb, pts[c][0], pts[c][1], step, -step);
     }
+  }
+
+  // The crossings of sections i and k, seen from i into cuts_ (and from k among its pending
+  // cuts while walking); two sections found running along each other set alongside_ instead.
+  void CutPair(int i, int k, bool walking) {
+    const PairAt p{i, k, std::min(i, k), std::max(i, k), walking};
+    if (!BoxesMeet(boxes_[size_t(p.lo)].data(), boxes_[size_t(p.hi)].data(), 0.0001)) return;
+    // A point the chain passes twice (a joint lying on another joint): four sections or more
+    // meet there, and no rule taken pair by pair tells the same crossings from every one of
+    // them (counted half open, a crossing there can come out as a touch, or a touch as a
+    // crossing, each consistent in itself), so the windings beside it are no more certain than
+    // beside a stretch run twice: the region is taken from the winding numbers instead.
+    if (PassedTwice(p.lo, p.hi)) {
+      alongside_ = true;
+      return;
+    }
+    const bool lines = isLine_[size_t(p.lo)] && isLine_[size_t(p.hi)];
+    if (lines && p.hi > p.lo + 1 && !(p.lo == 0 && p.hi == n_ - 1)) {
+      CutFarLines(p);
+      return;
+    }
+    double joint[2] = {0, 0};
+    const int joints = SharedJoints(p, joint);
+    if (joints == 2) {
+      // A closed chain of two sections: they meet at their joints only, unless one runs back
+      // along the other, or both run round one circle.
+      const CSmartSect* a = sects_[size_t(p.lo)];
+      const CSmartSect* b = sects_[size_t(p.hi)];
+      if (lines ? LinesRunTogether(ends4_[size_t(p.lo)].data(), ends4_[size_t(p.hi)].data())
+                : a->IsArc() && b->IsArc() &&
+                      ArcsRunTogether(static_cast<const CSmartArc*>(a),
+                                      static_cast<const CSmartArc*>(b)))
+        alongside_ = true;
+      return;
+    }
+    if (lines) CutLines(p, joints);
+    else CutArcs(p, joints, joint);
   }
 
   // Whether an end of section lo and one of section hi lie on one point of the chain at two
@@ -1053,7 +1140,7 @@ class CRegionWalk {
     const bool jointLeft = LeftOf(o, j);
     // Along i away from the joint.
     const double d[2] = {atStart ? u[0] : -u[0], atStart ? u[1] : -u[1]};
-    const bool bodyLeft = CrossOf(v, d) > 0.0;
+    const bool bodyLeft = Cross(v, d) > 0.0;
     runsLeft = atStart ? bodyLeft : jointLeft;
     return bodyLeft != jointLeft;
   }
@@ -1134,7 +1221,7 @@ class CRegionWalk {
         if (out < 0) continue;
         double v[2];
         Direction(kept_[size_t(out)], false, v);
-        const double turn = std::atan2(CrossOf(u, v), u[0] * v[0] + u[1] * v[1]);
+        const double turn = std::atan2(Cross(u, v), u[0] * v[0] + u[1] * v[1]);
         if (best < 0 || turn > bestTurn) {
           best = int(&out - leaving.data());
           bestTurn = turn;
@@ -1194,28 +1281,26 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
   if (!head) return nullptr;
   // Sections of no length (a vertex repeated) bound nothing; left in, they part the sections
   // either side of them, whose joint then looks like a crossing.
-  for (CSmartSect* s = head; s && count > 1;) {
-    CSmartSect* next = s->next;
-    if (s->Length() == 0.0) {
-      DetachSect(s);
-      delete s;
-    }
-    s = next;
-  }
+  DropEmptySects();
   std::vector<CSmartSect*> sects;
   sects.reserve(size_t(std::max(count, 0)));
   for (CSmartSect* s = head; s; s = s->next) sects.push_back(s);
-  CRegionWalk walk(sects);
-  const bool started = walk.FindStart();
-  walk.Walk();
-  if (!started) walk.CountCrossings();
-  if (crossed) *crossed = walk.Crossings() > 0 || walk.Alongside();
-  if (walk.Crossings() == 0 && !walk.Alongside()) {
+  // A chain plainly clear of itself needs no walk: it would find nothing to cut.
+  const bool clear = ClearOfItself(sects);
+  std::unique_ptr<CRegionWalk> walk;
+  if (!clear) {
+    walk = std::make_unique<CRegionWalk>(sects);
+    const bool started = walk->FindStart();
+    walk->Walk();
+    if (!started) walk->CountCrossings();
+  }
+  if (crossed) *crossed = !clear && (walk->Crossings() > 0 || walk->Alongside());
+  if (clear || (walk->Crossings() == 0 && !walk->Alongside())) {
     // A chain that does not cross itself bounds its region as it runs (counter-clockwise) or
     // reversed, as the sign of its area tells (a ray from a section far shorter than the chain
     // can be misread where it starts).
-    walk.DropPieces();
-    const double area = TwiceArea(this);
+    if (walk) walk->DropPieces();
+    const double area = acTwiceArea(this);
     if (area < 0.0) ReverseCurve();
     auto* c = new CSmartCurve;
     c->flags = flags;
@@ -1230,20 +1315,20 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
     delete loop;
     return nullptr;
   }
-  walk.LinkPieces();
+  walk->LinkPieces();
   CSmartLoop* loops = nullptr;
-  if (!walk.Sound()) {
+  if (!walk->Sound()) {
     // The walk could not tell the pieces apart: the region is worked out from the winding
     // numbers instead.
-    walk.DropPieces();
+    walk->DropPieces();
     loops = WoundRegion(sects, flags);
   } else {
-    loops = walk.Rings(flags);
+    loops = walk->Rings(flags);
     // The region's outer boundaries run counter-clockwise and its holes clockwise, inside
     // them: together they bound a positive area. Less is a walk that took a crossing the wrong
     // way where no check looked (a line beside an arc next to coincident with it).
     double area = 0.0;
-    for (const CSmartLoop* l = loops; l; l = l->next) area += l->curve ? TwiceArea(l->curve) : 0.0;
+    for (const CSmartLoop* l = loops; l; l = l->next) area += l->curve ? acTwiceArea(l->curve) : 0.0;
     if (area < 0.0) {
       acDeleteLoopList(loops);
       loops = WoundRegion(sects, flags);
@@ -1255,6 +1340,22 @@ CSmartLoop* CSmartCurve::ChainRegion(bool* crossed) {
     delete s;
   }
   return loops;
+}
+
+double acTwiceArea(const CSmartCurve* c) {
+  double sum = 0.0;
+  for (const CSmartSect* s = c->head; s; s = s->next) {
+    double a[2], b[2];
+    s->StartPoint(a);
+    s->EndPoint(b);
+    sum += a[0] * b[1] - b[0] * a[1];
+    if (!s->IsArc()) continue;
+    // The arc beyond its chord: r^2 (w - sin w) for a sweep w, signed by the sweep.
+    const auto* arc = static_cast<const CSmartArc*>(s);
+    const double w = arc->endAngle - arc->startAngle;
+    sum += arc->radius * arc->radius * (w - std::sin(w));
+  }
+  return sum;
 }
 
 int acWindingNumber(const std::vector<const CSmartCurve*>& chains, const double p[2]) {

@@ -259,10 +259,10 @@ double CSmartLoop::Area() const {
 }
 
 int CSmartLoop::IsPointIn(const double p[2]) const {
-  if (!curve || !curve->head) return 0;
+  if (!curve || !curve->head) return kPointOutside;
   if (p[0] < box[0] - 0.01 || p[0] > box[3] + 0.01 || p[1] < box[1] - 0.01 ||
       p[1] > box[4] + 0.01)
-    return 0;
+    return kPointOutside;
   const double a[2] = {box[0] - 1.0, p[1]}, b[2] = {box[3] + 1.0, p[1]};
   struct Hit {
     double x, y;
@@ -279,7 +279,7 @@ int CSmartLoop::IsPointIn(const double p[2]) const {
     if (p[1] < s->box[1] - 0.001 || p[1] > s->box[3] + 0.001) continue;
     if (s->box[3] - s->box[1] < 0.002) {
       double q[2];
-      if (s->NearestPoint(p, q) < 1e-10) return 2;
+      if (s->NearestPoint(p, q) < 1e-10) return kPointOnBoundary;
       decided = false;
       break;
     }
@@ -327,11 +327,11 @@ int CSmartLoop::IsPointIn(const double p[2]) const {
   if (decided) {
     int r = 0, l = 0;
     for (int k = 0; k < nh; ++k) {
-      if (std::fabs(hits[k].x - p[0]) < 1e-10) return 2;
+      if (std::fabs(hits[k].x - p[0]) < 1e-10) return kPointOnBoundary;
       if (hits[k].x > p[0]) ++r;
       else ++l;
     }
-    if ((r & 1) == (l & 1)) return r % 2;
+    if ((r & 1) == (l & 1)) return r % 2 ? kPointInside : kPointOutside;
   }
   // Winding angle: robust where the crossing count is not.
   double total = 0.0;
@@ -343,7 +343,7 @@ int CSmartLoop::IsPointIn(const double p[2]) const {
     total += (a1[0] * a2[1] - a1[1] * a2[0]) > 0.0 ? ang : -ang;
   };
   ForEachChord(curve, add);
-  return std::fabs(total) < 5.0 ? 0 : 1;
+  return std::fabs(total) < 5.0 ? kPointOutside : kPointInside;
 }
 
 int CSmartLoop::IsPtOnContour(const double p[2]) const {

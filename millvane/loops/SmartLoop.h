@@ -42,6 +42,14 @@ enum : int {
 // ExtractAllLoop: the loop before its islands (any other mode: the islands first).
 enum : int { kListLoopFirst = 2 };
 
+// Where a point lies against a loop (IsPointIn) or a contour, the loop less its islands
+// (IsOnContour).
+enum : int {
+  kPointOutside = 0,
+  kPointInside = 1,
+  kPointOnBoundary = 2,
+};
+
 class CSmartLoop {
  public:
   CSmartLoop();
@@ -79,6 +87,7 @@ class CSmartLoop {
   int InsertNewLoop(CSmartLoop* loop);
   double Area() const;
 
+  // kPointInside, kPointOutside or kPointOnBoundary.
   int IsPointIn(const double p[2]) const;
   int IsPtOnContour(const double p[2]) const;
   int IsLoopOn(const CSmartLoop* loop) const;
@@ -126,6 +135,8 @@ class CSmartLoop {
   // Booleans and ordering.
   int LoopLoopInt(CSmartLoop* other);
   int ContourContourInt(CSmartLoop* other);
+  // kPointInside (inside the loop and strictly inside no island), kPointOnBoundary (on the
+  // loop or an island) or kPointOutside; a loop whose area is not positive holds every point.
   static int IsOnContour(const CSmartLoop* contour, const double p[2]);
   CSmartCurve* ContourBreak() const;
   static CSmartLoop* ClipLoops(CSmartLoop* list);

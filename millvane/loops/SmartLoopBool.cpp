@@ -153,18 +153,25 @@ std::vector<CSmartLoop*> DetachAndCutByKind(CSmartLoop* list) {
   return cs;
 }
 
-// Where a piece lies against a contour: 0 outside, 1 inside, 2 along its boundary the same
-// way, 3 along it the opposite way. A mid point on the boundary is decided by the piece's
+// Where a piece lies against a contour (PieceVs).
+enum : int {
+  kPieceOutside = kPointOutside,
+  kPieceInside = kPointInside,
+  kPieceAlong = kPointOnBoundary,  // along the boundary, the same way
+  kPieceAlongOpposite = 3,         // along the boundary, the opposite way
+};
+
+// Where a piece lies against a contour. A mid point on the boundary is decided by the piece's
 // section mid points; when all of them are on it too, the piece runs along the boundary.
 int PieceVs(const CSmartCurve* p, const CSmartLoop* c) {
   double q[2];
   p->PointAtFraction(0.5, q);
   int r = CSmartLoop::IsOnContour(c, q);
-  for (CSmartSect* s = p->head; r == 2 && s; s = s->next) {
+  for (CSmartSect* s = p->head; r == kPointOnBoundary && s; s = s->next) {
     s->EvPoint(0.5, q);
     r = CSmartLoop::IsOnContour(c, q);
   }
-  if (r != 2) return r;
+  if (r != kPointOnBoundary) return r;
   double t[2], best = 1e300, bt[2] = {0, 0}, foot[2];
   p->head->EvTangent(0.5, t);
   p->head->EvPoint(0.5, q);
@@ -178,7 +185,7 @@ int PieceVs(const CSmartCurve* p, const CSmartLoop* c) {
       }
     }
   }
-  return t[0] * bt[0] + t[1] * bt[1] > 0.0 ? 2 : 3;
+  return t[0] * bt[0] + t[1] * bt[1] > 0.0 ? kPieceAlong : kPieceAlongOpposite;
 }
 
 // For each piece (contour by contour, in order), the contours PieceVs may find it in or on: a
@@ -260,17 +267,17 @@ int CSmartLoop::ContourContourInt(CSmartLoop* other) {
 }
 
 int CSmartLoop::IsOnContour(const CSmartLoop* contour, const double p[2]) {
-  if (!contour) return 0;
+  if (!contour) return kPointOutside;
   if (contour->area > 0.0) {
     const int r = contour->IsPointIn(p);
-    if (r != 1) return r;
+    if (r != kPointInside) return r;
   }
   for (CSmartLoop* i = contour->islands; i; i = i->next) {
     const int r = i->IsPointIn(p);
-    if (r == 2) return 2;
-    if (r == 1) return 0;
+    if (r == kPointOnBoundary) return kPointOnBoundary;
+    if (r == kPointInside) return kPointOutside;
   }
-  return 1;
+  return kPointInside;
 }
 
 CSmartCurve* CSmartLoop::ContourBreak() const {
@@ -306,7 +313,7 @@ CSmartLoop* CSmartLoop::WeldContours(CSmartLoop* list) {
         const size_t k = size_t(kk);
         if (k == i) continue;
         const int r = PieceVs(p, cs[k]);
-        drop = r == 1 || r == 3 || (r == 2 && k < i);
+        drop = r == kPieceInside || r == kPieceAlongOpposite || (r == kPieceAlong && k < i);
         if (drop) break;
       }
       if (drop) delete p;
@@ -333,7 +340,8 @@ CSmartLoop* CSmartLoop::IntersectLoop(CSmartLoop* list) {
         for (size_t j = 0; j < cs.size() && !inKind; ++j) {
           if (cs[j]->kind != k) continue;
           const int r = PieceVs(p, cs[j]);
-          inKind = r == 1 || (r == 2 && j > i);  // one copy of a shared stretch
+          // One copy of a shared stretch.
+          inKind = r == kPieceInside || (r == kPieceAlong && j > i);
         }
         if (!inKind) {
           survives = false;
@@ -367,7 +375,7 @@ CSmartLoop* CSmartLoop::SubtractContours(CSmartLoop* a, CSmartLoop* b) {
       bool drop = false;
       for (size_t k = 0; k < bs.size() && !drop; ++k) {
         const int r = PieceVs(p, bs[k]);
-        drop = r == 1 || r == 2;
+        drop = r == kPieceInside || r == kPieceAlong;
       }
       if (drop) delete p;
       else kept.push_back(p);
@@ -375,7 +383,7 @@ CSmartLoop* CSmartLoop::SubtractContours(CSmartLoop* a, CSmartLoop* b) {
   for (CSmartLoop* y : bs)
     for (CSmartCurve* p : Break(y)) {
       bool inside = false;
-      for (size_t k = 0; k < as.size() && !inside; ++k) inside = PieceVs(p, as[k]) == 1;
+      for (size_t k = 0; k < as.size() && !inside; ++k) inside = PieceVs(p, as[k]) == kPieceInside;
       if (inside) {
         p->ReverseCurve();
         kept.push_back(p);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "millvane/loops/BoxGrid.h"
@@ -34,6 +35,135 @@ int WholeInt(const CSmartSect* a, const CSmartSect* b, double out[2][2]) {
   return acCircleCircleInt(ca->radius, cb->radius, ca->centre, cb->centre, out);
 }
 
+// The stages of Corner, on the offsets S and N of a section s and its successor n.
+
+// Beside a section whose offset vanished: takes the joint's normals na (of s) and nb (of n),
+// gives the arc of radius d between the points d along them from s's end, or null where those
+// all but meet.
+CSmartSect* JointBesideVanished(const CSmartSect* s, const double na[2], const double nb[2], double d) {
+  double p[2];
+  s->EvPoint(1.0, p);
+  const double g0[2] = {p[0] + d * na[0], p[1] + d * na[1]};
+  const double g1[2] = {p[0] + d * nb[0], p[1] + d * nb[1]};
+  if (P2D_AbsDist(g0, g1) < 1e-6) return nullptr;
+  return CSmartArc::FromTwoPoints(g0, g1, d);
+}
+
+// Nearly tangent joints: takes the turn f (unsigned), gives true where it is below 0.01 at an arc
+// and the offsets' ends lie within 0.01 of each other (some d f apart), which are then moved
+// together. Farther apart, moved ends would turn a short offset right round or set an arc's end
+// where nearly concentric circles meet, far off: the joint is made as any other.
+bool CloseTangentJoint(const CSmartSect* s, const CSmartSect* n, CSmartSect* S, CSmartSect* N, double f) {
+  if (!(f < 0.01 && s != n && (s->IsArc() || n->IsArc()))) return false;
+  double se[2], ns[2];
+  S->EndPoint(se);
+  N->StartPoint(ns);
+  if (!(P2D_AbsDist(se, ns) <= 0.01)) return false;
+  if (N->IsLine()) {
+    N->SetEndAt(0, se, 0);
+  } else if (S->IsLine()) {
+    S->SetEndAt(1, ns, 0);
+  } else {
+    double pts[2][2];
+    const int m = WholeInt(S, N, pts);
+    if (m == 2) {
+      const int k = P2D_Dist(pts[0], se) <= P2D_Dist(pts[1], se) ? 0 : 1;
+      S->SetEndAt(1, pts[k], 0);
+    } else if (m == 1) {
+      S->SetEndAt(1, pts[0], 0);
+    }
+    S->EndPoint(se);
+    N->SetEndAt(0, se, 0);
+  }
+  return true;
+}
+
+// The turn's way: takes the turn f (unsigned) and the joint's normals, gives it positive for a
+// turn to the right (the offsets leave a gap), negative to the left (they overlap); two arcs all
+// but tangent are told by their normals a little way off the joint.
+double SignedTurn(const CSmartSect* s, const CSmartSect* n, const double na[2], const double nb[2], double f) {
+  double e = na[1] * nb[0] - na[0] * nb[1];
+  if (std::fabs(e) < 0.00001 && s->IsArc() && n->IsArc()) {
+    double ma[2], mb[2];
+    s->EvNormal(0.9, ma);
+    n->EvNormal(0.1, mb);
+    e = ma[1] * mb[0] - ma[0] * mb[1];
+  }
+  return e < 0.0 ? -f : f;
+}
+
+// Sharp corners: takes the signed turn f, gives true where S and N cross (as whole lines or
+// circles) where the rules take it (beyond both ends over a gap, within both over an overlap)
+// and were trimmed or extended to it.
+bool TrimToSharpPoint(const CSmartSect* s, CSmartSect* S, CSmartSect* N, double f, double d) {
+  double pts[2][2];
+  const int m = WholeInt(S, N, pts);
+  int best = -1;
+  double bestU = 0.0, bestV = 0.0;
+  for (int i = 0; i < m; ++i) {
+    const double u = S->ParamOf(pts[i]), v = N->ParamOf(pts[i]);
+    const bool ok = f > 0.0 ? (u > 1.0 && v < 0.0) : (u > 0.01 && u < 1.0 && v > 0.0 && v < 0.99);
+    if (!ok) continue;
+    if (best < 0 || (f > 0.0 ? u < bestU : u > bestU)) {
+      best = i;
+      bestU = u;
+      bestV = v;
+    }
+  }
+  // Where the offsets leave a gap, the sharp point lies about d / cos(f/2) from the corner;
+  // an offset arc of small radius meets the other offset's line only far round its circle,
+  // cutting the offset deeper than any mitre would: that corner is rounded instead.
+  if (best >= 0 && f > 0.0) {
+    double p[2];
+    s->EvPoint(1.0, p);
+    const double over = d / std::cos(0.5 * f) - d;
+    if (!(P2D_Dist(pts[best], p) <= d + 2.0 * over + 1e-9 * (1.0 + d))) best = -1;
+  }
+  if (best < 0) return false;
+  // An arc's end goes to the parameter just taken, as SetEndAt would find it again (an offset
+  // that is its own successor has moved by then and is asked anew).
+  if (S->IsArc() && S != N) static_cast<CSmartArc*>(S)->endAngle = static_cast<CSmartArc*>(S)->AngleAt(bestU);
+  else S->SetEndAt(1, pts[best], 0);
+  if (N->IsArc() && S != N) static_cast<CSmartArc*>(N)->startAngle = static_cast<CSmartArc*>(N)->AngleAt(bestV);
+  else N->SetEndAt(0, pts[best], 0);
+  return true;
+}
+
+// A chamfer between two lines' offsets: takes the turn f, gives the line joining S's end moved
+// on and N's start moved back by d tan(f / 4).
+CSmartSect* Chamfer(CSmartSect* S, CSmartSect* N, double f, double d) {
+  const double c = d * std::tan(f / 4.0);
+  double se[2], ns[2], ts[2], tn[2];
+  S->EndPoint(se);
+  N->StartPoint(ns);
+  S->EvTangent(1.0, ts);
+  N->EvTangent(0.0, tn);
+  const double p[2] = {se[0] + c * ts[0], se[1] + c * ts[1]};
+  const double q[2] = {ns[0] - c * tn[0], ns[1] - c * tn[1]};
+  S->SetEndAt(1, p, 0);
+  N->SetEndAt(0, q, 0);
+  return new CSmartLine(p, q);
+}
+
+// Turns below 0.001: takes the signed turn f, gives true where the joint is settled here, in
+// joint the bridge over offsets that were trimmed past each other and neither meet nor cross (the
+// gap would lose the whole loop), else null (overlaps are cut away with the self-crossings, a gap
+// of a hair left); false where the gap is rounded as any other (an arc's offset ends lie d f
+// apart, beyond the reach of moving them once d passes some 10 / f, and offset circles that
+// pass each other by a hair have no sharp point to meet at).
+bool SmallTurnJoint(CSmartSect* S, CSmartSect* N, double f, CSmartSect*& joint) {
+  double se[2], ns[2], x[2][2];
+  S->EndPoint(se);
+  N->StartPoint(ns);
+  const double gap = P2D_AbsDist(se, ns);
+  joint = nullptr;
+  if (f < 0.0 && gap > 1e-6 && acSectSectInt(S, N, x) == 0) {
+    joint = new CSmartLine(se, ns);
+    return true;
+  }
+  return f < 0.0 || gap <= 1e-6;
+}
+
 // Joint between the offsets of s and its successor n, given s's normal at its end (sn) and n's
 // at its start (nn). May move the offsets' ends; returns a new joint section or null. bridge
 // tells whether the joint is a bridge: a line between offsets that overlap but neither meet nor
@@ -42,126 +172,26 @@ int WholeInt(const CSmartSect* a, const CSmartSect* b, double out[2][2]) {
 CSmartSect* Corner(CSmartSect* s, CSmartSect* n, const double sn[2], const double nn[2],
                    const QNC_CornerType& corner, double d, bool& bridge) {
   bridge = false;
-  const double a1 = corner.angle1 * 0.01745329251994;
-  const double a2 = corner.angle2 * 0.01745329251994;
-  const double na[2] = {sn[0], sn[1]}, nb[2] = {nn[0], nn[1]};
   CSmartSect* S = s->offsetCopy;
   CSmartSect* N = n->offsetCopy;
-  if (!S || !N) {
-    double p[2];
-    s->EvPoint(1.0, p);
-    const double g0[2] = {p[0] + d * na[0], p[1] + d * na[1]};
-    const double g1[2] = {p[0] + d * nb[0], p[1] + d * nb[1]};
-    if (P2D_AbsDist(g0, g1) < 1e-6) return nullptr;
-    return CSmartArc::FromTwoPoints(g0, g1, d);
-  }
-  double f = CMath::ACos(na[0] * nb[0] + na[1] * nb[1]);
-  if (f == 0.0) return nullptr;
-  // Nearly tangent: the joint is closed by moving ends, when they lie within 0.01 of each other
-  // (some d f apart). Farther apart, moved ends would turn a short offset right round or set an
-  // arc's end where nearly concentric circles meet, far off: the joint is made as any other.
-  bool tangent = false;
-  if (f < 0.01 && s != n && (s->IsArc() || n->IsArc())) {
-    double se[2], ns[2];
-    S->EndPoint(se);
-    N->StartPoint(ns);
-    const double gap = P2D_AbsDist(se, ns);
-    tangent = gap <= 0.01;
-  }
-  if (tangent) {
-    double se[2], ns[2];
-    S->EndPoint(se);
-    N->StartPoint(ns);
-    if (N->IsLine()) {
-      N->SetEndAt(0, se, 0);
-    } else if (S->IsLine()) {
-      S->SetEndAt(1, ns, 0);
-    } else {
-      double pts[2][2];
-      const int m = WholeInt(S, N, pts);
-      if (m == 2) {
-        const int k = P2D_Dist(pts[0], se) <= P2D_Dist(pts[1], se) ? 0 : 1;
-        S->SetEndAt(1, pts[k], 0);
-      } else if (m == 1) {
-        S->SetEndAt(1, pts[0], 0);
-      }
-      S->EndPoint(se);
-      N->SetEndAt(0, se, 0);
-    }
-    return nullptr;
-  }
-  double e = na[1] * nb[0] - na[0] * nb[1];
-  if (std::fabs(e) < 0.00001 && s->IsArc() && n->IsArc()) {
-    double ma[2], mb[2];
-    s->EvNormal(0.9, ma);
-    n->EvNormal(0.1, mb);
-    e = ma[1] * mb[0] - ma[0] * mb[1];
-  }
-  if (e < 0.0) f = -f;  // positive: right turn, the offsets leave a gap
-
-  if (!(corner.kind == 4 && f > 0.05)) {
-    const bool sharp = f < a2 || (f < a1 && corner.kind == 0) || corner.kind == 3;
+  if (!S || !N) return JointBesideVanished(s, sn, nn, d);
+  double f = CMath::ACos(sn[0] * nn[0] + sn[1] * nn[1]);
+  if (f == 0.0 || CloseTangentJoint(s, n, S, N, f)) return nullptr;
+  f = SignedTurn(s, n, sn, nn, f);
+  if (!(corner.kind == kCornerKindRoundTurns && f > 0.05)) {
+    const double a1 = corner.angle1 * 0.01745329251994;
+    const double a2 = corner.angle2 * 0.01745329251994;
+    const bool sharp = f < a2 || (f < a1 && corner.kind == kCornerKindSharpThenRound) ||
+                       corner.kind == kCornerKindSharp;
     if (sharp) {
-      double pts[2][2];
-      const int m = WholeInt(S, N, pts);
-      int best = -1;
-      double bestU = 0.0, bestV = 0.0;
-      for (int i = 0; i < m; ++i) {
-        const double u = S->ParamOf(pts[i]), v = N->ParamOf(pts[i]);
-        const bool ok = f > 0.0 ? (u > 1.0 && v < 0.0) : (u > 0.01 && u < 1.0 && v > 0.0 && v < 0.99);
-        if (!ok) continue;
-        if (best < 0 || (f > 0.0 ? u < bestU : u > bestU)) {
-          best = i;
-          bestU = u;
-          bestV = v;
-        }
-      }
-      // Where the offsets leave a gap, the sharp point lies about d / cos(f/2) from the corner;
-      // an offset arc of small radius meets the other offset's line only far round its circle,
-      // cutting the offset deeper than any mitre would: that corner is rounded instead.
-      if (best >= 0 && f > 0.0) {
-        double p[2];
-        s->EvPoint(1.0, p);
-        const double over = d / std::cos(0.5 * f) - d;
-        if (!(P2D_Dist(pts[best], p) <= d + 2.0 * over + 1e-9 * (1.0 + d))) best = -1;
-      }
-      if (best >= 0) {
-        // An arc's end goes to the parameter just taken, as SetEndAt would find it again (an
-        // offset that is its own successor has moved by then and is asked anew).
-        if (S->IsArc() && S != N) static_cast<CSmartArc*>(S)->endAngle = static_cast<CSmartArc*>(S)->AngleAt(bestU);
-        else S->SetEndAt(1, pts[best], 0);
-        if (N->IsArc() && S != N) static_cast<CSmartArc*>(N)->startAngle = static_cast<CSmartArc*>(N)->AngleAt(bestV);
-        else N->SetEndAt(0, pts[best], 0);
-        return nullptr;
-      }
-    } else if (s->IsLine() && n->IsLine() && corner.kind == 1) {
-      const double c = d * std::tan(f / 4.0);
-      double se[2], ns[2], ts[2], tn[2];
-      S->EndPoint(se);
-      N->StartPoint(ns);
-      S->EvTangent(1.0, ts);
-      N->EvTangent(0.0, tn);
-      const double p[2] = {se[0] + c * ts[0], se[1] + c * ts[1]};
-      const double q[2] = {ns[0] - c * tn[0], ns[1] - c * tn[1]};
-      S->SetEndAt(1, p, 0);
-      N->SetEndAt(0, q, 0);
-      return new CSmartLine(p, q);
+      if (TrimToSharpPoint(s, S, N, f, d)) return nullptr;
+    } else if (s->IsLine() && n->IsLine() && corner.kind == kCornerKindChamfer) {
+      return Chamfer(S, N, f, d);
     }
-    if (f < 0.001) {
-      // Overlaps are cut away with the self-crossings; but offsets that were trimmed past each
-      // other neither meet nor cross, and the gap would lose the whole loop: bridge it.
-      double se[2], ns[2], x[2][2];
-      S->EndPoint(se);
-      N->StartPoint(ns);
-      const double gap = P2D_AbsDist(se, ns);
-      if (f < 0.0 && gap > 1e-6 && acSectSectInt(S, N, x) == 0) {
-        bridge = true;
-        return new CSmartLine(se, ns);
-      }
-      // Where the offsets leave a gap wider than a hair, it is rounded as any other: an arc's
-      // offset ends lie d f apart, beyond the reach of moving them above once d passes some 10 /
-      // f, and offset circles that pass each other by a hair have no sharp point to meet at.
-      if (f < 0.0 || gap <= 1e-6) return nullptr;
+    CSmartSect* joint = nullptr;
+    if (f < 0.001 && SmallTurnJoint(S, N, f, joint)) {
+      bridge = joint != nullptr;
+      return joint;
     }
   }
   double se[2], ns[2];
@@ -477,18 +507,19 @@ class NearField {
   double cell_ = 1.0;
 };
 
-// The source loops' sections filed in a grid by a box that holds every point NearestPoint can
-// return for them (a line's end points, an arc's whole circle), so that the question "is some
-// section nearer than d - 0.001 to p" reads only the cells around p. The grid's cells are sized
-// by those boxes, but the arcs are kept in a tree of the boxes of their own points (their
-// sweeps) instead of the cells: filed by whole circles, the long arcs of a region crossing one
-// another put most of its sections in each of a few cells, so that every question read about a
-// thousand of them; filed by their sweeps, the grid came out too fine and a question read about
-// a thousand cells instead.
+// The source loops' sections filed in a tree of the boxes of their own points (a line's ends, an
+// arc's sweep), so that the question "is some section nearer than d - 0.001 to p" reads only the
+// sections whose boxes lie within the reach of p, and the question which sections may cover a
+// chord only those whose boxes meet the chord's grown box. Filed in a grid, the questions read
+// every section of the cells in reach: with the cells sized by the sections' boxes (an arc's
+// whole circle) the long arcs of a region crossing one another put most of its sections in each
+// of a few cells, and a question read about a thousand of them, 40 for every one in reach;
+// sized by the sweeps, the grid came out too fine and a question read about a thousand cells
+// instead. The grid's extent still bounds the near field.
 class SourceGrid {
   // A section with its box and the box of its own points (own: an arc's sweep, a hair wider
   // than rounding moves its points; a line's box); a line with its ends, its vector, that vector
-  // squared and its length, as the distance questions compute them.
+  // squared and its length, as the distance questions compute them; an arc with its ends.
   struct Boxed {
     const CSmartSect* sect;
     double box[4];
@@ -558,6 +589,8 @@ class SourceGrid {
         b.box[3] = std::max(l->start[1], l->end[1]);
       } else {
         const auto* a = static_cast<const CSmartArc*>(s);
+        a->EvPoint(0.0, b.a);
+        a->EvPoint(1.0, b.b);
         const double r = std::fabs(a->radius);
         b.box[0] = a->centre[0] - r;
         b.box[1] = a->centre[1] - r;
@@ -595,26 +628,7 @@ class SourceGrid {
     origin_[0] = lo[0];
     origin_[1] = lo[1];
     cell_ = std::max({(hi[0] - lo[0]) / dim_, (hi[1] - lo[1]) / dim_, 1e-9});
-    cells_.Reset(size_t(dim_) * dim_);
-    for (int pass = 0; pass < 2; ++pass) {
-      for (int i = 0; i < static_cast<int>(sects_.size()); ++i) {
-        const double* b = sects_[i].box;
-        if (!std::isfinite(b[0] + b[1] + b[2] + b[3]) || !sects_[i].line) continue;
-        const int x0 = Coord(b[0], 0), x1 = Coord(b[2], 0), y0 = Coord(b[1], 1), y1 = Coord(b[3], 1);
-        if (size_t(x1 - x0 + 1) * size_t(y1 - y0 + 1) > 64) {
-          if (pass == 0) aside_.push_back(i);
-          continue;
-        }
-        for (int x = x0; x <= x1; ++x)
-          for (int y = y0; y <= y1; ++y) {
-            const size_t c = size_t(x) * dim_ + y;
-            if (pass == 0) cells_.Count(c);
-            else cells_.Place(c, i);
-          }
-      }
-      if (pass == 0) cells_.Finish();
-    }
-    BuildArcTree();
+    BuildTree();
   }
 
   // Same answer as d > MinDistPoint(p) + 0.001 on the source. The box distance bounds a
@@ -661,7 +675,7 @@ class SourceGrid {
     };
     for (int i : aside_)
       if (test(i)) return true;
-    if (cells_.Empty()) return false;
+    if (nodes_.empty()) return false;
     const double r = reach + slack;
     if (!std::isfinite(p[0] + p[1] + r)) {
       for (int i = 0; i < static_cast<int>(sects_.size()); ++i)
@@ -669,33 +683,9 @@ class SourceGrid {
       return false;
     }
     if (r < 0.0) return false;  // no box is nearer than a negative reach
-    // Rings of cells outwards from the one holding p (the nearest sections first, so that a
-    // point that is near is known early); cells beyond the reach hold nothing nearer.
-    const int cx = Coord(p[0], 0), cy = Coord(p[1], 1);
-    const int x0 = Coord(p[0] - r, 0), x1 = Coord(p[0] + r, 0);
-    const int y0 = Coord(p[1] - r, 1), y1 = Coord(p[1] + r, 1);
-    const int rings = std::max({cx - x0, x1 - cx, cy - y0, y1 - cy});
-    auto cell = [&](int x, int y) {
-      if (x < x0 || x > x1 || y < y0 || y > y1) return false;
-      double box[4];
-      CellBox(x, y, box);
-      const double dx = std::max(std::max(box[0] - p[0], 0.0), p[0] - box[2]);
-      const double dy = std::max(std::max(box[1] - p[1], 0.0), p[1] - box[3]);
-      if (dx * dx + dy * dy > r * r) return false;
-      for (const int* i = cells_.begin(size_t(x) * dim_ + y); i != cells_.end(size_t(x) * dim_ + y); ++i)
-        if (test(*i)) return true;
-      return false;
-    };
-    if (cell(cx, cy)) return true;
-    for (int k = 1; k <= rings; ++k) {
-      for (int x = cx - k; x <= cx + k; ++x)
-        if (cell(x, cy - k) || cell(x, cy + k)) return true;
-      for (int y = cy - k + 1; y <= cy + k - 1; ++y)
-        if (cell(cx - k, y) || cell(cx + k, y)) return true;
-    }
-    // The arcs whose sweeps lie within the reach.
+    // The sections whose own boxes lie within the reach.
     const double near[4] = {p[0] - r, p[1] - r, p[0] + r, p[1] + r};
-    return ForArcs(near, [&](const double b[4]) {
+    return ForFiled(near, [&](const double b[4]) {
       const double dx = std::max(std::max(b[0] - p[0], 0.0), p[0] - b[2]);
       const double dy = std::max(std::max(b[1] - p[1], 0.0), p[1] - b[3]);
       return dx * dx + dy * dy <= r * r;
@@ -714,7 +704,7 @@ class SourceGrid {
     const double scale = std::fabs(s->box[0]) + std::fabs(s->box[1]) + std::fabs(s->box[2]) +
                          std::fabs(s->box[3]) + std::fabs(d);
     const double reach = d - 0.001 - 1e-9 * scale - 1e-12;
-    if (!(reach > 0.0) || cells_.Empty() || !std::isfinite(scale)) return 0;
+    if (!(reach > 0.0) || nodes_.empty() || !std::isfinite(scale)) return 0;
     if (Near(d).Holds(s, reach)) {
       covered.assign(1, 1);
       return 1;
@@ -741,12 +731,13 @@ class SourceGrid {
   // Whether the offset of the closed chain ring by d, as ChainedOffset builds it (each line
   // shifted, the joints rounded, or made sharp below the corner record's limit), lies wholly
   // nearer than d - 0.001 to the source: then none of it can bound the result, and the ring is
-  // a source only. Told for chains of lines and the rounding corner kinds (2 and 4), whose
-  // joints stay within the distance of the joint (or a hair beyond it, sharp below 15
-  // degrees); false for anything else.
+  // a source only. Told for chains of lines and the rounding corner kinds (kCornerKindRound and
+  // kCornerKindRoundTurns), whose joints stay within the distance of the joint (or a hair
+  // beyond it, sharp below 15 degrees); false for anything else.
   bool RingOffsetHeld(const CSmartCurve* ring, double d, const QNC_CornerType& corner) {
-    if (!ring || !ring->head || !(d > 0.0) || (corner.kind != 2 && corner.kind != 4) ||
-        corner.angle2 > 15.0 || cells_.Empty())
+    if (!ring || !ring->head || !(d > 0.0) ||
+        (corner.kind != kCornerKindRound && corner.kind != kCornerKindRoundTurns) ||
+        corner.angle2 > 15.0 || nodes_.empty())
       return false;
     const double scale =
         std::fabs(ring->head->box[0]) + std::fabs(ring->head->box[1]) + std::fabs(d);
@@ -806,31 +797,30 @@ class SourceGrid {
     }
     return *near_;
   }
-  // The box a cell stands for; the edge cells reach out without end (they hold the boxes that
-  // lie beyond the grid).
-  void CellBox(int x, int y, double b[4]) const {
-    b[0] = x == 0 ? -INFINITY : origin_[0] + x * cell_;
-    b[1] = y == 0 ? -INFINITY : origin_[1] + y * cell_;
-    b[2] = x == dim_ - 1 ? INFINITY : origin_[0] + (x + 1) * cell_;
-    b[3] = y == dim_ - 1 ? INFINITY : origin_[1] + (y + 1) * cell_;
-  }
-  // Whether a cell may hold a point within r of the chord p0 p1: its middle within r and half
-  // its diagonal (edge cells, which reach out without end, always may).
-  // The chord runs from p0 along e (ee = e.e).
-  bool CellNearChord(int x, int y, const double p0[2], const double e[2], double ee,
-                     double r) const {
-    if (x == 0 || y == 0 || x == dim_ - 1 || y == dim_ - 1) return true;
-    const double m[2] = {origin_[0] + (x + 0.5) * cell_, origin_[1] + (y + 0.5) * cell_};
-    const double reach = r + 0.7072 * cell_;
-    return SegDist2(m, p0, e, ee) <= reach * reach;
-  }
-  // Cell index along one axis, clamped: boxes and questions beyond the grid fall in its edge
-  // cells, which is where every box they could meet is filed.
-  int Coord(double v, int axis) const {
-    const double x = (v - origin_[axis]) / cell_;
-    if (x >= 0.0 && x < double(dim_ - 1)) return static_cast<int>(x);  // its floor
-    const double c = std::floor(x);
-    return static_cast<int>(std::clamp(c, 0.0, double(dim_ - 1)));
+  // The distance from q to the arc of bx, or a little less (where q lies about as far round the
+  // centre as an end, the nearer of the end and the whole circle); -1 where its points or
+  // angles are not numbers.
+  static double ArcDistance(const Boxed& bx, const double q[2]) {
+    const auto* a = static_cast<const CSmartArc*>(bx.sect);
+    const double* s = bx.a;
+    const double* e = bx.b;
+    const double u[2] = {q[0] - a->centre[0], q[1] - a->centre[1]};
+    const double circle = std::fabs(std::hypot(u[0], u[1]) - std::fabs(a->radius));
+    const double ends = std::sqrt(std::min((q[0] - s[0]) * (q[0] - s[0]) + (q[1] - s[1]) * (q[1] - s[1]),
+                                           (q[0] - e[0]) * (q[0] - e[0]) + (q[1] - e[1]) * (q[1] - e[1])));
+    const double sweep = std::fabs(a->Sweep());
+    if (!std::isfinite(circle + ends + sweep)) return -1.0;
+    if (sweep >= 2.0 * std::numbers::pi - 1e-9) return circle;
+    // The arc runs counter-clockwise from first to last about the centre.
+    const double* first = a->Sweep() >= 0.0 ? s : e;
+    const double* last = a->Sweep() >= 0.0 ? e : s;
+    const double f[2] = {first[0] - a->centre[0], first[1] - a->centre[1]};
+    const double l[2] = {last[0] - a->centre[0], last[1] - a->centre[1]};
+    // Sides scaled to the lengths, so that a direction within 1e-9 of an end's counts as both.
+    const double uf = (f[0] * u[1] - f[1] * u[0]) / (std::hypot(f[0], f[1]) * std::hypot(u[0], u[1]));
+    const double ul = (u[0] * l[1] - u[1] * l[0]) / (std::hypot(l[0], l[1]) * std::hypot(u[0], u[1]));
+    const bool outside = sweep <= std::numbers::pi ? (uf < -1e-9 || ul < -1e-9) : (uf < -1e-9 && ul < -1e-9);
+    return outside ? ends : std::min(circle, ends);
   }
 
   // Whether a line a few sections along the chain from o (the section an offset piece was made
@@ -861,31 +851,40 @@ class SourceGrid {
   // ends the search; otherwise the spans of all sections near it must join up.
   bool ChordCovered(const double p0[2], const double p1[2], const double box[4], double r) {
     // Mostly a chord that is not covered has an end or its middle clear of every capsule about
-    // the lines that may cover it: farther from each than r by a margin (1e-10 of the squared
-    // magnitudes) far beyond what rounding moves a distance or a span's ends by. Such a point
-    // lies in no span, so the spans cannot join up, and no capsule holds both ends (it would
-    // hold the point too): one distance per line and point tells it. The lines read are those
-    // the spans below read and those of the cells they leave out. Only when no point stays
-    // clear (or an arc is met) are the spans worked out.
+    // the sections that may cover it: farther from each than r by a margin (1e-10 of the
+    // squared magnitudes) far beyond what rounding moves a distance or a span's ends by. Such a
+    // point lies in no span, so the spans cannot join up, and no capsule holds both ends (it
+    // would hold the point too): one distance per section and point tells it. An arc's spans
+    // come from its chords within r less their sag, which lie no nearer than the arc less the
+    // sag: a point farther than r from the arc is clear of them. The sections read are those
+    // the spans below read. Only when no point stays clear (or an arc's angles are of no use)
+    // are the spans worked out.
     const double mid[2] = {0.5 * (p0[0] + p1[0]), 0.5 * (p0[1] + p1[1])};
     const double scale = r + std::fabs(p0[0]) + std::fabs(p0[1]) + std::fabs(p1[0]) +
                          std::fabs(p1[1]) + 4.0 * mag_;
     const double clear2 = r * r + 1e-10 * scale * scale;
     bool open[3] = {true, true, true};
     int opened = 3;
-    ForChordCandidates(p0, p1, box, r, false, [&](int i) {
+    const double* q[3] = {p0, mid, p1};
+    ForChordCandidates(p0, p1, box, r, true, [&](int i) {
       const Boxed& bx = sects_[size_t(i)];
       const double* b = bx.own;
       if (b[0] > box[2] || b[2] < box[0] || b[1] > box[3] || b[3] < box[1]) return false;
       if (!bx.line) {
-        opened = 0;
-        return true;
+        for (int k = 0; k < 3; ++k) {
+          if (!open[k]) continue;
+          const double dist = ArcDistance(bx, q[k]);
+          if (!(dist >= 0.0 && dist * dist > clear2)) {
+            open[k] = false;
+            --opened;
+          }
+        }
+        return opened == 0;
       }
       // A point beyond clear2 (the distances scaled by ee squared, for lines neither so short
       // nor so long that the scaling could underflow or overflow) is clear.
       const bool scaled = bx.ee > 1e-100 && bx.ee < 1e100;
       const double lim = clear2 * bx.ee * bx.ee;
-      const double* q[3] = {p0, mid, p1};
       for (int k = 0; k < 3; ++k)
         if (open[k] && !(scaled && ScaledSegDist2(q[k], bx.a, bx.e, bx.ee) > lim)) {
           open[k] = false;
@@ -938,8 +937,9 @@ class SourceGrid {
   }
 
   // The sections that may cover part of the chord p0 p1 within r (those set aside, then those
-  // filed in the cells near it; unless prune, in cells too far from the chord too), each once,
-  // until test says stop; whether it did.
+  // whose own boxes meet box, the chord's grown by r; with prune, only boxes that may hold a
+  // point within r of the chord: the middle within r and half the diagonal), each once, until
+  // test says stop; whether it did.
   template <class Test>
   bool ForChordCandidates(const double p0[2], const double p1[2], const double box[4], double r,
                           bool prune, Test&& test) {
@@ -948,73 +948,40 @@ class SourceGrid {
     for (int i : aside_)
       if (once(i)) return true;
     if (!std::isfinite(box[0] + box[1] + box[2] + box[3])) return false;
-    // Rings of cells outwards from those under the chord: the sections nearest the chord are
-    // the likeliest to hold it whole.
-    const int x0 = Coord(std::min(p0[0], p1[0]), 0), x1 = Coord(std::max(p0[0], p1[0]), 0);
-    const int y0 = Coord(std::min(p0[1], p1[1]), 1), y1 = Coord(std::max(p0[1], p1[1]), 1);
-    const int X0 = Coord(box[0], 0), X1 = Coord(box[2], 0);
-    const int Y0 = Coord(box[1], 1), Y1 = Coord(box[3], 1);
     const double e[2] = {p1[0] - p0[0], p1[1] - p0[1]};
     const double ee = e[0] * e[0] + e[1] * e[1];
-    auto cell = [&](int x, int y) {
-      // Cells beyond the reach of the chord hold nothing that covers any of it.
-      if (prune && !CellNearChord(x, y, p0, e, ee, r)) return false;
-      for (const int* i = cells_.begin(size_t(x) * dim_ + y); i != cells_.end(size_t(x) * dim_ + y); ++i)
-        if (once(*i)) return true;
-      return false;
-    };
-    for (int ring = 0;; ++ring) {
-      const int a0 = std::max(X0, x0 - ring), a1 = std::min(X1, x1 + ring);
-      const int b0 = std::max(Y0, y0 - ring), b1 = std::min(Y1, y1 + ring);
-      bool any = false;
-      // Only the cells new to this ring: whole columns at its left and right edges, and
-      // between them the cells at its bottom and top edges.
-      for (int x = a0; x <= a1; ++x) {
-        if (ring == 0 || x == x0 - ring || x == x1 + ring) {
-          for (int y = b0; y <= b1; ++y) {
-            any = true;
-            if (cell(x, y)) return true;
-          }
-          continue;
-        }
-        if (b0 == y0 - ring) {
-          any = true;
-          if (cell(x, b0)) return true;
-        }
-        if (b1 == y1 + ring) {
-          any = true;
-          if (cell(x, b1)) return true;
-        }
-      }
-      if (!any && a0 == X0 && a1 == X1 && b0 == Y0 && b1 == Y1) break;
-    }
-    // The arcs whose sweeps meet the box.
-    return ForArcs(box, [&](const double b[4]) {
-      return !(b[0] > box[2] || b[2] < box[0] || b[1] > box[3] || b[3] < box[1]);
+    return ForFiled(box, [&](const double b[4]) {
+      if (b[0] > box[2] || b[2] < box[0] || b[1] > box[3] || b[3] < box[1]) return false;
+      if (!prune) return true;
+      const double m[2] = {0.5 * (b[0] + b[2]), 0.5 * (b[1] + b[3])};
+      const double w = b[2] - b[0], h = b[3] - b[1];
+      const double reach = r + 0.5001 * std::sqrt(w * w + h * h);
+      return !(SegDist2(m, p0, e, ee) > reach * reach);
     }, once);
   }
 
-  // The tree of the arcs' own boxes (those of finite boxes; the others are set aside): each
-  // node's box holds those of the arcs below it; a leaf lists up to four arcs (arcs_[first,
-  // first + count)), an inner node has count 0 and its children at first and first + 1.
+  // The tree of the sections' own boxes (those of finite boxes; the others are set aside): each
+  // node's box holds those of the sections below it; a leaf lists up to four sections
+  // (filed_[first, first + count)), an inner node has count 0 and its children at first and
+  // first + 1.
   struct Node {
     double box[4];
     int first, count;
   };
-  void BuildArcTree() {
+  void BuildTree() {
     for (int i = 0; i < static_cast<int>(sects_.size()); ++i) {
       const double* b = sects_[size_t(i)].box;
-      if (!sects_[size_t(i)].line && std::isfinite(b[0] + b[1] + b[2] + b[3])) arcs_.push_back(i);
+      if (std::isfinite(b[0] + b[1] + b[2] + b[3])) filed_.push_back(i);
     }
-    if (arcs_.empty()) return;
-    nodes_.reserve(arcs_.size() + 2);
+    if (filed_.empty()) return;
+    nodes_.reserve(filed_.size() + 2);
     nodes_.push_back({});
-    FillArcTree(0, 0, static_cast<int>(arcs_.size()));
+    FillTree(0, 0, static_cast<int>(filed_.size()));
   }
-  void FillArcTree(int node, int lo, int hi) {
+  void FillTree(int node, int lo, int hi) {
     double box[4] = {INFINITY, INFINITY, -INFINITY, -INFINITY};
     for (int k = lo; k < hi; ++k) {
-      const double* b = sects_[size_t(arcs_[size_t(k)])].own;
+      const double* b = sects_[size_t(filed_[size_t(k)])].own;
       box[0] = std::min(box[0], b[0]);
       box[1] = std::min(box[1], b[1]);
       box[2] = std::max(box[2], b[2]);
@@ -1032,21 +999,22 @@ class SourceGrid {
     auto centre = [&](int i) {
       return sects_[size_t(i)].own[axis] + sects_[size_t(i)].own[axis + 2];
     };
-    std::nth_element(arcs_.begin() + lo, arcs_.begin() + mid, arcs_.begin() + hi,
+    std::nth_element(filed_.begin() + lo, filed_.begin() + mid, filed_.begin() + hi,
                      [&](int a, int b) { return centre(a) < centre(b); });
     const int left = static_cast<int>(nodes_.size());
     nodes_[size_t(node)].first = left;
     nodes_[size_t(node)].count = 0;
     nodes_.push_back({});
     nodes_.push_back({});
-    FillArcTree(left, lo, mid);
-    FillArcTree(left + 1, mid, hi);
+    FillTree(left, lo, mid);
+    FillTree(left + 1, mid, hi);
   }
-  // The arcs down the nodes whose boxes meet says may hold one that test takes (a node's box
-  // holds its arcs' own boxes, so that meets says so of every node above an arc it says so of),
-  // until test says stop; whether it did. Every such arc is met, in no particular order.
+  // The sections down the nodes whose boxes meet says may hold one that test takes (a node's box
+  // holds its sections' own boxes, so that meets says so of every node above a section it says
+  // so of), until test says stop; whether it did. Every such section is met, in no particular
+  // order.
   template <class Meets, class Test>
-  bool ForArcs(const double box[4], Meets&& meets, Test&& test) {
+  bool ForFiled(const double box[4], Meets&& meets, Test&& test) {
     if (nodes_.empty() || !std::isfinite(box[0] + box[1] + box[2] + box[3])) return false;
     stack_.clear();
     stack_.push_back(0);
@@ -1056,7 +1024,7 @@ class SourceGrid {
       if (!meets(n.box)) continue;
       if (n.count > 0) {
         for (int k = n.first; k < n.first + n.count; ++k)
-          if (test(arcs_[size_t(k)])) return true;
+          if (test(filed_[size_t(k)])) return true;
         continue;
       }
       stack_.push_back(n.first);
@@ -1081,9 +1049,8 @@ class SourceGrid {
 
   std::vector<Boxed> sects_;
   std::vector<int> aside_;
-  std::vector<int> arcs_, stack_;
+  std::vector<int> filed_, stack_;
   std::vector<Node> nodes_;
-  CCellLists cells_;
   std::vector<uint32_t> seen_;
   uint32_t stamp_ = 0;
   int dim_ = 0;
@@ -1644,12 +1611,15 @@ CSmartLoop* CSmartLoop::OffsetContoursTogether(CSmartLoop* list, int mode, doubl
                                                const QNC_CornerType& corner) {
   std::vector<CSmartCurve*> rings;
   // A loop that shrinks (an outer loop inwards, an island outwards) and is narrower than twice
-  // the distance holds no point that far from it: it is a source only.
+  // the distance holds no point that far from it: it is a source only. Which way a loop runs is
+  // told by its exact area: a sliver between an arc and a line (where an outline crosses itself
+  // at a flat arc) has next to none in chords, of either sign.
   std::vector<char> quiet;
   auto take = [&](const CSmartLoop* l) {
     if (!l->curve || !l->curve->head) return;
     rings.push_back(l->curve);
-    const bool shrinks = mode == kOffsetInward ? l->area > 0.0 : l->area < 0.0;
+    const double area = acTwiceArea(l->curve);
+    const bool shrinks = mode == kOffsetInward ? area > 0.0 : area < 0.0;
     const double w = std::min(l->box[3] - l->box[0], l->box[4] - l->box[1]);
     quiet.push_back(shrinks && w < 2.0 * (d - 0.001) ? 1 : 0);
   };

@@ -24,6 +24,8 @@
 #include "millvane/loops/OffsetStitch.h"
 #include "millvane/loops/SmartLoop.h"
 #include "millvane/loops/SmartLoopOffsetSmall.h"
+#include "millvane/loops/SweepOrder.h"
+#include "platform/numora/PlaneMath.h"
 #include "platform/vurode/Accessors.h"
 
 // Named, not anonymous: the library is built in unity batches.
@@ -47,7 +49,18 @@ using offset_stitch::kJoint;
 using offset_stitch::Piece;
 using offset_stitch::Slice;
 
+// The source sections filed by the cells of a grid that their boxes, grown by the reach of
+// NearSource, cover: a point reads only the sections of its own cell. Made once enough points are asked.
+struct SourceCells {
+  int asked = 0;                    // points asked so far
+  bool made = false, used = false;  // used: filed (else every section is read)
+  double lo[2] = {0.0, 0.0}, cell = 1.0;
+  int dim[2] = {0, 0};
+  std::vector<int> start, fill, items;  // the sections of cell c: items[start[c], start[c + 1])
+};
+
 struct Scratch {
+  SourceCells near;
   std::vector<Sec> src, off, raw;
   std::vector<char> jointAfter;
   std::vector<std::array<double, 2>> made;  // each offset's way as made (see RawOffset)
@@ -59,7 +72,7 @@ struct Scratch {
   std::vector<Piece> pieces;
   std::vector<Slice> slices;
   std::vector<int> endingAt, startingAt;
-  std::vector<std::pair<double, uint32_t>> order;  // the sections by their boxes' left sides
+  sweep_order::Sorter order;  // the sections by their boxes' left sides
   // The loops made, the first loopCount of loops (kept for their storage between calls).
   std::vector<std::vector<Sec>> loops;
   size_t loopCount = 0;
@@ -80,9 +93,11 @@ Scratch& Local() {
 }
 
 inline double Dot(const double a[2], const double b[2]) { return a[0] * b[0] + a[1] * b[1]; }
-inline double Cross(const double a[2], const double b[2]) { return a[0] * b[1] - a[1] * b[0]; }
+using planemath::Cross;
 inline double Len(double x, double y) { return std::sqrt(x * x + y * y); }
-inline double Dist(const double a[2], const double b[2]) { return Len(a[0] - b[0], a[1] - b[1]); }
+// Distances without the call hypot makes: every coordinate here lies far below where the
+// squares overflow.
+using planemath::FastDist;
 inline void Set(double a[2], const double b[2]) {
   a[0] = b[0];
   a[1] = b[1];
@@ -154,7 +169,7 @@ double SweepOf(Sec& a) {
   return a.w;
 }
 
-double Length(const Sec& a) { return a.arc ? a.r * ArcAngleTo(a, a.e) : Dist(a.s, a.e); }
+double Length(const Sec& a) { return a.arc ? a.r * ArcAngleTo(a, a.e) : FastDist(a.s, a.e); }
 
 // Completes a record whose ends (and for an arc centre, radius and turn) are set: the end's
 // pseudo-angle and the box.
@@ -193,7 +208,7 @@ inline void Respan(Sec& a) {
 
 // Whether a point on (or near) an arc's circle lies within its span, its ends within tol.
 bool OnArc(const Sec& a, const double p[2], double tol) {
-  return ArcPseudo(a, p) <= a.pe || Dist(p, a.s) <= tol || Dist(p, a.e) <= tol;
+  return ArcPseudo(a, p) <= a.pe || FastDist(p, a.s) <= tol || FastDist(p, a.e) <= tol;
 }
 
 // The order of a point of a section along it: 0 at its start, 1 at its end.
@@ -219,29 +234,110 @@ void Tangent(const Sec& a, bool atEnd, double t[2]) {
   t[1] = a.ccw ? u[0] : -u[0];
 }
 
+// A section's way at an end as Tangent gives it, not made unit: a line's run, an arc's radius
+// there turned a right angle. False for an arc of no radius (its tangent is not a number).
+inline bool Way(const Sec& a, bool atEnd, double t[2]) {
+  if (!a.arc) {
+    t[0] = a.e[0] - a.s[0];
+    t[1] = a.e[1] - a.s[1];
+    return true;
+  }
+  const double* p = atEnd ? a.e : a.s;
+  const double u[2] = {p[0] - a.c[0], p[1] - a.c[1]};
+  t[0] = a.ccw ? -u[1] : u[1];
+  t[1] = a.ccw ? u[0] : -u[0];
+  return a.r > 0.0;
+}
+
 double DistTo(const Sec& a, const double p[2]) {
   if (a.arc) {
     if (ArcPseudo(a, p) <= a.pe) return std::fabs(Len(p[0] - a.c[0], p[1] - a.c[1]) - a.r);
-    return std::min(Dist(p, a.s), Dist(p, a.e));
+    return std::min(FastDist(p, a.s), FastDist(p, a.e));
   }
   const double v[2] = {a.e[0] - a.s[0], a.e[1] - a.s[1]};
   const double q[2] = {p[0] - a.s[0], p[1] - a.s[1]};
   const double t = std::clamp(Dot(q, v) / Dot(v, v), 0.0, 1.0);
   const double f[2] = {a.s[0] + t * v[0], a.s[1] + t * v[1]};
-  return Dist(p, f);
+  return FastDist(p, f);
+}
+
+// Whether source section a comes nearer p than reach: its box first.
+inline bool Nearer(const Sec& a, const double p[2], double reach) {
+  const double dx = std::max(std::max(a.box[0] - p[0], 0.0), p[0] - a.box[2]);
+  const double dy = std::max(std::max(a.box[1] - p[1], 0.0), p[1] - a.box[3]);
+  if (dx * dx + dy * dy >= reach * reach) return false;
+  return DistTo(a, p) < reach;
+}
+
+// Files the source sections in w.near for the reach of NearSource: square cells, sixteen across
+// the larger side of the grown boxes' extent or twice the reach wide, whichever is wider (a
+// section is filed in a few cells). Where the reach is wide against the outline every section
+// would cover most cells, and none is filed.
+void FileSource(Scratch& w, double reach) {
+  SourceCells& g = w.near;
+  g.made = true;
+  g.used = false;
+  if (w.src.size() < 16) return;
+  double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
+  for (const Sec& a : w.src) {
+    lo[0] = std::min(lo[0], a.box[0]);
+    lo[1] = std::min(lo[1], a.box[1]);
+    hi[0] = std::max(hi[0], a.box[2]);
+    hi[1] = std::max(hi[1], a.box[3]);
+  }
+  const double side = std::max(hi[0] - lo[0], hi[1] - lo[1]);
+  if (!(reach < 0.25 * side) || !std::isfinite(side)) return;
+  // Grown a hair beyond the reach, so that rounding files no section short of a cell whose
+  // points it may come nearer than the reach.
+  const double grow = reach * (1.0 + 1e-9) + 1e-9 * side;
+  g.lo[0] = lo[0] - grow;
+  g.lo[1] = lo[1] - grow;
+  g.cell = std::max((side + 2.0 * grow) / 16.0, 2.0 * grow);
+  for (int k = 0; k < 2; ++k)
+    g.dim[k] = std::clamp(int(std::ceil((hi[k] - lo[k] + 2.0 * grow) / g.cell)), 1, 16);
+  auto at = [&g](double v, int k) { return std::clamp(int((v - g.lo[k]) / g.cell), 0, g.dim[k] - 1); };
+  g.start.assign(size_t(g.dim[0] * g.dim[1]) + 1, 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      for (size_t c = 1; c < g.start.size(); ++c) g.start[c] += g.start[c - 1];
+      g.items.resize(size_t(g.start.back()));
+      g.fill.assign(g.start.begin(), g.start.end() - 1);
+    }
+    for (size_t i = 0; i < w.src.size(); ++i) {
+      const double* b = w.src[i].box;
+      const int x0 = at(b[0] - grow, 0), x1 = at(b[2] + grow, 0);
+      const int y0 = at(b[1] - grow, 1), y1 = at(b[3] + grow, 1);
+      for (int x = x0; x <= x1; ++x)
+        for (int y = y0; y <= y1; ++y) {
+          const size_t c = size_t(x * g.dim[1] + y);
+          if (pass == 0) ++g.start[c + 1];
+          else g.items[size_t(g.fill[c]++)] = int(i);
+        }
+    }
+  }
+  g.used = true;
 }
 
 // Whether some source section comes nearer p than d - 0.001, the margin the chain offsets
 // judge their stretches and loops by.
-bool NearSource(const std::vector<Sec>& src, const double p[2], double d) {
+bool NearSource(Scratch& w, const double p[2], double d) {
   const double reach = d - 0.001;
   if (!(reach > 0.0)) return false;
-  for (const Sec& s : src) {
-    const double dx = std::max(std::max(s.box[0] - p[0], 0.0), p[0] - s.box[2]);
-    const double dy = std::max(std::max(s.box[1] - p[1], 0.0), p[1] - s.box[3]);
-    if (dx * dx + dy * dy >= reach * reach) continue;
-    if (DistTo(s, p) < reach) return true;
+  // Filing pays once a few dozen points are asked (an outline whose offset crosses itself
+  // many times); most outlines ask a handful.
+  if (!w.near.made && ++w.near.asked > 8) FileSource(w, reach);
+  const SourceCells& g = w.near;
+  if (!g.used) {
+    for (const Sec& a : w.src)
+      if (Nearer(a, p, reach)) return true;
+    return false;
   }
+  // A point off the grid lies beyond the reach of every section.
+  const double x = (p[0] - g.lo[0]) / g.cell, y = (p[1] - g.lo[1]) / g.cell;
+  if (!(x >= 0.0 && x < double(g.dim[0]) && y >= 0.0 && y < double(g.dim[1]))) return false;
+  const size_t c = size_t(int(x) * g.dim[1] + int(y));
+  for (int k = g.start[c]; k < g.start[c + 1]; ++k)
+    if (Nearer(w.src[size_t(g.items[size_t(k)])], p, reach)) return true;
   return false;
 }
 
@@ -253,7 +349,7 @@ int WholeLineCircle(const double s[2], const double e[2], const double c[2], dou
   const double w[2] = {c[0] - s[0], c[1] - s[1]};
   const double t0 = Dot(w, d) / ll;
   const double f[2] = {s[0] + t0 * d[0], s[1] + t0 * d[1]};
-  const double h = Dist(c, f);
+  const double h = FastDist(c, f);
   if (h > r) return 0;
   const double k = std::sqrt((r - h) * (r + h) / ll);
   pts[0][0] = f[0] - k * d[0];
@@ -311,8 +407,8 @@ int Meet(const Sec& a, const Sec& b, double tol, const double* joint, double jto
   if (a.arc && b.arc) {
     arcs[0] = &a;
     arcs[1] = &b;
-    if (Dist(a.c, b.c) <= tol) return std::fabs(a.r - b.r) <= tol ? -1 : 0;
-    const double dd = Dist(a.c, b.c);
+    if (FastDist(a.c, b.c) <= tol) return std::fabs(a.r - b.r) <= tol ? -1 : 0;
+    const double dd = FastDist(a.c, b.c);
     if (dd > a.r + b.r + tol || dd < std::fabs(a.r - b.r) - tol) return 0;
     const double gap = std::min(std::fabs(dd - a.r - b.r), std::fabs(dd - std::fabs(a.r - b.r)));
     if (gap <= tol) {
@@ -339,7 +435,7 @@ int Meet(const Sec& a, const Sec& b, double tol, const double* joint, double jto
     const double q[2] = {c.c[0] - l.s[0], c.c[1] - l.s[1]};
     const double t0 = Dot(q, d) / ll;
     const double f[2] = {l.s[0] + t0 * d[0], l.s[1] + t0 * d[1]};
-    const double h = Dist(c.c, f);
+    const double h = FastDist(c.c, f);
     if (h > c.r + tol) return 0;
     if (c.r - h <= tol) {
       if (t0 < -tol / len || t0 > 1.0 + tol / len || !OnArc(c, f, tol)) return 0;
@@ -356,9 +452,9 @@ int Meet(const Sec& a, const Sec& b, double tol, const double* joint, double jto
     k = kk > 0.0 ? 2 : 1;
   }
   int m = 0;
-  const bool pair = k == 2 && Dist(w[0], w[1]) <= 1e-6;
+  const bool pair = k == 2 && FastDist(w[0], w[1]) <= 1e-6;
   for (int i = 0; i < k; ++i) {
-    if (joint && !pair && Dist(w[i], joint) <= jtol) continue;
+    if (joint && !pair && FastDist(w[i], joint) <= jtol) continue;
     if (line) {
       const double q[2] = {w[i][0] - line->s[0], w[i][1] - line->s[1]};
       const double t = Dot(q, d) / ll;  // its order along the line
@@ -369,7 +465,7 @@ int Meet(const Sec& a, const Sec& b, double tol, const double* joint, double jto
     Set(pts[m++], w[i]);
   }
   // Two crossings a hair apart: a touch in all but name.
-  if (m == 2 && Dist(pts[0], pts[1]) <= 1e-6) return -1;
+  if (m == 2 && FastDist(pts[0], pts[1]) <= 1e-6) return -1;
   return m;
 }
 
@@ -433,11 +529,11 @@ bool TouchJoint(const Sec& a, const Sec& b, const double j[2], double tol, doubl
 // The crossings of a closed ring of sections, neighbours' shared joints (within jtol) excepted,
 // each handed to cross(i, j, point) with i < j; false where the search is in doubt (sections
 // turning back on each other, running along each other, touching away from their joint) or cross
-// returns false. order is the sweep's scratch. Neighbours with gapAfter set (null: none) lie apart:
+// returns false. sweep is the sweep's scratch. Neighbours with gapAfter set (null: none) lie apart:
 // every point they share counts.
 template <class F>
 bool Crossings(const std::vector<Sec>& x, double tol, double jtol,
-               std::vector<std::pair<double, uint32_t>>& order, const std::vector<char>* gapAfter,
+               sweep_order::Sorter& sweep, const std::vector<char>* gapAfter,
                const std::vector<std::array<double, 4>>* tans, F&& cross) {
   const size_t n = x.size();
   for (size_t i = 0; i < n; ++i) {
@@ -448,6 +544,9 @@ bool Crossings(const std::vector<Sec>& x, double tol, double jtol,
       b[0] = (*tans)[(i + 1) % n][0];
       b[1] = (*tans)[(i + 1) % n][1];
     } else {
+      // Only a joint whose ways part by more than a right angle can turn back: the unit
+      // tangents are asked only there.
+      if (Way(x[i], true, a) && Way(x[(i + 1) % n], false, b) && Dot(a, b) >= 0.0) continue;
       Tangent(x[i], true, a);
       Tangent(x[(i + 1) % n], false, b);
     }
@@ -455,9 +554,10 @@ bool Crossings(const std::vector<Sec>& x, double tol, double jtol,
   }
   // Pairs whose boxes meet, found by a sweep along x over the sections ordered by their
   // boxes' left sides.
+  std::vector<sweep_order::Key>& order = sweep.keys;
   order.resize(n);
   for (size_t i = 0; i < n; ++i) order[i] = {x[i].box[0], uint32_t(i)};
-  std::sort(order.begin(), order.end());
+  sweep.Sort();
   for (size_t oi = 0; oi < n; ++oi) {
     const double reach = x[order[oi].second].box[2] + jtol;
     for (size_t oj = oi + 1; oj < n && order[oj].first <= reach; ++oj) {
@@ -478,8 +578,8 @@ bool Crossings(const std::vector<Sec>& x, double tol, double jtol,
       const int k = Meet(x[i], x[j], tol, joint, jtol, pts, touch);
       if (k < 0) return false;
       for (int q = 0; q < k; ++q) {
-        if (afterI && Dist(pts[q], x[i].e) <= jtol) continue;
-        if (beforeI && Dist(pts[q], x[i].s) <= jtol) continue;
+        if (afterI && FastDist(pts[q], x[i].e) <= jtol) continue;
+        if (beforeI && FastDist(pts[q], x[i].s) <= jtol) continue;
         if (touch || !cross(i, j, pts[q])) return false;
       }
     }
@@ -586,7 +686,7 @@ constexpr Sec kBlank{};
 bool Read(CGeLoop* loop, std::vector<Sec>& src) {
   src.clear();
   int prev = 0;
-  const double merge = 20.0 * gGetCurveDicTol() * 1.01;
+  const double merge = acLeanArcMergeReach();
   for (POSITION pos = loop->m_CurveList.GetHeadPosition(); pos;) {
     CGeCurve* g = loop->m_CurveList.GetNext(pos);
     if (!g || src.size() >= size_t(kSmallOffsetSections)) return false;
@@ -629,7 +729,7 @@ bool Read(CGeLoop* loop, std::vector<Sec>& src) {
     }
     const Sec* before = src.size() >= 2 ? &src[src.size() - 2] : nullptr;
     if (a.arc && before && before->arc &&
-        !(std::max(Dist(a.c, before->c), std::fabs(a.r - before->r)) > merge))
+        !(std::max(FastDist(a.c, before->c), std::fabs(a.r - before->r)) > merge))
       return false;
   }
   const size_t n = src.size();
@@ -637,14 +737,14 @@ bool Read(CGeLoop* loop, std::vector<Sec>& src) {
   for (size_t i = 0; i < n; ++i) {
     Sec& a = src[i];
     Sec& b = src[(i + 1) % n];
-    if (Dist(a.e, b.s) <= 1e-9) continue;
+    if (FastDist(a.e, b.s) <= 1e-9) continue;
     if (!a.arc) Set(a.e, b.s);
     else if (!b.arc) Set(b.s, a.e);
     else return false;
   }
   for (Sec& a : src) {
     if (!std::isfinite(a.s[0] + a.s[1] + a.e[0] + a.e[1] + a.c[0] + a.c[1] + a.r)) return false;
-    if (!a.arc && !(Dist(a.s, a.e) > 0.0)) return false;
+    if (!a.arc && !(FastDist(a.s, a.e) > 0.0)) return false;
     Finish(a);
     if (a.arc) a.w = std::fabs(a.a1 - a.a0);  // the kernel arc's own sweep
   }
@@ -679,6 +779,112 @@ inline bool AngleBelow(double x, double a, double ca) {
   return std::acos(x) < a;
 }
 
+// The stages of Join, on the offsets S (of s) and N (of the next section n).
+
+// Snapping: takes the gap between S's end and N's start, gives true with N's start moved to
+// S's end where it is no wider than jtol, false otherwise.
+static bool SnapOffsets(Sec& S, Sec& N, double gap, double jtol) {
+  if (gap > jtol) return false;
+  Set(N.s, S.e);
+  Respan(N);
+  return true;
+}
+
+// A nearly tangent joint at an arc: takes the offsets, gives them meeting where a line's end
+// moved to the arc's (two arcs only snapped); false where two arcs lie apart.
+static bool CloseTangentJoint(Sec& S, Sec& N, double gap, double jtol) {
+  if (!N.arc) Set(N.s, S.e);
+  else if (!S.arc) Set(S.e, N.s);
+  else return SnapOffsets(S, N, gap, jtol);
+  Respan(S);
+  Respan(N);
+  return true;
+}
+
+// Where the offsets' whole lines or circles cross: takes S and N, gives the points in pts and
+// their number.
+static int WholeCrossings(const Sec& S, const Sec& N, double pts[2][2]) {
+  if (!S.arc && !N.arc) {
+    const double d1[2] = {S.e[0] - S.s[0], S.e[1] - S.s[1]};
+    const double d2[2] = {N.e[0] - N.s[0], N.e[1] - N.s[1]};
+    const double den = Cross(d1, d2);
+    if (den == 0.0) return 0;
+    const double w[2] = {N.s[0] - S.s[0], N.s[1] - S.s[1]};
+    const double t = Cross(w, d2) / den;
+    pts[0][0] = S.s[0] + t * d1[0];
+    pts[0][1] = S.s[1] + t * d1[1];
+    return 1;
+  }
+  if (S.arc && N.arc) return FastDist(S.c, N.c) > 0.0 ? WholeCircles(S.c, S.r, N.c, N.r, pts) : 0;
+  const Sec& l = S.arc ? N : S;
+  const Sec& c = S.arc ? S : N;
+  return WholeLineCircle(l.s, l.e, c.c, c.r, pts);
+}
+
+// The sharp point: takes the crossings of the whole lines or circles, whether the turn leaves a
+// gap (right) and its cosine x, gives the index of the crossing the rule takes (overlaps trimmed
+// only at a point within both spans, gaps closed only at one beyond the end of S and before the
+// start of N, no farther from the corner than a mitre would reach) with its places along S and
+// N in u and v; -1 where none.
+static int SharpPoint(const Sec& s, const Sec& S, const Sec& N, bool right, double x, double d,
+               const double pts[2][2], int m, double& u, double& v) {
+  auto along = [](const Sec& a, const double p[2]) { return a.arc ? ChainParam(a, p) : Order(a, p); };
+  auto uOk = [right](double t) { return right ? t > 1.0 : t > 0.01 && t < 1.0; };
+  auto vOk = [right](double t) { return right ? t < 0.0 : t > 0.0 && t < 0.99; };
+  int best = -1;
+  for (int i = 0; i < m; ++i) {
+    if (!right && ((S.arc && ArcPseudo(S, pts[i]) > S.pe * (1.0 + 1e-9)) ||
+                   (N.arc && ArcPseudo(N, pts[i]) > N.pe * (1.0 + 1e-9))))
+      continue;
+    if (right && ((S.arc && ArcPseudo(S, pts[i]) < S.pe * (1.0 - 1e-9)) ||
+                  (N.arc && ArcPseudo(N, pts[i]) < N.pe * (1.0 - 1e-9))))
+      continue;
+    // The place along a line is cheap, along an arc it takes an arc tangent: the line's is
+    // judged first and the arc's only asked where that passes.
+    double ui, vi;
+    if (S.arc && !N.arc) {
+      vi = along(N, pts[i]);
+      if (!vOk(vi)) continue;
+      ui = along(S, pts[i]);
+      if (!uOk(ui)) continue;
+    } else {
+      ui = along(S, pts[i]);
+      if (!uOk(ui)) continue;
+      vi = along(N, pts[i]);
+      if (!vOk(vi)) continue;
+    }
+    if (best < 0 || (right ? ui < u : ui > u)) {
+      best = i;
+      u = ui;
+      v = vi;
+    }
+  }
+  if (best >= 0 && right) {
+    // cos(f / 2) = sqrt((1 + x) / 2), some 0.99 or more here: the bound is taken from it
+    // unless the distance lies a hair from it, where it is taken as the angle tells it.
+    const double dist = FastDist(pts[best], s.e);
+    double bound = d + 2.0 * (d / std::sqrt(0.5 * (1.0 + x)) - d) + 1e-9 * (1.0 + d);
+    if (std::fabs(dist - bound) <= 1e-12 * (1.0 + bound))
+      bound = d + 2.0 * (d / std::cos(0.5 * std::acos(x)) - d) + 1e-9 * (1.0 + d);
+    if (!(dist <= bound)) best = -1;
+  }
+  return best;
+}
+
+// Trimming at the sharp point: takes the point p and its places u along S and v along N, gives
+// S ending and N starting there, a trimmed arc's sweep the span of its angles as the chain
+// offsets give it.
+static void TrimAt(Sec& S, Sec& N, const double p[2], double u, double v) {
+  Set(S.e, p);
+  Set(N.s, p);
+  S.a1 = S.a0 + u * (S.a1 - S.a0);
+  N.a0 = N.a0 + v * (N.a1 - N.a0);
+  Respan(S);
+  Respan(N);
+  if (S.arc) S.w = std::fabs(S.a1 - S.a0);
+  if (N.arc) N.w = std::fabs(N.a1 - N.a0);
+}
+
 // The joint between the offsets S (of s) and N (of the next section n) by the rounded-corner
 // rule: nearly tangent joints closed by moving a line's end, overlapping offsets trimmed at
 // their crossing, gaps rounded about the corner (an arc into joint, has set), gaps left by a
@@ -697,108 +903,26 @@ bool Join(const Sec& s, const Sec& n, const double te[2], const double ts[2], Se
   LeftOf(te, na);
   LeftOf(ts, nb);
   const double x = std::clamp(Dot(na, nb), -1.0, 1.0);
-  const double gap = Dist(S.e, N.s);
-  auto snap = [&]() {
-    if (gap > jtol) return false;
-    Set(N.s, S.e);
-    Respan(N);
-    return true;
-  };
-  if (x == 1.0) return snap();  // the arc cosine is 0 there alone
-  if (AngleBelow(x, 0.01, cos001) && (s.arc || n.arc) && gap <= 0.01) {
-    if (!N.arc) Set(N.s, S.e);
-    else if (!S.arc) Set(S.e, N.s);
-    else return snap();
-    Respan(S);
-    Respan(N);
-    return true;
-  }
+  const double gap = FastDist(S.e, N.s);
+  if (x == 1.0) return SnapOffsets(S, N, gap, jtol);  // the arc cosine is 0 there alone
+  if (AngleBelow(x, 0.01, cos001) && (s.arc || n.arc) && gap <= 0.01)
+    return CloseTangentJoint(S, N, gap, jtol);
   const double e = na[1] * nb[0] - na[0] * nb[1];
   if (std::fabs(e) < 0.00001 && s.arc && n.arc) return false;
   const bool right = !(e < 0.0);
   if (!right || AngleBelow(x, kSharp, cosSharp)) {
-    double pts[2][2];
-    int m;
-    if (!S.arc && !N.arc) {
-      const double d1[2] = {S.e[0] - S.s[0], S.e[1] - S.s[1]};
-      const double d2[2] = {N.e[0] - N.s[0], N.e[1] - N.s[1]};
-      const double den = Cross(d1, d2);
-      m = 0;
-      if (den != 0.0) {
-        const double w[2] = {N.s[0] - S.s[0], N.s[1] - S.s[1]};
-        const double t = Cross(w, d2) / den;
-        pts[0][0] = S.s[0] + t * d1[0];
-        pts[0][1] = S.s[1] + t * d1[1];
-        m = 1;
-      }
-    } else if (S.arc && N.arc) {
-      m = Dist(S.c, N.c) > 0.0 ? WholeCircles(S.c, S.r, N.c, N.r, pts) : 0;
-    } else {
-      const Sec& l = S.arc ? N : S;
-      const Sec& c = S.arc ? S : N;
-      m = WholeLineCircle(l.s, l.e, c.c, c.r, pts);
-    }
-    auto along = [](const Sec& a, const double p[2]) { return a.arc ? ChainParam(a, p) : Order(a, p); };
-    int best = -1;
-    double bestU = 0.0, bestV = 0.0;
-    for (int i = 0; i < m; ++i) {
-      // Overlaps are trimmed only at a point within both spans, gaps closed only at one
-      // beyond the end of S and before the start of N.
-      if (!right && ((S.arc && ArcPseudo(S, pts[i]) > S.pe * (1.0 + 1e-9)) ||
-                     (N.arc && ArcPseudo(N, pts[i]) > N.pe * (1.0 + 1e-9))))
-        continue;
-      if (right && ((S.arc && ArcPseudo(S, pts[i]) < S.pe * (1.0 - 1e-9)) ||
-                    (N.arc && ArcPseudo(N, pts[i]) < N.pe * (1.0 - 1e-9))))
-        continue;
-      // The place along a line is cheap, along an arc it takes an arc tangent: the line's
-      // is judged first and the arc's only asked where that passes.
-      auto uOk = [right](double u) { return right ? u > 1.0 : u > 0.01 && u < 1.0; };
-      auto vOk = [right](double v) { return right ? v < 0.0 : v > 0.0 && v < 0.99; };
-      double u, v;
-      if (S.arc && !N.arc) {
-        v = along(N, pts[i]);
-        if (!vOk(v)) continue;
-        u = along(S, pts[i]);
-        if (!uOk(u)) continue;
-      } else {
-        u = along(S, pts[i]);
-        if (!uOk(u)) continue;
-        v = along(N, pts[i]);
-        if (!vOk(v)) continue;
-      }
-      if (best < 0 || (right ? u < bestU : u > bestU)) {
-        best = i;
-        bestU = u;
-        bestV = v;
-      }
-    }
-    if (best >= 0 && right) {
-      // cos(f / 2) = sqrt((1 + x) / 2), some 0.99 or more here: the bound is taken from it
-      // unless the distance lies a hair from it, where it is taken as the angle tells it.
-      const double dist = Dist(pts[best], s.e);
-      double bound = d + 2.0 * (d / std::sqrt(0.5 * (1.0 + x)) - d) + 1e-9 * (1.0 + d);
-      if (std::fabs(dist - bound) <= 1e-12 * (1.0 + bound))
-        bound = d + 2.0 * (d / std::cos(0.5 * std::acos(x)) - d) + 1e-9 * (1.0 + d);
-      if (!(dist <= bound)) best = -1;
-    }
+    double pts[2][2], u = 0.0, v = 0.0;
+    const int m = WholeCrossings(S, N, pts);
+    const int best = SharpPoint(s, S, N, right, x, d, pts, m, u, v);
     if (best >= 0) {
-      Set(S.e, pts[best]);
-      Set(N.s, pts[best]);
-      S.a1 = S.a0 + bestU * (S.a1 - S.a0);
-      N.a0 = N.a0 + bestV * (N.a1 - N.a0);
-      Respan(S);
-      Respan(N);
-      // A trimmed arc's sweep is the span of its angles, as the chain offsets give it.
-      if (S.arc) S.w = std::fabs(S.a1 - S.a0);
-      if (N.arc) N.w = std::fabs(N.a1 - N.a0);
+      TrimAt(S, N, pts[best], u, v);
       return true;
     }
   }
-  if (!right || AngleBelow(x, 0.001, cos0001)) {
-    // Offsets that overlap without a crossing to trim at, or a gap of a hair: the chain
-    // offsets bridge the one and leave the other to the crossing search.
-    if (!right || gap <= 1e-6) return snap();
-  }
+  // Offsets that overlap without a crossing to trim at, or a gap of a hair: the chain offsets
+  // bridge the one and leave the other to the crossing search.
+  if ((!right || AngleBelow(x, 0.001, cos0001)) && (!right || gap <= 1e-6))
+    return SnapOffsets(S, N, gap, jtol);
   joint.arc = true;
   joint.ccw = false;
   Set(joint.c, s.e);
@@ -811,7 +935,8 @@ bool Join(const Sec& s, const Sec& n, const double te[2], const double ts[2], Se
 
 // The joint beside a section whose offset vanished, as the chain offsets make it: the short
 // clockwise arc of radius d from g0 to g1, the corner's points d along the normals of the
-// section ending there and of the next one. False where the two points all but meet.
+// section ending there and of the next one. False where the two points all but meet (the chain
+// offsets make no joint there).
 bool VanishedJoint(const Sec& s, const double te[2], const double ts[2], double d, Sec& joint) {
   double na[2], nb[2];
   LeftOf(te, na);
@@ -830,7 +955,7 @@ bool VanishedJoint(const Sec& s, const double te[2], const double ts[2], double 
   joint.ccw = false;
   joint.c[0] = 0.5 * (g0[0] + g1[0]) + h * u[1];
   joint.c[1] = 0.5 * (g0[1] + g1[1]) - h * u[0];
-  joint.r = Dist(joint.c, g0);
+  joint.r = FastDist(joint.c, g0);
   Set(joint.s, g0);
   Set(joint.e, g1);
   return true;
@@ -839,7 +964,8 @@ bool VanishedJoint(const Sec& s, const double te[2], const double ts[2], double 
 // The raw offset of src to its left by d as a ring in w.raw, the joints after the offsets of
 // their first sections; false where a section's offset all but collapses or a joint is not
 // clear-cut. An arc whose offset vanishes leaves no section, and a joint about each of its
-// ends (VanishedJoint) with a gap between them in w.gapAfter.
+// ends (VanishedJoint; none where the section beside runs on tangent) with a gap between them
+// in w.gapAfter.
 bool RawOffset(Scratch& w, double d, double jtol) {
   const size_t n = w.src.size();
   w.off.assign(w.src.begin(), w.src.end());  // each offset starts as its source
@@ -862,7 +988,7 @@ bool RawOffset(Scratch& w, double d, double jtol) {
       w.vanished[i] = 1;
       continue;
     }
-    if (!(r >= 1e-6) || k * Dist(a.s, a.e) < 1e-7) return false;
+    if (!(r >= 1e-6) || k * FastDist(a.s, a.e) < 1e-7) return false;
     o.r = r;
     o.s[0] = a.c[0] + k * (a.s[0] - a.c[0]);
     o.s[1] = a.c[1] + k * (a.s[1] - a.c[1]);
@@ -883,9 +1009,9 @@ bool RawOffset(Scratch& w, double d, double jtol) {
     bool has = false;
     const size_t k = (i + 1) % n;
     if (w.vanished[i] || w.vanished[k]) {
-      if (!VanishedJoint(w.src[i], w.tans[i].data() + 2, w.tans[k].data(), d, w.joints[i]))
-        return false;
-      has = true;
+      // Where the section beside runs on tangent, the two points meet: no joint, and the gap
+      // beside the vanished arc is all there is.
+      has = VanishedJoint(w.src[i], w.tans[i].data() + 2, w.tans[k].data(), d, w.joints[i]);
     } else if (!Join(w.src[i], w.src[k], w.tans[i].data() + 2, w.tans[k].data(), w.off[i], w.off[k],
                      d, jtol, w.joints[i], has)) {
       return false;
@@ -896,7 +1022,7 @@ bool RawOffset(Scratch& w, double d, double jtol) {
     if (w.vanished[i]) continue;
     Sec& o = w.off[i];
     const double* made = w.made[i].data();
-    if (!(Dist(o.s, o.e) > jtol)) return false;
+    if (!(FastDist(o.s, o.e) > jtol)) return false;
     if (!o.arc) {
       const double u[2] = {o.e[0] - o.s[0], o.e[1] - o.s[1]};
       if (!(Dot(u, made) > 0.0)) return false;
@@ -928,7 +1054,7 @@ bool RawOffset(Scratch& w, double d, double jtol) {
 // Whether every section of a ring ends within jtol of where the next starts.
 bool Closed(const std::vector<Sec>& x, double jtol) {
   for (size_t i = 0; i < x.size(); ++i)
-    if (!(Dist(x[i].e, x[(i + 1) % x.size()].s) <= jtol)) return false;
+    if (!(FastDist(x[i].e, x[(i + 1) % x.size()].s) <= jtol)) return false;
   return true;
 }
 
@@ -938,45 +1064,59 @@ bool Closed(const std::vector<Sec>& x, double jtol) {
 // one. A gap the raw offset leaves (beside an arc whose offset vanished) ends the stretches
 // either side of it as a crossing would, and the re-chaining drops them as stubs; a gap of no
 // more than 0.001, which the chain offsets step across, is left to them.
-bool CutAndStitch(Scratch& w, double d, double tol) {
+// The stages of CutAndStitch, on the raw offset w.raw.
+
+// Gaps: takes the raw ring, gives in w.gapAfter the joints that leave a gap wider than jtol
+// (gaps set where there is any); false where one is no wider than 0.001, which the chain
+// offsets step across.
+static bool MarkGaps(Scratch& w, double jtol, bool& gaps) {
   const std::vector<Sec>& raw = w.raw;
-  const double jtol = 1e2 * tol;
   const size_t ringSize = raw.size();
   w.gapAfter.assign(ringSize, 0);
-  bool gaps = false;
+  gaps = false;
   for (size_t i = 0; i < ringSize; ++i) {
-    const double gap = Dist(raw[i].e, raw[(i + 1) % ringSize].s);
+    const double gap = FastDist(raw[i].e, raw[(i + 1) % ringSize].s);
     if (!(gap <= jtol)) {
       if (!(gap > 0.001)) return false;
       w.gapAfter[i] = 1;
       gaps = true;
     }
   }
+  return true;
+}
+
+// Crossings: takes the raw ring and its gaps, gives its crossings as cuts on both sections in
+// w.cuts, sorted along the ring, and their number; false where one is in doubt or lies within
+// jtol of a section's end.
+static bool FindCuts(Scratch& w, double tol, double jtol, bool gaps, int& crossings) {
+  const std::vector<Sec>& raw = w.raw;
   w.cuts.clear();
-  int crossings = 0;
+  crossings = 0;
   const bool clear =
       Crossings(raw, tol, jtol, w.order, gaps ? &w.gapAfter : nullptr, nullptr,
                 [&](size_t i, size_t j, const double p[2]) {
                   for (const Sec* a : {&raw[i], &raw[j]})
-                    if (Dist(p, a->s) <= jtol || Dist(p, a->e) <= jtol) return false;
+                    if (FastDist(p, a->s) <= jtol || FastDist(p, a->e) <= jtol) return false;
                   w.cuts.push_back({int(i), Order(raw[i], p), {p[0], p[1]}, crossings});
                   w.cuts.push_back({int(j), Order(raw[j], p), {p[0], p[1]}, crossings});
                   ++crossings;
                   return true;
                 });
   if (!clear) return false;
-  w.loopCount = 0;
-  if (w.cuts.empty() && !gaps) {
-    w.NewLoop().swap(w.raw);  // the raw offset is not asked again
-    return true;
-  }
   std::sort(w.cuts.begin(), w.cuts.end(),
             [](const Cut& a, const Cut& b) { return a.sect < b.sect || (a.sect == b.sect && a.t < b.t); });
-  // Pieces in ring order.
+  return true;
+}
+
+// Pieces: takes the sorted cuts, gives the raw ring's pieces in ring order in w.pieces, a gap
+// after section i counting as crossing number crossings + i; false where two cuts on one section
+// lie too close to tell apart.
+static bool SplitPieces(Scratch& w, int crossings, double jtol) {
+  const std::vector<Sec>& raw = w.raw;
+  const size_t ringSize = raw.size();
   const double apart = std::max(jtol, 1e-6);
   w.pieces.clear();
   size_t c = 0;
-  // A gap after section i counts as crossing number crossings + i.
   for (size_t i = 0; i < ringSize; ++i) {
     const size_t before = (i + ringSize - 1) % ringSize;
     Piece p{int(i), 0.0,
@@ -988,7 +1128,7 @@ bool CutAndStitch(Scratch& w, double d, double tol) {
       p.t1 = k.t;
       Set(p.p1, k.p);
       p.endCross = k.cross;
-      if (!(p.t1 > p.t0) || Dist(p.p0, p.p1) <= apart) return false;
+      if (!(p.t1 > p.t0) || FastDist(p.p0, p.p1) <= apart) return false;
       w.pieces.push_back(p);
       p.t0 = k.t;
       Set(p.p0, k.p);
@@ -997,27 +1137,18 @@ bool CutAndStitch(Scratch& w, double d, double tol) {
     p.t1 = 1.0;
     Set(p.p1, raw[i].e);
     p.endCross = w.gapAfter[i] ? crossings + int(i) : kJoint;
-    if (p.startCross >= 0 && Dist(p.p0, p.p1) <= apart) return false;
+    if (p.startCross >= 0 && FastDist(p.p0, p.p1) <= apart) return false;
     w.pieces.push_back(p);
   }
+  return true;
+}
+
+// Keeping: takes the slices, marks kept those whose ends and middle keep the distance from the
+// source (a stretch that runs into a gap or out of one leads nowhere) and files them by the
+// crossings they end and start at; false where a kept slice finds no partner or more than one.
+static bool KeepSlices(Scratch& w, double d, int crossings) {
   const size_t n = w.pieces.size();
-  size_t start = 0;
-  while (start < n && w.pieces[start].startCross == kJoint) ++start;
-  w.slices.clear();
-  for (size_t k = 0; k < n;) {
-    Slice sl{int((start + k) % n), 0, w.pieces[(start + k) % n].startCross, -1, false, false};
-    while (k < n) {
-      const Piece& p = w.pieces[(start + k) % n];
-      ++sl.count;
-      ++k;
-      if (p.endCross != kJoint) {
-        sl.endCross = p.endCross;
-        break;
-      }
-    }
-    w.slices.push_back(sl);
-  }
-  const size_t ends = size_t(crossings) + ringSize;
+  const size_t ends = size_t(crossings) + w.raw.size();
   w.endingAt.assign(ends, -1);
   w.startingAt.assign(ends, -1);
   for (size_t k = 0; k < w.slices.size(); ++k) {
@@ -1026,8 +1157,7 @@ bool CutAndStitch(Scratch& w, double d, double tol) {
     const Piece& a = w.pieces[size_t(sl.first)];
     const Piece& b = w.pieces[(size_t(sl.first) + size_t(sl.count) - 1) % n];
     SliceMid(w, sl, mid);
-    sl.kept = !(NearSource(w.src, a.p0, d) || NearSource(w.src, mid, d) || NearSource(w.src, b.p1, d));
-    // A stretch that runs into a gap (or out of one) leads nowhere.
+    sl.kept = !(NearSource(w, a.p0, d) || NearSource(w, mid, d) || NearSource(w, b.p1, d));
     if (sl.startCross >= crossings || sl.endCross >= crossings) sl.kept = false;
     if (!sl.kept) continue;
     if (w.endingAt[size_t(sl.endCross)] >= 0 || w.startingAt[size_t(sl.startCross)] >= 0) return false;
@@ -1036,6 +1166,13 @@ bool CutAndStitch(Scratch& w, double d, double tol) {
   }
   for (size_t k = 0; k < ends; ++k)
     if ((w.endingAt[k] < 0) != (w.startingAt[k] < 0)) return false;
+  return true;
+}
+
+// Stitching: takes the kept slices, gives the loops they close, each slice followed by the one
+// starting at its end crossing, into w.loops.
+static void StitchSlices(Scratch& w) {
+  const size_t n = w.pieces.size();
   for (size_t k = 0; k < w.slices.size(); ++k) {
     if (!w.slices[k].kept || w.slices[k].used) continue;
     std::vector<Sec>& loop = w.NewLoop();
@@ -1044,12 +1181,28 @@ bool CutAndStitch(Scratch& w, double d, double tol) {
       sl.used = true;
       for (int q = 0; q < sl.count; ++q) {
         const Piece& p = w.pieces[(size_t(sl.first) + size_t(q)) % n];
-        const Sec& x = raw[size_t(p.sect)];
+        const Sec& x = w.raw[size_t(p.sect)];
         loop.push_back(p.t0 == 0.0 && p.t1 == 1.0 ? x : Part(x, p.p0, p.p1));
       }
       at = w.startingAt[size_t(sl.endCross)];
     }
   }
+}
+
+bool CutAndStitch(Scratch& w, double d, double tol) {
+  const double jtol = 1e2 * tol;
+  bool gaps = false;
+  int crossings = 0;
+  if (!MarkGaps(w, jtol, gaps) || !FindCuts(w, tol, jtol, gaps, crossings)) return false;
+  w.loopCount = 0;
+  if (w.cuts.empty() && !gaps) {
+    w.NewLoop().swap(w.raw);  // the raw offset is not asked again
+    return true;
+  }
+  if (!SplitPieces(w, crossings, jtol)) return false;
+  offset_stitch::SlicesOf(w.pieces, w.slices);
+  if (!KeepSlices(w, d, crossings)) return false;
+  StitchSlices(w);
   return true;
 }
 
@@ -1090,11 +1243,12 @@ CGeLoop* KernelLoop(std::vector<Sec>& x) {
   return g;
 }
 
-bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
-  if (!loop || cornerKind != 2 || !(d >= 1e-6) || !std::isfinite(d) ||
-      (mode != kOffsetInward && mode != kOffsetOutward))
-    return false;
-  Scratch& w = Local();
+// The stages of Run.
+
+// The source: takes the kernel loop, gives its records in w.src, their tangents in w.tans and
+// the tolerances of its size; false where it is not alternating lines and arcs that meet, lies
+// beyond a thousand million, or crosses or touches itself.
+static bool ReadSource(CGeLoop* loop, double d, Scratch& w, double& tol, double& jtol) {
   if (!Read(loop, w.src)) return false;
   double span = d;
   for (const Sec& a : w.src) {
@@ -1103,21 +1257,21 @@ bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
     span = std::max(span, std::max(lo, hi));
   }
   if (!(span <= 1e9)) return false;
-  const double tol = 1e-9 * (1.0 + span), jtol = 1e2 * tol;
-  double first[2];
-  Set(first, w.src.front().s);
+  tol = 1e-9 * (1.0 + span);
+  jtol = 1e2 * tol;
   // The source's tangents, asked once: by the crossing search and the joints.
   w.tans.clear();
   for (const Sec& a : w.src) w.tans.push_back(TangentsOf(a));
-  // The source must neither cross nor touch itself.
-  if (!Crossings(w.src, jtol, jtol, w.order, nullptr, &w.tans,
-                 [](size_t, size_t, const double*) { return false; }))
-    return false;
+  return Crossings(w.src, jtol, jtol, w.order, nullptr, &w.tans,
+                   [](size_t, size_t, const double*) { return false; });
+}
+
+// The source's way round: takes it as read, gives it run counter-clockwise inwards, clockwise
+// outwards (the offset is taken to its left), and its area in srcArea, negative outwards; false
+// where it bounds next to nothing.
+static bool OrientSource(Scratch& w, bool outward, double& srcArea) {
   double area = 0.5 * Area2(w.src);
   if (!(std::fabs(area) >= 1e-6)) return false;
-  // The offset is taken to the left of the source: run counter-clockwise inwards, clockwise
-  // outwards, where the raw offset is re-chained reversed and its loops turned back.
-  const bool outward = mode == kOffsetOutward;
   if ((area < 0.0) != outward) {
     Reverse(w.src);
     // Run the other way, a section's tangents turn round and change ends.
@@ -1125,24 +1279,35 @@ bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
     for (auto& t : w.tans) t = {-t[2], -t[3], -t[0], -t[1]};
   }
   area = std::fabs(area);
-  const double srcArea = outward ? -area : area;
-  if (!RawOffset(w, d, jtol)) return false;
-  // Outwards, a raw offset that closes without a gap and crosses nothing (most do) is the one
-  // loop: re-chained reversed and turned back it would come out as it is.
-  bool turned = false;
+  srcArea = outward ? -area : area;
+  return true;
+}
+
+// The loops: takes the raw offset, gives its loops in w.loops and whether they were made
+// reversed (turned); false where cutting and stitching is in doubt. Outwards, a raw offset that
+// closes without a gap and crosses nothing (most do) is the one loop: re-chained reversed and
+// turned back it would come out as it is.
+static bool LoopsOfRaw(Scratch& w, double d, double tol, double jtol, bool outward, bool& turned) {
+  turned = false;
   if (outward && Closed(w.raw, jtol) &&
       Crossings(w.raw, tol, jtol, w.order, nullptr, nullptr,
                 [](size_t, size_t, const double*) { return false; })) {
     w.loopCount = 0;
     w.NewLoop().swap(w.raw);
-  } else {
-    if (outward) Reverse(w.raw);
-    if (!CutAndStitch(w, d, tol)) return false;
-    turned = outward;
+    return true;
   }
+  if (outward) Reverse(w.raw);
+  if (!CutAndStitch(w, d, tol)) return false;
+  turned = outward;
+  return true;
+}
 
-  // The loops the chain offsets keep: of an area the source allows, and half way round no
-  // nearer the source than the distance; each started nearest the source's first point.
+// The loops the chain offsets keep: takes the loops made, gives in w.kept and w.areas those of
+// an area the source allows and half way round no nearer the source than the distance, each
+// started nearest the source's first point; false where none is kept or, outwards, not exactly
+// one bounds the rest.
+static bool KeepLoops(Scratch& w, double d, const double first[2], bool outward, bool turned,
+               double srcArea) {
   w.kept.clear();
   w.areas.clear();
   int outers = 0;
@@ -1156,13 +1321,13 @@ bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
     if (keep) {
       double mid[2];
       MidPoint(l[std::clamp(size_t(double(l.size()) * 0.5), size_t(0), l.size() - 1)], mid);
-      keep = !NearSource(w.src, mid, d);
+      keep = !NearSource(w, mid, d);
     }
     if (!keep) continue;
     size_t best = 0;
     double bestDist = 1e300;
     for (size_t k = 0; k < l.size(); ++k) {
-      const double dist = Dist(first, l[k].s);
+      const double dist = FastDist(first, l[k].s);
       if (dist < bestDist) {
         bestDist = dist;
         best = k;
@@ -1173,7 +1338,13 @@ bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
     w.kept.push_back(at);
     w.areas.push_back(a);
   }
-  if (w.kept.empty() || (outward && outers != 1)) return false;
+  return !w.kept.empty() && !(outward && outers != 1);
+}
+
+// The result: takes the kept loops, gives them to out as kernel loops (outwards the bounding
+// one first); false, out untouched, where one cannot be written without losing more than a
+// hair.
+static bool EmitLoops(Scratch& w, bool outward, CGeLoopList* out) {
   CGeLoop* made[kSmallOffsetSections * 2];
   size_t count = 0;
   for (int pass = 0; pass < (outward ? 2 : 1); ++pass)
@@ -1190,7 +1361,29 @@ bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
   return true;
 }
 
+bool Run(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
+  if (!loop || cornerKind != kCornerKindRound || !(d >= 1e-6) || !std::isfinite(d) ||
+      (mode != kOffsetInward && mode != kOffsetOutward))
+    return false;
+  Scratch& w = Local();
+  w.near.made = false;
+  w.near.used = false;
+  w.near.asked = 0;
+  double tol = 0.0, jtol = 0.0;
+  if (!ReadSource(loop, d, w, tol, jtol)) return false;
+  double first[2];
+  Set(first, w.src.front().s);
+  const bool outward = mode == kOffsetOutward;
+  double srcArea = 0.0;
+  bool turned = false;
+  return OrientSource(w, outward, srcArea) && RawOffset(w, d, jtol) &&
+         LoopsOfRaw(w, d, tol, jtol, outward, turned) &&
+         KeepLoops(w, d, first, outward, turned, srcArea) && EmitLoops(w, outward, out);
+}
+
 }  // namespace flat_offset
+
+double acLeanArcMergeReach() { return 20.0 * gGetCurveDicTol() * 1.01; }
 
 bool acFlatLoopOffset(CGeLoop* loop, double d, int cornerKind, int mode, CGeLoopList* out) {
   return flat_offset::Run(loop, d, cornerKind, mode, out);

@@ -284,22 +284,7 @@ bool Stitch(CSmartCurve& rawCurve, Scratch& w, const double d, CLoopListEnd& loo
   std::vector<Piece>& pieces = w.pieces;
   std::vector<Slice>& slices = w.slices;
   const size_t n = pieces.size();
-  size_t start = 0;
-  while (start < n && pieces[start].startCross == kJoint) ++start;
-  slices.clear();
-  for (size_t k = 0; k < n;) {
-    Slice sl{int((start + k) % n), 0, pieces[(start + k) % n].startCross, -1, false, false};
-    while (k < n) {
-      const Piece& p = pieces[(start + k) % n];
-      ++sl.count;
-      ++k;
-      if (p.endCross != kJoint) {
-        sl.endCross = p.endCross;
-        break;
-      }
-    }
-    slices.push_back(sl);
-  }
+  offset_stitch::SlicesOf(pieces, slices);
   const size_t crossings = w.cuts.size() / 2 + raw.size();
   w.endingAt.assign(crossings, -1);
   w.startingAt.assign(crossings, -1);
@@ -351,20 +336,13 @@ bool Stitch(CSmartCurve& rawCurve, Scratch& w, const double d, CLoopListEnd& loo
   return true;
 }
 
-bool Run(CSmartCurve* chain, double d, const QNC_CornerType& corner, int mode, CGeLoopList* out) {
-  if (!chain || !chain->head || !(d >= 1e-6) || !std::isfinite(d) ||
-      (mode != kOffsetInward && mode != kOffsetOutward) || chain->count > kSmallOffsetSections)
-    return false;
-  Scratch& w = Local();
-  // Sections of no length bound nothing (the region of the chain drops them too).
-  for (CSmartSect* s = chain->head; s && chain->count > 1;) {
-    CSmartSect* next = s->next;
-    if (s->Length() == 0.0) {
-      chain->DetachSect(s);
-      delete s;
-    }
-    s = next;
-  }
+// The stages of Run.
+
+// The source: takes the chain, drops its sections of no length (they bound nothing; the region
+// of the chain drops them too), gives its sections in w.src and the tolerance of its size in
+// tol; false where a box is not finite or the outline lies beyond a thousand million.
+static bool ReadSource(CSmartCurve* chain, double d, Scratch& w, double& tol) {
+  chain->DropEmptySects();
   double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
   w.src.clear();
   for (CSmartSect* s = chain->head; s; s = s->next) {
@@ -377,11 +355,18 @@ bool Run(CSmartCurve* chain, double d, const QNC_CornerType& corner, int mode, C
   }
   const double span = std::max({std::fabs(lo[0]), std::fabs(lo[1]), std::fabs(hi[0]), std::fabs(hi[1]), d});
   if (!std::isfinite(span) || span > 1e9) return false;
-  const double tol = 1e-9 * (1.0 + span);
-  double first[2], last[2];
-  chain->head->StartPoint(first);
+  tol = 1e-9 * (1.0 + span);
+  return true;
+}
+
+// The source's way round: takes the chain (closed, first its start), gives it run counter-
+// clockwise, or clockwise outwards (the offset is taken to its left and re-chained reversed),
+// and its area in srcArea, negative outwards; false where it crosses or touches itself, does not
+// close or bounds next to nothing.
+static bool OrientSource(CSmartCurve* chain, Scratch& w, double tol, const double first[2], bool outward,
+                  double& srcArea) {
+  double last[2];
   chain->tail->EndPoint(last);
-  // The source must neither cross nor touch itself.
   w.srcEnds.resize(w.src.size());
   for (size_t i = 0; i < w.src.size(); ++i) EndsOf(w.src[i], w.srcEnds[i]);
   if (P2D_AbsDist(first, last) > 1e2 * tol ||
@@ -389,27 +374,31 @@ bool Run(CSmartCurve* chain, double d, const QNC_CornerType& corner, int mode, C
     return false;
   double area = ChainArea(w.src, w.srcEnds, first, last);
   if (!(std::fabs(area) >= 1e-6)) return false;
-  // The region runs counter-clockwise; outwards, the offset is taken to the left of the chain
-  // run clockwise, and re-chained reversed.
   if (area < 0.0) chain->ReverseCurve();
   area = std::fabs(area);
-  const bool outward = mode == kOffsetOutward;
   if (outward) chain->ReverseCurve();
-  const double srcArea = outward ? -area : area;
+  srcArea = outward ? -area : area;
+  return true;
+}
 
-  // Sections whose offset vanishes (an arc of radius below the distance) leave an arc about
-  // their corner, and bridges are judged as any stretch: the general offset of an outline this
-  // small does the same.
+// The raw offset: takes the oriented chain, gives the offsets and their joints as a ring
+// (reversed outwards) in w.raw, their ends in w.rawEnds and the gaps after them in w.gapAfter
+// (gaps set where there is any); false where nothing is made or an end is not finite.
+// Sections whose offset vanishes (an arc of radius below the distance) leave an arc about their
+// corner, and bridges are judged as any stretch: the general offset of an outline this small
+// does the same. The corner rules may leave offsets apart (trimmed past each other, crossing
+// further on); re-chaining steps across a gap of up to 0.001 as across a joint, a wider one
+// ends a stub.
+static bool RawRing(CSmartCurve* chain, double d, const QNC_CornerType& corner, bool outward, Scratch& w,
+             double tol, std::unique_ptr<CSmartCurve>& rawCurve, bool& gaps) {
   int bridges = 0;
-  std::unique_ptr<CSmartCurve> rawCurve = acRawLoopOffset(chain, d, corner, outward, bridges);
+  rawCurve = acRawLoopOffset(chain, d, corner, outward, bridges);
   for (CSmartSect* s : w.src) s->offsetCopy = nullptr;
   if (!rawCurve || !rawCurve->head) return false;
   w.raw.clear();
   for (CSmartSect* s = rawCurve->head; s; s = s->next) w.raw.push_back(s);
-  // The corner rules may leave offsets apart (trimmed past each other, crossing further on).
-  // Re-chaining steps across a gap of up to 0.001 as across a joint; a wider one ends a stub.
   w.gapAfter.assign(w.raw.size(), kNoGap);
-  bool gaps = false;
+  gaps = false;
   w.rawEnds.resize(w.raw.size());
   for (size_t i = 0; i < w.raw.size(); ++i) EndsOf(w.raw[i], w.rawEnds[i]);
   for (size_t i = 0; i < w.raw.size(); ++i) {
@@ -418,26 +407,40 @@ bool Run(CSmartCurve* chain, double d, const QNC_CornerType& corner, int mode, C
     w.gapAfter[i] = gap <= 1e2 * tol ? kNoGap : gap <= 0.001 ? kNarrowGap : kWideGap;
     gaps = gaps || w.gapAfter[i] != kNoGap;
   }
+  return true;
+}
+
+// Cutting and stitching: takes the raw ring, gives the loops its slices that keep the distance
+// stitch into (the ring itself where it neither crosses itself nor leaves a gap) in made; false
+// where a crossing is in doubt or a slice finds no partner.
+static bool CutIntoLoops(std::unique_ptr<CSmartCurve>& rawCurve, Scratch& w, double d, double tol,
+                  bool gaps, CLoopListEnd& made) {
   if (!FindCuts(w.raw, w.rawEnds, tol, w.cuts)) return false;
   std::sort(w.cuts.begin(), w.cuts.end(),
             [](const Cut& a, const Cut& b) { return a.sect < b.sect || (a.sect == b.sect && a.t < b.t); });
-
-  CLoopListEnd made;
   if (w.cuts.empty() && !gaps) {
     auto* l = new CSmartLoop;
     l->UpdateSect(rawCurve.release());
     made.Append(l);
-  } else if (!SplitPieces(w.raw, w.cuts, w.gapAfter, std::max(1e2 * tol, 1e-6), w.pieces) || !Stitch(*rawCurve, w, d, made)) {
+    return true;
+  }
+  if (!SplitPieces(w.raw, w.cuts, w.gapAfter, std::max(1e2 * tol, 1e-6), w.pieces) ||
+      !Stitch(*rawCurve, w, d, made)) {
     acDeleteLoopList(made.head);
+    made.head = nullptr;
     return false;
   }
+  return true;
+}
 
-  // The loops the general offset keeps: turned back when re-chained reversed, of an area the
-  // source allows (re-chaining makes none of next to no area), and half way round no nearer
-  // the source than the distance.
-  CLoopListEnd kept;
+// The loops the general offset keeps: takes the stitched loops, gives in kept those turned back
+// when re-chained reversed, of an area the source allows (re-chaining makes none of next to no
+// area) and half way round no nearer the source than the distance, each started nearest the
+// source's first point; false where none is kept or, outwards, not exactly one bounds the rest.
+static bool KeepLoops(CSmartLoop* made, Scratch& w, double d, const double first[2], bool outward,
+               double srcArea, CLoopListEnd& kept) {
   int outers = 0;
-  for (CSmartLoop* loops = made.head; loops;) {
+  for (CSmartLoop* loops = made; loops;) {
     CSmartLoop* l = loops;
     loops = loops->next;
     l->next = l->prev = nullptr;
@@ -459,24 +462,46 @@ bool Run(CSmartCurve* chain, double d, const QNC_CornerType& corner, int mode, C
     if (!outward || l->area < 0.0) ++outers;
     kept.Append(l);
   }
-  // Outwards one loop bounds the result and the others are its holes.
-  if (!kept.head || (outward && outers != 1)) {
-    acDeleteLoopList(kept.head);
-    return false;
-  }
+  return kept.head && !(outward && outers != 1);
+}
+
+// The result: takes the kept loops, gives them to out as kernel loops, outwards the bounding
+// loop before its holes.
+static void EmitLoops(const CSmartLoop* kept, bool outward, CGeLoopList* out) {
   if (outward) {
-    for (CSmartLoop* l = kept.head; l; l = l->next)
+    for (const CSmartLoop* l = kept; l; l = l->next)
       if (l->area > 0.0)
         if (CGeLoop* g = acGeLoopOfChain(l->curve)) out->AddTail(g);
-    for (CSmartLoop* l = kept.head; l; l = l->next)
+    for (const CSmartLoop* l = kept; l; l = l->next)
       if (l->area < 0.0)
         if (CGeLoop* g = acGeLoopOfChain(l->curve)) out->AddTail(g);
   } else {
-    for (CSmartLoop* l = kept.head; l; l = l->next)
+    for (const CSmartLoop* l = kept; l; l = l->next)
       if (CGeLoop* g = acGeLoopOfChain(l->curve)) out->AddTail(g);
   }
+}
+
+bool Run(CSmartCurve* chain, double d, const QNC_CornerType& corner, int mode, CGeLoopList* out) {
+  if (!chain || !chain->head || !(d >= 1e-6) || !std::isfinite(d) ||
+      (mode != kOffsetInward && mode != kOffsetOutward) || chain->count > kSmallOffsetSections)
+    return false;
+  Scratch& w = Local();
+  double tol = 0.0;
+  if (!ReadSource(chain, d, w, tol)) return false;
+  double first[2];
+  chain->head->StartPoint(first);
+  const bool outward = mode == kOffsetOutward;
+  double srcArea = 0.0;
+  if (!OrientSource(chain, w, tol, first, outward, srcArea)) return false;
+  std::unique_ptr<CSmartCurve> rawCurve;
+  bool gaps = false;
+  if (!RawRing(chain, d, corner, outward, w, tol, rawCurve, gaps)) return false;
+  CLoopListEnd made, kept;
+  if (!CutIntoLoops(rawCurve, w, d, tol, gaps, made)) return false;
+  const bool whole = KeepLoops(made.head, w, d, first, outward, srcArea, kept);
+  if (whole) EmitLoops(kept.head, outward, out);
   acDeleteLoopList(kept.head);
-  return true;
+  return whole;
 }
 
 }  // namespace small_offset

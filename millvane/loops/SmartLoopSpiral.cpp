@@ -61,7 +61,7 @@ std::vector<ArcHit> ArcHits(CSmartLoop* loops, const CSmartArc* arc) {
 
 bool InsideAll(CSmartLoop* loops, const double p[2]) {
   for (CSmartLoop* c = loops; c; c = c->next)
-    if (CSmartLoop::IsOnContour(c, p) == 1) return true;
+    if (CSmartLoop::IsOnContour(c, p) == kPointInside) return true;
   return false;
 }
 

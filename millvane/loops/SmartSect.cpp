@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/numora/Math.h"
+#include "platform/numora/PlaneMath.h"
 #include "platform/numora/Point2d.h"
 
 namespace {
@@ -39,7 +40,7 @@ inline double ParamOfAngle(double a, double start, double sweep) {
   return -1.0;
 }
 
-double Cross(const double a[2], const double b[2]) { return a[0] * b[1] - a[1] * b[0]; }
+using planemath::Cross;
 
 void Grow(double box[4], const double p[2]) {
   box[0] = std::min(box[0], p[0]);
@@ -84,7 +85,9 @@ CSmartSect::~CSmartSect() { delete cutPoints; }
 // ---- storage ----
 // Sections are made and dropped by the dozen in every offset; a line or an arc is too large for
 // the allocator's fast bins, and past a handful freed at once each costs a bin search. Freed
-// blocks of each size are kept per thread (a bounded number) for the next section made. Under
+// blocks of each size are kept per thread (a bounded number) for the next section made: enough
+// for an offset of a few thousand sections, whose raw offset, pieces and loops are made and
+// dropped several times over (8,192 of a size, some 2 MB a thread for lines and arcs). Under
 // the address sanitizer every block goes to the allocator, so that a use after free is caught.
 // Named, not anonymous: the library is built in unity batches.
 namespace sect_pool {
@@ -101,7 +104,7 @@ constexpr bool kPoolSects = true;
 #endif
 
 constexpr std::size_t kPoolBuckets = 24;  // blocks up to 16 * 23 bytes
-constexpr uint32_t kPoolKeep = 1024;  // blocks kept per size
+constexpr uint32_t kPoolKeep = 8192;  // blocks kept per size
 
 struct FreeBlock {
   FreeBlock* next;

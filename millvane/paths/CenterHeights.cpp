@@ -62,11 +62,37 @@ void CCenterHeights::Build(const CMillCenter* model, double bucket) {
         items.push_back(entry(kStrip, static_cast<int>(s), i, j, x0 - 0.01, y0 - 0.01, x1 + 0.01, y1 + 0.01, top));
       }
   }
-  if (model->tool)
-    for (int i = 0; i < model->sharp.count(); ++i) {
-      const auto& p = model->sharp.pts[i];
-      items.push_back(entry(kSharp, 0, i, 0, p[0] - r, p[1] - r, p[0] + r, p[1] + r, p[2]));
+  if (model->tool) {
+    // The points along a steep step stand evenly on one line: such a run is one part. A run
+    // that does not (none is made so) keeps its points as parts of their own.
+    const auto& pts = model->sharp.pts;
+    std::vector<int> runEnd(pts.size(), -1);
+    for (size_t k = 0; k < model->SteepRuns(); ++k) {
+      const auto [a, b] = model->SteepRun(k);
+      if (b - a < 3) continue;
+      bool even = true;
+      for (size_t i = a; i < b && even; ++i) {
+        const double f = static_cast<double>(i - a) / static_cast<double>(b - 1 - a);
+        for (int c = 0; c < 3; ++c) {
+          const double at = pts[a][c] + f * (pts[b - 1][c] - pts[a][c]);
+          even = even && std::fabs(pts[i][c] - at) <= 1e-9 * (1 + std::fabs(at));
+        }
+      }
+      if (even) runEnd[a] = static_cast<int>(b);
     }
+    for (int i = 0; i < model->sharp.count();) {
+      const auto& p = pts[i];
+      if (runEnd[i] < 0) {
+        items.push_back(entry(kSharp, 0, i, 0, p[0] - r, p[1] - r, p[0] + r, p[1] + r, p[2]));
+        ++i;
+        continue;
+      }
+      const auto& q = pts[runEnd[i] - 1];
+      items.push_back(entry(kRun, 0, i, runEnd[i], std::min(p[0], q[0]) - r, std::min(p[1], q[1]) - r,
+                            std::max(p[0], q[0]) + r, std::max(p[1], q[1]) + r, std::max(p[2], q[2])));
+      i = runEnd[i];
+    }
+  }
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
   for (const Entry& it : items) {
     if (!(std::isfinite(it.x0) && std::isfinite(it.y0) && std::isfinite(it.x1) && std::isfinite(it.y1))) continue;
@@ -141,17 +167,28 @@ void CCenterHeights::Build(const CMillCenter* model, double bucket) {
       const double bx0 = x0_ + cc * size_ - eps, bx1 = x0_ + (cc + 1) * size_ + eps;
       const double by0 = y0_ + rr * size_ - eps, by1 = y0_ + (rr + 1) * size_ + eps;
       double best = -HUGE_VAL;
-      for (int i = start_[k]; i < start_[k + 1]; ++i) {
-        const Entry& e = items[entries_[i]];
-        if (e.kind != kSharp) continue;
-        const auto& q = model->sharp.pts[e.a];
-        if (!(q[2] > best)) continue;
+      auto point = [&](int i) {
+        const auto& q = model->sharp.pts[i];
+        if (!(q[2] > best)) return;
         const double dx = std::max(std::fabs(q[0] - bx0), std::fabs(q[0] - bx1));
         const double dy = std::max(std::fabs(q[1] - by0), std::fabs(q[1] - by1));
         const double d2 = dx * dx + dy * dy;
-        if (!(d2 < limit)) continue;
+        if (!(d2 < limit)) return;
         const double h = q[2] - tool->HeightAt(std::sqrt(d2));
         best = std::max(best, h - 1e-7 * (1 + std::fabs(h)));
+      };
+      for (int i = start_[k]; i < start_[k + 1]; ++i) {
+        const Entry& e = items[entries_[i]];
+        if (e.kind == kSharp) point(e.a);
+        if (e.kind == kRun) {
+          // From the run's top down, while a point stands higher than the floor found so far.
+          const bool falls = model->sharp.pts[e.a][2] >= model->sharp.pts[e.b - 1][2];
+          for (int q = 0; q < e.b - e.a; ++q) {
+            const int j = falls ? e.a + q : e.b - 1 - q;
+            if (!(model->sharp.pts[j][2] > best)) break;
+            point(j);
+          }
+        }
       }
       floor_[k] = best;
     }
@@ -182,8 +219,63 @@ void CCenterHeights::Raise(double p[3]) const {
       case kQuad: model_->RaiseOnQuad(*model_->faces[e.rec], e.a, p); break;
       case kStrip: model_->RaiseOnStrip(*model_->strips[e.rec], e.a, e.b, p); break;
       case kSharp: model_->RaiseOnSharp(e.a, p); break;
+      case kRun: {
+        // A point lower than the height reached so far cannot raise it: the tip never stands
+        // above the point it touches.
+        int first, last;
+        if (!RunPoints(e, p[0], p[1], p[2], first, last)) break;
+        const int step = first <= last ? 1 : -1;
+        for (int j = first;; j += step) {
+          if (!(model_->sharp.pts[j][2] > p[2])) break;
+          model_->RaiseOnSharp(j, p);
+          if (j == last) break;
+        }
+        break;
+      }
     }
   }
+}
+
+bool CCenterHeights::RunPoints(const Entry& e, double x, double y, double z, int& first, int& last) const {
+  const auto& pts = model_->sharp.pts;
+  const int a = e.a, b = e.b - 1;
+  // z runs one way along the run: the points above z are those from the high end on.
+  const bool falls = pts[a][2] >= pts[b][2];
+  const int hi = falls ? a : b, lo = falls ? b : a;
+  if (!(pts[hi][2] > z)) return false;
+  int in = hi, out = lo;  // above z at in; at out when that holds there too
+  if (pts[lo][2] > z) {
+    in = lo;
+  } else {
+    while (std::abs(out - in) > 1) {
+      const int mid = in + (out - in) / 2;
+      (pts[mid][2] > z ? in : out) = mid;
+    }
+  }
+  // Those the cutter may reach: the run's points lie evenly along its line, so the reach cuts
+  // an interval of it, taken two points wider against rounding.
+  const double r = model_->tool ? model_->tool->GetDia() / 2.0 : 0.0;
+  const double reach = r + 0.0001 + 1e-6 * (1 + std::fabs(x) + std::fabs(y) + r);
+  const double ex = pts[b][0] - pts[a][0], ey = pts[b][1] - pts[a][1], l2 = ex * ex + ey * ey;
+  const double px = x - pts[a][0], py = y - pts[a][1];
+  int i0 = a, i1 = b;
+  if (l2 > 1e-18) {
+    const double l = std::sqrt(l2), t = (px * ex + py * ey) / l2, off = std::fabs(px * ey - py * ex) / l;
+    if (!(off <= reach)) return false;
+    const double w = std::sqrt(reach * reach - off * off) / l, n = b - a;
+    const double f0 = std::floor((t - w) * n) - 2, f1 = std::ceil((t + w) * n) + 2;
+    if (f1 < 0 || f0 > n) return false;
+    i0 = a + static_cast<int>(std::max(f0, 0.0)), i1 = a + static_cast<int>(std::min(f1, n));
+  } else if (!(std::hypot(px, py) <= reach)) {
+    return false;
+  }
+  // The two intervals together, the high end first.
+  const int z0 = std::min(hi, in), z1 = std::max(hi, in);
+  const int j0 = std::max(i0, z0), j1 = std::min(i1, z1);
+  if (j0 > j1) return false;
+  first = falls ? j0 : j1;
+  last = falls ? j1 : j0;
+  return true;
 }
 
 bool CCenterHeights::Lifts(const Entry& e, double x, double y, double z) const {
@@ -194,6 +286,16 @@ bool CCenterHeights::Lifts(const Entry& e, double x, double y, double z) const {
     case kQuad: model_->RaiseOnQuad(*model_->faces[e.rec], e.a, p); break;
     case kStrip: model_->RaiseOnStrip(*model_->strips[e.rec], e.a, e.b, p); break;
     case kSharp: model_->RaiseOnSharp(e.a, p); break;
+    case kRun: {
+      int first, last;
+      if (!RunPoints(e, x, y, z, first, last)) return false;
+      const int step = first <= last ? 1 : -1;
+      for (int j = first;; j += step) {
+        model_->RaiseOnSharp(j, p);
+        if (p[2] > z || j == last) break;
+      }
+      break;
+    }
   }
   return p[2] > z;
 }

@@ -28,17 +28,22 @@ class CCenterHeights {
   bool AboveAll(double x0, double y0, double x1, double y1, double z) const;
 
  private:
-  // Part kinds: face-table triangle, face-table quad, strip quad, sharp point.
-  enum Kind : uint8_t { kTri, kQuad, kStrip, kSharp };
+  // Part kinds: face-table triangle, face-table quad, strip quad, sharp point, the sharp points
+  // along one steep step (a tall step has thousands, which one part answers for in a few
+  // steps).
+  enum Kind : uint8_t { kTri, kQuad, kStrip, kSharp, kRun };
   struct Entry {
     Kind kind;
     int rec;   // face table or strip; unused for sharp points
-    int a, b;  // element (strip quads: chain point and sample)
+    int a, b;  // element (strip quads: chain point and sample; a run: its sharp points [a, b))
     // The part's XY box and top, to pass over it without touching the model.
     double x0, y0, x1, y1, top;
   };
   // Whether the part lifts (x, y, z) above z.
   bool Lifts(const Entry& e, double x, double y, double z) const;
+  // The points of a run that may lift (x, y, z): those above z that may lie within the cutter's
+  // reach, as a first and a last index, the first the highest; false when there are none.
+  bool RunPoints(const Entry& e, double x, double y, double z, int& first, int& last) const;
   const CMillCenter* model_ = nullptr;
   double x0_ = 0, y0_ = 0, size_ = 0;
   int nx_ = 0, ny_ = 0;

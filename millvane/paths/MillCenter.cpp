@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <optional>
 
 #include "geometry/surfaces/GeMesh.h"
 #include "millvane/kernel/KernelLists.h"
@@ -74,6 +75,29 @@ int CircleChords(double r) {
   const double half = std::acos((r - std::min(0.01, r)) / r);
   const int n = static_cast<int>(std::floor(2 * kPi / std::max(2 * half, 0.005))) + 1;
   return std::min(n, 39);
+}
+
+// Radius at which the chords of a z-section circle of radius R stand: outside the circle,
+// touching it at their middles.
+double ChordRadius(double R) {
+  const int n = CircleChords(R);
+  return n >= 3 ? R / std::cos(kPi / n) : R;
+}
+
+// The circle of radius R about P in a z-section, as chords standing outside it: chords through
+// points on it would cut across it by up to 0.01, into the region the cutter may not enter. The
+// number of chords kept.
+int AddCircleZ(const CProtectNet& net, CIntLineSet& set, const Pt3& P, double R) {
+  const int n = CircleChords(R);
+  const double Rc = ChordRadius(R);
+  int added = 0;
+  for (int k = 0; k < n; ++k) {
+    const double a0 = 2 * kPi * k / n, a1 = 2 * kPi * (k + 1) / n;
+    const Pt2 s{P[0] + Rc * std::cos(a0), P[1] + Rc * std::sin(a0)};
+    const Pt2 e{P[0] + Rc * std::cos(a1), P[1] + Rc * std::sin(a1)};
+    if (centre::KeepZSegment(net, set.level, s, e)) added += set.AddLine(s.data(), e.data());
+  }
+  return added;
 }
 
 // Adds every record's segments of a temporary set to the line set, joining them first when the
@@ -406,8 +430,8 @@ std::vector<std::vector<Pt3>> CMillCenter::ChainEdges(const _facet* table, const
   return out;
 }
 
-std::vector<std::vector<Pt3>> CMillCenter::CutChain(std::vector<Pt3> chain,
-                                                    std::vector<Pt3>* steep) {
+std::vector<std::vector<Pt3>> CMillCenter::CutChain(std::vector<Pt3> chain, std::vector<Pt3>* steep,
+                                                    std::vector<int>* runs) {
   centre::Simplify3D(chain, 0.002);
   std::vector<std::vector<Pt3>> pieces;
   std::vector<Pt3> cur;
@@ -422,6 +446,7 @@ std::vector<std::vector<Pt3>> CMillCenter::CutChain(std::vector<Pt3> chain,
         if (steep && xy > 1e-4) {
           const Pt3& q = chain[i];
           const int n = static_cast<int>(std::ceil(std::hypot(xy, q[2] - p[2]) / 0.05));
+          if (runs) runs->push_back(static_cast<int>(steep->size()));
           for (int k = 0; k <= n; ++k) {
             const double f = static_cast<double>(k) / n;
             steep->push_back(
@@ -787,11 +812,11 @@ CMillCenter* CreateMillCentre(CTypedPtrList<CObList, CGeMesh*>* meshes, CTool* t
     }
     model->GenOffsetSurf(table.get(), inner, cls);
     for (auto& c : CMillCenter::ChainEdges(table.get(), inner))
-      for (auto& piece : CMillCenter::CutChain(std::move(c), &model->extraPts))
+      for (auto& piece : CMillCenter::CutChain(std::move(c), &model->extraPts, &model->extraRuns))
         model->AddChain(std::move(piece));
     auto outerChains = CMillCenter::ChainEdges(table.get(), outer);
     for (const auto& c : outerChains)
-      for (auto& piece : CMillCenter::CutChain(c, &model->extraPts))
+      for (auto& piece : CMillCenter::CutChain(c, &model->extraPts, &model->extraRuns))
         model->AddChain(std::move(piece));
     if (cls == 0 || flag) model->AddBoundRec(outerChains, cls, factor);
   }
@@ -993,7 +1018,9 @@ void CMillCenter::GenSameZLineSet(const CProtectNet& net, CIntLineSet& set) {
   }
   if (!tool) return;
   const double r = Radius();
-  for (size_t i = 0; i < sharp.pts.size(); ++i) {
+  // The chain ends one by one; the points along the steep steps, which come last, run by run.
+  const size_t steepFrom = sharp.pts.size() - std::min(extraPts.size(), sharp.pts.size());
+  for (size_t i = 0; i < steepFrom; ++i) {
     const Pt3& P = sharp.pts[i];
     if (sharp.val[i] - 0.0001 < L) continue;
     const double dz = P[2] - L;
@@ -1002,19 +1029,102 @@ void CMillCenter::GenSameZLineSet(const CProtectNet& net, CIntLineSet& set) {
       R = tool->GetRadiusComp(dz, 0);
       if (!(R >= 0.001)) continue;
     }
-    const int n = CircleChords(R);
-    // The chords stand outside the circle, touching it at their middles: chords through points
-    // on it would cut across it by up to 0.01, into the region the cutter may not enter.
-    const double Rc = n >= 3 ? R / std::cos(kPi / n) : R;
-    int added = 0;
-    for (int k = 0; k < n; ++k) {
-      const double a0 = 2 * kPi * k / n, a1 = 2 * kPi * (k + 1) / n;
-      const Pt2 s{P[0] + Rc * std::cos(a0), P[1] + Rc * std::sin(a0)};
-      const Pt2 e{P[0] + Rc * std::cos(a1), P[1] + Rc * std::sin(a1)};
-      if (centre::KeepZSegment(net, L, s, e)) added += set.AddLine(s.data(), e.data());
-    }
+    const int added = AddCircleZ(net, set, P, R);
     // A point the full cutter circle no longer reaches stays out until the next reset.
     if (r <= dz && !added) sharp.val[i] = -1e12;
+  }
+  for (size_t k = 0; k < SteepRuns(); ++k) {
+    const auto [a, b] = SteepRun(k);
+    if (a < b) AddSteepRunZ(net, set, a, b);
+  }
+}
+
+std::pair<size_t, size_t> CMillCenter::SteepRun(size_t k) const {
+  // The points of the steps are the last sharp points.
+  if (k >= extraRuns.size() || extraPts.size() > sharp.pts.size()) return {0, 0};
+  const size_t from = sharp.pts.size() - extraPts.size();
+  const size_t a = from + static_cast<size_t>(extraRuns[k]);
+  const size_t b = from + (k + 1 < extraRuns.size() ? static_cast<size_t>(extraRuns[k + 1]) : extraPts.size());
+  return a < b && b <= sharp.pts.size() ? std::pair{a, b} : std::pair<size_t, size_t>{0, 0};
+}
+
+// A steep step's points stand on one line, 0.05 apart, and a tall step has thousands: every
+// level below them would get a full circle from each, nearly all on top of one another, and
+// the cost of the level would grow with the height of the walls above it. Their discs are
+// taken together instead. Those the full cutter circle reaches make a band along the step with
+// round ends: the two end circles and the two sides, whatever the step's height. Of the
+// points nearer the level, whose discs shrink towards it, a disc that lies inside the band or
+// inside a larger disc of the step adds nothing; the others give their circles as any sharp
+// point does. The band's points drop out together, as one point does, when none of it was kept.
+void CMillCenter::AddSteepRunZ(const CProtectNet& net, CIntLineSet& set, size_t a, size_t b) {
+  const double L = set.level, r = Radius();
+  const size_t m = b - a;
+  // k = 0 at the step's top; z falls with k.
+  const bool up = sharp.pts[b - 1][2] > sharp.pts[a][2];
+  auto at = [&](size_t k) { return up ? b - 1 - k : a + k; };
+  auto first = [](size_t lo, size_t hi, const auto& pred) {  // pred false, then true
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (pred(mid)) hi = mid;
+      else lo = mid + 1;
+    }
+    return lo;
+  };
+  auto above = [&](size_t k) { return !(sharp.pts[at(k)][2] - 0.0001 < L); };
+  auto radius = [&](size_t k) {
+    const double dz = sharp.pts[at(k)][2] - L;
+    return r > dz ? tool->GetRadiusComp(dz, 0) : r;
+  };
+  // The band: points above the level whose disc is the full circle. Points that dropped out
+  // come first in it (a band drops out whole, and a lower level's band holds the higher one's).
+  const size_t band = first(0, m, [&](size_t k) { return !above(k) || !(radius(k) >= r); });
+  const size_t live = first(0, band, [&](size_t k) { return !(sharp.val[at(k)] - 0.0001 < L); });
+  if (live < band) {
+    const Pt3 &A = sharp.pts[at(live)], &B = sharp.pts[at(band - 1)];
+    int added = AddCircleZ(net, set, A, r);
+    const double dx = B[0] - A[0], dy = B[1] - A[1], l = std::hypot(dx, dy);
+    if (l > 1e-9) {
+      added += AddCircleZ(net, set, B, r);
+      const double nx = -dy / l * r, ny = dx / l * r;
+      for (const double side : {1.0, -1.0}) {
+        const Pt2 s{A[0] + side * nx, A[1] + side * ny}, e{B[0] + side * nx, B[1] + side * ny};
+        if (centre::KeepZSegment(net, L, s, e)) added += set.AddLine(s.data(), e.data());
+      }
+    }
+    if (!added)
+      for (size_t k = live; k < band; ++k) sharp.val[at(k)] = -1e12;
+  }
+  // The points between the band and the level, largest disc first.
+  const size_t end = first(band, m, [&](size_t k) { return !above(k); });
+  const Pt3* top = band > 0 ? &sharp.pts[at(0)] : nullptr;
+  const Pt3* low = band > 0 ? &sharp.pts[at(band - 1)] : nullptr;
+  struct Disc {
+    const Pt3* c;
+    double R;
+  };
+  std::optional<Disc> largest, last;
+  auto inside = [](const Pt3& c, double Rc, const Disc& d) {
+    return std::hypot(c[0] - (*d.c)[0], c[1] - (*d.c)[1]) + Rc <= d.R;
+  };
+  // XY distance from the band's line.
+  auto fromBand = [&](const Pt3& p) {
+    const double ex = (*low)[0] - (*top)[0], ey = (*low)[1] - (*top)[1], l2 = ex * ex + ey * ey;
+    const double t = l2 > 0 ? std::clamp(((p[0] - (*top)[0]) * ex + (p[1] - (*top)[1]) * ey) / l2, 0.0, 1.0) : 0.0;
+    return std::hypot(p[0] - (*top)[0] - t * ex, p[1] - (*top)[1] - t * ey);
+  };
+  for (size_t k = band; k < end; ++k) {
+    const size_t i = at(k);
+    if (sharp.val[i] - 0.0001 < L) continue;
+    const double R = radius(k);
+    if (!(R >= 0.001)) continue;
+    const Pt3& P = sharp.pts[i];
+    // Inside means inside with its chords, which stand outside its circle.
+    const double Rc = ChordRadius(R);
+    if (top && fromBand(P) + Rc <= r) continue;
+    if ((largest && inside(P, Rc, *largest)) || (last && inside(P, Rc, *last))) continue;
+    AddCircleZ(net, set, P, R);
+    last = Disc{&P, R};
+    if (!largest) largest = last;
   }
 }
 
@@ -1286,12 +1396,12 @@ bool LinkPoints(int type, double param, const Pt3& E, const double tE[3], const 
                 std::vector<Pt3>& pts) {
   pts.clear();
   switch (type) {
-    case 0:
+    case kLinkUpAndOver:
       pts.push_back({E[2] <= S[2] ? E[0] : S[0], E[2] <= S[2] ? E[1] : S[1], std::max(E[2], S[2])});
       return true;
-    case 1:
+    case kLinkStraight:
       return true;
-    case 2: {
+    case kLinkHalfTurn: {
       double te[2] = {tE[0], tE[1]}, ts[2] = {tS[0], tS[1]};
       Unit2(te);
       Unit2(ts);
@@ -1317,7 +1427,7 @@ bool LinkPoints(int type, double param, const Pt3& E, const double tE[3], const 
       Blend(q, tq, S, tS, std::hypot(S[0] - Q[0], S[1] - Q[1]) / 2, pts);
       return true;
     }
-    case 3:
+    case kLinkBlend:
       Blend(E, tE, S, tS, param, pts);
       return true;
     default:
@@ -1366,7 +1476,7 @@ bool LinkKeepsOut(CMillCenter& model, const Pt3& E, const std::vector<Pt3>& mid,
 }  // namespace
 
 int GenLinkMoves(CMillCenter* model, int type, double parameter, CPathCombine* chain) {
-  if (!chain || !chain->head || !model || type < -1 || type > 3) return 0;
+  if (!chain || !chain->head || !model || type < kLinkNone || type > kLinkBlend) return 0;
   int count = 0;
   for (CPathEntity* e = chain->head; e; e = e->next) ++count;
   CQProgress prog;
@@ -1378,7 +1488,7 @@ int GenLinkMoves(CMillCenter* model, int type, double parameter, CPathCombine* c
     const Pt3 E{e[0], e[1], e[2]}, S{s[0], s[1], s[2]};
     const double d = std::sqrt((s[0] - e[0]) * (s[0] - e[0]) + (s[1] - e[1]) * (s[1] - e[1]) + (s[2] - e[2]) * (s[2] - e[2]));
     if (d > 0.01) {
-      if (type != -1) {
+      if (type != kLinkNone) {
         double tE[3] = {1, 0, 0}, tS[3] = {1, 0, 0};
         a->GetTangent(1, tE);
         b->GetTangent(0, tS);
@@ -1386,9 +1496,9 @@ int GenLinkMoves(CMillCenter* model, int type, double parameter, CPathCombine* c
         // (half turn to up-and-over, blend to straight, straight to up-and-over), and last the
         // retract below.
         std::vector<int> tries{type};
-        if (type == 2) tries.push_back(0);
-        if (type == 3) tries.push_back(1);
-        if (type == 1 || type == 3) tries.push_back(0);
+        if (type == kLinkHalfTurn) tries.push_back(kLinkUpAndOver);
+        if (type == kLinkBlend) tries.push_back(kLinkStraight);
+        if (type == kLinkStraight || type == kLinkBlend) tries.push_back(kLinkUpAndOver);
         std::vector<Pt3> mid;
         bool placed = false;
         for (int t : tries) {

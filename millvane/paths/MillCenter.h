@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "millvane/paths/CenterSection.h"
@@ -99,6 +100,10 @@ class CMillCenter {
   void RaiseOnQuad(const FaceTable& f, int k, double p[3]) const;
   void RaiseOnStrip(const Strip& s, int i, int j, double p[3]) const;
   void RaiseOnSharp(int i, double p[3]) const;
+  // The sharp points along steep step k (of SteepRuns()): indices [first, second), from one end
+  // of the step to the other, z rising or falling throughout.
+  size_t SteepRuns() const { return extraRuns.size(); }
+  std::pair<size_t, size_t> SteepRun(size_t k) const;
   void SetIntMinZ();
   // Marks the parts meeting the XY rectangle widened by tol; later projections see only these.
   void DefineMarkedPane(const _tagBox2D& pane, double tol);
@@ -152,9 +157,10 @@ class CMillCenter {
   // Chains the edges into point strings at the table's vertex positions.
   static std::vector<std::vector<Pt3>> ChainEdges(const _facet* table, const CEdge& edges);
   // Cuts a chain where it turns sharply or climbs steeply; the pieces worth keeping. Points every
-  // 0.05 along the steep steps that lean at all go to steep when given.
-  static std::vector<std::vector<Pt3>> CutChain(std::vector<Pt3> chain,
-                                                std::vector<Pt3>* steep = nullptr);
+  // 0.05 along the steep steps that lean at all go to steep when given, and where each step's
+  // points begin in it to runs.
+  static std::vector<std::vector<Pt3>> CutChain(std::vector<Pt3> chain, std::vector<Pt3>* steep = nullptr,
+                                                std::vector<int>* runs = nullptr);
   // Adds a piece to the edge set, replacing an equal chain.
   void AddChain(std::vector<Pt3> piece);
 
@@ -169,8 +175,11 @@ class CMillCenter {
   // strip of a model with thousands of edge chains.
   std::vector<int> markedStrips;
   SharpPoints sharp;
-  // Points along the leaning steep steps of the edge chains: corners of their own (sharp points).
+  // Points along the leaning steep steps of the edge chains: corners of their own (sharp points,
+  // the last ones of that list), one run of points per step from its one end to the other;
+  // extraRuns holds where each run begins in extraPts.
   std::vector<Pt3> extraPts;
+  std::vector<int> extraRuns;
   int openBorder = 0;
   double borderFactor = 0.0;
   CIntCurveSet planeContours;
@@ -189,15 +198,26 @@ class CMillCenter {
   double Radius() const;
   double Bottom() const { return box[2]; }
   void ProjectFrom(double p[3], double start) const;
+  // The z-section of the sharp points b > i >= a, one run along a steep step.
+  void AddSteepRunZ(const CProtectNet& net, CIntLineSet& set, size_t a, size_t b);
+};
+
+// Link types of GenLinkMoves. Stored records and callers pass these numbers.
+enum : int {
+  kLinkNone = -1,
+  kLinkUpAndOver = 0,
+  kLinkStraight = 1,
+  kLinkHalfTurn = 2,
+  kLinkBlend = 3,  // a smooth blend
 };
 
 // Joins consecutive entities of the chain whose ends lie more than 0.01 apart by a link of the
-// given type (-1 none, 0 up-and-over, 1 straight, 2 half turn, 3 smooth blend); closer ones
-// are snapped together. Every link is checked against the model, every 0.05 along it, and gouges
-// when any point lies more than 0.01 under it: a gouging half turn falls back to up-and-over, a
-// gouging blend to a straight link; a straight link that gouges falls back to up-and-over, and
-// an up-and-over that gouges to a retract over the model's top, so that no link is left cutting
-// into the part. 0 for an empty or missing chain, a missing model or a type outside -1..3.
+// given type (kLink*; kLinkNone links nothing); closer ones are snapped together. Every link is
+// checked against the model, every 0.05 along it, and gouges when any point lies more than 0.01
+// under it: a gouging half turn falls back to up-and-over, a gouging blend to a straight link; a
+// straight link that gouges falls back to up-and-over, and an up-and-over that gouges to a
+// retract over the model's top, so that no link is left cutting into the part. 0 for an empty
+// or missing chain, a missing model or a type outside kLinkNone..kLinkBlend.
 int GenLinkMoves(CMillCenter* model, int type, double parameter, CPathCombine* chain);
 
 // Null for a missing or empty mesh list, a missing cutter, a cutter whose diameter is not a

@@ -16,6 +16,7 @@
 #include "millvane/loops/PathEntity.h"
 #include "platform/numora/Box.h"
 #include "platform/numora/Line.h"
+#include "platform/numora/PlaneMath.h"
 #include "platform/panlet/Progress.h"
 #include "platform/vurode/MemPool.h"
 
@@ -32,7 +33,8 @@ CNcPoint* Lerp(const CNcPoint& a, const CNcPoint& b, double t) {
 }
 
 double Dist3(const CNcPoint& a, const CNcPoint& b) {
-  return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+  const double A[3] = {a.x, a.y, a.z}, B[3] = {b.x, b.y, b.z};
+  return planemath::Dist3(A, B);
 }
 
 double DistToLine(const CNcPoint& a, const CNcPoint& b, const CNcPoint& p) {

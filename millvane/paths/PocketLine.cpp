@@ -45,12 +45,12 @@ int CPocketLine::BuildAllScanLine() {
     for (POSITION lp = region->m_LoopList.GetHeadPosition(); lp;) {
       CGeLoop* loop = region->m_LoopList.GetNext(lp);
       if (!loop) continue;
-      if (!loop->m_pSWPoint || loop->m_nSWPoint <= 0) loop->Discrete(gGetCurveDicTol());
-      if (!loop->m_pSWPoint || loop->m_nSWPoint < 3) continue;
+      if (!loop->SWPoints() || loop->SWCount() <= 0) loop->Discrete(gGetCurveDicTol());
+      if (!loop->SWPoints() || loop->SWCount() < 3) continue;
       Ring ring;
-      ring.reserve(size_t(loop->m_nSWPoint));
-      for (int i = 0; i < loop->m_nSWPoint; ++i) {
-        const double x = loop->m_pSWPoint[i][0], y = loop->m_pSWPoint[i][1];
+      ring.reserve(size_t(loop->SWCount()));
+      for (int i = 0; i < loop->SWCount(); ++i) {
+        const double x = loop->SWPoints()[i][0], y = loop->SWPoints()[i][1];
         const Pt p{x * cs + y * sn, -x * sn + y * cs};
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) return 0;
         ymin = std::min(ymin, p.y);

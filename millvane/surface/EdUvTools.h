@@ -7,10 +7,11 @@
 
 #include "millvane/surface/SrfVec3.h"
 #include "platform/numora/Box.h"
+#include "platform/numora/PlaneMath.h"
 
 namespace edtrim {
 
-inline double Dist2(const double* a, const double* b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+inline double Dist2(const double* a, const double* b) { return planemath::Dist(a, b); }
 
 using srfvec::Dist3;
 

@@ -3,12 +3,11 @@
 
 #include <cmath>
 
+#include "platform/numora/PlaneMath.h"
+
 namespace srfvec {
 
-inline double Dist3(const double* a, const double* b) {
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                   (a[2] - b[2]) * (a[2] - b[2]));
-}
+using planemath::Dist3;
 
 inline double Dot3(const double a[3], const double b[3]) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];

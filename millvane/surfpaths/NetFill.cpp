@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "millvane/paths/MillCenter.h"
 #include "millvane/paths/ProtectNet.h"
@@ -109,7 +110,41 @@ int FillProtectNet(CProtectNet& net, const CMillCenter* model) {
   const CTool* tool = model->tool;
   if (tool) {
     const double r = 0.5 * tool->GetDia();
-    for (const auto& p : model->sharp.pts) {
+    const auto& pts = model->sharp.pts;
+    // The points along a steep step stand one above the other, thousands up a tall wall: over
+    // each node they are asked from the step's top down, and only while they stand higher than
+    // the node already does (the tip never stands above the point it touches).
+    std::vector<char> onStep(pts.size(), 0);
+    for (size_t k = 0; k < model->SteepRuns(); ++k) {
+      if (gIsProgressCancel()) return 0;
+      const auto [a, b] = model->SteepRun(k);
+      if (a >= b) continue;
+      std::fill(onStep.begin() + static_cast<std::ptrdiff_t>(a), onStep.begin() + static_cast<std::ptrdiff_t>(b), 1);
+      const bool up = pts[b - 1][2] > pts[a][2];
+      const auto& p0 = pts[a];
+      const auto& p1 = pts[b - 1];
+      int c0, c1, r0, r1;
+      if (!NodeRange(std::min(p0[0], p1[0]) - r, std::max(p0[0], p1[0]) + r, net.xs[0], net.cell, net.cols, c0, c1) ||
+          !NodeRange(std::min(p0[1], p1[1]) - r, std::max(p0[1], p1[1]) + r, net.ys[0], net.cell, net.rows, r0, r1))
+        continue;
+      for (int i = r0; i <= r1; ++i)
+        for (int j = c0; j <= c1; ++j)
+          for (size_t q = 0; q < b - a; ++q) {
+            const auto& p = pts[up ? b - 1 - q : a + q];
+            if (!(p[2] > net.Height(i, j))) break;
+            // Each point over the nodes of its own square, as any other sharp point.
+            int pc0, pc1, pr0, pr1;
+            if (!NodeRange(p[0] - r, p[0] + r, net.xs[0], net.cell, net.cols, pc0, pc1) ||
+                !NodeRange(p[1] - r, p[1] + r, net.ys[0], net.cell, net.rows, pr0, pr1) || j < pc0 || j > pc1 ||
+                i < pr0 || i > pr1)
+              continue;
+            const double h = tool->Zval_VertCC(p.data(), net.xs[j], net.ys[i]);
+            if (h > kToolNoContact) net.Raise(i, j, h);
+          }
+    }
+    for (size_t k = 0; k < pts.size(); ++k) {
+      if (onStep[k]) continue;
+      const auto& p = pts[k];
       int c0, c1, r0, r1;
       if (!NodeRange(p[0] - r, p[0] + r, net.xs[0], net.cell, net.cols, c0, c1) ||
           !NodeRange(p[1] - r, p[1] + r, net.ys[0], net.cell, net.rows, r0, r1))

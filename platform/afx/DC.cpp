@@ -91,6 +91,13 @@ CBrush* CDC::SelectObject(CBrush* pBrush) {
   return old;
 }
 
+CFont* CDC::SelectObject(CFont* pFont) {
+  if (!pFont) return nullptr;
+  CFont* old = m_pFont;
+  m_pFont = pFont;
+  return old;
+}
+
 int CDC::SetROP2(int nDrawMode) {
   if (nDrawMode < R2_BLACK || nDrawMode > R2_WHITE) return 0;
   const int old = m_nROP2;

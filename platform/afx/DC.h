@@ -62,8 +62,11 @@ class CDC : public CObject {
   // selecting null changes nothing and returns null.
   CPen* SelectObject(CPen* pPen);
   CBrush* SelectObject(CBrush* pBrush);
+  // The font text is drawn and measured in; none selected (null) is the device's own.
+  CFont* SelectObject(CFont* pFont);
   CPen* GetCurrentPen() const { return m_pPen; }
   CBrush* GetCurrentBrush() const { return m_pBrush; }
+  CFont* GetCurrentFont() const { return m_pFont; }
 
   // Each setter returns the previous value; an unknown mode is refused with 0.
   int SetROP2(int nDrawMode);
@@ -108,6 +111,7 @@ class CDC : public CObject {
   CPoint m_pos;
   CPen* m_pPen = &m_defaultPen;
   CBrush* m_pBrush = &m_defaultBrush;
+  CFont* m_pFont = nullptr;
   int m_nROP2 = R2_COPYPEN;
   int m_nBkMode = OPAQUE;
   COLORREF m_crBkColor = RGB(255, 255, 255);

@@ -1,4 +1,4 @@
-// Drawing tools that a device context selects: pens and brushes. They carry their attributes
+// Drawing tools that a device context selects: pens, brushes and fonts. They carry their attributes
 // only; a device context reads them when it draws.
 #pragma once
 
@@ -58,4 +58,25 @@ class CBrush : public CGdiObject {
  private:
   UINT m_nStyle = BS_SOLID;
   COLORREF m_crColor = RGB(255, 255, 255);
+};
+
+// A font: what it asks for (LOGFONTW); the device that draws text with it finds the nearest
+// font it has (a face it does not have gives way to the nearest of its kind).
+class CFont : public CGdiObject {
+  DECLARE_DYNAMIC(CFont)
+
+ public:
+  CFont() = default;
+  // Fails for a face name that does not fit LF_FACESIZE - 1 characters, a height or width
+  // beyond 16384 pixels or a weight outside 0..1000.
+  BOOL CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight, BYTE bItalic,
+                  BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet, BYTE nOutPrecision, BYTE nClipPrecision,
+                  BYTE nQuality, BYTE nPitchAndFamily, LPCWSTR lpszFacename);
+  BOOL CreateFontIndirect(const LOGFONTW* lpLogFont);
+  // What the font asks for; FALSE before it was created.
+  BOOL GetLogFont(LOGFONTW* pLogFont) const;
+  const LOGFONTW& LogFont() const { return m_font; }
+
+ private:
+  LOGFONTW m_font{};
 };

@@ -16,7 +16,8 @@ void CRecordingDC::Record(Kind kind, std::vector<CPoint> points, COLORREF pixel,
   const CPen* pen = GetCurrentPen();
   const CBrush* brush = GetCurrentBrush();
   m_calls.push_back(Call{kind, std::move(points), pen->GetColor(), pen->GetStyle(), pen->GetWidth(),
-                         brush->GetStyle(), brush->GetColor(), GetROP2(), pixel, std::move(text)});
+                         brush->GetStyle(), brush->GetColor(), GetROP2(), pixel, std::move(text),
+                         GetCurrentFont()});
 }
 
 BOOL CRecordingDC::DoMoveTo(CPoint p) {

@@ -26,6 +26,8 @@ class CRecordingDC : public CDC {
     int rop2;
     COLORREF pixelColor;  // SetPixel and FillSolidRect (the fill); TextOut(Up): the text colour
     std::wstring text;    // TextOut and TextOutUp only (the position is the one point)
+    // The font selected (null: the device's own).
+    const CFont* font = nullptr;
   };
 
   // The device capabilities that GetDeviceCaps reports.

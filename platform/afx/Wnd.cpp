@@ -1,6 +1,7 @@
 #include "platform/afx/Wnd.h"
 
 #include "platform/afx/Control.h"
+#include "platform/afx/GdiObject.h"
 #include "platform/afx/Menu.h"
 #include "platform/afx/PaintDC.h"
 #include "platform/afx/String.h"
@@ -176,6 +177,13 @@ CWnd* CWnd::SetCapture() { return m_hWnd ? FromHandle(::SetCapture(m_hWnd)) : nu
 CWnd* CWnd::GetCapture() { return FromHandle(::GetCapture()); }
 
 void CWnd::SetWindowText(LPCWSTR lpszString) { ::SetWindowTextW(m_hWnd, lpszString); }
+
+void CWnd::SetFont(CFont* pFont, BOOL bRedraw) {
+  m_pFont = pFont && pFont->IsCreated() ? pFont : nullptr;
+  if (!m_hWnd) return;
+  ::SetWindowFontW(m_hWnd, m_pFont ? &m_pFont->LogFont() : nullptr);
+  if (bRedraw) Invalidate();
+}
 void CWnd::GetWindowText(CString& rString) const {
   std::vector<wchar_t> buf(static_cast<size_t>(GetWindowTextLength()) + 1);
   ::GetWindowTextW(m_hWnd, buf.data(), static_cast<int>(buf.size()));
@@ -234,6 +242,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CLOSE) DestroyWindow();
+  // A character an input method composed that nobody took is handled as typed.
+  if (message == WM_IME_CHAR) return SendMessage(WM_CHAR, wParam, lParam);
   if (message == WM_RBUTTONUP) {
     // A right click nobody took asks for a context menu, at the screen point.
     POINT p{static_cast<short>(LOWORD(static_cast<uintptr_t>(lParam))),

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+class CFont;
+
 class CDC;
 class CMenu;
 
@@ -113,6 +115,11 @@ class CWnd : public CCmdTarget {
   void SetWindowText(LPCWSTR lpszString);
   void GetWindowText(CString& rString) const;
   int GetWindowTextLength() const;
+  // The font the window shows its text in (the toolkit's own for null); the window object keeps
+  // the font object, which must outlive its use. A window that paints itself selects GetFont
+  // into its device context.
+  void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
+  CFont* GetFont() const { return m_pFont; }
   BOOL GetScrollInfo(int nBar, LPSCROLLINFO lpsi, UINT nMask = SIF_ALL) const;
   BOOL SetScrollInfo(int nBar, LPSCROLLINFO lpsi, BOOL bRedraw = TRUE);
   void ShowScrollBar(UINT nBar, BOOL bShow = TRUE);
@@ -138,7 +145,8 @@ class CWnd : public CCmdTarget {
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   // WM_COMMAND to OnCommand, WM_NOTIFY to OnNotify, every other message to the message map.
   virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
-  // WM_CLOSE destroys the window; everything else gives 0.
+  // WM_CLOSE destroys the window; an input method's character (WM_IME_CHAR) comes back as a
+  // typed one (WM_CHAR); everything else gives 0.
   virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   // The message being processed, handed to DefWindowProc.
   LRESULT Default();
@@ -159,6 +167,7 @@ class CWnd : public CCmdTarget {
 
  private:
   CWnd* m_pParent = nullptr;
+  CFont* m_pFont = nullptr;
   UINT m_nID = 0;
   BOOL m_bEnabled = TRUE;
   HMENU m_hMenu = nullptr;

@@ -21,18 +21,25 @@ struct SrfSweepBlock {
 
 // Z-level contour finishing.
 struct SrfContourBlock {
-  uint32_t options;   // 0x10 drop the largest contour, 0x40 user cell, 0x80 surface boundary,
-                      // 0x200 cut-area grouping
+  uint32_t options;   // kContour* below
   double stepDown;
   double userCell;
   int32_t startCorner;
   int32_t climb;      // non-zero keeps the contours' direction
   int32_t layerOrder; // bit 0: levels from the bottom up
-  int32_t linkType;
+  int32_t linkType;   // the toolpath library's link types (kLink* beside GenLinkMoves)
   double linkParam;
   double rampLength;
   // The toolpath engine's cut-area definition; read and written through CutArea/SetCutArea.
   alignas(8) unsigned char cutArea[32];
+};
+
+// Option bits of the contour block.
+enum : uint32_t {
+  kContourDropLargest = 0x10,      // leave out the largest contour of a level
+  kContourUserCell = 0x40,         // the levels' cell size is the block's userCell
+  kContourSurfaceBoundary = 0x80,  // the surfaces' own boundary, made first, bounds the levels
+  kContourCutAreas = 0x200,        // group the levels into cut areas (the block's cutArea)
 };
 
 // Flat areas of the contour finishing: overlays the contour block.

@@ -1,6 +1,7 @@
-// Polygon clipping: the gpc record interface, computed by Clipper on an integer grid.
-// Both inputs are filled even-odd; input hole flags are ignored. Memory of every record
-// is malloc'ed here and released with gpc_free_polygon.
+// Polygon clipping: the gpc record interface, computed on an integer grid (gpc_polygon_clip
+// in exact arithmetic, the unions of contours by Clipper). Both inputs are filled even-odd;
+// input hole flags are ignored. Memory of every record is malloc'ed here and released with
+// gpc_free_polygon.
 #pragma once
 
 struct gpc_vertex {
@@ -54,6 +55,9 @@ void gpc_free_polygon(gpc_polygon* poly);
 // it (hole 1), then islands within those holes, and so on. A contour keeps every input
 // vertex that is a corner or lies between its neighbours: collinear points are preserved
 // and no duplicates are added, so a simple contour comes back with all its distinct vertices.
+// Crossings are rounded to the grid. The result has at most as many vertices as the operands'
+// edges are cut into where they cross or touch one another, and the time grows with that
+// count (times its logarithm) and with the pairs of edges whose boxes meet.
 // result may be one of the inputs. Whatever result held is otherwise overwritten.
 // Returns 1 on success (an empty result included). Returns 0 with result empty for a
 // null argument, an unknown op, a malformed polygon (negative counts, null arrays), a

@@ -2,6 +2,7 @@
 
 #include "platform/numora/Bezier.h"
 #include "platform/numora/Ellipse.h"
+#include "platform/numora/PlaneMath.h"
 #include "platform/numora/Roots.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@
 using namespace roots;
 
 namespace {
-double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+using planemath::Cross;
 
 bool Finite2(const double p[2]) { return std::isfinite(p[0]) && std::isfinite(p[1]); }
 
@@ -196,14 +197,15 @@ int LineLine(const double a0[2], const double da[2], const double b0[2], const d
   if (!Finite2(a0) || !Finite2(da) || !Finite2(b0) || !Finite2(db)) return INTER_NONE;
   const double la = std::hypot(da[0], da[1]), lb = std::hypot(db[0], db[1]);
   if (!(la > 0.0) || !(lb > 0.0) || la < minLen || lb < minLen) return INTER_NONE;
-  const double cr = Cross(da[0], da[1], db[0], db[1]);
+  const double cr = Cross(da, db);
+  const double ab[2] = {b0[0] - a0[0], b0[1] - a0[1]};
   if (std::fabs(cr) <= angTol * la * lb) {
     // Parallel: one carrier line when b0 and b0 + db lie on a's line.
-    const double h0 = Cross(da[0], da[1], b0[0] - a0[0], b0[1] - a0[1]) / la;
-    const double h1 = h0 + Cross(da[0], da[1], db[0], db[1]) / la;
+    const double h0 = Cross(da, ab) / la;
+    const double h1 = h0 + Cross(da, db) / la;
     return std::fabs(h0) <= tol && std::fabs(h1) <= tol ? INTER_OVERLAP : INTER_NONE;
   }
-  const double s = Cross(b0[0] - a0[0], b0[1] - a0[1], db[0], db[1]) / cr;
+  const double s = Cross(ab, db) / cr;
   out[0] = a0[0] + s * da[0];
   out[1] = a0[1] + s * da[1];
   return INTER_POINT;
@@ -350,12 +352,14 @@ int Inter_LineBez(const double p0[2], const double p1[2], const double seg[4][2]
   const double len2 = dx * dx + dy * dy;
   if (!(len2 > 0.0)) return 0;
   const double len = std::sqrt(len2);
+  const double dir[2] = {dx, dy};
   // Signed distances of the control points from the line: the Bernstein coefficients of the
   // curve's signed distance.
   double h[4];
   bool onLine = true;
   for (int i = 0; i < 4; ++i) {
-    h[i] = Cross(dx, dy, seg[i][0] - p0[0], seg[i][1] - p0[1]) / len;
+    const double q[2] = {seg[i][0] - p0[0], seg[i][1] - p0[1]};
+    h[i] = Cross(dir, q) / len;
     onLine = onLine && std::fabs(h[i]) <= tol;
   }
   const Poly p = CubicFromBernstein(h[0], h[1], h[2], h[3]);

@@ -6,6 +6,7 @@
 
 #include "platform/numora/Box.h"
 #include "platform/numora/Math.h"
+#include "platform/numora/PlaneMath.h"
 
 namespace {
 double Wrap2Pi(double a) {
@@ -14,7 +15,7 @@ double Wrap2Pi(double a) {
 }
 }  // namespace
 
-double P2D_Dist(const double a[2], const double b[2]) { return std::hypot(b[0] - a[0], b[1] - a[1]); }
+double P2D_Dist(const double a[2], const double b[2]) { return planemath::Dist(a, b); }
 
 double P2D_AbsDist(const double a[2], const double b[2]) {
   return std::max(std::fabs(b[0] - a[0]), std::fabs(b[1] - a[1]));

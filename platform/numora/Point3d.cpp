@@ -4,13 +4,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/numora/PlaneMath.h"
+
 double V3D_Length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 double V3D_Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-double P3D_Dist(const double a[3], const double b[3]) {
-  const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-  return V3D_Length(d);
-}
+double P3D_Dist(const double a[3], const double b[3]) { return planemath::Dist3(a, b); }
 
 void P3D_Swap(double a[3], double b[3]) { std::swap_ranges(a, a + 3, b); }
 

@@ -1,6 +1,7 @@
 #include "platform/panlet/RuleBar.h"
 
 #include "platform/afx/PaintDC.h"
+#include "platform/win/Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,9 @@ IMPLEMENT_DYNAMIC(CKxRuleBar, CControlBar)
 
 BEGIN_MESSAGE_MAP(CKxRuleBar, CControlBar)
 ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
 
 BOOL CKxRuleBar::Create(CWnd* pParentWnd, BOOL bHorizontal, UINT nID, PaperSizeGetter getter) {
@@ -140,4 +144,36 @@ void CKxRuleBar::DrawMouseMark(CDC& dc) {
     }
     dc.SelectObject(old);
   }
+}
+
+POINT CKxRuleBar::ToScreen(CPoint point) const {
+  POINT p{point.x, point.y};
+  ClientToScreen(&p);
+  return p;
+}
+
+void CKxRuleBar::OnLButtonDown(UINT, CPoint point) {
+  if (!m_onDrag || m_bDragging) return;
+  if (!m_onDrag(kDragBegin, ToScreen(point))) return;
+  m_bDragging = TRUE;
+  // The moves and the release come here wherever the pointer goes until the button is let go.
+  ::SetCapture(m_hWnd);
+}
+
+void CKxRuleBar::OnMouseMove(UINT, CPoint point) {
+  if (!m_bDragging) return;
+  if (::GetCapture() != m_hWnd) {
+    m_bDragging = FALSE;
+    if (m_onDrag) m_onDrag(kDragCancel, ToScreen(point));
+    return;
+  }
+  if (m_onDrag) m_onDrag(kDragMove, ToScreen(point));
+}
+
+void CKxRuleBar::OnLButtonUp(UINT, CPoint point) {
+  if (!m_bDragging) return;
+  m_bDragging = FALSE;
+  const bool captured = ::GetCapture() == m_hWnd;
+  if (captured) ::ReleaseCapture();
+  if (m_onDrag) m_onDrag(captured ? kDragDrop : kDragCancel, ToScreen(point));
 }

@@ -5,6 +5,8 @@
 
 #include "platform/afx/ControlBar.h"
 
+#include <functional>
+
 class CDC;
 
 class CKxRuleBar : public CControlBar {
@@ -44,8 +46,20 @@ class CKxRuleBar : public CControlBar {
 
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
 
+  // Dragging out of the ruler with the left button. The handler hears the drag begin (FALSE
+  // refuses it: nothing follows), every move of the pointer and the release (the drop), each
+  // with the pointer's screen point, or that the drag was abandoned (the capture went to
+  // another window). Without a handler the ruler takes no drag.
+  enum DragPhase { kDragBegin, kDragMove, kDragDrop, kDragCancel };
+  using DragHandler = std::function<BOOL(DragPhase phase, POINT screen)>;
+  void SetDragHandler(DragHandler handler) { m_onDrag = std::move(handler); }
+  BOOL IsDragging() const { return m_bDragging; }
+
  protected:
   void OnPaint();
+  void OnLButtonDown(UINT flags, CPoint point);
+  void OnMouseMove(UINT flags, CPoint point);
+  void OnLButtonUp(UINT flags, CPoint point);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -58,4 +72,8 @@ class CKxRuleBar : public CControlBar {
   int m_nOffset = 0;
   double m_atOrigin = 0.0;
   double m_perPixel = 0.0;
+  DragHandler m_onDrag;
+  BOOL m_bDragging = FALSE;
+  // The pointer's screen point from a point of the ruler's client area.
+  POINT ToScreen(CPoint point) const;
 };

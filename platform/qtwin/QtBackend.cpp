@@ -2,6 +2,7 @@
 // (a QMainWindow each, closing asked of the model), focus, cursor, tooltips of tool windows and the
 // wait for input that drives Qt from the message loop.
 #include "platform/qtwin/QtBackendImpl.h"
+#include "platform/qtwin/QtDC.h"
 
 #include "platform/afx/Control.h"
 #include "platform/qtwin/QtControls.h"
@@ -263,6 +264,10 @@ void CQtWindowBackend::ControlChanged(HWND hWnd) {
 
 void CQtWindowBackend::PeerAcceptsFiles(HWND hWnd, bool accept) {
   if (QWidget* w = m_impl->Get(hWnd)) w->setAcceptDrops(accept);
+}
+
+void CQtWindowBackend::PeerFontChanged(HWND hWnd, const LOGFONTW* font) {
+  if (QWidget* w = m_impl->Get(hWnd)) w->setFont(font ? ToQFont(*font) : QFont());
 }
 
 void CQtWindowBackend::PeerInvalidated(HWND hWnd) {

@@ -56,12 +56,17 @@ class CQtWindowBackend : public win::WindowBackend {
   // peer, or between GetDC and ReleaseDC. A paint from the message loop only asks Qt for a
   // frame, and the window must not draw then.
   bool IsOpenGLCurrent(HWND hWnd) const;
+  // Asks the window's GL peer for a frame without invalidating the window: the window paints
+  // as for any frame and tells from its own state what changed. False without a GL peer.
+  bool RequestOpenGLFrame(HWND hWnd);
 
   void PeerCreated(HWND hWnd, HWND hParent, const RECT& rect, DWORD style, LPCWSTR text) override;
   void PeerDestroyed(HWND hWnd) override;
   void PeerShown(HWND hWnd, bool visible) override;
   void PeerMoved(HWND hWnd, const RECT& rect) override;
   void PeerTextChanged(HWND hWnd, LPCWSTR text) override;
+  // The peer shows its text in the toolkit's nearest font (ToQFont), or in its own again.
+  void PeerFontChanged(HWND hWnd, const LOGFONTW* font) override;
   void PeerInvalidated(HWND hWnd) override;
   // Windows that take dropped files accept drags of local files; a drop posts WM_DROPFILES.
   void PeerAcceptsFiles(HWND hWnd, bool accept) override;

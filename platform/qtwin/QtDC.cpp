@@ -2,8 +2,12 @@
 
 #include "platform/win/Picture.h"
 
+#include <QFontMetricsF>
 #include <QImage>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <limits>
 
 #include <QPainter>
@@ -37,6 +41,44 @@ QPolygon ToPolygon(const POINT* p, int n) {
 
 CQtPainterDC::CQtPainterDC(QPainter& painter, int width, int height, int dpi)
     : m_painter(painter), m_width(width), m_height(height), m_dpi(dpi) {}
+
+QFont ToQFont(const LOGFONTW& lf) {
+  QFont f(QString::fromWCharArray(lf.lfFaceName, int(std::wcslen(lf.lfFaceName))));
+  switch (lf.lfPitchAndFamily & 0xF0) {
+    case FF_ROMAN: f.setStyleHint(QFont::Serif); break;
+    case FF_SWISS: f.setStyleHint(QFont::SansSerif); break;
+    case FF_SCRIPT: f.setStyleHint(QFont::Cursive); break;
+    case FF_DECORATIVE: f.setStyleHint(QFont::Decorative); break;
+    default: break;
+  }
+  if ((lf.lfPitchAndFamily & 0x0F) == FIXED_PITCH) f.setFixedPitch(true);
+  if (lf.lfWeight > 0) f.setWeight(QFont::Weight(std::clamp(int(lf.lfWeight), 100, 900)));
+  f.setItalic(lf.lfItalic != 0);
+  f.setUnderline(lf.lfUnderline != 0);
+  f.setStrikeOut(lf.lfStrikeOut != 0);
+  if (lf.lfHeight < 0) {
+    f.setPixelSize(-lf.lfHeight);
+  } else if (lf.lfHeight > 0) {
+    // The cell: the face's line at the size asked for, scaled to fit it.
+    f.setPixelSize(lf.lfHeight);
+    const double line = QFontMetricsF(f).height();
+    if (line > 0) f.setPixelSize(std::max(1, int(std::lround(lf.lfHeight * lf.lfHeight / line))));
+  }
+  if (lf.lfWidth > 0) {
+    const double average = QFontMetricsF(f).averageCharWidth();
+    if (average > 0) f.setStretch(std::clamp(int(std::lround(100.0 * lf.lfWidth / average)), 50, 200));
+  }
+  return f;
+}
+
+void CQtPainterDC::PrepareFont() const {
+  const CFont* font = GetCurrentFont();
+  if (!font || !font->IsCreated()) return;
+  if (m_fontSet && std::memcmp(&m_font, &font->LogFont(), sizeof m_font) == 0) return;
+  m_font = font->LogFont();
+  m_fontSet = true;
+  m_painter.setFont(ToQFont(m_font));
+}
 
 void CQtPainterDC::Prepare(bool fill) {
   const CPen* pen = GetCurrentPen();
@@ -114,6 +156,7 @@ int CQtPainterDC::DoGetDeviceCaps(int nIndex) const {
 }
 
 BOOL CQtPainterDC::DoTextOut(CPoint p, const wchar_t* text, int nCount) {
+  PrepareFont();
   const QString s = QString::fromWCharArray(text, nCount);
   const QFontMetrics fm = m_painter.fontMetrics();
   m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -126,6 +169,7 @@ BOOL CQtPainterDC::DoTextOut(CPoint p, const wchar_t* text, int nCount) {
 }
 
 BOOL CQtPainterDC::DoTextOutUp(CPoint p, const wchar_t* text, int nCount) {
+  PrepareFont();
   const QString s = QString::fromWCharArray(text, nCount);
   const QFontMetrics fm = m_painter.fontMetrics();
   const int width = fm.horizontalAdvance(s);
@@ -142,6 +186,7 @@ BOOL CQtPainterDC::DoTextOutUp(CPoint p, const wchar_t* text, int nCount) {
 }
 
 CSize CQtPainterDC::DoGetTextExtent(const wchar_t* text, int nCount) const {
+  PrepareFont();
   const QFontMetrics fm = m_painter.fontMetrics();
   return CSize(fm.horizontalAdvance(QString::fromWCharArray(text, nCount)), fm.height());
 }

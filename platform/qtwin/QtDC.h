@@ -5,6 +5,8 @@
 
 #include "platform/afx/DC.h"
 
+#include <QFont>
+
 class QPainter;
 
 namespace velmora::qtwin {
@@ -31,10 +33,21 @@ class CQtPainterDC : public CDC {
  private:
   // Pen, brush and composition for the next primitive.
   void Prepare(bool fill);
+  // The selected font for the next text (the painter's own while none is selected).
+  void PrepareFont() const;
 
   QPainter& m_painter;
   int m_width, m_height, m_dpi;
+  mutable bool m_fontSet = false;  // a selected font was given to the painter
+  mutable LOGFONTW m_font{};       // the one it was given
 };
+
+// The toolkit's nearest font to what a font asks for: the face (the toolkit picks the nearest
+// of its kind for a face it does not have), the character cell's height (or the characters'
+// alone for a negative height) and average width in pixels, weight, italic, underline and
+// strike-out. The family bits only hint at a kind for an unknown face ("modern", a stroke
+// width, has no toolkit hint and leaves the face to decide).
+QFont ToQFont(const LOGFONTW& lf);
 
 // Pictures decode through Qt's image readers (its GIF reader among them).
 void InstallQtPictureDecoder();

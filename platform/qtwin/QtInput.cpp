@@ -1,8 +1,9 @@
-// Qt input on a peer as the window messages the model expects: mouse buttons, moves, the wheel
-// and keys (with the characters they type) are posted to the window, so keys reach the
-// accelerator tables through PreTranslateMessage; dragged local files become WM_DROPFILES. The
-// scroll bars of the windows we paint are Qt bars laid over the peer's edges, showing the model's
-// bar state; what the user does on them is posted as the window's scroll messages.
+// Qt input on a peer as the window messages the model expects: mouse buttons, moves, the wheel,
+// keys (with the characters they type) and an input method's committed text are posted to the
+// window, so keys reach the accelerator tables through PreTranslateMessage; dragged local files
+// become WM_DROPFILES. The scroll bars of the windows we paint are Qt bars laid over the peer's
+// edges, showing the model's bar state; what the user does on them is posted as the window's
+// scroll messages.
 #include "platform/qtwin/QtBackendImpl.h"
 
 #include "platform/win/DropFiles.h"
@@ -10,6 +11,7 @@
 
 #include <QAbstractSlider>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -162,6 +164,14 @@ bool PostInput(HWND hWnd, QWidget* w, QEvent* e) {
         for (wchar_t ch : ke->text().toStdWString())
           if (ch >= 0x20 && ch != 0x7F) ::PostMessageW(hWnd, alt ? WM_SYSCHAR : WM_CHAR, ch, 1);
       }
+      return true;
+    }
+    case QEvent::InputMethod: {
+      // The text an input method composed comes once committed, a character at a time; the
+      // text still being composed is the method's to show.
+      for (wchar_t ch : static_cast<QInputMethodEvent*>(e)->commitString().toStdWString())
+        if (ch >= 0x20 && ch != 0x7F) ::PostMessageW(hWnd, WM_IME_CHAR, ch, 1);
+      e->accept();
       return true;
     }
     default: return false;

@@ -17,6 +17,8 @@ namespace velmora::qtwin {
 PeerWidget::PeerWidget(HWND h, CQtWindowBackend::Impl& impl, QWidget* parent) : QWidget(parent), m_h(h), m_impl(impl) {
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
+  // Text typed through an input method reaches the window as its characters.
+  setAttribute(Qt::WA_InputMethodEnabled);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -118,6 +120,7 @@ GLPeer::GLPeer(HWND h, CQtWindowBackend::Impl& impl, QWidget* parent) : QOpenGLW
   setFormat(GLFormat());
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
 }
 
 void GLPeer::Attach(COpenGLDC* dc) {
@@ -169,6 +172,13 @@ bool CQtWindowBackend::AttachOpenGLDC(HWND hWnd, COpenGLDC* dc) {
   auto* gl = dynamic_cast<GLPeer*>(m_impl->Get(hWnd));
   if (!gl) return false;
   gl->Attach(dc);
+  return true;
+}
+
+bool CQtWindowBackend::RequestOpenGLFrame(HWND hWnd) {
+  auto* gl = dynamic_cast<GLPeer*>(m_impl->Get(hWnd));
+  if (!gl) return false;
+  gl->update();
   return true;
 }
 

@@ -125,6 +125,18 @@ bool GCamera::screen_to_world(double sx, double sy, double p[3]) const {
   return true;
 }
 
+bool GCamera::screen_to_plane(double sx, double sy, double p[3]) const {
+  if (!screen_to_world(sx, sy, p)) return false;
+  double dir[3];
+  get_viewdirection(dir);
+  // A sight line nearly along the plane meets it too far away to mean anything.
+  if (!(std::fabs(dir[2]) > 1e-9)) return false;
+  const double t = -p[2] / dir[2];
+  for (int i = 0; i < 2; ++i) p[i] += t * dir[i];
+  p[2] = 0.0;
+  return std::isfinite(p[0]) && std::isfinite(p[1]);
+}
+
 void GCamera::GetProjectionMatrix(double m[16]) const {
   // Parallel projection of the view rectangle around the line of sight, depth from the eye.
   const double l = -m_width / 2, r = m_width / 2, b = -m_height / 2, t = m_height / 2;

@@ -46,6 +46,9 @@ class GCamera {
   bool world_to_screen(const double p[3], double& sx, double& sy) const;
   // Screen pixels to the world point on the plane through the reference point facing the eye.
   bool screen_to_world(double sx, double sy, double p[3]) const;
+  // Screen pixels to the world point where the sight line through them meets the drawing's
+  // plane z = 0; false when the sight runs along that plane (or the view has no extent).
+  bool screen_to_plane(double sx, double sy, double p[3]) const;
 
   // The matrices that put this camera into OpenGL (column-major, as glLoadMatrixd takes them).
   void GetProjectionMatrix(double m[16]) const;

@@ -1,21 +1,68 @@
 #include "platform/vurode/Dib.h"
 
+#include <cstdint>
 #include <memory>
 
+#include <sys/mman.h>
+
 #include "platform/vurode/ImageFile.h"
+
+namespace {
+
+// Blocks from 4 MB up are mapped apart, aligned to the 2 MB of a huge page.
+constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kMappedFrom = size_t(4) << 20;
+
+size_t MappedSize(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+
+}  // namespace
+
+void* AllocatePictureMemory(size_t bytes) {
+  if (bytes < kMappedFrom) return ::operator new(bytes);
+  const size_t size = MappedSize(bytes);
+  void* raw =
+      ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  // Keep the aligned part, give back what lies before and after it.
+  const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  if (aligned > start) ::munmap(raw, aligned - start);
+  const size_t after = start + size + kHugePage - (aligned + size);
+  if (after > 0) ::munmap(reinterpret_cast<void*>(aligned + size), after);
+  ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
+}
+
+void FreePictureMemory(void* p, size_t bytes) {
+  if (!p) return;
+  if (bytes < kMappedFrom) {
+    ::operator delete(p);
+    return;
+  }
+  ::munmap(p, MappedSize(bytes));
+}
 
 CDib::CDib() : m_width(0), m_height(0), m_refs(0) {}
 
 CDib::~CDib() = default;
 
 BOOL CDib::ReadFile(const CString& path, ImageFileError* why) {
-  DecodedImage img;
-  if (!DecodeImageFile(path.ToFileName(), img, why)) {
+  // The old picture goes first, so two are never held at once.
+  m_width = m_height = 0;
+  decltype(m_bits)().swap(m_bits);
+  // Rows bottom first, blue first: the picture's top row is the last in memory.
+  const PixelTarget target = [this](int w, int h) {
+    m_bits.resize(size_t(w) * size_t(h));
+    m_width = w;
+    m_height = h;
+    return PixelRows{reinterpret_cast<uint8_t*>(m_bits.data() + size_t(h - 1) * size_t(w)),
+                     -ptrdiff_t(w) * 4, true};
+  };
+  if (!DecodeImageFileInto(path.ToFileName(), target, why)) {
     m_width = m_height = 0;
-    m_bits.clear();
+    decltype(m_bits)().swap(m_bits);
     return FALSE;
   }
-  Assign(img.width, img.height, img.rgba);
   return TRUE;
 }
 

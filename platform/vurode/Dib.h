@@ -9,7 +9,42 @@
 #include "platform/vurode/ImageFile.h"
 #include "platform/win/WinTypes.h"
 
+#include <cstddef>
+#include <new>
+#include <utility>
 #include <vector>
+
+// Memory for pixels: large blocks on huge pages where the system offers them (taking fresh
+// memory is much of the cost of reading a large picture), small ones from the heap.
+void* AllocatePictureMemory(size_t bytes);
+void FreePictureMemory(void* p, size_t bytes);
+
+// Pixels kept in that memory and left as they come when made (whoever makes a picture writes
+// every pixel of it).
+template <class T>
+struct PictureAllocator {
+  using value_type = T;
+  PictureAllocator() = default;
+  template <class U>
+  PictureAllocator(const PictureAllocator<U>&) {}
+  T* allocate(size_t n) {
+    if (n > size_t(-1) / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T*>(AllocatePictureMemory(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) { FreePictureMemory(p, n * sizeof(T)); }
+  template <class U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+  template <class U>
+  bool operator==(const PictureAllocator<U>&) const {
+    return true;
+  }
+};
 
 // One pixel in device-independent order.
 struct DibPixel {
@@ -25,8 +60,9 @@ class CDib {
   CDib();
   virtual ~CDib();
 
-  // Reads a BMP, PNG or JPEG file (told by its content). On failure the picture is left
-  // empty, FALSE returned and `why` (may be null) says why.
+  // Reads a BMP, PNG or JPEG file (told by its content), or one the installed decoder reads,
+  // straight into the pixels kept. On failure the picture is left empty, FALSE returned and
+  // `why` (may be null) says why.
   BOOL ReadFile(const CString& path, ImageFileError* why = nullptr);
   // A width x height picture of opaque black; FALSE for sizes out of range.
   BOOL Create(int width, int height);
@@ -60,7 +96,7 @@ class CDib {
 
   int m_width;
   int m_height;
-  std::vector<DibPixel> m_bits;
+  std::vector<DibPixel, PictureAllocator<DibPixel>> m_bits;
   int m_refs;
 };
 

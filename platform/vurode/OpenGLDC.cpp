@@ -43,6 +43,10 @@ BOOL COpenGLDC::InitGL() {
   }
   m_hasBuffers = m_genBuffers != nullptr;
   m_perfect = m_hasBuffers;
+  // Names of an earlier context mean nothing in this one.
+  m_sceneTexture = 0;
+  m_sceneTexSize[0] = m_sceneTexSize[1] = 0;
+  m_sceneKept = false;
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -88,6 +92,76 @@ void COpenGLDC::Ready() {
 }
 
 void COpenGLDC::Finish() { glFinish(); }
+
+void COpenGLDC::KeepScene() {
+  m_sceneKept = false;
+  const int w = m_viewport[2], h = m_viewport[3];
+  if (w <= 0 || h <= 0) return;
+  // An error left by earlier drawing must not count against the copy (a context reports each
+  // kind of error once, so this ends).
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  if (!m_sceneTexture || !glIsTexture(m_sceneTexture)) {
+    glGenTextures(1, &m_sceneTexture);
+    m_sceneTexSize[0] = m_sceneTexSize[1] = 0;
+  }
+  glBindTexture(GL_TEXTURE_2D, m_sceneTexture);
+  if (m_sceneTexSize[0] != w || m_sceneTexSize[1] != h) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Texel for pixel: no filtering, no wrapping, no levels.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    m_sceneTexSize[0] = w;
+    m_sceneTexSize[1] = h;
+  }
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_viewport[0], m_viewport[1], w, h);
+  const bool ok = glGetError() == GL_NO_ERROR;
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  if (!ok) return;
+  std::memcpy(m_sceneViewport, m_viewport, sizeof m_viewport);
+  std::memcpy(m_sceneModelView, m_modelView, sizeof m_modelView);
+  std::memcpy(m_sceneProjection, m_projection, sizeof m_projection);
+  m_sceneBk = m_bkColor;
+  m_sceneKept = true;
+}
+
+BOOL COpenGLDC::RestoreScene() {
+  if (!m_sceneKept || !m_sceneTexture ||
+      std::memcmp(m_sceneViewport, m_viewport, sizeof m_viewport) != 0 ||
+      std::memcmp(m_sceneModelView, m_modelView, sizeof m_modelView) != 0 ||
+      std::memcmp(m_sceneProjection, m_projection, sizeof m_projection) != 0 ||
+      m_sceneBk != m_bkColor)
+    return FALSE;
+  glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT |
+               GL_CURRENT_BIT);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_BLEND);
+  glDisable(GL_COLOR_LOGIC_OP);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, m_sceneTexture);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  const CGLFlatScope flat;
+  // The whole viewport, texel centres on pixel centres.
+  glBegin(GL_QUADS);
+  glTexCoord2f(0.0f, 0.0f);
+  glVertex2f(-1.0f, -1.0f);
+  glTexCoord2f(1.0f, 0.0f);
+  glVertex2f(1.0f, -1.0f);
+  glTexCoord2f(1.0f, 1.0f);
+  glVertex2f(1.0f, 1.0f);
+  glTexCoord2f(0.0f, 1.0f);
+  glVertex2f(-1.0f, 1.0f);
+  glEnd();
+  glPopAttrib();
+  SetColor(m_color);
+  return TRUE;
+}
 
 void COpenGLDC::SetColor(COLORREF color) {
   m_color = color;
@@ -290,4 +364,25 @@ int COpenGLDC::EndSelection(std::vector<GLuint>* names) {
     ++found;
   }
   return found;
+}
+
+CGLFlatScope::CGLFlatScope() : CGLFlatScope(-1.0, 1.0, -1.0, 1.0) {}
+
+CGLFlatScope::CGLFlatScope(double left, double right, double bottom, double top) {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  // The identity already is the default frame.
+  if (left != -1.0 || right != 1.0 || bottom != -1.0 || top != 1.0)
+    glOrtho(left, right, bottom, top, -1.0, 1.0);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+}
+
+CGLFlatScope::~CGLFlatScope() {
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
 }

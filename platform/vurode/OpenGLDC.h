@@ -31,6 +31,17 @@ class COpenGLDC {
   // Completes the frame's drawing.
   void Finish();
 
+  // The scene kept as a picture, so that a frame that changes only what lies over it (a
+  // marker, a rubber band) need not draw the scene again. KeepScene copies what the frame has
+  // drawn so far; RestoreScene, right after Ready, puts that picture back over the whole
+  // viewport in place of the scene and is TRUE, or FALSE (changing nothing) when none was kept
+  // for this viewport, camera and background. ForgetScene drops the picture (the scene
+  // changed). InitGL forgets it too: a new context holds none.
+  void KeepScene();
+  BOOL RestoreScene();
+  void ForgetScene() { m_sceneKept = false; }
+  BOOL IsSceneKept() const { return m_sceneKept; }
+
   // TRUE once InitGL found a context with everything the drawing uses (OpenGL 1.5 or later).
   BOOL IsPerfect() const { return m_perfect; }
 
@@ -101,6 +112,15 @@ class COpenGLDC {
   std::vector<GCamera> m_viewStack;
   std::vector<GLuint> m_selectBuffer;
   bool m_selecting = false;
+  // The kept scene: its texture (0: none made in this context yet), the texture's size, and
+  // the frame it was taken from.
+  GLuint m_sceneTexture = 0;
+  int m_sceneTexSize[2] = {0, 0};
+  bool m_sceneKept = false;
+  int m_sceneViewport[4] = {0, 0, 0, 0};
+  double m_sceneModelView[16] = {};
+  double m_sceneProjection[16] = {};
+  COLORREF m_sceneBk = 0;
 
   using PfnGenBuffers = void (*)(GLsizei, GLuint*);
   using PfnBindBuffer = void (*)(GLenum, GLuint);
@@ -112,4 +132,17 @@ class COpenGLDC {
   PfnBufferData m_bufferData;
   PfnDeleteBuffers m_deleteBuffers;
   PfnBufferSubData m_bufferSubData;
+};
+
+// Until it goes, drawing lands in a fixed flat frame over the viewport whatever the camera
+// shows: both matrices are saved and reset, the projection mapping [left, right] x [bottom, top]
+// onto the viewport (by default -1..1 both ways, the viewport itself); the model-view matrix is
+// current. The matrices come back as they were.
+class CGLFlatScope {
+ public:
+  CGLFlatScope();
+  CGLFlatScope(double left, double right, double bottom, double top);
+  ~CGLFlatScope();
+  CGLFlatScope(const CGLFlatScope&) = delete;
+  CGLFlatScope& operator=(const CGLFlatScope&) = delete;
 };

@@ -239,6 +239,17 @@ void CVurode::ScreentoWorld(int x, int y, Position& pos) const {
   pos.sy = y;
 }
 
+void CVurode::ScreentoPlane(int x, int y, Position& pos) const {
+  ScreentoWorld(x, y, pos);
+  if (!m_is3D) return;
+  const GCamera* cam = ViewCamera();
+  double p[3];
+  if (!cam || !cam->screen_to_plane(x - m_viewRect.left, y - m_viewRect.top, p)) return;
+  pos.x = p[0];
+  pos.y = p[1];
+  pos.z = 0.0;
+}
+
 void CVurode::ScreentoWorld2D(int x, int y, double p[2]) const {
   double w[3];
   Unproject(x, y, w);

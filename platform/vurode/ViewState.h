@@ -98,6 +98,9 @@ class CVurode {
   // reference point facing the eye.
   void ScreentoWorld(int x, int y, Position& pos) const;
   void ScreentoWorld2D(int x, int y, double p[2]) const;
+  // The point of the drawing's plane (z = 0) under pixel (x, y): in 3D where the sight line
+  // meets it, else as ScreentoWorld (which a sight line along the plane also gets).
+  void ScreentoPlane(int x, int y, Position& pos) const;
   // A length in pixels as world units.
   double ScreentoWorld(double pixels) const;
 

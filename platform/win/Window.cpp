@@ -27,6 +27,8 @@ struct WindowRecord {
   bool invalid = false;
   bool erase = false;
   RECT update{};
+  bool hasFont = false;
+  LOGFONTW font{};
   struct Bar {
     int min = 0, max = 100, pos = 0, trackPos = 0;
     UINT page = 0;
@@ -500,6 +502,24 @@ BOOL SetWindowTextW(HWND hWnd, LPCWSTR lpString) {
   if (!r) return FALSE;
   r->text = lpString ? lpString : L"";
   Backend().PeerTextChanged(hWnd, r->text.c_str());
+  return TRUE;
+}
+
+BOOL SetWindowFontW(HWND hWnd, const LOGFONTW* lpFont) {
+  WindowRecord* r = Rec(hWnd);
+  if (!r) return FALSE;
+  r->hasFont = lpFont != nullptr;
+  r->font = lpFont ? *lpFont : LOGFONTW{};
+  // A face name always ends within its field.
+  r->font.lfFaceName[LF_FACESIZE - 1] = L'\0';
+  Backend().PeerFontChanged(hWnd, r->hasFont ? &r->font : nullptr);
+  return TRUE;
+}
+
+BOOL GetWindowFontW(HWND hWnd, LOGFONTW* lpFont) {
+  const WindowRecord* r = Rec(hWnd);
+  if (!r || !r->hasFont || !lpFont) return FALSE;
+  *lpFont = r->font;
   return TRUE;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/win/Messages.h"
+#include "platform/win/WinGdi.h"
 #include "platform/win/WinTypes.h"
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
@@ -115,6 +116,10 @@ HWND GetCapture();
 BOOL SetWindowTextW(HWND hWnd, LPCWSTR lpString);
 int GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount);
 int GetWindowTextLengthW(HWND hWnd);
+// The font a window shows its text in: set (a copy is kept) or, with null, back to the
+// toolkit's own; GetWindowFontW is FALSE while none is set.
+BOOL SetWindowFontW(HWND hWnd, const LOGFONTW* lpFont);
+BOOL GetWindowFontW(HWND hWnd, LOGFONTW* lpFont);
 
 // Scroll bars: the window record keeps each bar's range, page, position and visibility.
 constexpr int SB_HORZ = 0, SB_VERT = 1, SB_BOTH = 3;

@@ -14,6 +14,7 @@
 // Every call comes from the GUI thread.
 #pragma once
 
+#include "platform/win/WinGdi.h"
 #include "platform/win/WinTypes.h"
 
 #include <map>
@@ -59,6 +60,8 @@ class WindowBackend {
   virtual void PeerScrollBarChanged(HWND /*hWnd*/, int /*nBar*/) {}
   // The window was enabled or disabled (a modal dialog disables its owner).
   virtual void PeerEnabled(HWND, bool) {}
+  // The window's font changed (null: back to the toolkit's own).
+  virtual void PeerFontChanged(HWND, const LOGFONTW*) {}
   // A control's content changed in the model (items, selection, check state, range, columns):
   // the peer re-reads what it shows.
   virtual void ControlChanged(HWND) {}

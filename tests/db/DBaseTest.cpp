@@ -214,6 +214,30 @@ TEST_F(DBaseTest, DrawAllShowsVisibleEntitiesOnVisibleLayersAndPathsWhenOn) {
   db.DrawAll(static_cast<CDC*>(nullptr), 0);
 }
 
+// The 2D view lays pictures under the curves: the pictures go first, always as pictures
+// (mode 0), whatever the list order and the mode the others take.
+TEST_F(DBaseTest, DrawImagesFirstPutsPicturesUnderTheOtherEntities) {
+  CDBase db;
+  db.InitLayer();
+  CDbEntity* line = MakeLine(0, 0, 5, 5);
+  const double origin[2] = {1, 1};
+  auto* picture = new CDbImage(nullptr, origin);  // no pixels: it shows its rectangle
+  ASSERT_TRUE(picture->SetSize(3, 2));
+  picture->SetColor(RGB(10, 20, 30));
+  for (CDbEntity* e : {line, static_cast<CDbEntity*>(picture)}) db.AddTail(e);
+  for (int mode : {DB_DRAW_NORMAL, DB_DRAW_PREVIEW}) {
+    CRecordingDC dc;
+    db.DrawImagesFirst(&dc, mode);
+    const auto& calls = dc.GetCalls();
+    ASSERT_EQ(calls.size(), 2u) << mode;
+    EXPECT_EQ(calls[0].points.size(), 5u) << "the picture's rectangle first";
+    EXPECT_EQ(calls[0].rop2, R2_COPYPEN);
+    EXPECT_EQ(calls[0].penColor, RGB(10, 20, 30));
+    EXPECT_EQ(calls[1].points.size(), 2u) << "then the line";
+    EXPECT_EQ(calls[1].rop2, mode == DB_DRAW_PREVIEW ? R2_NOTXORPEN : R2_COPYPEN);
+  }
+}
+
 TEST_F(DBaseTest, RemovedEntitiesLeaveTheSelectionAndDeleteAllForgetsTheHistory) {
   CDBase db;
   CSelector sel;

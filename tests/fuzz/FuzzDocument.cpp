@@ -1,6 +1,7 @@
 // Opens a file as File > Open does, into a document that holds a drawing: the file check, the
 // thumbnail block and the drawing database. A refused file must leave the drawing, its notes and
-// the modified flag as they were.
+// the modified flag as they were; and no open takes more memory than a small multiple of the
+// file's bytes, whatever entities it holds (curves make their points when first drawn).
 #include "db/DBase.h"
 #include "db/DbAccess.h"
 #include "db/DbCurve.h"
@@ -8,6 +9,8 @@
 #include "platform/vurode/Accessors.h"
 #include "platform/win/MessageBox.h"
 #include "velmora/shell/DraftonDoc.h"
+
+#include <sanitizer/allocator_interface.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +21,23 @@
 namespace {
 
 int QuietBox(HWND, LPCWSTR, LPCWSTR, UINT) { return IDOK; }
+
+// Heap held by the open, counted by the allocator's hooks while it runs.
+bool gCounting = false;
+int64_t gLive = 0, gPeak = 0;
+void OnMalloc(const volatile void*, size_t size) {
+  if (!gCounting) return;
+  gLive += int64_t(size);
+  if (gLive > gPeak) gPeak = gLive;
+}
+void OnFree(const volatile void* p) {
+  if (gCounting && p) gLive -= int64_t(__sanitizer_get_allocated_size(const_cast<const void*>(p)));
+}
+
+// Memory an open may take: a few times what its objects take on disk, and room for the
+// archive's buffers and maps (as the list loads are held to).
+constexpr int64_t kBytesPerStoredByte = 16;
+constexpr int64_t kFixedBytes = int64_t(64) << 10;
 
 struct Fixture {
   CDBase db;
@@ -48,6 +68,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   velmora::win::SetMessageBoxHandler(&QuietBox);
   gRestoreVurodeDefaults();
   gFixture = new Fixture;
+  __sanitizer_install_malloc_and_free_hooks(&OnMalloc, &OnFree);
   return 0;
 }
 
@@ -58,7 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!out) std::abort();
   if (size && std::fwrite(data, 1, size, out) != size) std::abort();
   std::fclose(out);
-  if (f.doc->OnOpenDocument(CString::FromUtf8(f.path))) {
+  gLive = gPeak = 0;
+  gCounting = true;
+  const BOOL opened = f.doc->OnOpenDocument(CString::FromUtf8(f.path));
+  gCounting = false;
+  if (gPeak > kFixedBytes + kBytesPerStoredByte * int64_t(size))
+    std::abort();  // memory beyond the content
+  if (opened) {
     f.Reset();
   } else if (f.db.GetCount() != 1 || f.db.GetNotes() != CString(L"kept") || !f.doc->IsModified()) {
     std::abort();  // a refused file changed the open drawing

@@ -154,7 +154,10 @@ inline std::vector<std::array<double, 2>> Polygon(const Outline& o, double& sag,
 // winding there.
 inline int ArcTerm(const ChordOf& k, const std::array<double, 2>& a, const std::array<double, 2>& b,
                    double x, double y) {
-  if (k.turn == 0 || !(std::hypot(x - k.c[0], y - k.c[1]) < k.r)) return 0;
+  if (k.turn == 0) return 0;
+  // Beyond the circle's box the point is beyond the circle: no distance needed.
+  const double dx = x - k.c[0], dy = y - k.c[1];
+  if (!(std::fabs(dx) < k.r && std::fabs(dy) < k.r) || !(std::hypot(dx, dy) < k.r)) return 0;
   const double side = (b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0]);
   return side * k.turn < 0 ? k.turn : 0;
 }

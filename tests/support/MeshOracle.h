@@ -103,6 +103,16 @@ inline std::unique_ptr<CGeMesh> Box(double a, double b, double h) {
   return m;
 }
 
+// Box(a, b, h) with its top face drawn in by `in` on every side: walls that lean, and corner
+// edges that climb steeply and lean (when `in` is small against h).
+inline std::unique_ptr<CGeMesh> LeaningBox(double a, double b, double h, double in) {
+  auto m = Box(a, b, h);
+  for (auto& v : m->vertices)
+    if (v.z > 0) v.x *= static_cast<float>((a - in) / a), v.y *= static_cast<float>((b - in) / b);
+  m->CalcBox();
+  return m;
+}
+
 // Closed cylinder of radius s about the z axis over [0, h], n sides, outward winding.
 inline std::unique_ptr<CGeMesh> Cylinder(double s, double h, int n) {
   auto m = std::make_unique<CGeMesh>();

@@ -51,7 +51,7 @@ INT_PTR RunTips(CAboutboxHelpPrompt& prompt) {
   text->setReadOnly(true);
   text->setTextInteractionFlags(Qt::NoTextInteraction);
   auto* picture = new QLabel(&dlg);
-  picture->setCursor(Qt::PointingHandCursor);
+  picture->setObjectName(QStringLiteral("tipPicture"));
   picture->installEventFilter(new ClickFilter(picture, prompt));
   row->addWidget(text, 1);
   row->addWidget(picture);
@@ -82,6 +82,13 @@ INT_PTR RunTips(CAboutboxHelpPrompt& prompt) {
     QImage image(reinterpret_cast<const uchar*>(pixels.data()), size.cx, size.cy, size.cx * 4, QImage::Format_RGB32);
     picture->setPixmap(QPixmap::fromImage(image.copy()));
   };
+  // The hand over a picture that a click would play; while it plays, the plain arrow.
+  auto cursor = [&] {
+    const Qt::CursorShape want = prompt.CursorFor(IDC_TIP_PICTURE) == IDC_HAND_CURSOR
+                                     ? Qt::PointingHandCursor
+                                     : Qt::ArrowCursor;
+    if (picture->cursor().shape() != want) picture->setCursor(want);
+  };
   QObject::connect(prev, &QPushButton::clicked, &dlg, [&] {
     prompt.OnPrev();
     show();
@@ -96,10 +103,14 @@ INT_PTR RunTips(CAboutboxHelpPrompt& prompt) {
     dlg.accept();
   });
   QTimer frames;
-  QObject::connect(&frames, &QTimer::timeout, &dlg, paint);
+  QObject::connect(&frames, &QTimer::timeout, &dlg, [&] {
+    paint();
+    cursor();
+  });
   frames.start(40);
   show();
   paint();
+  cursor();
   const int rc = velmora::qtwin::RunModal(dlg);
   if (!prompt.IsClosed()) {
     // Closed by the window manager: the check box counts as with Close.

@@ -132,11 +132,11 @@ bool SegmentMeetsBox(const double a[2], const double b[2], const _tagBox2D& box)
 }
 
 bool CurveMeetsBox(CGeCurve* curve, const _tagBox2D& box) {
-  if (!curve || !curve->m_pSWPoint) return false;
-  const int n = curve->m_nSWPoint;
-  if (n == 1) return BOX2D_IsPtIn(&box, curve->m_pSWPoint[0], 0.0) != 0;
+  if (!curve || !curve->SWPoints()) return false;
+  const int n = curve->SWCount();
+  if (n == 1) return BOX2D_IsPtIn(&box, curve->SWPoints()[0], 0.0) != 0;
   for (int i = 0; i + 1 < n; ++i)
-    if (SegmentMeetsBox(curve->m_pSWPoint[i], curve->m_pSWPoint[i + 1], box)) return true;
+    if (SegmentMeetsBox(curve->SWPoints()[i], curve->SWPoints()[i + 1], box)) return true;
   return false;
 }
 

@@ -20,8 +20,8 @@ constexpr UINT CMD_MK_CONTROL = 0x8;
 // Temporary entities shown in the inverting mode: showing them a second time erases them, so
 // the band always knows whether the view shows it. A repaint clears the view; the command
 // then draws the band again (Redraw) so that the next erase still erases. A view without a
-// device context (one drawn through OpenGL) repaints instead, and the band is drawn with the
-// scene (RedrawGL).
+// device context (one drawn through OpenGL) asks for a frame of the overlays instead, and the
+// band is drawn over the scene (RedrawGL).
 class CRubberBand {
  public:
   CRubberBand() = default;

@@ -5,6 +5,7 @@
 #include "geometry/shapes2d/GeCombCurve.h"
 #include "geometry/shapes2d/GeLine.h"
 #include "geometry/shapes2d/GePolyline.h"
+#include "platform/numora/PlaneMath.h"
 #include "platform/vurode/Accessors.h"
 #include "platform/vurode/Units.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 constexpr double kTiny = 1e-9;
 
-double Dist(const double a[2], const double b[2]) { return std::hypot(b[0] - a[0], b[1] - a[1]); }
+using planemath::Dist;
 
 // A typed length in the unit shown, in millimetres; 0 for anything that is no finite length.
 double TypedLength(double value) {
@@ -235,6 +236,12 @@ int CGenArcVariantCmd::OnLButtonDown(UINT flags, Position& pos) {
   return CGenArcCmd::OnLButtonDown(flags, pos);
 }
 
+int CGenArcVariantCmd::OnReturn() {
+  if (!WaitsForRadius()) return CGenArcCmd::OnReturn();
+  Prompt(L"Nothing typed. Type the radius and press Enter");
+  return 0;
+}
+
 int CGenArcVariantCmd::OnKeyInDouble(double value) {
   if (!WaitsForRadius()) return 0;
   const double r = TypedLength(value);
@@ -246,7 +253,7 @@ int CGenArcVariantCmd::OnKeyInDouble(double value) {
     text.Format(L"The radius must be at least %0.3f %s, half the chord",
                 MM2CUR(0.5 * Dist(m_pts[0].data(), m_pts[1].data())), gUnitName());
     Prompt(text.GetString());
-    return 1;
+    return 0;
   }
   Finish();
   m_radius = 0.0;
@@ -281,7 +288,28 @@ void CGenRectVariantCmd::PromptNext() {
     Prompt(n == 0 ? L"Click the first corner" : L"Click the opposite corner");
   else
     Prompt(Variant() == kFillet ? L"Type the corner radius and press Enter" : L"Type the chamfer size and press Enter");
+  // While the size is asked for, the rectangle of the two corners shows (typed corners never
+  // moved the pointer to draw it).
+  if (WaitsForSize())
+    if (CGeCurve* outline = Preview(m_pts)) m_band.Show(*this, NewCurveEntity(outline));
   AskForKeyIn(StepKinds());
+}
+
+CString CGenRectVariantCmd::SizeRange() const {
+  const double half =
+      0.5 * std::min(std::fabs(m_pts[1][0] - m_pts[0][0]), std::fabs(m_pts[1][1] - m_pts[0][1]));
+  CString text;
+  text.Format(L"over 0, at most %0.3f %s", MM2CUR(half), gUnitName());
+  return text;
+}
+
+int CGenRectVariantCmd::OnReturn() {
+  if (!WaitsForSize()) return CGenRectCmd::OnReturn();
+  // Short enough to read whole beside the key-in field.
+  Prompt((CString(Variant() == kFillet ? L"Nothing typed. Radius: " : L"Nothing typed. Chamfer: ") +
+          SizeRange())
+             .GetString());
+  return 0;
 }
 
 int CGenRectVariantCmd::OnLButtonDown(UINT flags, Position& pos) {
@@ -296,11 +324,8 @@ int CGenRectVariantCmd::OnKeyInDouble(double value) {
   if (!WaitsForSize()) return 0;
   const double size = TypedLength(value);
   if (!CornerFits(m_pts[0].data(), m_pts[1].data(), size)) {
-    const double half = 0.5 * std::min(std::fabs(m_pts[1][0] - m_pts[0][0]), std::fabs(m_pts[1][1] - m_pts[0][1]));
-    CString text;
-    text.Format(L"The corner size must be over 0 and at most %0.3f %s", MM2CUR(half), gUnitName());
-    Prompt(text.GetString());
-    return 1;
+    Prompt((CString(L"The corner size must be ") + SizeRange()).GetString());
+    return 0;
   }
   m_size = size;
   Finish();

@@ -15,8 +15,11 @@ class CGenArcVariantCmd : public CGenArcCmd {
   int StartUp(int sub) override;
   int OnLButtonDown(UINT flags, Position& pos) override;
   // The radius of a start, end and radius arc: positive for the smaller arc counter-clockwise
-  // from start to end, negative for the larger one.
+  // from start to end, negative for the larger one. One shorter than half the chord is refused
+  // (0) with the least radius on the prompt line.
   int OnKeyInDouble(double value) override;
+  // Enter with nothing typed while the radius is asked for says what is wanted.
+  int OnReturn() override;
 
  protected:
   int Needed() const override;
@@ -45,8 +48,11 @@ class CGenRectVariantCmd : public CGenRectCmd {
   int StartUp(int sub) override;
   int OnLButtonDown(UINT flags, Position& pos) override;
   // The corner size: the radius of the rounded corners or the length cut off each side at a
-  // corner; more than 0 and at most half the shorter side.
+  // corner; more than 0 and at most half the shorter side. A size outside that is refused (0)
+  // with the reason and the range on the prompt line.
   int OnKeyInDouble(double value) override;
+  // Enter with nothing typed while the size is asked for says what is wanted.
+  int OnReturn() override;
 
  protected:
   int Needed() const override { return Variant() == kPlain ? 2 : 3; }
@@ -58,6 +64,8 @@ class CGenRectVariantCmd : public CGenRectCmd {
  private:
   int Variant() const { return m_nSubCmd == kFillet || m_nSubCmd == kChamfer ? m_nSubCmd : kPlain; }
   bool WaitsForSize() const { return Variant() != kPlain && m_pts.size() == 2; }
+  // "over 0, at most <half the shorter side> <unit>", while the size is asked for.
+  CString SizeRange() const;
 
   double m_size = 0.0;  // typed corner size in millimetres, 0: none yet
 };

@@ -1,6 +1,7 @@
 #include "velmora/commands/ListCellEdit.h"
 
 #include "platform/afx/ListCtrl.h"
+#include "platform/afx/PaintDC.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 
@@ -14,10 +15,6 @@ ON_WM_CHAR()
 ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
 
-namespace {
-// Text width estimate for widening the editor as the user types.
-constexpr int kCharWidth = 7;
-}  // namespace
 
 CListCellEdit::CListCellEdit(int row, int column, const CString& text)
     : m_nRow(row), m_nColumn(column), m_strInit(text) {}
@@ -26,6 +23,8 @@ BOOL CListCellEdit::Start(CListCtrl* pList, const CRect& rect, DWORD align, UINT
   if (!pList || !pList->GetSafeHwnd()) return FALSE;
   m_pList = pList;
   if (!Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | align, rect, pList, nID)) return FALSE;
+  // The list's font (the toolkit's own while the list has none of its own).
+  SetFont(pList->GetFont(), FALSE);
   SetWindowText(m_strInit);
   SetFocus();
   SetSel(0, -1);
@@ -61,7 +60,14 @@ void CListCellEdit::OnChar(UINT nChar, UINT, UINT) {
   CRect mine, list;
   GetWindowRect(&mine);
   m_pList->GetWindowRect(&list);
-  const int want = text.GetLength() * kCharWidth + 5;
+  // The text's width in the editor's font.
+  int width = 0;
+  {
+    CClientDC dc(this);
+    if (CFont* font = GetFont()) dc.SelectObject(font);
+    width = int(dc.GetTextExtent(text.GetString(), text.GetLength()).cx);
+  }
+  const int want = width + 5;
   if (want > mine.Width()) {
     m_pList->ScreenToClient(&mine);
     m_pList->GetClientRect(&list);

@@ -1,5 +1,5 @@
 // CListCellEdit: the in-place editor of one cell of a report list. It covers the cell, takes
-// the list's text and the focus; Enter or leaving it ends the edit with the text, Escape ends it
+// the list's font, the cell's text and the focus, and widens to the text typed; Enter or leaving it ends the edit with the text, Escape ends it
 // without. The end goes to the list's parent as LVN_ENDLABELEDIT (row, column, text or null);
 // the editor then destroys its window and deletes itself.
 #pragma once

@@ -369,8 +369,8 @@ int CMeaPickCmd::StartUp(int sub) {
     CDC* dc = GetDC();
     kxClearSelSet(dc);
     ReleaseDC(dc);
-    // Without a context the selection marks go with the next frame.
-    if (!dc) RedrawOverlay();
+    // Without a context the selection marks go with the next frame, which draws the scene.
+    if (!dc) Repaint();
   }
   m_nState = 0;
   m_pPicked = nullptr;
@@ -379,8 +379,13 @@ int CMeaPickCmd::StartUp(int sub) {
 }
 
 int CMeaPickCmd::OnMouseMove(UINT, Position& pos) {
+  PickAt(pos);
+  return 0;
+}
+
+void CMeaPickCmd::PickAt(const Position& pos) {
   CKXGlobal* settings = gGetKXGlobal();
-  if (!m_pDBase || m_pDBase->IsEmpty() || !settings) return 0;
+  if (!m_pDBase || m_pDBase->IsEmpty() || !settings) return;
   CDC* dc = GetDC();
   // A database edit may have removed the last pick since, or hidden it or its layer.
   if (!Shown(m_pPicked)) m_pPicked = nullptr;
@@ -403,7 +408,6 @@ int CMeaPickCmd::OnMouseMove(UINT, Position& pos) {
   // the plain drawing does not cover the wider highlight: a highlight that went needs one too.
   const CDbEntity* now = IsHighlighted() ? m_pPicked : nullptr;
   if (shown != now && (!dc || shown)) RedrawOverlay();
-  return 0;
 }
 
 void CMeaPickCmd::OnDraw(COpenGLDC* dc, int) {
@@ -415,6 +419,9 @@ void CMeaPickCmd::OnDraw(CDC* dc, int) {
 }
 
 int CMeaPickCmd::OnLButtonDown(UINT flags, Position& pos) {
+  // The click picks where it is made, as a move there does: a pointer resting on an entity
+  // when the command starts has sent no move yet.
+  PickAt(pos);
   if (Shown(m_pPicked)) Measure(m_pPicked);
   return CCommand::OnLButtonDown(flags, pos);
 }

@@ -111,6 +111,7 @@ class CMeaPickCmd : public CMeaCmd {
 
   int StartUp(int sub) override;
   int OnMouseMove(UINT flags, Position& pos) override;
+  // Picks at the click (as a move there) and measures what is picked.
   int OnLButtonDown(UINT flags, Position& pos) override;
   // The highlight of the entity under the cursor, with the scene (and again on a fresh
   // device-context picture).
@@ -132,6 +133,9 @@ class CMeaPickCmd : public CMeaCmd {
   // Whether the entity is still in the drawing and shown there (its layer too): only what the
   // view shows can be picked, lit and measured.
   bool Shown(const CDbEntity* entity) const;
+  // The first shown entity hit at the point becomes the pick, highlighted; a miss keeps the
+  // pick and takes the highlight away.
+  void PickAt(const Position& pos);
 
   CDbEntity* m_pPicked = nullptr;
   BOOL m_bHighlight = FALSE;

@@ -412,13 +412,7 @@ void CViewRegionCmd::OnDraw(COpenGLDC* dc, int) {
   dc->GetViewport(vp);
   if (r.Width() <= 0 || r.Height() <= 0 || vp[2] <= 0 || vp[3] <= 0) return;
   CDbDrawModeGL mode(dc, DB_DRAW_XOR, 0xFFFFFF);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(r.left, r.right, r.bottom, r.top, -1.0, 1.0);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
+  const CGLFlatScope flat(r.left, r.right, r.bottom, r.top);
   // Pixel centres, so that each side covers one row or column of pixels.
   const float x0 = m_first.sx + 0.5f, y0 = m_first.sy + 0.5f, x1 = m_second.sx + 0.5f, y1 = m_second.sy + 0.5f;
   glBegin(GL_LINE_LOOP);
@@ -427,10 +421,6 @@ void CViewRegionCmd::OnDraw(COpenGLDC* dc, int) {
   glVertex2f(x1, y1);
   glVertex2f(x0, y1);
   glEnd();
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
 }
 
 int CViewRegionCmd::Cancel() {

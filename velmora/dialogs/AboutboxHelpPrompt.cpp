@@ -68,11 +68,10 @@ void CAboutboxHelpPrompt::ShowTip(int i) {
   m_nCurrentTip = i;
   m_strTip = m_Tips[i];
   m_Picture.Stop();
-  m_bShowPicture = FALSE;
-  if (const UINT id = KxTipPicture(i + 1)) {
-    m_bShowPicture = TRUE;
-    if (m_Picture.Load(id, L"GIF")) m_Picture.Draw();
-  }
+  // A picture that cannot be loaded leaves the control empty: the dialog shows the text alone.
+  const UINT id = KxTipPicture(i + 1);
+  m_bShowPicture = id && m_Picture.Load(id, L"GIF");
+  if (m_bShowPicture) m_Picture.Draw();
   m_nWidth = m_bShowPicture ? m_nFullWidth : m_nCollapsedWidth;
   if (m_hWnd) {
     CRect r;

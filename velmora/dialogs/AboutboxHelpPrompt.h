@@ -40,7 +40,8 @@ class CAboutboxHelpPrompt : public CWnd {
   // FALSE without the global settings object. Takes the check box from the settings, loads the
   // tips and shows a random one.
   BOOL OnInitDialog();
-  // Tip i: its text, its picture (played once) and the dialog's width for it.
+  // Tip i: its text, its picture (its first frame drawn) and the dialog's width for it: the full
+  // width while a picture shows, the text part's otherwise.
   void ShowTip(int i);
   void OnNext();
   void OnPrev();

@@ -105,7 +105,9 @@ constexpr std::pair<int, UINT> kPictures[] = {
 };
 
 // A small animation per picture: a square crossing a white field in eight steps, its colour
-// and path taken from the picture number so that neighbouring tips look different.
+// and path taken from the picture number so that neighbouring tips look different. Each step
+// gives back the field it covered (disposal 3): restoring to the background would leave the
+// dialog's face colour on the white.
 std::vector<BYTE> TipAnimation(UINT id) {
   constexpr int W = 120, H = 80, S = 16, kSteps = 8;
   const std::vector<uint32_t> palette = {0xFFFFFF, 0x1F5FBF, 0xBF3F1F, 0x2F9F3F, 0x404040};
@@ -126,7 +128,7 @@ std::vector<BYTE> TipAnimation(UINT id) {
     f.width = S;
     f.height = S;
     f.delay = 25;
-    f.disposal = 2;
+    f.disposal = 3;
     f.pixels.assign(S * S, colour);
     frames.push_back(std::move(f));
   }

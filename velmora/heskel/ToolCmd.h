@@ -12,6 +12,8 @@ class CToolCmd : public CEditCmd {
   static constexpr int kDragSlop = 3;
 
   CToolCmd(int flag, const wchar_t* name) : CEditCmd(flag, name, 0) {
+    // The resting mode is where the view is switched between 2D and 3D.
+    SetFlag(GetFlag() | kFlagEnter3D);
     SetIdlePrompt(L"Select objects: click one or drag a frame round several; or choose a command");
   }
   int StartUp(int sub) override;

@@ -103,7 +103,7 @@ void CCommand::ReleaseDC(CDC* dc) {
 }
 
 void CCommand::RedrawOverlay() {
-  if (auto* view = dynamic_cast<CGLView*>(gGetView())) view->RequestRedraw(FALSE);
+  if (auto* view = dynamic_cast<CGLView*>(gGetView())) view->RequestOverlay();
 }
 
 void CCommand::Prompt(const wchar_t* text) {

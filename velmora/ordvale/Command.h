@@ -124,8 +124,9 @@ class CCommand {
   CDC* GetDC();
   void ReleaseDC(CDC* dc);
   // A view drawn through OpenGL lends no device context: there a command's overlay is drawn
-  // with the scene by its OnDraw(COpenGLDC*), and a changed overlay asks the view for a fresh
-  // frame (the background is not erased first).
+  // over the scene by its OnDraw(COpenGLDC*), and a changed overlay asks the view for a frame
+  // of the overlays (CGLView::RequestOverlay), which draws no entity of the drawing again. What
+  // changes the drawing or the selection asks for a whole repaint instead.
   static void RedrawOverlay();
   // Shows text on the hub's prompt line.
   void Prompt(const wchar_t* text);

@@ -73,14 +73,28 @@ BOOL CGLView::OnEraseBkgnd(CDC*) {
 void CGLView::OnDraw(CDC*) {
   // While a view change animates its frames are drawn in the quick mode 3.
   RenderFrame(gIsAnimateView() ? 3 : 0);
-  m_bRedrawPending = FALSE;
+  m_bRedrawPending = m_bOverlayPending = FALSE;
 }
+
+void CGLView::DrawOverlayGL(COpenGLDC*, int) {}
+
+void CGLView::RequestOverlay() { m_bOverlayPending = TRUE; }
 
 void CGLView::RenderFrame(int mode) {
   COpenGLDC* dc = Context();
   if (!dc) return;
+  // Only overlays changed, and nothing else asked for the scene since it was kept.
+  const bool overlayOnly = m_bOverlayPending && !m_bRedrawPending && !m_bSceneStale && mode == 0;
+  m_bOverlayPending = m_bSceneStale = FALSE;
   dc->Ready();
-  DrawGL(dc, mode);
+  if (overlayOnly && dc->RestoreScene()) {
+    m_bLastFrameScene = FALSE;
+    DrawOverlayGL(dc, mode);
+  } else {
+    m_bLastFrameScene = TRUE;
+    dc->ForgetScene();
+    DrawGL(dc, mode);
+  }
   dc->Finish();
 }
 

@@ -31,8 +31,13 @@ class CGLView : public CPIView {
 
   ~CGLView() override;
 
-  // The scene, drawn into dc with a drawing mode (0 normal; others as the scene defines).
+  // The scene, drawn into dc with a drawing mode (0 normal; others as the scene defines). A
+  // scene that keeps itself for frames of its overlays (below) calls the context's KeepScene
+  // between the scene and what lies over it.
   virtual void DrawGL(COpenGLDC* dc, int mode) = 0;
+  // What lies over the scene alone: the commands' rubber bands and previews, the snap marker.
+  // The base draws nothing.
+  virtual void DrawOverlayGL(COpenGLDC* dc, int mode);
   // 3D: renders a frame (Ready, DrawGL with mode 0, Finish) when there is a drawing context.
   void OnDraw(CDC* pDC) override;
 
@@ -85,9 +90,22 @@ class CGLView : public CPIView {
     m_bRedrawPending = TRUE;
     m_bErase = erase;
   }
+  // Asks for a frame in which only what lies over the scene changed (a marker, a rubber band):
+  // when nothing else asked for a repaint since, and the context kept the scene of the last
+  // frame for this camera, the frame puts that scene back and draws the overlays alone,
+  // however large the drawing. The base only notes the request (IsOverlayPending); the window
+  // layer paints on it.
+  virtual void RequestOverlay();
+  BOOL IsOverlayPending() const { return m_bOverlayPending; }
+  // The scene changed in a way the view learnt of outside RequestRedraw (the window was
+  // invalidated): the next frame draws it whole.
+  void MarkSceneStale() { m_bSceneStale = TRUE; }
   // Renders one 3D frame of the scene in a drawing mode (Ready, DrawGL, Finish) with the view's
-  // drawing context; nothing without one.
+  // drawing context; nothing without one. A frame of the overlays alone (RequestOverlay) puts
+  // the kept scene back and calls DrawOverlayGL instead of DrawGL.
   virtual void RenderFrame(int mode);
+  // Whether the last frame rendered drew the scene (FALSE: it put the kept scene back).
+  BOOL LastFrameDrewScene() const { return m_bLastFrameScene; }
   // Pointer capture for drags.
   virtual void CaptureMouse() { m_bCapture = TRUE; }
   virtual void ReleaseMouse() { m_bCapture = FALSE; }
@@ -150,6 +168,9 @@ class CGLView : public CPIView {
   CPoint m_tipPoint;
   BOOL m_bRedrawPending = FALSE;
   BOOL m_bErase = FALSE;
+  BOOL m_bOverlayPending = FALSE;
+  BOOL m_bSceneStale = FALSE;
+  BOOL m_bLastFrameScene = TRUE;
   BOOL m_bCapture = FALSE;
   BOOL m_bShift = FALSE;
   UINT m_nCursor = 0;

@@ -123,8 +123,8 @@ BOOL KeyInParse(const wchar_t* text, int kinds, KeyInValue& value, CString* erro
   const std::wstring typed = text ? text : L"";
   auto refuse = [&]() {
     if (error) {
-      // The text stays in the window beside the message; only a short one is named again, so
-      // that the message fits beside the window.
+      // Only a short text is named again, so that the message fits beside the window (which
+      // empties for the next try).
       const std::wstring named = typed.size() <= kNamedChars ? L": \"" + typed + L"\"" : L"";
       *error = CString((L"Not understood" + named + L". Type ").c_str()) + KeyInWhat(kinds);
     }

@@ -7,6 +7,7 @@
 #include "platform/vurode/Accessors.h"
 #include "platform/vurode/KXGlobal.h"
 #include "platform/vurode/Units.h"
+#include "platform/vurode/ViewState.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 #include "velmora/ordvale/Command.h"
@@ -130,6 +131,11 @@ int COrdvale::OnChar(UINT ch, UINT repeat, UINT flags) {
 }
 
 int COrdvale::OnReturn() {
+  // An Enter typed into the key-in window is the window's own, which reads its text itself and
+  // empties; the toolkit may hand the same key to the frame's accelerator too, which then finds
+  // the window empty with the keyboard. Taken again as the command's Enter it would overwrite a
+  // refusal's reason or finish a polyline after its last typed point.
+  if (KeyInHasFocus() && KeyInText().IsEmpty()) return 0;
   // Enter in the view while a typed value waits in the key-in window reads it.
   if (m_pKeyInCmd && m_pKeyInCmd == Target() && !KeyInText().IsEmpty()) return KeyIn(KeyInText());
   return Send(&CCommand::OnReturn);
@@ -331,9 +337,15 @@ BOOL COrdvale::Snap(Position& pos) {
   }
   if (!cmd || !cmd->IsSnapEnabled()) return FALSE;
   const double* ref = m_bHasLast ? m_last : nullptr;
-  if (!m_snap.Find(gGetDBase(), gGetVurode(), gGetKXGlobal(), pos, ref, m_hit)) return FALSE;
+  // The search centres where the pointer meets the drawing's plane: in a tilted 3D view the
+  // world point under the pointer lies on the plane through the camera's focus instead.
+  CVurode* view = gGetVurode();
+  Position centre = pos;
+  if (view && view->IsView3D()) view->ScreentoPlane(pos.sx, pos.sy, centre);
+  if (!m_snap.Find(gGetDBase(), view, gGetKXGlobal(), centre, ref, m_hit)) return FALSE;
   pos.x = m_hit.pt[0];
   pos.y = m_hit.pt[1];
+  pos.z = 0.0;
   return TRUE;
 }
 
@@ -414,11 +426,11 @@ void COrdvale::SetKeyInText(const wchar_t* text) {
   m_pKeyIn->SetSel(end, end);
 }
 
-void COrdvale::KeyInKeep() {
-  // The text stays for correcting, the caret after it.
+void COrdvale::KeyInRefused() {
+  // The field starts afresh for the next try, keeping the keyboard: text typed next is not
+  // added to what was refused. The prompt line says why.
   if (CWnd* w = GetKeyInWnd()) {
-    const int end = w->GetWindowTextLength();
-    m_pKeyIn->SetSel(end, end);
+    SetKeyInText(L"");
     if (!KeyInHasFocus()) w->SetFocus();
   }
 }
@@ -491,7 +503,7 @@ int COrdvale::KeyIn(const wchar_t* text) {
   CString error;
   if (!KeyInParse(typed, m_nKeyInKinds, value, &error)) {
     Prompt(error);
-    KeyInKeep();
+    KeyInRefused();
     return 0;
   }
   // Points are typed in the unit the status bar shows the cursor in; the drawing is kept in
@@ -502,14 +514,14 @@ int COrdvale::KeyIn(const wchar_t* text) {
     double last[2];
     if (!GetLastPoint(last)) {
       Prompt(L"Not accepted: no point given yet for @ to start from; type x,y or click");
-      KeyInKeep();
+      KeyInRefused();
       return 0;
     }
     value.p[0] += last[0];
     value.p[1] += last[1];
     if (!std::isfinite(value.p[0]) || !std::isfinite(value.p[1])) {
       Prompt(L"Not accepted: the point lies too far away");
-      KeyInKeep();
+      KeyInRefused();
       return 0;
     }
   }
@@ -536,11 +548,10 @@ int COrdvale::KeyIn(const wchar_t* text) {
       break;
   }
   if (!taken) {
-    // The value stays in the window beside the message, which need not repeat it. A command
-    // that said why it refused the value keeps its word.
+    // A command that said why it refused the value keeps its word.
     if (m_nPrompts == prompts)
       Prompt((CString(L"Not accepted here: type ") + KeyInWhat(m_nKeyInKinds)).GetString());
-    KeyInKeep();
+    KeyInRefused();
     return 0;
   }
   // Taken: the window keeps the keyboard for the next value the command asks for.

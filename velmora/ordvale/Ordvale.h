@@ -55,6 +55,9 @@ class COrdvale {
   // case) starts that command, or, when the command is not enabled, says so on the prompt line
   // and starts nothing; otherwise the character goes to the command as any input.
   virtual int OnChar(UINT ch, UINT repeat, UINT flags);
+  // The Enter accelerator: reads a value waiting in the key-in window, else the command's
+  // Enter. Nothing while the key-in window has the keyboard and no text: an Enter typed there
+  // is its own, which it has read already.
   virtual int OnReturn();
   virtual int OnTimer(UINT_PTR id);
   virtual int OnSize(UINT type, int cx, int cy);
@@ -152,10 +155,10 @@ class COrdvale {
   int AskForKeyIn(CCommand* cmd, int kinds);
   // Reads typed text as what the asking command wants and hands it to the command's OnKeyIn
   // operation of its kind (a point converted from the unit the cursor is shown in to the
-  // drawing's millimetres; numbers as typed): 1 when the command took it (the window empties; it keeps the
-  // keyboard when the command asks again, else the view gets it back). Text that is not such a
-  // value, or a value the command refuses, says so on the prompt line and stays in the window
-  // (0). Empty text is the command's Enter.
+  // drawing's millimetres; numbers as typed): 1 when the command took it (the window empties; it
+  // keeps the keyboard when the command asks again, else the view gets it back). Text that is not
+  // such a value, or a value the command refuses, says so on the prompt line, and the window
+  // empties for the next try (0). Empty text is the command's Enter.
   int KeyIn(const wchar_t* text);
   // A typed "@dx,dy" or "@distance<angle" is the point that far from the running command's last
   // point (GetLastPoint; none when it starts). A command that refuses a value may say why on
@@ -218,8 +221,8 @@ class COrdvale {
   // The typed text in the key-in window ("" without one).
   CString KeyInText() const;
   void SetKeyInText(const wchar_t* text);
-  // A refused value: the window keeps its text, with the keyboard and the caret at its end.
-  void KeyInKeep();
+  // A refused value: the window empties and keeps the keyboard (the prompt line says why).
+  void KeyInRefused();
   BOOL KeyInHasFocus() const;
   static void FocusView();
   // Whether keys addressed to the window belong in the key-in window while a value is asked

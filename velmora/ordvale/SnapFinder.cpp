@@ -60,157 +60,153 @@ bool Within(const double p[2], const Position& c, double d) {
   return std::isfinite(p[0]) && std::isfinite(p[1]) && std::hypot(p[0] - c.x, p[1] - c.y) < d;
 }
 
-}  // namespace
+// What one search works on and what it has found so far: the switches, the cursor and the
+// search radius, the entities near the cursor and their curves, the guide lines near it as
+// segments, and the candidates in the order the stages found them (which settles ties).
+struct Search {
+  CDBase* db = nullptr;
+  CVurode* view = nullptr;
+  CKXGlobal* settings = nullptr;
+  Position cursor;
+  UINT flags = 0;
+  double d = 0.0;  // the pick radius in world units
+  _tagBox2D box{};
+  std::vector<const CDbEntity*> near;
+  std::vector<CGeCurve*> curves;
+  std::vector<std::unique_ptr<CGeLine>> guides;
+  std::vector<Candidate> found;
 
-BOOL CSnapFinder::Find(CDBase* db, CVurode* view, CKXGlobal* settings, const Position& cursor, const double* ref,
-                       CSnapHit& hit) {
-  hit = CSnapHit{};
-  if (!settings || !std::isfinite(cursor.x) || !std::isfinite(cursor.y)) return FALSE;
-  const UINT flags = settings->GetSnapFlag();
-  const BOOL navigate = settings->IsNavigation();
-  if (!flags && !navigate) return FALSE;
+  void Add(const double p[2], const CString& label) {
+    if (Within(p, cursor, d)) found.push_back(Candidate{{p[0], p[1]}, label, RankOf(label)});
+  }
+};
+
+// The shapes' own snaps: End, Near, Mid, Center, Perp, Tan and Quad of the curves near the
+// cursor (Perp and Tan from the settings' reference point).
+constexpr UINT kShapeKinds = HUB_SNAP_END | HUB_SNAP_NEAR | HUB_SNAP_MID | HUB_SNAP_CENTER | HUB_SNAP_PERP |
+                             HUB_SNAP_TAN | HUB_SNAP_QUAD;
+
+// Takes the switches and the cursor; gives the search radius, the query box and the shown
+// entities and curves near the cursor. FALSE when there is nothing to search (nothing switched
+// on, no usable cursor or radius).
+bool Prepare(Search& s, BOOL navigate, const double* ref) {
+  if (!s.settings || !std::isfinite(s.cursor.x) || !std::isfinite(s.cursor.y)) return false;
+  s.flags = s.settings->GetSnapFlag();
+  if (!s.flags && !navigate) return false;
   // The shapes measure perpendicular feet and tangents from the settings' reference point.
   if (ref && std::isfinite(ref[0]) && std::isfinite(ref[1]))
-    settings->SetSnapRefPoint(ref);
+    s.settings->SetSnapRefPoint(ref);
   else
-    settings->ClearSnapRefPoint();
-  const double d = settings->GetWorldPickRad();
-  if (!(d > 0) || !std::isfinite(d)) return FALSE;
+    s.settings->ClearSnapRefPoint();
+  s.d = s.settings->GetWorldPickRad();
+  if (!(s.d > 0) || !std::isfinite(s.d)) return false;
+  const double c[2] = {s.cursor.x, s.cursor.y};
+  BOX2D_Init(&s.box, c);
+  BOX2D_Expand(s.d, &s.box);
+  if (s.db) s.db->GetBoxIndex().Query(s.box, s.near);
+  if (s.db && (s.flags & (kShapeKinds | HUB_SNAP_INTER | HUB_SNAP_POINT)))
+    CollectCurves(*s.db, s.near, s.box, s.curves);
+  return true;
+}
 
-  std::vector<Candidate> found;
-  const auto add = [&](const double p[2], const CString& label) {
-    if (Within(p, cursor, d)) found.push_back(Candidate{{p[0], p[1]}, label, RankOf(label)});
-  };
+// Takes the curves near the cursor; gives each shape snap switched on as candidates.
+void ShapeSnaps(Search& s) {
+  if (!(s.flags & kShapeKinds)) return;
+  CSnapAt at;
+  at.m_pos = s.cursor;
+  at.m_nMask = static_cast<int>(s.flags & kShapeKinds);
+  at.m_dSnapDist = s.d;
+  at.m_nAperture = s.settings->GetPickRad();
+  at.m_pVurode = s.view;
+  at.m_pKXGlobal = s.settings;
+  for (CGeCurve* curve : s.curves) {
+    CSnapResult result;
+    curve->GetSnapPos(&at, result);
+    for (int i = 0; i < result.GetSize(); ++i) {
+      const double p[2] = {result.GetPos(i).x, result.GetPos(i).y};
+      s.Add(p, result.GetLabel(i));
+    }
+  }
+}
 
-  _tagBox2D query;
-  const double c[2] = {cursor.x, cursor.y};
-  BOX2D_Init(&query, c);
-  BOX2D_Expand(d, &query);
-  std::vector<const CDbEntity*> near;
-  if (db) db->GetBoxIndex().Query(query, near);
+// Takes the entities and curves near the cursor; gives Point candidates: pictures' corners and
+// curves that shrank to a single point.
+void PointSnaps(Search& s) {
+  if (!s.db || !(s.flags & HUB_SNAP_POINT)) return;
+  for (const CDbEntity* entity : s.near) {
+    if (entity->GetType() != DB_ENT_IMAGE || !s.db->IsShown(entity)) continue;
+    _tagBox2D box;
+    const_cast<CDbEntity*>(entity)->GetBox(&box);
+    if (!BOX2D_IsValid(&box)) continue;
+    const double corners[4][2] = {{box.min[0], box.min[1]}, {box.max[0], box.min[1]},
+                                  {box.max[0], box.max[1]}, {box.min[0], box.max[1]}};
+    for (const auto& p : corners) s.Add(p, L"Point");
+  }
+  for (CGeCurve* curve : s.curves) {
+    _tagBox2D box;
+    curve->GetBox2d(&box);
+    if (box.max[0] == box.min[0] && box.max[1] == box.min[1]) s.Add(box.min, L"Point");
+  }
+}
 
-  // The shapes' own snaps.
-  constexpr UINT kShapeKinds = HUB_SNAP_END | HUB_SNAP_NEAR | HUB_SNAP_MID | HUB_SNAP_CENTER | HUB_SNAP_PERP |
-                               HUB_SNAP_TAN | HUB_SNAP_QUAD;
-  std::vector<CGeCurve*> curves;
-  if (db && (flags & (kShapeKinds | HUB_SNAP_INTER | HUB_SNAP_POINT))) CollectCurves(*db, near, query, curves);
-  if (flags & kShapeKinds) {
-    CSnapAt at;
-    at.m_pos = cursor;
-    at.m_nMask = static_cast<int>(flags & kShapeKinds);
-    at.m_dSnapDist = d;
-    at.m_nAperture = settings->GetPickRad();
-    at.m_pVurode = view;
-    at.m_pKXGlobal = settings;
-    for (CGeCurve* curve : curves) {
-      CSnapResult result;
-      curve->GetSnapPos(&at, result);
-      for (int i = 0; i < result.GetSize(); ++i) {
-        const double p[2] = {result.GetPos(i).x, result.GetPos(i).y};
-        add(p, result.GetLabel(i));
+// Takes the entities near the cursor; gives the guide lines within the radius as segments
+// across the query box (for crossings) and, with Guidline on, the foot on the nearest
+// horizontal and the nearest vertical one, or where the two cross when both are near.
+void GuideSnaps(Search& s) {
+  if (!s.db) return;
+  const CDbAidLine* hor = nullptr;
+  const CDbAidLine* ver = nullptr;
+  double horOff = s.d, verOff = s.d;
+  for (const CDbEntity* entity : s.near) {
+    const auto* aid = dynamic_cast<const CDbAidLine*>(entity);
+    if (!aid || !s.db->IsShown(aid)) continue;
+    const double off = std::fabs(aid->GetCoord() - (aid->IsHorizontal() ? s.cursor.y : s.cursor.x));
+    if (off >= s.d) continue;
+    if (aid->IsHorizontal() && off < horOff) hor = aid, horOff = off;
+    if (!aid->IsHorizontal() && off < verOff) ver = aid, verOff = off;
+    const double a[2] = {aid->IsHorizontal() ? s.box.min[0] - s.d : aid->GetCoord(),
+                         aid->IsHorizontal() ? aid->GetCoord() : s.box.min[1] - s.d};
+    const double b[2] = {aid->IsHorizontal() ? s.box.max[0] + s.d : aid->GetCoord(),
+                         aid->IsHorizontal() ? aid->GetCoord() : s.box.max[1] + s.d};
+    s.guides.push_back(std::make_unique<CGeLine>(a, b));
+  }
+  if (!(s.flags & HUB_SNAP_GUIDE) || (!hor && !ver)) return;
+  const double p[2] = {ver ? ver->GetCoord() : s.cursor.x, hor ? hor->GetCoord() : s.cursor.y};
+  s.Add(p, L"Guidline");
+}
+
+// Takes the curves and guide segments near the cursor; gives Inter candidates where they cross
+// each other. A crowded spot is bounded: the curves first met are enough to find the crossing
+// under the pointer.
+void CrossingSnaps(Search& s) {
+  if (!(s.flags & HUB_SNAP_INTER)) return;
+  std::vector<CGeCurve*> all = s.curves;
+  for (auto& g : s.guides) all.push_back(g.get());
+  constexpr size_t kMaxInter = 64;
+  if (all.size() > kMaxInter) all.resize(kMaxInter);
+  CCurveInter inter;
+  for (size_t i = 0; i < all.size(); ++i)
+    for (size_t j = i + 1; j < all.size(); ++j) {
+      CInterPntArray points;
+      inter.CurveCurve(all[i], all[j], &points);
+      for (int k = 0; k < points.GetSize(); ++k) {
+        const double p[2] = {points[k].x, points[k].y};
+        s.Add(p, L"Inter");
       }
     }
-  }
+}
 
-  // Points: pictures' corners, and curves that shrank to a single point.
-  if (db && (flags & HUB_SNAP_POINT)) {
-    for (const CDbEntity* entity : near) {
-      if (entity->GetType() != DB_ENT_IMAGE || !db->IsShown(entity)) continue;
-      _tagBox2D box;
-      const_cast<CDbEntity*>(entity)->GetBox(&box);
-      if (!BOX2D_IsValid(&box)) continue;
-      const double corners[4][2] = {{box.min[0], box.min[1]}, {box.max[0], box.min[1]},
-                                    {box.max[0], box.max[1]}, {box.min[0], box.max[1]}};
-      for (const auto& p : corners) add(p, L"Point");
-    }
-    for (CGeCurve* curve : curves) {
-      _tagBox2D box;
-      curve->GetBox2d(&box);
-      if (box.max[0] == box.min[0] && box.max[1] == box.min[1]) add(box.min, L"Point");
-    }
-  }
+// Takes the cursor; gives the work area's nearest grid node as the Grid candidate.
+void GridSnap(Search& s) {
+  if (!s.db || !(s.flags & HUB_SNAP_GRID)) return;
+  const double c[2] = {s.cursor.x, s.cursor.y};
+  double node[2];
+  if (s.db->GetWorkArea().GetNearestNode(s.db->GetGridKind(), c, node)) s.Add(node, L"Grid");
+}
 
-  // Guide lines: the foot on the nearest horizontal and the nearest vertical one, or where the
-  // two cross when both are near.
-  std::vector<std::unique_ptr<CGeLine>> guides;  // guide lines as segments across the query box
-  if (db) {
-    const CDbAidLine* hor = nullptr;
-    const CDbAidLine* ver = nullptr;
-    double horOff = d, verOff = d;
-    for (const CDbEntity* entity : near) {
-      const auto* aid = dynamic_cast<const CDbAidLine*>(entity);
-      if (!aid || !db->IsShown(aid)) continue;
-      const double off = std::fabs(aid->GetCoord() - (aid->IsHorizontal() ? cursor.y : cursor.x));
-      if (off >= d) continue;
-      if (aid->IsHorizontal() && off < horOff) hor = aid, horOff = off;
-      if (!aid->IsHorizontal() && off < verOff) ver = aid, verOff = off;
-      const double a[2] = {aid->IsHorizontal() ? query.min[0] - d : aid->GetCoord(),
-                           aid->IsHorizontal() ? aid->GetCoord() : query.min[1] - d};
-      const double b[2] = {aid->IsHorizontal() ? query.max[0] + d : aid->GetCoord(),
-                           aid->IsHorizontal() ? aid->GetCoord() : query.max[1] + d};
-      guides.push_back(std::make_unique<CGeLine>(a, b));
-    }
-    if (flags & HUB_SNAP_GUIDE) {
-      if (hor && ver) {
-        const double p[2] = {ver->GetCoord(), hor->GetCoord()};
-        add(p, L"Guidline");
-      } else if (hor || ver) {
-        const double p[2] = {ver ? ver->GetCoord() : cursor.x, hor ? hor->GetCoord() : cursor.y};
-        add(p, L"Guidline");
-      }
-    }
-  }
-
-  // Intersections of the curves near the cursor with each other and with the guide lines.
-  if (flags & HUB_SNAP_INTER) {
-    std::vector<CGeCurve*> all = curves;
-    for (auto& g : guides) all.push_back(g.get());
-    // A crowded spot is bounded: the curves first met are enough to find the crossing under
-    // the pointer.
-    constexpr size_t kMaxInter = 64;
-    if (all.size() > kMaxInter) all.resize(kMaxInter);
-    CCurveInter inter;
-    for (size_t i = 0; i < all.size(); ++i)
-      for (size_t j = i + 1; j < all.size(); ++j) {
-        CInterPntArray points;
-        inter.CurveCurve(all[i], all[j], &points);
-        for (int k = 0; k < points.GetSize(); ++k) {
-          const double p[2] = {points[k].x, points[k].y};
-          add(p, L"Inter");
-        }
-      }
-  }
-
-  if (db && (flags & HUB_SNAP_GRID)) {
-    double node[2];
-    if (db->GetWorkArea().GetNearestNode(db->GetGridKind(), c, node)) add(node, L"Grid");
-  }
-
-  if (found.empty() && navigate) {
-    // Tracking: straight across or up from a point snapped to before.
-    const std::array<double, 2>* ver = nullptr;  // its x is taken
-    const std::array<double, 2>* hor = nullptr;  // its y is taken
-    for (const auto& p : m_track) {
-      if (!ver && std::fabs(p[0] - cursor.x) < d) ver = &p;
-      if (!hor && std::fabs(p[1] - cursor.y) < d) hor = &p;
-    }
-    if (ver || hor) {
-      hit.found = TRUE;
-      hit.label = L"Track";
-      hit.pt[0] = ver ? (*ver)[0] : cursor.x;
-      hit.pt[1] = hor ? (*hor)[1] : cursor.y;
-      for (const auto* p : {ver, hor})
-        if (p) {
-          hit.track[hit.nTrack][0] = (*p)[0];
-          hit.track[hit.nTrack][1] = (*p)[1];
-          ++hit.nTrack;
-        }
-      return TRUE;
-    }
-  }
-  if (found.empty()) return FALSE;
-
-  // Kinds in their order, then the nearest first (ties keep that order).
+// Takes the candidates (at least one); gives the winner: the nearest, ties going to the earlier
+// kind, then to the one found first.
+void Choose(std::vector<Candidate>& found, const Position& cursor, CSnapHit& hit) {
   std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.rank < b.rank; });
   CSnapResult result;
   for (const Candidate& cand : found) result.PushBack(cand.pt, cand.label, nullptr);
@@ -219,6 +215,50 @@ BOOL CSnapFinder::Find(CDBase* db, CVurode* view, CKXGlobal* settings, const Pos
   hit.pt[0] = result.GetPos(0).x;
   hit.pt[1] = result.GetPos(0).y;
   hit.label = result.GetLabel(0);
+}
+
+}  // namespace
+
+BOOL CSnapFinder::Find(CDBase* db, CVurode* view, CKXGlobal* settings, const Position& cursor, const double* ref,
+                       CSnapHit& hit) {
+  hit = CSnapHit{};
+  Search s;
+  s.db = db;
+  s.view = view;
+  s.settings = settings;
+  s.cursor = cursor;
+  const BOOL navigate = settings ? settings->IsNavigation() : FALSE;
+  if (!Prepare(s, navigate, ref)) return FALSE;
+  // The stages in the order that settles ties between candidates of a kind at one distance.
+  ShapeSnaps(s);
+  PointSnaps(s);
+  GuideSnaps(s);
+  CrossingSnaps(s);
+  GridSnap(s);
+  if (s.found.empty()) return navigate && Track(cursor, s.d, hit) ? TRUE : FALSE;
+  Choose(s.found, cursor, hit);
+  return TRUE;
+}
+
+BOOL CSnapFinder::Track(const Position& cursor, double d, CSnapHit& hit) const {
+  // Straight across or up from a point snapped to before.
+  const std::array<double, 2>* ver = nullptr;  // its x is taken
+  const std::array<double, 2>* hor = nullptr;  // its y is taken
+  for (const auto& p : m_track) {
+    if (!ver && std::fabs(p[0] - cursor.x) < d) ver = &p;
+    if (!hor && std::fabs(p[1] - cursor.y) < d) hor = &p;
+  }
+  if (!ver && !hor) return FALSE;
+  hit.found = TRUE;
+  hit.label = L"Track";
+  hit.pt[0] = ver ? (*ver)[0] : cursor.x;
+  hit.pt[1] = hor ? (*hor)[1] : cursor.y;
+  for (const auto* p : {ver, hor})
+    if (p) {
+      hit.track[hit.nTrack][0] = (*p)[0];
+      hit.track[hit.nTrack][1] = (*p)[1];
+      ++hit.nTrack;
+    }
   return TRUE;
 }
 
@@ -363,13 +403,7 @@ void CSnapFinder::DrawMarker(COpenGLDC* dc, CVurode* view, const CSnapHit& hit) 
   dc->SetColor(kMarkerColor);
   const GLboolean depth = glIsEnabled(GL_DEPTH_TEST);
   glDisable(GL_DEPTH_TEST);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0.0, vp[2], vp[3], 0.0, -1.0, 1.0);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
+  const CGLFlatScope flat(0.0, vp[2], vp[3], 0.0);
   // Pixel centres, so that each stroke covers one row or column of pixels.
   x = std::floor(x) + 0.5;
   y = std::floor(y) + 0.5;
@@ -394,11 +428,9 @@ void CSnapFinder::DrawMarker(COpenGLDC* dc, CVurode* view, const CSnapHit& hit) 
   dc->DrawPolyline(square, 5);
   // The label above right of the square, as in the 2D view.
   const double x0 = x + kHalf + 3, y0 = y - kHalf - 2;
-  StrokeLabel(hit.label, [&](float ax, float ay, float bx, float by) { line(x0 + ax, y0 - ay, x0 + bx, y0 - by); });
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
+  StrokeLabel(hit.label, [&](float ax, float ay, float bx, float by) {
+    line(x0 + ax, y0 - ay, x0 + bx, y0 - by);
+  });
   if (depth) glEnable(GL_DEPTH_TEST);
   dc->SetColor(before);
 }

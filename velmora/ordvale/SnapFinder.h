@@ -68,5 +68,9 @@ class CSnapFinder {
   static void DrawMarker(COpenGLDC* dc, CVurode* view, const CSnapHit& hit);
 
  private:
+  // Tracking, when nothing else was found: the cursor drawn onto the horizontal and vertical
+  // lines through the remembered points within d of it. FALSE (hit untouched) when none is.
+  BOOL Track(const Position& cursor, double d, CSnapHit& hit) const;
+
   std::deque<std::array<double, 2>> m_track;
 };

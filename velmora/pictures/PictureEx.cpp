@@ -89,12 +89,10 @@ BOOL CPictureEx::Load(const BYTE* data, size_t size) {
   m_bFirstFrame = true;
   if (!data || size == 0) return FALSE;
   std::vector<Frame> frames;
-  COLORREF background = kButtonFace;
   int width = 0, height = 0;
   GifInfo gif;
   const bool isGif = GifHasSignature(data, size);
   if (isGif && !GifParse(data, size, gif)) return FALSE;
-  if (isGif && gif.hasBackground) background = gif.background;
   if (!isGif || gif.frames.size() == 1) {
     Frame f;
     if (!velmora::win::DecodePicture(data, size, f.picture)) return FALSE;
@@ -123,7 +121,9 @@ BOOL CPictureEx::Load(const BYTE* data, size_t size) {
     m_arrFrames = std::move(frames);
     m_single = m_arrFrames.size() == 1;
     m_PictureSize = CSize(width, height);
-    m_clrBackground = background;
+    // The image starts white; a frame's disposal and the end of a pass restore the dialog's
+    // face colour, whatever background the file names.
+    m_clrBackground = kButtonFace;
     m_screen.assign(static_cast<size_t>(width) * height, Pixel(RGB(255, 255, 255)));
     m_loaded = true;
   }

@@ -60,6 +60,27 @@ double KxTileOffset(int index, int count, int printable) {
   return static_cast<double>(printable) * (index - count / 2);
 }
 
+_tagBox2D KxFixedLayoutBox(const _tagBox2D& page, const _tagBox2D& ink, double scale,
+                           int printableW, int printableH, double offsetX, double offsetY) {
+  const bool inkUsable = UsableBox(ink), pageUsable = UsableBox(page);
+  if (!pageUsable || !std::isfinite(scale) || scale <= 0.0 || printableW <= 0 || printableH <= 0 ||
+      !std::isfinite(offsetX) || !std::isfinite(offsetY))
+    return inkUsable ? ink : page;
+  const double cx = (page.min[0] + page.max[0]) / 2, cy = (page.min[1] + page.max[1]) / 2;
+  if (!inkUsable) return page;
+  // What the one sheet about the page's centre shows, in drawing units.
+  const double sx = cx - offsetX, sy = cy - offsetY;
+  const double hw = printableW / scale / 2, hh = printableH / scale / 2;
+  if (ink.min[0] >= sx - hw && ink.max[0] <= sx + hw && ink.min[1] >= sy - hh &&
+      ink.max[1] <= sy + hh) {
+    _tagBox2D centre;
+    centre.min[0] = centre.max[0] = cx;
+    centre.min[1] = centre.max[1] = cy;
+    return centre;
+  }
+  return ink;
+}
+
 BOOL KxLayoutSheet(int scaleMode, double scale, const _tagBox2D& page, int printableW, int printableH, double offsetX,
                    double offsetY, int dpiX, int pageNo, KxSheetView& out) {
   if (dpiX <= 0 || !UsableBox(page) || !std::isfinite(offsetX) || !std::isfinite(offsetY)) return FALSE;

@@ -42,6 +42,16 @@ int KxPageCount(int scaleMode, double scale, const _tagBox2D& page, int printabl
 // tiles sit side by side, centred as a whole on the box's centre.
 double KxTileOffset(int index, int count, int printable);
 
+// The box the sheets of a fixed scale are laid on, for a drawing whose ink (the shown entities'
+// extent) is `ink` on the page frame `page`. The page frame places the drawing: with the page's
+// centre on the sheet's centre (shifted by the position's offsets, in drawing units) one sheet
+// shows the drawing where it lies on the page, so when all of the ink falls on that sheet the
+// answer is the page's centre alone (one sheet about it). Ink beyond that sheet takes the
+// fewest sheets, laid on the ink itself: the answer is the ink's box. An unusable page or ink
+// gives the ink (or the page when there is no ink).
+_tagBox2D KxFixedLayoutBox(const _tagBox2D& page, const _tagBox2D& ink, double scale,
+                           int printableW, int printableH, double offsetX, double offsetY);
+
 // The view of one sheet: the world point at the sheet's centre and the pixels per drawing unit.
 struct KxSheetView {
   double origin[2] = {0.0, 0.0};

@@ -71,10 +71,10 @@ bool Outline(CGeLoop& loop, double tol, QlRing& ring) {
       continue;
     }
     c->Discrete(tol);
-    if (c->m_nSWPoint < 1) return false;
+    if (c->SWCount() < 1) return false;
     // Each piece starts where the previous one ended.
-    for (int i = ring.empty() ? 0 : 1; i < c->m_nSWPoint; ++i)
-      ring.push_back({c->m_pSWPoint[i][0], c->m_pSWPoint[i][1]});
+    for (int i = ring.empty() ? 0 : 1; i < c->SWCount(); ++i)
+      ring.push_back({c->SWPoints()[i][0], c->SWPoints()[i][1]});
   }
   if (ring.size() > 1) ring.pop_back();  // the closing point repeats the first
   return true;

@@ -13,6 +13,7 @@
 #include "platform/afx/SharedFile.h"
 #include "platform/afx/WinApp.h"
 #include "platform/vurode/Accessors.h"
+#include "platform/vurode/OpenGLDC.h"
 #include "platform/win/FileTrust.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/MessageBox.h"
@@ -481,6 +482,16 @@ void CDraftonDoc::DrawGL(COpenGLDC* dc, int mode) {
   if (CSelector* sel = gGetSelector(); sel && !sel->IsEmpty())
     for (POSITION pos = sel->GetList().GetHeadPosition(); pos;)
       sel->GetList().GetNext(pos)->DrawGL(dc, gIsAnimateView() ? mode : 1);
+  // Frames of the overlays alone start from this picture; a quick animation frame is no
+  // picture to keep.
+  if (mode == 0)
+    dc->KeepScene();
+  else
+    dc->ForgetScene();
+  DrawOverlayGL(dc, mode);
+}
+
+void CDraftonDoc::DrawOverlayGL(COpenGLDC* dc, int mode) {
   if (COrdvale* hub = gGetOrdvale()) hub->OnDraw(dc, mode);
 }
 
@@ -489,7 +500,7 @@ void CDraftonDoc::Draw(CDC* dc) {
   if (!db || !dc) return;
   const int animating = gIsAnimateView();
   db->GetWorkArea().Draw(dc, gGetVurode(), db->GetGridKind(), db->GetGridFlag());
-  db->DrawAll(dc, animating ? 7 : 0);
+  db->DrawImagesFirst(dc, animating ? 7 : 0);
   if (CSelector* sel = gGetSelector(); sel && !sel->IsEmpty())
     for (POSITION pos = sel->GetList().GetHeadPosition(); pos;)
       sel->GetList().GetNext(pos)->Draw(dc, animating ? 7 : 1);

@@ -67,7 +67,11 @@ class CDraftonDoc : public CPIDoc {
   BOOL Copy() { return CopyOrCut(false); }
   BOOL Cut() { return CopyOrCut(true); }
 
+  // The frame: the work area, the entities and the selection, kept by the context as the scene
+  // (mode 0), then the overlays (DrawOverlayGL).
   void DrawGL(COpenGLDC* dc, int mode);
+  // What lies over the scene: the commands' bands and previews and the snap marker.
+  void DrawOverlayGL(COpenGLDC* dc, int mode);
   void Draw(CDC* dc);
 
   // The backup's full path.

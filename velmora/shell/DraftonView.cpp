@@ -52,6 +52,7 @@ struct ViewMenuMapBase {
 BEGIN_MESSAGE_MAP(CDraftonView, ViewMenuMapBase)
 ON_WM_CREATE()
 ON_WM_DESTROY()
+ON_WM_PAINT()
 ON_WM_SIZE()
 ON_WM_HSCROLL()
 ON_WM_VSCROLL()
@@ -479,6 +480,17 @@ LRESULT CDraftonView::OnRlfLayerDelMsg(WPARAM, LPARAM) {
 
 void CDraftonView::DrawGL(COpenGLDC* dc, int mode) {
   if (CDraftonDoc* doc = GetDocument()) doc->DrawGL(dc, mode);
+  DrawGuideDrag(dc);
+}
+
+void CDraftonView::DrawOverlayGL(COpenGLDC* dc, int mode) {
+  if (CDraftonDoc* doc = GetDocument()) doc->DrawOverlayGL(dc, mode);
+  DrawGuideDrag(dc);
+}
+
+void CDraftonView::OnPaint() {
+  if (m_hWnd && ::GetUpdateRect(m_hWnd, nullptr, FALSE)) MarkSceneStale();
+  CGLView::OnPaint();
 }
 
 void CDraftonView::OnDraw(CDC* pDC) {
@@ -509,6 +521,7 @@ void CDraftonView::OnDraw(CDC* pDC) {
     pDC->FillSolidRect(client, RGB(255, 255, 255));
   }
   if (CDraftonDoc* doc = GetDocument()) doc->Draw(pDC);
+  DrawGuideDrag(pDC);
   HideTip();
 }
 
@@ -538,6 +551,15 @@ void CDraftonView::PlanCameraFromView(COpenGLDC& dc) const {
 void CDraftonView::RequestRedraw(BOOL erase) {
   CGLView::RequestRedraw(erase);
   if (m_hWnd) Invalidate(erase);
+}
+
+void CDraftonView::RequestOverlay() {
+  if (!drawGL || !m_hWnd) {
+    RequestRedraw(FALSE);
+    return;
+  }
+  CGLView::RequestOverlay();
+  if (!Surface().frame || !Surface().frame(m_hWnd)) Invalidate(FALSE);
 }
 
 void CDraftonView::RenderFrame(int mode) {
@@ -680,6 +702,61 @@ LRESULT CDraftonView::DropGuide(int orientation) {
   kxInsertActionIntoManager(action);
   RequestRedraw();
   return 1;
+}
+
+BOOL CDraftonView::DragGuide(int orientation, int phase, POINT screen) {
+  COrdvale* h = Hub();
+  if (phase == CKxRuleBar::kDragBegin) {
+    if (h && h->GetCurCmd()) {
+      // The line would be ignored when dropped (the messages that add one are).
+      h->Prompt(
+          L"Guide lines are dragged from the rulers while no command runs: end the command first "
+          L"(Esc)");
+      return FALSE;
+    }
+    m_guideDrag = GuideDrag{
+        true, false,
+        orientation == CDbAidLine::HORIZONTAL ? CDbAidLine::HORIZONTAL : CDbAidLine::VERTICAL, 0.0};
+    return TRUE;
+  }
+  if (!m_guideDrag.active) return FALSE;
+  POINT client = screen;
+  ScreenToClient(&client);
+  CRect rc;
+  GetClientRect(&rc);
+  const bool inside = vurode && rc.PtInRect(CPoint(client.x, client.y));
+  const GuideDrag before = m_guideDrag;
+  if (inside) {
+    Position pos;
+    vurode->ScreentoPlane(client.x, client.y, pos);
+    m_guideDrag.coord = m_guideDrag.orientation == CDbAidLine::HORIZONTAL ? pos.y : pos.x;
+  }
+  m_guideDrag.shown = inside && phase == CKxRuleBar::kDragMove;
+  if (phase != CKxRuleBar::kDragMove) m_guideDrag.active = false;
+  if (before.shown != m_guideDrag.shown || (m_guideDrag.shown && before.coord != m_guideDrag.coord))
+    RequestOverlay();
+  if (phase != CKxRuleBar::kDragDrop || !inside) return TRUE;
+  // Dropped over the view: where the settings say the next guide line goes, then added as the
+  // ruler's message adds it.
+  if (CKXGlobal* global = gGetKXGlobal()) {
+    if (m_guideDrag.orientation == CDbAidLine::HORIZONTAL) global->SetHorGuide(m_guideDrag.coord);
+    else global->SetVerGuide(m_guideDrag.coord);
+  }
+  SendMessage(m_guideDrag.orientation == CDbAidLine::HORIZONTAL ? 0x404 : 0x405, 0, 0);
+  return TRUE;
+}
+
+void CDraftonView::DrawGuideDrag(CDC* dc) {
+  if (!dc || !m_guideDrag.active || !m_guideDrag.shown) return;
+  // Drawn as the guide line it becomes.
+  CDbAidLine line(m_guideDrag.coord, m_guideDrag.orientation, 1);
+  line.Draw(dc, DB_DRAW_NORMAL);
+}
+
+void CDraftonView::DrawGuideDrag(COpenGLDC* dc) {
+  if (!dc || !m_guideDrag.active || !m_guideDrag.shown) return;
+  CDbAidLine line(m_guideDrag.coord, m_guideDrag.orientation, 1);
+  line.DrawGL(dc, DB_DRAW_NORMAL);
 }
 
 void CDraftonView::DrawRubberBox(const _tagBox2D& box) {

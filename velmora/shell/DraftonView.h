@@ -28,11 +28,14 @@ class CDraftonView : public CGLView, public CKxScan {
   // get a GL peer, and the call binding the view's drawing context to that peer (null context:
   // unbind; false: the window has no GL peer and the view draws in 2D), and whether the
   // window's context is current, so that a paint outside the surface's own frame draws
-  // nothing (the surface then shows a frame of its own). Unset: always 2D.
+  // nothing (the surface then shows a frame of its own), and asking the surface for a frame
+  // without invalidating the window (false: it cannot, the window is invalidated instead).
+  // Unset: always 2D.
   struct GLSurface {
     const wchar_t* windowClass = nullptr;
     std::function<bool(HWND, COpenGLDC*)> attach;
     std::function<bool(HWND)> current;
+    std::function<bool(HWND)> frame;
   };
   static void SetGLSurface(GLSurface surface);
   // Whether this view draws through its OpenGL context.
@@ -41,6 +44,7 @@ class CDraftonView : public CGLView, public CKxScan {
   BOOL Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
               UINT nID, void* pContext = nullptr) override;
   void DrawGL(COpenGLDC* dc, int mode) override;
+  void DrawOverlayGL(COpenGLDC* dc, int mode) override;
   void OnDraw(CDC* pDC) override;
 
   // The view's menu table as a message map, chained below the view's own entries.
@@ -70,6 +74,9 @@ class CDraftonView : public CGLView, public CKxScan {
   static CString FormatCursor(double x, double y);
 
   void RequestRedraw(BOOL erase = TRUE) override;
+  // Through OpenGL, a frame of the surface that leaves the window valid, so that the frame
+  // draws the overlays over the kept scene; on the 2D path a repaint without erasing.
+  void RequestOverlay() override;
   // A frame drawn outside the GL surface's own paint would not show: the surface is asked for
   // one, which draws in the mode asked for.
   void RenderFrame(int mode) override;
@@ -82,6 +89,13 @@ class CDraftonView : public CGLView, public CKxScan {
   BOOL IsShiftDown() const override;
   BOOL GetFitBox2D(int target, _tagBox2D& box) override;
   BOOL SetViewRange2D(const _tagBox2D& box) override;
+  // A guide line dragged out of a ruler (orientation as CDbAidLine's; phase and the pointer's
+  // screen point as the ruler reports them). It begins only while no command runs (the prompt
+  // line says why otherwise: a guide line dropped then is ignored); while the pointer is over
+  // the view a dashed line follows it across the view, as an overlay; released over the view,
+  // the settings' guide coordinate becomes the point's and the line is added as the user
+  // message of its orientation (0x404 / 0x405) adds it. FALSE refuses the drag.
+  BOOL DragGuide(int orientation, int phase, POINT screen);
   // The zoom window's frame: drawn at once on a device context; a view drawn through OpenGL
   // asks for a frame, in which the command draws it with the scene.
   void DrawRubberBox(const _tagBox2D& box) override;
@@ -96,6 +110,8 @@ class CDraftonView : public CGLView, public CKxScan {
 
   int OnCreate(LPCREATESTRUCT lpcs);
   void OnDestroy();
+  // Whoever invalidated the window changed what the scene shows: the next frame draws it.
+  void OnPaint();
   void OnSize(UINT type, int cx, int cy);
   void OnHScroll(UINT code, UINT pos, CWnd* bar);
   void OnVScroll(UINT code, UINT pos, CWnd* bar);
@@ -154,4 +170,14 @@ class CDraftonView : public CGLView, public CKxScan {
   CVurode* vurode = nullptr;
   bool drawGL = false;
   KxPrintState m_print;
+  // The guide line being dragged out of a ruler.
+  struct GuideDrag {
+    bool active = false;
+    bool shown = false;  // the pointer is over the view: the line shows
+    int orientation = 0;
+    double coord = 0.0;
+  } m_guideDrag;
+  // The dashed line of a guide drag, on either path.
+  void DrawGuideDrag(CDC* dc);
+  void DrawGuideDrag(COpenGLDC* dc);
 };

@@ -37,11 +37,9 @@ _tagBox2D PrintBox(CDBase& db) {
   return box;
 }
 
-// What the sheets of a fixed scale tile: the extent of what prints (the shown entities), so
-// that a drawing takes as many sheets as its own size needs wherever it lies on the page, and
-// the cuts fall symmetrically about it. Guide lines have no extent; a drawing of nothing else
-// tiles the page.
-_tagBox2D TileBox(CDBase& db) {
+// The extent of what prints (the shown entities); guide lines have none. Empty when nothing
+// shown has an extent.
+_tagBox2D InkBox(CDBase& db) {
   _tagBox2D box;
   BOX2D_Init0(&box);
   const CDbEntityList& list = db.GetEntityList();
@@ -52,13 +50,25 @@ _tagBox2D TileBox(CDBase& db) {
     e->GetBox(&b);
     if (BOX2D_IsValid(&b)) BOX2D_Union(&box, &b);
   }
-  if (!BOX2D_IsValid(&box)) db.GetWorkArea().GetPageSize(&box);
   return box;
 }
 
-// The box the sheets of the run lay out: the page fitted in adaptive mode, the drawing tiled
+// What the sheets of a fixed scale are laid on: about the page's centre, as the page frame
+// puts the drawing, while all of what prints falls on that one sheet; otherwise the extent of
+// what prints, so that it takes as many sheets as its own size needs and the cuts fall
+// symmetrically about it. A drawing of guide lines alone tiles the page.
+_tagBox2D TileBox(CDBase& db, const KxPrintState& st) {
+  _tagBox2D page{};
+  db.GetWorkArea().GetPageSize(&page);
+  return KxFixedLayoutBox(page, InkBox(db), st.scale, st.printableW, st.printableH, st.offsetX,
+                          st.offsetY);
+}
+
+// The box the sheets of the run lay out: the page fitted in adaptive mode, as placed above
 // otherwise.
-_tagBox2D LayoutBox(CDBase& db, int scaleMode) { return scaleMode == kKxScaleAdaptive ? PrintBox(db) : TileBox(db); }
+_tagBox2D LayoutBox(CDBase& db, const KxPrintState& st) {
+  return st.scaleMode == kKxScaleAdaptive ? PrintBox(db) : TileBox(db, st);
+}
 
 // Draws the database into dc as a view of rect centred on the sheet's origin at its scale;
 // the view's own state comes back afterwards.
@@ -80,8 +90,8 @@ void DrawView(CDBase& db, CVurode& vs, KxPrintState& st, CDC* dc, const CRect& r
 // The view of tile `tile` (from 1) of the layout box on a sheet of rect at dpiX; FALSE when
 // the layout gives none.
 BOOL SheetView(CDBase& db, KxPrintState& st, int dpiX, int tile, KxSheetView& sheet) {
-  if (!KxLayoutSheet(st.scaleMode, st.scale, LayoutBox(db, st.scaleMode), st.printableW, st.printableH, st.offsetX,
-                     st.offsetY, dpiX, tile, sheet))
+  if (!KxLayoutSheet(st.scaleMode, st.scale, LayoutBox(db, st), st.printableW, st.printableH,
+                     st.offsetX, st.offsetY, dpiX, tile, sheet))
     return FALSE;
   if (st.scaleMode == kKxScaleAdaptive) st.scale = sheet.pixelsPerUnit * 25.4 / dpiX;
   return TRUE;
@@ -158,8 +168,8 @@ void CDraftonView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
   if (db && vs && !db->IsEmpty() && dpi > 0 && !rect.IsRectEmpty()) {
     const int tiles = m_print.scaleMode == kKxScaleAdaptive
                           ? 1
-                          : KxPageCount(m_print.scaleMode, m_print.scale, TileBox(*db), m_print.printableW,
-                                        m_print.printableH);
+                          : KxPageCount(m_print.scaleMode, m_print.scale, TileBox(*db, m_print),
+                                        m_print.printableW, m_print.printableH);
     _tagBox2D drawing{};
     db->GetBox(&drawing);
     CInkProbeDC probe(rect.Width(), rect.Height(), dpi);

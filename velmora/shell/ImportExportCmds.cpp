@@ -56,7 +56,12 @@ CString PictureFailure(ImageFileError why, bool imageName, const CString& ext) {
     case ImageFileError::unknownFormat:
       return text + L"It is not a picture of a known kind (BMP, JPEG, PNG, GIF or TIFF).";
     case ImageFileError::tooLarge:
-      return text + L"The picture is too large: at most 32768 pixels a side and 268435456 pixels in all.";
+      return text +
+             L"The picture is too large: larger than its file's bytes can hold, or beyond 32768 "
+             L"pixels a "
+             L"side or 268435456 pixels in all.";
+    case ImageFileError::notRaster:
+      return text + L"It is a drawing in a vector format, not a picture.";
     case ImageFileError::unreadable:
       return text + L"The file could not be read.";
     default:

@@ -41,6 +41,7 @@ void CSnapButton::OnPaint() {
   GetClientRect(&rc);
   dc.FillSolidRect(rc, RGB(240, 240, 240));
   dc.SetBkMode(TRANSPARENT);
+  if (CFont* font = GetFont()) dc.SelectObject(font);
   CString label;
   GetWindowText(label);
   const int mid = rc.bottom / 2;
@@ -55,7 +56,13 @@ void CSnapButton::OnPaint() {
     const POINT tick[3] = {{4, mid}, {7, mid + 3}, {12, mid - 4}};
     dc.Polyline(tick, 3);
   }
-  dc.TextOut(18, mid - 6, label.GetString());
+  dc.TextOut(kLabelLeft, mid - 6, label.GetString());
+}
+
+int CSnapButton::NeededWidth(CDC& dc, LPCWSTR label, bool checkBox) {
+  // A few pixels to spare after a check box's label; a button's frame and room on both sides.
+  const int text = int(dc.GetTextExtent(label).cx);
+  return checkBox ? kLabelLeft + text + 4 : text + 12;
 }
 
 void CSnapButton::OnLButtonUp(UINT, CPoint) {
@@ -95,7 +102,20 @@ BOOL CKXSnapBar::Create(CFrameWnd* pFrame) {
     return FALSE;
   if (!LoadBitmap(kBitmapID) || !SetButtons(nullptr, kSlotCount)) return FALSE;
   const auto& slots = Slots();
-  for (int i = 0; i < kControlCount; ++i) SetButtonInfo(i, slots[size_t(i)].id, TBBS_SEPARATOR, slots[size_t(i)].width);
+  m_font.CreateFont(10, 6, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_MODERN | DEFAULT_PITCH, L"MS Sans Serif");
+  {
+    // Measured in the font the controls paint with.
+    CClientDC dc(this);
+    if (m_font.IsCreated()) dc.SelectObject(&m_font);
+    for (int i = 0; i < kControlCount; ++i) {
+      const Slot& s = slots[size_t(i)];
+      // "All" and "Navigate" reach 10 pixels past their slots (below).
+      const int extra = s.id == ID_SNAP_ALL || s.id == ID_SNAP_NAVIGATE ? 10 : 0;
+      const int need = CSnapButton::NeededWidth(dc, s.label, s.id != ID_SNAP_ALL) - extra;
+      SetButtonInfo(i, s.id, TBBS_SEPARATOR, std::max(s.width, need));
+    }
+  }
   const UINT flags = global->GetSnapFlag();
   for (int i = 0; i < kControlCount; ++i) {
     const Slot& s = slots[size_t(i)];
@@ -107,6 +127,10 @@ BOOL CKXSnapBar::Create(CFrameWnd* pFrame) {
     if (!m_controls[size_t(i)].Create(s.label, r, this, s.id, checkBox)) return FALSE;
     if (s.bit) m_controls[size_t(i)].SetCheck((flags & s.bit) ? 1 : 0);
     if (s.id == ID_SNAP_NAVIGATE) m_controls[size_t(i)].SetCheck(global->IsNavigation() ? 1 : 0);
+  }
+  if (m_font.IsCreated()) {
+    SetFont(&m_font, FALSE);
+    for (CSnapButton& control : m_controls) control.SetFont(&m_font, FALSE);
   }
   return TRUE;
 }

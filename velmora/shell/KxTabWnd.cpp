@@ -60,11 +60,26 @@ void CKxWndTab::EnableButtons(BOOL bEnable) {
   if (changed && m_hWnd) Invalidate(FALSE);
 }
 
+CFont* CKxWndTab::GetNameFont() {
+  const int height = m_nHeight - 2;
+  if (height <= 0) return nullptr;
+  if (height != m_nNameFontHeight) {
+    m_nameFont.DeleteObject();
+    m_nNameFontHeight = height;
+    m_nameFont.CreateFont(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+  }
+  return m_nameFont.IsCreated() ? &m_nameFont : nullptr;
+}
+
 void CKxWndTab::MeasureTabs(CDC* pDC) {
   if (!m_bDirty || !m_pOwner || !pDC) return;
   const std::vector<CString>& names = m_pOwner->GetTabNames();
+  CFont* font = GetNameFont();
+  CFont* oldFont = font ? pDC->SelectObject(font) : nullptr;
   m_widths.clear();
   for (const CString& name : names) m_widths.push_back(int(pDC->GetTextExtent(name.GetString()).cx) + 2 * kTextMargin);
+  if (oldFont) pDC->SelectObject(oldFont);
   m_bDirty = FALSE;
 }
 
@@ -122,6 +137,8 @@ void CKxWndTab::Draw(CDC* pDC) {
   const int current = m_pOwner->GetCurLayerIndex();
   const int count = std::min(int(names.size()), int(m_widths.size()));
   const int oldMode = pDC->SetBkMode(TRANSPARENT);
+  CFont* font = GetNameFont();
+  CFont* oldFont = font ? pDC->SelectObject(font) : nullptr;
   int x = kButtonAreaWidth - m_nOffset;
   for (int i = 0; i < count; ++i) {
     const int w = m_widths[size_t(i)];
@@ -134,6 +151,7 @@ void CKxWndTab::Draw(CDC* pDC) {
     }
     x += e + w;
   }
+  if (oldFont) pDC->SelectObject(oldFont);
   pDC->SetBkMode(oldMode);
   pDC->SelectObject(oldPen);
   DrawButtons(pDC);

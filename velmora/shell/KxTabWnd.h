@@ -6,6 +6,7 @@
 
 #include "velmora/commands/LayerTabs.h"
 
+#include "platform/afx/GdiObject.h"
 #include "platform/afx/SplitterWnd.h"
 #include "platform/afx/String.h"
 #include "platform/panlet/WindowTip.h"
@@ -39,9 +40,16 @@ class CKxWndTab : public CWnd {
 
   BOOL Create(CKxTabWnd* owner, UINT nID, const RECT& rect);
 
-  // Height the splitter gives the strip (17 until the frame first applies the saved state).
+  // Height the splitter gives the strip (17 until the frame first applies the saved state). The
+  // names are written in "MS Sans Serif" (or the toolkit's nearest) two pixels less high, so a
+  // new height measures the tabs again.
   int GetLayoutHeight() const { return m_nHeight; }
-  void SetLayoutHeight(int height) { m_nHeight = height; }
+  void SetLayoutHeight(int height) {
+    if (height != m_nHeight) m_bDirty = TRUE;
+    m_nHeight = height;
+  }
+  // The font of the names at the present height (null while the strip is too low for one).
+  CFont* GetNameFont();
   // The tab widths are measured again before the next paint.
   void SetDirty() { m_bDirty = TRUE; }
   int GetScrollOffset() const { return m_nOffset; }
@@ -100,6 +108,8 @@ class CKxWndTab : public CWnd {
 
   CKxTabWnd* m_pOwner = nullptr;
   int m_nHeight = 17;
+  CFont m_nameFont;  // made for the height it was last asked at
+  int m_nNameFontHeight = 0;
   BOOL m_bDirty = TRUE;
   std::vector<int> m_widths;
   int m_nOffset = 0;

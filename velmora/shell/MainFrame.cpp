@@ -4,6 +4,7 @@
 #include "db/Action.h"
 #include "db/DBase.h"
 #include "db/DbAccess.h"
+#include "db/DbAidLine.h"
 #include "db/Selector.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/CmdTarget.h"
@@ -29,6 +30,7 @@
 #include "velmora/shell/BarResources.h"
 #include "velmora/shell/CommandConfig.h"
 #include "velmora/shell/DraftonDoc.h"
+#include "velmora/shell/DraftonView.h"
 #include "velmora/shell/Resources.h"
 #include "velmora/shell/ViewMenu.h"
 #include "velmora/shell/ViewServices.h"
@@ -258,6 +260,15 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     return -1;
   gSetHorRuleBar(&m_wndHorRuler);
   gSetVerRuleBar(&m_wndVerRuler);
+  // A guide line is dragged out of a ruler into the view: horizontal from the ruler along the
+  // top, vertical from the one down the side.
+  for (CKxRuleBar* ruler : {&m_wndHorRuler, &m_wndVerRuler}) {
+    const int orientation = ruler == &m_wndHorRuler ? CDbAidLine::HORIZONTAL : CDbAidLine::VERTICAL;
+    ruler->SetDragHandler([this, orientation](CKxRuleBar::DragPhase phase, POINT at) -> BOOL {
+      auto* view = dynamic_cast<CDraftonView*>(GetActiveView());
+      return view ? view->DragGuide(orientation, phase, at) : FALSE;
+    });
+  }
   ShowRulers(global->IsRulersShown());
 
   m_pSplash->SetText(L"Loading plugins ...");

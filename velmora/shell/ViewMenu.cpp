@@ -97,11 +97,11 @@ bool Is3D() {
   return v && v->IsView3D();
 }
 
-// The main commands under which the view may switch between 2D and 3D: those that say so, and
-// the selection tools, which every other tool returns to, so that 3D is reachable at all.
+// The view switches between 2D and 3D only under a main command that says it may (the
+// selection tools do).
 bool May3D() {
   CCommand* m = MainCmd();
-  return m && (m->HasFlag(kFlagEnter3D) || hubGetMainCmdID() == ID_MODE_SELECTION);
+  return m && m->HasFlag(kFlagEnter3D);
 }
 
 // Entities Select All may take: drawn, editable (neither they nor their layer hidden or

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/DBase.h"
+#include "db/DbAidLine.h"
 #include "db/DbCurve.h"
 #include "db/DbImage.h"
 #include "platform/vurode/Dib.h"
@@ -161,4 +162,61 @@ TEST_F(DbDrawGL, WorkAreaLiesUnderTheDrawing) {
   EXPECT_EQ(pixelOf(0, 0), kWhite);
   EXPECT_TRUE(near(-4, -4, kColor)) << "the line drawn later shows over the dot";
   EXPECT_GT(gl().CountPixels(CWorkArea::kGridColor), 4 * 4 * 2);
+}
+
+// A guide line shows dashed across the whole view: in the plan view from edge to edge, and in a
+// tilted 3D view along the whole of its course over the drawing's plane as the camera shows it.
+TEST_F(DbDrawGL, GuideLinesShowDashedAcrossTheView) {
+  CVurode view;
+  view.SetViewRect(CRect(0, 0, 64, 64));
+  view.SetScale(1.0);
+  view.SetOrigin(0, 0);
+  gSetVurode(&view);
+  CDbAidLine hor(10, CDbAidLine::HORIZONTAL, 1), ver(-5, CDbAidLine::VERTICAL, 1);
+  hor.SetColor(kColor);
+  ver.SetColor(kColor);
+  Frame();
+  hor.DrawGL(&dc(), DB_DRAW_NORMAL);
+  ver.DrawGL(&dc(), DB_DRAW_NORMAL);
+  dc().Finish();
+  // Row y = 10 shows about pixel row 22, column x = -5 about pixel column 27: dashed, end to end.
+  int row = 0, column = 0;
+  for (int i = 0; i < 64; ++i) {
+    bool r = false, c = false;
+    for (int k = -1; k <= 1; ++k) {
+      r = r || gl().PixelAt(i, 22 + k) == kColor;
+      c = c || gl().PixelAt(27 + k, i) == kColor;
+    }
+    row += r;
+    column += c;
+  }
+  EXPECT_GT(row, 32);
+  EXPECT_LT(row, 60) << "dashed, not solid";
+  EXPECT_GT(column, 32);
+  EXPECT_LT(column, 60);
+
+  // Tilted: looking at (0, 0, 0) from the front and above; the line's course on the screen is
+  // where its points project.
+  view.SetView3D();
+  GCamera& cam = dc().GetCamera();
+  const double eye[3] = {0, -300, 300}, ref[3] = {0, 0, 0}, up[3] = {0, 0, 1};
+  cam.set_view(eye, ref, up);
+  cam.set_view_rect(64, 64);
+  dc().SetBkColor(kWhite);
+  dc().Ready();
+  hor.DrawGL(&dc(), DB_DRAW_NORMAL);
+  dc().Finish();
+  int on = 0, tried = 0;
+  for (double x = -30; x <= 30; x += 2) {
+    const double p[3] = {x, 10, 0};
+    double sx = 0, sy = 0;
+    ASSERT_TRUE(cam.world_to_screen(p, sx, sy));
+    ++tried;
+    bool lit = false;
+    for (int dy = -1; dy <= 1 && !lit; ++dy)
+      for (int dx = -1; dx <= 1 && !lit; ++dx) lit = gl().PixelAt(int(sx) + dx, int(sy) + dy) == kColor;
+    on += lit;
+  }
+  EXPECT_GT(on, tried / 2);
+  gSetVurode(nullptr);
 }

@@ -8,6 +8,7 @@
 
 #include "geometry/shapes2d/GeArc.h"
 #include "geometry/shapes2d/GeBezier.h"
+#include "platform/numora/PlaneMath.h"
 #include "support/VurodeFixture.h"
 
 namespace {
@@ -21,7 +22,7 @@ CGeArc MakeArc(double r, double a0, double sweep) {
   return arc;
 }
 
-double Dist(const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+using planemath::Dist;
 
 // A scaling (kind 0: factors a, b) or a shear (kind 1: P2D_Shift factors a, b, one of them 0)
 // about kPivot, with its inverse written out independently.
@@ -114,7 +115,7 @@ TEST_F(ArcBezierTest, BezierFormRunsAlongTheArcWithExactEnds) {
     EXPECT_EQ(first.y, s[1]);
     EXPECT_EQ(last.x, e[0]);
     EXPECT_EQ(last.y, e[1]);
-    EXPECT_GT(bez->m_nSWPoint, 1);  // ready to draw
+    EXPECT_GT(bez->SWCount(), 1);  // ready to draw
     ExpectRunsAlongArc(*bez, arc);
   }
   CGeArc none;  // no sweep: no Bezier form
@@ -133,8 +134,8 @@ TEST_F(ArcBezierTest, UnequalScaleAndShearAnswerWithTheTransformedArcsBezier) {
       double s[2], e[2], buf0[2], bufN[2];
       arc.GetStartPoint(s);
       arc.GetEndPoint(e);
-      Apply(m, arc.m_pSWPoint[0], buf0);
-      Apply(m, arc.m_pSWPoint[arc.m_nSWPoint - 1], bufN);
+      Apply(m, arc.SWPoints()[0], buf0);
+      Apply(m, arc.SWPoints()[arc.SWCount() - 1], bufN);
       const double f[2] = {m.a, m.b};
       std::unique_ptr<CGeShape2d> out(m.kind == 0 ? arc.Scale(kPivot, f) : arc.Shift(kPivot, f));
       ASSERT_TRUE(out);
@@ -146,8 +147,8 @@ TEST_F(ArcBezierTest, UnequalScaleAndShearAnswerWithTheTransformedArcsBezier) {
       EXPECT_EQ(arc.m_dRadius, before.m_dRadius);
       EXPECT_EQ(arc.m_dSweep, before.m_dSweep);
       EXPECT_EQ(arc.m_ptCenter[0], before.m_ptCenter[0]);
-      EXPECT_NEAR(Dist(arc.m_pSWPoint[0], buf0), 0.0, 1e-12);
-      EXPECT_NEAR(Dist(arc.m_pSWPoint[arc.m_nSWPoint - 1], bufN), 0.0, 1e-12);
+      EXPECT_NEAR(Dist(arc.SWPoints()[0], buf0), 0.0, 1e-12);
+      EXPECT_NEAR(Dist(arc.SWPoints()[arc.SWCount() - 1], bufN), 0.0, 1e-12);
 
       // Mapped back, the Bezier runs along the original arc ...
       ExpectRunsAlongArc(bez, before, &m);

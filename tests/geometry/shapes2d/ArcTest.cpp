@@ -10,6 +10,7 @@
 
 #include "geometry/shapes2d/GeArc.h"
 #include "geometry/shapes2d/GeLine.h"
+#include "platform/numora/PlaneMath.h"
 #include "support/VurodeFixture.h"
 
 namespace arc_test {
@@ -28,7 +29,7 @@ CGeArc MakeArc(const double c[2], double r, double a0, double a1) {
   return arc;
 }
 
-double Dist(const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+using planemath::Dist;
 
 using ArcTest = VurodeTest;
 
@@ -131,7 +132,7 @@ TEST_F(ArcTest, DefaultArcIsZeroed) {
   EXPECT_EQ(arc.m_vStart[0], 0.0);
   EXPECT_EQ(arc.m_vStart[1], 0.0);
   EXPECT_EQ(arc.m_dSweep, 0.0);
-  EXPECT_EQ(arc.m_pSWPoint, nullptr);
+  EXPECT_EQ(arc.SWPoints(), nullptr);
   EXPECT_EQ(arc.EvTotalArcLength(), 0.0);
 }
 
@@ -178,19 +179,19 @@ TEST_F(ArcTest, DiscretePointCountsAndChordError) {
     SCOPED_TRACE(testing::Message() << "r=" << c.r << " sweep=" << c.sweep);
     CGeArc arc = MakeArc(kC, c.r, c.a0, c.a0 + c.sweep);
     arc.Discrete(c.tol);
-    ASSERT_NE(arc.m_pSWPoint, nullptr);
+    ASSERT_NE(arc.SWPoints(), nullptr);
     if (c.points > 0) {
-      EXPECT_EQ(arc.m_nSWPoint, c.points);
+      EXPECT_EQ(arc.SWCount(), c.points);
     }
     const double m = std::max(c.tol, 0.005);
     double s[2], e[2];
     arc.GetStartPoint(s);
     arc.GetEndPoint(e);
-    EXPECT_NEAR(Dist(arc.m_pSWPoint[0], s), 0.0, 1e-4);
-    EXPECT_NEAR(Dist(arc.m_pSWPoint[arc.m_nSWPoint - 1], e), 0.0, 1e-4);
-    for (int i = 0; i + 1 < arc.m_nSWPoint; ++i) {
-      const double* p = arc.m_pSWPoint[i];
-      const double* q = arc.m_pSWPoint[i + 1];
+    EXPECT_NEAR(Dist(arc.SWPoints()[0], s), 0.0, 1e-4);
+    EXPECT_NEAR(Dist(arc.SWPoints()[arc.SWCount() - 1], e), 0.0, 1e-4);
+    for (int i = 0; i + 1 < arc.SWCount(); ++i) {
+      const double* p = arc.SWPoints()[i];
+      const double* q = arc.SWPoints()[i + 1];
       ASSERT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1]));
       const double mid[2] = {0.5 * (p[0] + q[0]), 0.5 * (p[1] + q[1])};
       EXPECT_LE(c.r - Dist(mid, kC), m + 1e-4) << i;
@@ -201,9 +202,9 @@ TEST_F(ArcTest, DiscretePointCountsAndChordError) {
 TEST_F(ArcTest, HugeRadiusStaysBounded) {
   CGeArc arc = MakeArc(kC, 1e12, 0, 2 * std::numbers::pi);
   arc.Discrete(0.0);
-  ASSERT_NE(arc.m_pSWPoint, nullptr);
-  EXPECT_LE(arc.m_nSWPoint, 100001);
-  EXPECT_GE(arc.m_nSWPoint, 6);
+  ASSERT_NE(arc.SWPoints(), nullptr);
+  EXPECT_LE(arc.SWCount(), 100001);
+  EXPECT_GE(arc.SWCount(), 6);
 }
 
 TEST_F(ArcTest, LengthsAndParameters) {
@@ -352,8 +353,8 @@ TEST_F(ArcTest, SplitOffsetAndReverse) {
   EXPECT_NEAR(Dist(s1, e0), 0.0, 1e-9);
   EXPECT_NEAR(Dist(e1, s0), 0.0, 1e-9);
   EXPECT_NEAR(arc.m_dSweep, -1.7, 1e-12);
-  ASSERT_NE(arc.m_pSWPoint, nullptr);
-  EXPECT_NEAR(Dist(arc.m_pSWPoint[0], s1), 0.0, 1e-5);
+  ASSERT_NE(arc.SWPoints(), nullptr);
+  EXPECT_NEAR(Dist(arc.SWPoints()[0], s1), 0.0, 1e-5);
 }
 
 TEST_F(ArcTest, TransformsKeepDataAndBufferTogether) {
@@ -361,12 +362,12 @@ TEST_F(ArcTest, TransformsKeepDataAndBufferTogether) {
   const double axis[2] = {1.0, 1.0};
   const double shift[2] = {3.0, -2.0};
   auto check = [](CGeArc& arc) {
-    ASSERT_NE(arc.m_pSWPoint, nullptr);
+    ASSERT_NE(arc.SWPoints(), nullptr);
     double s[2], e[2];
     arc.GetStartPoint(s);
     arc.GetEndPoint(e);
-    EXPECT_NEAR(Dist(arc.m_pSWPoint[0], s), 0.0, 1e-4);
-    EXPECT_NEAR(Dist(arc.m_pSWPoint[arc.m_nSWPoint - 1], e), 0.0, 1e-4);
+    EXPECT_NEAR(Dist(arc.SWPoints()[0], s), 0.0, 1e-4);
+    EXPECT_NEAR(Dist(arc.SWPoints()[arc.SWCount() - 1], e), 0.0, 1e-4);
   };
   CGeArc arc = MakeArc(kC, kR, 0.3, 2.0);
   arc.Discrete(0.01);
@@ -402,7 +403,7 @@ TEST_F(ArcTest, MirroredFullTurnMovesItsCentre) {
   EXPECT_NEAR(arc.m_dSweep, -2 * std::numbers::pi, 1e-12);
   double s[2];
   arc.GetStartPoint(s);
-  EXPECT_NEAR(Dist(arc.m_pSWPoint[0], s), 0.0, 1e-5);
+  EXPECT_NEAR(Dist(arc.SWPoints()[0], s), 0.0, 1e-5);
 }
 
 TEST_F(ArcTest, MovingAnEndKeepsTheOtherEndAndItsTangent) {

@@ -36,8 +36,8 @@ TEST_F(ArchiveTest, LineRecordIsClosedFlagThenFourDoubles) {
   std::unique_ptr<CGeLine> back(RoundTrip<CGeLine>(&line));
   ASSERT_TRUE(back);
   EXPECT_EQ(back->m_ptEnd[0], 3.25);
-  ASSERT_EQ(back->m_nSWPoint, 2);  // the buffer is rebuilt, never stored
-  EXPECT_EQ(back->m_pSWPoint[1][1], 4.0);
+  ASSERT_EQ(back->SWCount(), 2);  // the buffer is rebuilt, never stored
+  EXPECT_EQ(back->SWPoints()[1][1], 4.0);
 }
 
 TEST_F(ArchiveTest, ArcRecordAndBufferRebuiltWithTheCurrentTolerance) {
@@ -64,8 +64,8 @@ TEST_F(ArchiveTest, ArcRecordAndBufferRebuiltWithTheCurrentTolerance) {
   CGeArc fresh;
   fresh.Create(&arc);
   fresh.Discrete(0.5);
-  EXPECT_EQ(back->m_nSWPoint, fresh.m_nSWPoint);
-  EXPECT_LT(back->m_nSWPoint, arc.m_nSWPoint);
+  EXPECT_EQ(back->SWCount(), fresh.SWCount());
+  EXPECT_LT(back->SWCount(), arc.SWCount());
 }
 
 TEST_F(ArchiveTest, LayerKeepsEveryFlagBitAndTheCounter) {

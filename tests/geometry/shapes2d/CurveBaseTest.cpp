@@ -101,12 +101,12 @@ TEST_F(CurveBaseTest, AreaIsSignedAndClosesThePolygon) {
 TEST_F(CurveBaseTest, OnePointDiscretisationKeepsTheOldBuffer) {
   CPolyTestCurve curve({{0, 0}, {4, 2}, {5, 5}});
   curve.Discrete(0.01);
-  ASSERT_EQ(curve.m_nSWPoint, 3);
+  ASSERT_EQ(curve.SWCount(), 3);
   const _tagBox2D box = curve.m_box;
   curve.m_v = {{9, 9}};
   curve.Discrete(0.01, 0.1);
-  EXPECT_EQ(curve.m_nSWPoint, 3);
-  EXPECT_EQ(curve.m_pSWPoint[1][0], 4.0);
+  EXPECT_EQ(curve.SWCount(), 3);
+  EXPECT_EQ(curve.SWPoints()[1][0], 4.0);
   EXPECT_EQ(curve.m_box.max[0], box.max[0]);
   EXPECT_EQ(curve.m_box.max[1], box.max[1]);
 }
@@ -129,8 +129,8 @@ TEST_F(CurveBaseTest, BufferIsFloatRoundedAndBoxCached) {
   CPolyTestCurve curve({{0.1, 0.2}, {1.3, -0.7}});
   _tagBox2D box;
   curve.GetBox2d(&box);
-  ASSERT_EQ(curve.m_nSWPoint, 2);
-  EXPECT_EQ(curve.m_pSWPoint[0][0], static_cast<double>(0.1f));
+  ASSERT_EQ(curve.SWCount(), 2);
+  EXPECT_EQ(curve.SWPoints()[0][0], static_cast<double>(0.1f));
   EXPECT_EQ(box.min[1], static_cast<double>(-0.7f));
   EXPECT_EQ(box.max[0], static_cast<double>(1.3f));
 }
@@ -140,31 +140,31 @@ TEST_F(CurveBaseTest, BaseTransformsMoveTheBuffer) {
   const double o[2] = {0, 0}, f[2] = {2, 3};
   EXPECT_EQ(empty.Scale(o, f), nullptr);
   EXPECT_EQ(empty.Shift(o, f), nullptr);
-  EXPECT_EQ(empty.m_pSWPoint, nullptr);
+  EXPECT_EQ(empty.SWPoints(), nullptr);
 
   CPolyTestCurve curve({{1, 0}, {2, 0}, {2, 1}});
   curve.Discrete(0.01);
   const double v[2] = {1, 1};
   curve.Translate(v);
-  EXPECT_EQ(curve.m_pSWPoint[2][1], 2.0);
+  EXPECT_EQ(curve.SWPoints()[2][1], 2.0);
   EXPECT_EQ(curve.m_box.max[0], 3.0);
   EXPECT_EQ(curve.Scale(o, f), &curve);
-  EXPECT_EQ(curve.m_pSWPoint[2][0], 6.0);
+  EXPECT_EQ(curve.SWPoints()[2][0], 6.0);
   EXPECT_EQ(curve.m_box.max[1], 6.0);
   curve.Rotate(o, std::numbers::pi / 2);
-  EXPECT_NEAR(curve.m_pSWPoint[0][0], -3.0, 1e-12);
+  EXPECT_NEAR(curve.SWPoints()[0][0], -3.0, 1e-12);
   EXPECT_NEAR(curve.m_box.min[0], -6.0, 1e-12);
   const double axis[2] = {0, 1};
   curve.Mirror(o, axis);  // mirror in the y axis
-  EXPECT_NEAR(curve.m_pSWPoint[0][0], 3.0, 1e-12);
+  EXPECT_NEAR(curve.SWPoints()[0][0], 3.0, 1e-12);
   const double m[3][3] = {{1, 0, 10}, {0, 1, -10}, {0, 0, 1}};
   curve.Transform(m);
-  EXPECT_NEAR(curve.m_pSWPoint[0][0], 13.0, 1e-12);
+  EXPECT_NEAR(curve.SWPoints()[0][0], 13.0, 1e-12);
   EXPECT_NEAR(curve.m_box.min[0], 13.0, 1e-12);  // the box follows the moved buffer
   const double ref[2] = {0, 0}, shear[2] = {1, 0};
-  const double before = curve.m_pSWPoint[2][0];
+  const double before = curve.SWPoints()[2][0];
   EXPECT_EQ(curve.Shift(ref, shear), &curve);
-  EXPECT_NE(curve.m_pSWPoint[2][0], before);  // x moves with y under the shear
+  EXPECT_NE(curve.SWPoints()[2][0], before);  // x moves with y under the shear
 }
 
 TEST_F(CurveBaseTest, SmallBaseQueries) {
@@ -173,7 +173,7 @@ TEST_F(CurveBaseTest, SmallBaseQueries) {
   curve.GetNodeBox(&box);  // the stored box, not recomputed
   EXPECT_LT(box.max[0], box.min[0]);
   curve.CalcBox2d();  // discretises first when there is no buffer
-  EXPECT_EQ(curve.m_nSWPoint, 3);
+  EXPECT_EQ(curve.SWCount(), 3);
   curve.GetNodeBox(&box);
   EXPECT_EQ(box.max[1], 4.0);
   curve.CalcScreenBox(&box);  // no view: an empty box
@@ -381,25 +381,25 @@ namespace {
 TEST(CurveCopy, CopiesOwnTheirPointBuffer) {
   const double s[2] = {0.0, 0.0}, e[2] = {3.0, 4.0};
   auto original = std::make_unique<CGeLine>(s, e);
-  ASSERT_GE(original->m_nSWPoint, 2);
+  ASSERT_GE(original->SWCount(), 2);
   CGeLine copy(*original);
-  ASSERT_NE(copy.m_pSWPoint, original->m_pSWPoint);
-  ASSERT_EQ(copy.m_nSWPoint, original->m_nSWPoint);
-  original->m_pSWPoint[0][0] = 99.0;
-  EXPECT_EQ(copy.m_pSWPoint[0][0], 0.0);
+  ASSERT_NE(copy.SWPoints(), original->SWPoints());
+  ASSERT_EQ(copy.SWCount(), original->SWCount());
+  original->SWPoints()[0][0] = 99.0;
+  EXPECT_EQ(copy.SWPoints()[0][0], 0.0);
 
   CGeLine assigned;
   assigned = *original;
-  ASSERT_NE(assigned.m_pSWPoint, original->m_pSWPoint);
-  EXPECT_EQ(assigned.m_pSWPoint[0][0], 99.0);
+  ASSERT_NE(assigned.SWPoints(), original->SWPoints());
+  EXPECT_EQ(assigned.SWPoints()[0][0], 99.0);
   original.reset();  // the copies' buffers must survive (ASan checks the reads below)
-  EXPECT_EQ(copy.m_pSWPoint[copy.m_nSWPoint - 1][1], 4.0);
-  EXPECT_EQ(assigned.m_pSWPoint[assigned.m_nSWPoint - 1][0], 3.0);
+  EXPECT_EQ(copy.SWPoints()[copy.SWCount() - 1][1], 4.0);
+  EXPECT_EQ(assigned.SWPoints()[assigned.SWCount() - 1][0], 3.0);
 
   CGeLine empty;
   assigned = empty;  // assigning an undiscretised curve clears the buffer
-  EXPECT_EQ(assigned.m_pSWPoint, nullptr);
-  EXPECT_EQ(assigned.m_nSWPoint, 0);
+  EXPECT_EQ(assigned.SWPoints(), nullptr);
+  EXPECT_EQ(assigned.SWCount(), 0);
 }
 
 }  // namespace

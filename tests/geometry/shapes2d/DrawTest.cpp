@@ -34,7 +34,7 @@ TEST_F(DrawTest, ContainedCurveIsDrawnWhole) {
   ASSERT_EQ(arc.CreateCSEAngle(c, 20.0, 0.0, std::numbers::pi), 1);
   arc.Draw(&m_dc, 0);
   ASSERT_EQ(m_dc.Count(Kind::Polyline), 1u);
-  EXPECT_EQ(static_cast<int>(m_dc.GetCalls()[0].points.size()), arc.m_nSWPoint);
+  EXPECT_EQ(static_cast<int>(m_dc.GetCalls()[0].points.size()), arc.SWCount());
 }
 
 TEST_F(DrawTest, CrossingCurveIsClippedUnlessWhole) {

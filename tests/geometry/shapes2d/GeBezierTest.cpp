@@ -12,6 +12,7 @@
 
 #include "geometry/shapes2d/GeBezier.h"
 #include "geometry/shapes2d/ShapeListUtil.h"
+#include "platform/numora/PlaneMath.h"
 #include "support/VurodeFixture.h"
 #include "tests/geometry/shapes2d/GeBezierPolylineTestUtil.h"
 
@@ -53,7 +54,7 @@ Pt At(CGeBezier& b, double t, unsigned seg) {
   return p;
 }
 
-double Dist(const Pt& a, const Pt& b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+double Dist(const Pt& a, const Pt& b) { return planemath::Dist(a.data(), b.data()); }
 
 // Dense samples of the whole curve with their (segment, t).
 struct Sample {
@@ -196,7 +197,7 @@ TEST_F(BezierTest, ArchiveRecordIsClosedFlagCountThenNodes) {
     EXPECT_EQ(back->m_pNode[i].kind, ring->m_pNode[i].kind);
   }
   EXPECT_EQ(back->m_nClosed, 1);
-  EXPECT_GT(back->m_nSWPoint, 13);
+  EXPECT_GT(back->SWCount(), 13);
 
   // A curve of three nodes (no segment) comes back with its three nodes.
   const double three[3][2] = {{0, 0}, {1, 1}, {2, 0}};
@@ -478,13 +479,13 @@ TEST_F(BezierTest, FlatteningStaysWithinToleranceAndNeverExplodes) {
   auto wave = Wave();
   for (double tol : {0.1, 0.01, 0.001}) {
     wave->Discrete(tol);
-    ASSERT_GT(wave->m_nSWPoint, 4);
+    ASSERT_GT(wave->SWCount(), 4);
     // Every curve sample lies within tol of the point string (plus float rounding).
     double worst = 0.0;
     for (const auto& s : Samples(*wave, 200)) {
       double foot[2], t = 0.0;
       int seg = 0;
-      ASSERT_EQ(SP2D_PrjPnt(wave->m_pSWPoint, wave->m_nSWPoint, s.p.data(), foot, t, seg), 1);
+      ASSERT_EQ(SP2D_PrjPnt(wave->SWPoints(), wave->SWCount(), s.p.data(), foot, t, seg), 1);
       worst = std::max(worst, std::hypot(foot[0] - s.p[0], foot[1] - s.p[1]));
     }
     EXPECT_LT(worst, tol + 1e-5) << tol;
@@ -492,14 +493,14 @@ TEST_F(BezierTest, FlatteningStaysWithinToleranceAndNeverExplodes) {
   // A zero or negative tolerance is held to a small positive one, not to 2^20 points.
   for (double tol : {0.0, -1.0}) {
     wave->Discrete(tol);
-    EXPECT_GT(wave->m_nSWPoint, 100) << tol;
-    EXPECT_LT(wave->m_nSWPoint, 40000) << tol;
+    EXPECT_GT(wave->SWCount(), 100) << tol;
+    EXPECT_LT(wave->SWCount(), 40000) << tol;
   }
   // A node that is not a number ends the halving at once instead of running it to the limit.
   const double bad[4][2] = {{0, 0}, {std::nan(""), 1}, {2, 1}, {3, 0}};
   CGeBezier nan;
   ASSERT_EQ(nan.CreateEx(4, bad), 1);
-  EXPECT_LT(nan.m_nSWPoint, 10);
+  EXPECT_LT(nan.SWCount(), 10);
   // Four nodes or fewer than that flatten to nothing; the old buffer stays.
   CPoint2dArray pts;
   const double three[3][2] = {{0, 0}, {1, 1}, {2, 0}};
@@ -510,7 +511,7 @@ TEST_F(BezierTest, FlatteningStaysWithinToleranceAndNeverExplodes) {
   // The array form appends the same points.
   wave->Discrete(0.01);
   wave->Discrete(0.01, &pts, 0.1, true);
-  ASSERT_EQ(pts.GetSize(), wave->m_nSWPoint);
+  ASSERT_EQ(pts.GetSize(), wave->SWCount());
   EXPECT_EQ(pts[0].x, 0.0f);
   double step = 0.0;
   EXPECT_EQ(wave->GetDiscStep(0.01, step), 1);
@@ -619,7 +620,7 @@ TEST_F(BezierTest, CopyAndFactory) {
   std::unique_ptr<CGeBezier> copy(ring->Copy());
   ASSERT_EQ(copy->m_nNode, 13);
   EXPECT_EQ(copy->m_nClosed, 1);
-  EXPECT_EQ(copy->m_nSWPoint, ring->m_nSWPoint);
+  EXPECT_EQ(copy->SWCount(), ring->SWCount());
   ring->m_pNode[0].x = 99;  // a deep copy
   EXPECT_NE(copy->m_pNode[0].x, 99);
 }

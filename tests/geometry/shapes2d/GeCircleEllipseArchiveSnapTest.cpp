@@ -61,7 +61,7 @@ TEST_F(CircleEllipseArchiveTest, CircleRecordIsFlagCentreRadiusDirection) {
   EXPECT_EQ(back->m_dRadius, 2.75);
   EXPECT_EQ(back->m_nDir, 0);
   EXPECT_EQ(back->m_nClosed, 1);
-  EXPECT_GT(back->m_nSWPoint, circle.m_nSWPoint);
+  EXPECT_GT(back->SWCount(), circle.SWCount());
 }
 
 TEST_F(CircleEllipseArchiveTest, EllipseRecordIsFlagCentreAxesRotationDirection) {
@@ -82,8 +82,8 @@ TEST_F(CircleEllipseArchiveTest, EllipseRecordIsFlagCentreAxesRotationDirection)
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->m_dB, 1.5);
   EXPECT_EQ(back->m_dRotation, 0.625);
-  ASSERT_EQ(back->m_nSWPoint, ell.m_nSWPoint);
-  EXPECT_EQ(back->m_pSWPoint[3][0], ell.m_pSWPoint[3][0]);
+  ASSERT_EQ(back->SWCount(), ell.SWCount());
+  EXPECT_EQ(back->SWPoints()[3][0], ell.SWPoints()[3][0]);
 }
 
 TEST_F(CircleEllipseArchiveTest, DamagedRecordsFailWithTheArchiveException) {
@@ -110,7 +110,7 @@ TEST_F(CircleEllipseArchiveTest, HostileSizesLoadWithBoundedBuffers) {
     std::unique_ptr<CObject> ob(Load(bytes));
     auto* back = dynamic_cast<CGeCircle*>(ob.get());
     ASSERT_NE(back, nullptr);
-    EXPECT_LE(back->m_nSWPoint, 16385);
+    EXPECT_LE(back->SWCount(), 16385);
   }
   {
     CGeCircle circle(c, 1.0, 1);
@@ -126,7 +126,7 @@ TEST_F(CircleEllipseArchiveTest, HostileSizesLoadWithBoundedBuffers) {
     auto* back = dynamic_cast<CGeEllipse*>(ob.get());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->m_dA, a);
-    EXPECT_LE(back->m_nSWPoint, 16385);
+    EXPECT_LE(back->SWCount(), 16385);
     double t = 0.0;
     unsigned seg = 0;
     back->EvParam(1.0, t, seg);  // must come back, whatever it answers
@@ -139,7 +139,7 @@ TEST_F(CircleEllipseArchiveTest, FactoryMakesEmptyCirclesAndEllipses) {
   ASSERT_TRUE(circle && ell);
   EXPECT_EQ(circle->GetType(), GE_TYPE_CIRCLE);
   EXPECT_EQ(ell->GetType(), GE_TYPE_ELLIPSE);
-  EXPECT_EQ(circle->m_nSWPoint, 0);
+  EXPECT_EQ(circle->SWCount(), 0);
   EXPECT_EQ(static_cast<CGeCircle*>(circle.get())->m_nDir, 1);
   const double c[2] = {0.0, 0.0};
   CGeCircle real(c, 2.0, 0);

@@ -13,13 +13,14 @@
 #include "geometry/shapes2d/GeCircle.h"
 #include "geometry/shapes2d/GeEllipse.h"
 #include "geometry/shapes2d/PickRay.h"
+#include "platform/numora/PlaneMath.h"
 #include "support/VurodeFixture.h"
 #include "support/geometry/BufferArea.h"
 
 namespace ge_circle_test {
 
 namespace {
-double Dist(const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+using planemath::Dist;
 
 // Signed area of the point buffer taken as a polygon: the buffer must turn the way the
 // circle's direction says.
@@ -74,7 +75,7 @@ TEST_F(CircleTest, AreaLengthAndBufferAgreeWithClosedForms) {
       EXPECT_NEAR(circle.EvArcLength(0.75, 0.25, 1), std::numbers::pi * r, 1e-12 * r);
       EXPECT_EQ(circle.IsClosed(0.0), 1);
       // The buffer starts and ends at angle 0, stays on the circle and turns the right way.
-      ASSERT_GT(circle.m_nSWPoint, 4);
+      ASSERT_GT(circle.SWCount(), 4);
       double s[2], e[2];
       circle.GetStartPoint(s);
       circle.GetEndPoint(e);
@@ -82,8 +83,8 @@ TEST_F(CircleTest, AreaLengthAndBufferAgreeWithClosedForms) {
       EXPECT_NEAR(s[1], c[1], 1e-5);
       EXPECT_EQ(s[0], e[0]);
       EXPECT_EQ(s[1], e[1]);
-      for (int i = 0; i < circle.m_nSWPoint; ++i)
-        EXPECT_NEAR(Dist(circle.m_pSWPoint[i], c), r, 1e-5 * (1 + r));
+      for (int i = 0; i < circle.SWCount(); ++i)
+        EXPECT_NEAR(Dist(circle.SWPoints()[i], c), r, 1e-5 * (1 + r));
       EXPECT_NEAR(BufferArea(circle) / circle.EvArea(), 1.0, 0.02);
       _tagBox2D box;
       circle.GetBox2d(&box);
@@ -134,12 +135,12 @@ TEST_F(CircleTest, TinyAndDegenerateRadiiNeverYieldNonFinitePoints) {
     CPoint2dArray pts;
     circle.Discrete(0.01, &pts, 0.1, false);
     EXPECT_EQ(pts.GetSize(), 0) << r;
-    EXPECT_EQ(circle.m_nSWPoint, 0);
+    EXPECT_EQ(circle.SWCount(), 0);
   }
   // A huge radius is bounded instead of exhausting memory.
   CGeCircle huge(c, 1e300, 1);
-  EXPECT_GT(huge.m_nSWPoint, 8);
-  EXPECT_LE(huge.m_nSWPoint, 100001);
+  EXPECT_GT(huge.SWCount(), 8);
+  EXPECT_LE(huge.SWCount(), 100001);
 }
 
 TEST_F(CircleTest, EvParamInvertsArcLength) {

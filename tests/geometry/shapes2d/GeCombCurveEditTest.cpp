@@ -104,7 +104,7 @@ TEST_F(CombCurveEditTest, MergeKeepsOrderAndPassesTheClosedFlag) {
   // The two lines become one polyline through their three points; the arc stays.
   ASSERT_EQ(mixed.GetSegmentCount(), 2);
   EXPECT_EQ(mixed.GetSubCurve(1)->GetType(), GE_TYPE_POLYLINE);
-  EXPECT_EQ(mixed.GetSubCurve(1)->m_nSWPoint, 3);
+  EXPECT_EQ(mixed.GetSubCurve(1)->SWCount(), 3);
   EXPECT_EQ(mixed.GetSubCurve(2)->GetType(), GE_TYPE_ARC);
   mixed.Lean(0.01, 0.1);
   ASSERT_EQ(mixed.GetSegmentCount(), 2);

@@ -221,15 +221,15 @@ TEST_F(CombCurveTest, TransformsReachEverySubCurve) {
   EXPECT_NEAR(box.min[0], 0, 1e-9);
   EXPECT_NEAR(box.max[1], -1, 1e-9);
   // The joined buffer moved along with the pieces.
-  ExpectPoint(comb->m_pSWPoint[0], 1, -1, 1e-6);
+  ExpectPoint(comb->SWPoints()[0], 1, -1, 1e-6);
 }
 
 TEST_F(CombCurveTest, DiscreteJoinsBuffersWithoutRepeatedPoints) {
   auto comb = Chain({{0, 0}, {1, 0}, {1, 1}, {0.1, 1}});
   comb->Discrete(0.01);
-  ASSERT_EQ(comb->m_nSWPoint, 4);
-  ExpectPoint(comb->m_pSWPoint[3], static_cast<float>(0.1), 1);  // float-rounded
-  EXPECT_NE(comb->m_pSWPoint[3][0], 0.1);
+  ASSERT_EQ(comb->SWCount(), 4);
+  ExpectPoint(comb->SWPoints()[3], static_cast<float>(0.1), 1);  // float-rounded
+  EXPECT_NE(comb->SWPoints()[3][0], 0.1);
 }
 
 TEST_F(CombCurveTest, ReverseRunsTheChainBackwards) {
@@ -242,7 +242,7 @@ TEST_F(CombCurveTest, ReverseRunsTheChainBackwards) {
   ExpectPoint(s, 1, 1);
   ExpectPoint(e, 0, 0);
   EXPECT_EQ(comb->IsLinked(), 1);
-  ExpectPoint(comb->m_pSWPoint[0], 1, 1);
+  ExpectPoint(comb->SWPoints()[0], 1, 1);
 }
 
 TEST_F(CombCurveTest, ReDirectionTurnsPiecesThatRunTheWrongWay) {
@@ -342,7 +342,7 @@ TEST_F(CombCurveTest, ArchiveRoundTripKeepsNestingNullsAndLoops) {
   EXPECT_EQ(lb->IsUsed(), 1);
   EXPECT_EQ(lb->m_nFlags, CGeLoop::kInitial | CGeLoop::kUsed);
   EXPECT_DOUBLE_EQ(back->EvTotalArcLength(), comb.EvTotalArcLength());
-  EXPECT_GT(back->m_nSWPoint, 3);  // rediscretised on loading
+  EXPECT_GT(back->SWCount(), 3);  // rediscretised on loading
   EXPECT_EQ(Stored(back), Stored(&comb));
 }
 
@@ -402,11 +402,11 @@ TEST_F(CombCurveTest, ACompositeNestedNineHundredNinetyDeepLoadsLikeItsFlatChain
   std::unique_ptr<CObject> ob(Load(Stored(nested.get())));
   auto* back = dynamic_cast<CGeCombCurve*>(ob.get());
   ASSERT_NE(back, nullptr);
-  ASSERT_EQ(back->m_nSWPoint, flat.m_nSWPoint);
-  ASSERT_EQ(back->m_nSWPoint, kDepth + 1);
-  for (int i = 0; i < back->m_nSWPoint; ++i) {
-    EXPECT_EQ(back->m_pSWPoint[i][0], flat.m_pSWPoint[i][0]) << i;
-    EXPECT_EQ(back->m_pSWPoint[i][1], flat.m_pSWPoint[i][1]) << i;
+  ASSERT_EQ(back->SWCount(), flat.SWCount());
+  ASSERT_EQ(back->SWCount(), kDepth + 1);
+  for (int i = 0; i < back->SWCount(); ++i) {
+    EXPECT_EQ(back->SWPoints()[i][0], flat.SWPoints()[i][0]) << i;
+    EXPECT_EQ(back->SWPoints()[i][1], flat.SWPoints()[i][1]) << i;
   }
   EXPECT_EQ(back->m_box.min[0], 0.0);
   EXPECT_EQ(back->m_box.max[0], double(kDepth));
@@ -415,7 +415,7 @@ TEST_F(CombCurveTest, ACompositeNestedNineHundredNinetyDeepLoadsLikeItsFlatChain
   // The innermost level holds its own points and box as well.
   CGeCombCurve* inner = back;
   while (auto* next = dynamic_cast<CGeCombCurve*>(inner->m_CurveList.GetHead())) inner = next;
-  EXPECT_EQ(inner->m_nSWPoint, 2);
+  EXPECT_EQ(inner->SWCount(), 2);
   EXPECT_EQ(inner->m_box.max[0], 1.0);
   EXPECT_DOUBLE_EQ(back->EvTotalArcLength(), flat.EvTotalArcLength());
 }

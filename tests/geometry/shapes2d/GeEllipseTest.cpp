@@ -13,13 +13,14 @@
 #include "geometry/shapes2d/GeBezier.h"
 #include "geometry/shapes2d/GeCircle.h"
 #include "geometry/shapes2d/GeEllipse.h"
+#include "platform/numora/PlaneMath.h"
 #include "support/VurodeFixture.h"
 #include "support/geometry/BufferArea.h"
 
 namespace ge_ellipse_test {
 
 namespace {
-double Dist(const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+using planemath::Dist;
 
 // Perimeter by the arithmetic-geometric mean (Gauss-Kummer), independent of any quadrature.
 double AgmPerimeter(double a, double b) {
@@ -212,15 +213,15 @@ TEST_F(EllipseTest, StepCountsAndDegenerateAxes) {
   EXPECT_GT(step, 0.0);
   // Axes below half the tolerance would take acos of less than -1.
   CGeEllipse tiny(c, 0.001, 0.0005, 0.0, 1);
-  ASSERT_GE(tiny.m_nSWPoint, 3);
-  EXPECT_LE(tiny.m_nSWPoint, 9);
-  for (int i = 0; i < tiny.m_nSWPoint; ++i) EXPECT_TRUE(std::isfinite(tiny.m_pSWPoint[i][0]));
+  ASSERT_GE(tiny.SWCount(), 3);
+  EXPECT_LE(tiny.SWCount(), 9);
+  for (int i = 0; i < tiny.SWCount(); ++i) EXPECT_TRUE(std::isfinite(tiny.SWPoints()[i][0]));
   CGeEllipse point(c, 0.0, 0.0, 0.0, 1);
   CPoint2dArray pts;
   point.Discrete(0.01, &pts, 0.1, false);
   EXPECT_EQ(pts.GetSize(), 0);
   CGeEllipse huge(c, 1e300, 1.0, 0.0, 1);
-  EXPECT_LE(huge.m_nSWPoint, 100001);
+  EXPECT_LE(huge.SWCount(), 100001);
 }
 
 // Each transform maps the point at t to the transformed point at the same t, and turns the

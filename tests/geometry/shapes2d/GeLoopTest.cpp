@@ -217,7 +217,7 @@ TEST_F(LoopTest, AreaIsCachedSignedAndFollowsReversal) {
   square->GetStartPoint(s);
   EXPECT_DOUBLE_EQ(s[0], 0.0);
   EXPECT_DOUBLE_EQ(s[1], 0.0);
-  EXPECT_DOUBLE_EQ(square->m_pSWPoint[1][1], 2.0);
+  EXPECT_DOUBLE_EQ(square->SWPoints()[1][1], 2.0);
 
   CGeLoop open;
   const double a[2] = {0, 0}, b[2] = {1, 0}, c[2] = {1, 1};
@@ -244,7 +244,7 @@ TEST_F(LoopTest, CopyKeepsFlagsAreaAndBoxButNotTheToggle) {
   EXPECT_EQ(copy->IsOuterLoop(), 1);
   EXPECT_EQ(copy->m_nFlags, CGeLoop::kInitial | CGeLoop::kOuter);
   EXPECT_EQ(copy->GetSegmentCount(), 4);
-  EXPECT_EQ(copy->m_nSWPoint, loop->m_nSWPoint);
+  EXPECT_EQ(copy->SWCount(), loop->SWCount());
   EXPECT_NE(copy->GetSubCurve(1), loop->GetSubCurve(1));
   loop->SetInnerFlag();
   loop->SetUsedFlag(1);

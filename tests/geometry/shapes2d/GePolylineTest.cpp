@@ -16,6 +16,7 @@
 #include "geometry/shapes2d/PickRay.h"
 #include "geometry/shapes2d/ShapeListUtil.h"
 #include "geometry/shapes2d/SnapAt.h"
+#include "platform/numora/PlaneMath.h"
 #include "support/VurodeFixture.h"
 #include "tests/geometry/shapes2d/GeBezierPolylineTestUtil.h"
 
@@ -46,11 +47,11 @@ std::unique_ptr<CGePolyline> Zigzag() {
 
 std::vector<Pt> Vertices(CGePolyline& pl) {
   std::vector<Pt> v;
-  for (int i = 0; i < pl.m_nSWPoint; ++i) v.push_back({pl.m_pSWPoint[i][0], pl.m_pSWPoint[i][1]});
+  for (int i = 0; i < pl.SWCount(); ++i) v.push_back({pl.SWPoints()[i][0], pl.SWPoints()[i][1]});
   return v;
 }
 
-double Dist(const Pt& a, const Pt& b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+double Dist(const Pt& a, const Pt& b) { return planemath::Dist(a.data(), b.data()); }
 
 class PolylineTest : public VurodeTest {};
 
@@ -66,14 +67,14 @@ TEST_F(PolylineTest, CreateSetsTheClosedFlagOnlyWhenTheEndsMeet) {
   const double one[1][2] = {{1, 1}};
   EXPECT_EQ(sq->Create(1, one), 0);
   EXPECT_EQ(sq->Create(3, nullptr), 0);
-  EXPECT_EQ(sq->m_nSWPoint, 5);
+  EXPECT_EQ(sq->SWCount(), 5);
   const double line[2][2] = {{0, 0}, {1, 0}};
   ASSERT_EQ(sq->Create(2, line), 1);
   EXPECT_EQ(sq->m_nClosed, 1);
   EXPECT_EQ(sq->IsClosed(0.01), 0);
   // Points taken from the chain's own vertices survive the replacement of the buffer.
   auto zig = Zigzag();
-  ASSERT_EQ(zig->Create(3, zig->m_pSWPoint + 2), 1);
+  ASSERT_EQ(zig->Create(3, zig->SWPoints() + 2), 1);
   EXPECT_EQ(Vertices(*zig), (std::vector<Pt>{{6, 0}, {6, 0}, {9, 4}}));
 }
 
@@ -82,8 +83,8 @@ TEST_F(PolylineTest, CreateFromAPointStringNeverLeavesACountWithoutBuffer) {
   CPoint2dArray pts;
   for (int k = 0; k < 2; ++k) {
     ASSERT_EQ(pl.Create(&pts), 0) << k;
-    EXPECT_EQ(pl.m_nSWPoint, 0) << k;
-    EXPECT_EQ(pl.m_pSWPoint, nullptr) << k;
+    EXPECT_EQ(pl.SWCount(), 0) << k;
+    EXPECT_EQ(pl.SWPoints(), nullptr) << k;
     EXPECT_EQ(pl.GetSegmentCount(), 0);
     EXPECT_EQ(pl.EvTotalArcLength(), 0.0);
     tagPoint2d p{1.5f, 2.0f};
@@ -92,8 +93,8 @@ TEST_F(PolylineTest, CreateFromAPointStringNeverLeavesACountWithoutBuffer) {
   tagPoint2d q{3.25f, -1.0f};
   pts.Add(q);
   ASSERT_EQ(pl.Create(&pts), 1);
-  ASSERT_EQ(pl.m_nSWPoint, 3);
-  EXPECT_EQ(pl.m_pSWPoint[2][0], 3.25);
+  ASSERT_EQ(pl.SWCount(), 3);
+  EXPECT_EQ(pl.SWPoints()[2][0], 3.25);
   EXPECT_EQ(pl.m_box.min[1], -1.0);
   EXPECT_EQ(pl.m_box.max[1], 2.0);
 
@@ -101,7 +102,7 @@ TEST_F(PolylineTest, CreateFromAPointStringNeverLeavesACountWithoutBuffer) {
   std::unique_ptr<CGeCurve> c(geGenCurve(&pts));
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->GetType(), GE_TYPE_POLYLINE);
-  EXPECT_EQ(c->m_nSWPoint, 3);
+  EXPECT_EQ(c->SWCount(), 3);
   std::unique_ptr<CGeCurve> made(CreateCurve(GE_TYPE_POLYLINE));
   ASSERT_NE(dynamic_cast<CGePolyline*>(made.get()), nullptr);
 }
@@ -113,8 +114,8 @@ TEST_F(PolylineTest, ArchiveRecordIsClosedFlagCountThenVertices) {
   EXPECT_EQ(Get<int32_t>(b, 0), 1);
   EXPECT_EQ(Get<int32_t>(b, 4), 5);
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(Get<double>(b, 8 + 16 * i), sq->m_pSWPoint[i][0]);
-    EXPECT_EQ(Get<double>(b, 16 + 16 * i), sq->m_pSWPoint[i][1]);
+    EXPECT_EQ(Get<double>(b, 8 + 16 * i), sq->SWPoints()[i][0]);
+    EXPECT_EQ(Get<double>(b, 16 + 16 * i), sq->SWPoints()[i][1]);
   }
   auto zig = Zigzag();
   CGePolyline back;
@@ -138,7 +139,7 @@ TEST_F(PolylineTest, HostileVertexCountsThrowAndKeepTheCurve) {
     std::memcpy(bytes.data() + 4, &count, 4);
     auto pl = Square();
     EXPECT_THROW(LoadFrom(*pl, bytes), CArchiveException) << count;
-    EXPECT_EQ(pl->m_nSWPoint, 5) << count;
+    EXPECT_EQ(pl->SWCount(), 5) << count;
   }
 }
 
@@ -256,8 +257,8 @@ TEST_F(PolylineTest, SplitGivesPiecesSharingTheCut) {
     CGeCurve* o[2] = {nullptr, nullptr};
     pl->Split(c.t, o, c.seg, 0);
     std::unique_ptr<CGeCurve> o0(o[0]), o1(o[1]);
-    EXPECT_EQ(o0 ? o0->m_nSWPoint : 0, c.first) << c.t << " " << c.seg;
-    EXPECT_EQ(o1 ? o1->m_nSWPoint : 0, c.second) << c.t << " " << c.seg;
+    EXPECT_EQ(o0 ? o0->SWCount() : 0, c.first) << c.t << " " << c.seg;
+    EXPECT_EQ(o1 ? o1->SWCount() : 0, c.second) << c.t << " " << c.seg;
   }
 
   CGeCurveList list;
@@ -265,8 +266,8 @@ TEST_F(PolylineTest, SplitGivesPiecesSharingTheCut) {
   pl->SplitInNode(idx, 5, &list);
   ASSERT_EQ(list.GetCount(), 2);
   std::unique_ptr<CGeCurve> first(list.RemoveHead()), second(list.RemoveHead());
-  EXPECT_EQ(first->m_nSWPoint, 2);
-  EXPECT_EQ(second->m_nSWPoint, 3);
+  EXPECT_EQ(first->SWCount(), 2);
+  EXPECT_EQ(second->SWCount(), 3);
 }
 
 TEST_F(PolylineTest, FilterLeanAndToPolyline) {
@@ -276,14 +277,14 @@ TEST_F(PolylineTest, FilterLeanAndToPolyline) {
 
   auto fine = Make({{0.1, 0.2}, {1.3, 0.7}});
   fine->Lean(0.001);
-  EXPECT_EQ(fine->m_pSWPoint[0][0], static_cast<double>(0.1f));
-  EXPECT_EQ(fine->m_pSWPoint[1][1], static_cast<double>(0.7f));
+  EXPECT_EQ(fine->SWPoints()[0][0], static_cast<double>(0.1f));
+  EXPECT_EQ(fine->SWPoints()[1][1], static_cast<double>(0.7f));
   CGePolyline single(1);
   const double at[2] = {0.3, 0.4};
   single.SetPoint(0, at);
   single.Lean(0.001);
-  ASSERT_EQ(single.m_nSWPoint, 1);
-  EXPECT_EQ(single.m_pSWPoint[0][1], 0.4);
+  ASSERT_EQ(single.SWCount(), 1);
+  EXPECT_EQ(single.SWPoints()[0][1], 0.4);
 
   auto zig = Zigzag();
   std::unique_ptr<CGePolyline> part(zig->ToPolyline(1, 3));
@@ -350,13 +351,13 @@ TEST_F(PolylineTest, DeletingVertices) {
   open->DelMainNode(0u);
   EXPECT_EQ(Vertices(*open), (std::vector<Pt>{{1, 0}, {2, 1}, {3, 0}}));
   open->DelMainNode(7u);
-  EXPECT_EQ(open->m_nSWPoint, 3);
+  EXPECT_EQ(open->SWCount(), 3);
 
   // Closed chain: the ends stay; a closed triangle becomes one edge.
   auto sq = Square();
   sq->DelMainNode(0u);
   sq->DelMainNode(4u);
-  EXPECT_EQ(sq->m_nSWPoint, 5);
+  EXPECT_EQ(sq->SWCount(), 5);
   sq->DelMainNode(2u);
   EXPECT_EQ(Vertices(*sq), (std::vector<Pt>{{0, 0}, {4, 0}, {0, 4}, {0, 0}}));
   EXPECT_EQ(sq->IsClosed(0.01), 1);
@@ -381,7 +382,7 @@ TEST_F(PolylineTest, DeletingVertices) {
   const unsigned tooMany[] = {0, 1, 2, 3};
   auto sq4 = Square();
   sq4->DelMainNode(tooMany, 4);
-  EXPECT_EQ(sq4->m_nSWPoint, 5);
+  EXPECT_EQ(sq4->SWCount(), 5);
 }
 
 TEST_F(PolylineTest, TransformInvariants) {

@@ -8,13 +8,14 @@
 #include "geometry/shapes2d/GeBezier.h"
 #include "geometry/shapes2d/GeLine.h"
 #include "geometry/shapes2d/PickRay.h"
+#include "platform/numora/PlaneMath.h"
 #include "support/VurodeFixture.h"
 
 namespace line_test {
 
 namespace {
 
-double Dist(const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+using planemath::Dist;
 
 using LineTest = VurodeTest;
 
@@ -23,8 +24,8 @@ const double kE[2] = {5.0, 4.0};  // length 5
 
 TEST_F(LineTest, ConstructionFillsTheBuffer) {
   CGeLine line(kS, kE);
-  ASSERT_EQ(line.m_nSWPoint, 2);
-  EXPECT_EQ(line.m_pSWPoint[1][0], 5.0);
+  ASSERT_EQ(line.SWCount(), 2);
+  EXPECT_EQ(line.SWPoints()[1][0], 5.0);
   EXPECT_EQ(line.m_box.min[0], 1.0);
   EXPECT_EQ(line.m_box.max[1], 4.0);
   EXPECT_EQ(line.IsClosed(1e9), 0);
@@ -134,7 +135,7 @@ TEST_F(LineTest, OffsetGoesLeftAndReverseSwaps) {
 
   line.Reverse();
   EXPECT_EQ(line.m_ptStart[0], 5.0);
-  EXPECT_EQ(line.m_pSWPoint[0][0], 5.0);
+  EXPECT_EQ(line.SWPoints()[0][0], 5.0);
   double v[2];
   line.GetTanVecAt(0.3, v, 1);
   EXPECT_EQ(v[0], -4.0);
@@ -145,8 +146,8 @@ TEST_F(LineTest, TransformsMoveEndsBufferAndBox) {
   const double o[2] = {0, 0}, axis[2] = {1, 0}, v[2] = {2, -1}, f[2] = {2, 0.5};
   auto check = [&](const char* what) {
     SCOPED_TRACE(what);
-    EXPECT_NEAR(line.m_pSWPoint[0][0], line.m_ptStart[0], 1e-12);
-    EXPECT_NEAR(line.m_pSWPoint[1][1], line.m_ptEnd[1], 1e-12);
+    EXPECT_NEAR(line.SWPoints()[0][0], line.m_ptStart[0], 1e-12);
+    EXPECT_NEAR(line.SWPoints()[1][1], line.m_ptEnd[1], 1e-12);
     EXPECT_NEAR(line.m_box.min[0], std::min(line.m_ptStart[0], line.m_ptEnd[0]), 1e-12);
     EXPECT_NEAR(line.m_box.max[1], std::max(line.m_ptStart[1], line.m_ptEnd[1]), 1e-12);
   };
@@ -183,7 +184,7 @@ TEST_F(LineTest, BezierFormIsTheLineAtItsOwnParameters) {
     EXPECT_NEAR(Dist(b, p), 0.0, 1e-12) << t;
   }
   EXPECT_NEAR(bez->EvTotalArcLength(), 5.0, 1e-9);
-  EXPECT_GT(bez->m_nSWPoint, 1);
+  EXPECT_GT(bez->SWCount(), 1);
 }
 
 TEST_F(LineTest, DiscreteVariants) {
@@ -197,9 +198,9 @@ TEST_F(LineTest, DiscreteVariants) {
   EXPECT_EQ(line.GetDiscStep(0.01, step), 1);
   EXPECT_EQ(step, 0.25);
   line.ModifyEndPoint(kS);  // the buffer waits for the next discretisation
-  EXPECT_EQ(line.m_pSWPoint[1][0], 5.0);
+  EXPECT_EQ(line.SWPoints()[1][0], 5.0);
   line.Discrete(0.01, 0.1);
-  EXPECT_EQ(line.m_pSWPoint[1][0], 1.0);
+  EXPECT_EQ(line.SWPoints()[1][0], 1.0);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ void Push(CPoint2dArray& pts, float x, float y) {
 
 std::vector<std::array<double, 2>> Points(CGeCurve* c) {
   std::vector<std::array<double, 2>> v;
-  for (int i = 0; i < c->m_nSWPoint; ++i) v.push_back({c->m_pSWPoint[i][0], c->m_pSWPoint[i][1]});
+  for (int i = 0; i < c->SWCount(); ++i) v.push_back({c->SWPoints()[i][0], c->SWPoints()[i][1]});
   return v;
 }
 
@@ -64,7 +64,7 @@ TEST_F(ShapeListCurve, CurveFromPointString) {
   std::unique_ptr<CGeCurve> poly(geGenCurve(&pts));
   ASSERT_TRUE(poly);
   EXPECT_EQ(poly->GetType(), GE_TYPE_POLYLINE);
-  EXPECT_EQ(poly->m_nSWPoint, 3);
+  EXPECT_EQ(poly->SWCount(), 3);
 }
 
 TEST_F(ShapeListCurve, StraightBezierAndTracerBezier) {
@@ -99,15 +99,15 @@ TEST_F(ShapeListCurve, CurveToPolylineFollowsTheCurve) {
   EXPECT_EQ(geCurveToPolyline(arc.get(), -1.0), nullptr);
   std::unique_ptr<CGePolyline> poly(geCurveToPolyline(arc.get(), 0.01));
   ASSERT_TRUE(poly);
-  ASSERT_GE(poly->m_nSWPoint, 10);
+  ASSERT_GE(poly->SWCount(), 10);
   for (const auto& p : Points(poly.get())) EXPECT_NEAR(std::hypot(p[0], p[1]), 5.0, 1e-6);  // float-rounded
   // Every chord stays within the tolerance of the arc.
-  for (int i = 1; i < poly->m_nSWPoint; ++i) {
-    const double mx = (poly->m_pSWPoint[i][0] + poly->m_pSWPoint[i - 1][0]) / 2;
-    const double my = (poly->m_pSWPoint[i][1] + poly->m_pSWPoint[i - 1][1]) / 2;
+  for (int i = 1; i < poly->SWCount(); ++i) {
+    const double mx = (poly->SWPoints()[i][0] + poly->SWPoints()[i - 1][0]) / 2;
+    const double my = (poly->SWPoints()[i][1] + poly->SWPoints()[i - 1][1]) / 2;
     EXPECT_LT(5.0 - std::hypot(mx, my), 0.0101);
   }
-  EXPECT_NEAR(poly->m_pSWPoint[poly->m_nSWPoint - 1][0], -5.0, 1e-6);
+  EXPECT_NEAR(poly->SWPoints()[poly->SWCount() - 1][0], -5.0, 1e-6);
 }
 
 TEST_F(ShapeListCurve, LinkedListJoinsIntoOnePolyline) {
@@ -125,9 +125,9 @@ TEST_F(ShapeListCurve, LinkedListJoinsIntoOnePolyline) {
   expected -= 3;  // each joint point once
   std::unique_ptr<CGePolyline> poly(geCurveListToPolyLine(&list, 0.01, 2.9670597283898));
   ASSERT_TRUE(poly);
-  EXPECT_EQ(static_cast<size_t>(poly->m_nSWPoint), expected);
-  EXPECT_EQ(poly->m_pSWPoint[0][0], -5.0);
-  EXPECT_EQ(poly->m_pSWPoint[poly->m_nSWPoint - 1][1], -3.0);
+  EXPECT_EQ(static_cast<size_t>(poly->SWCount()), expected);
+  EXPECT_EQ(poly->SWPoints()[0][0], -5.0);
+  EXPECT_EQ(poly->SWPoints()[poly->SWCount() - 1][1], -3.0);
   // Shoelace area of the closed joined string: rectangle plus half disc.
   EXPECT_NEAR(BufferArea(*poly), 30.0 + std::numbers::pi * 25 / 2, 0.2);
   list.AddTail(Line(0, 0, 1, 1));  // breaks the chain
@@ -146,10 +146,10 @@ TEST_F(ShapeListCurve, MergeLinesAndPolylines) {
   std::unique_ptr<CGePolyline> merged(geMergeLine(&list));
   ASSERT_TRUE(merged);
   const std::vector<std::array<double, 2>> want = {{0, 0}, {1, 0}, {2, 1}, {3, 0}, {6, 0}, {7, 0}};
-  ASSERT_EQ(merged->m_nSWPoint, 6);
+  ASSERT_EQ(merged->SWCount(), 6);
   for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(merged->m_pSWPoint[i][0], want[i][0]);
-    EXPECT_EQ(merged->m_pSWPoint[i][1], want[i][1]);
+    EXPECT_EQ(merged->SWPoints()[i][0], want[i][0]);
+    EXPECT_EQ(merged->SWPoints()[i][1], want[i][1]);
   }
   list.AddTail(Line(7.06, 0, 8, 0));
   EXPECT_EQ(geMergeLine(&list), nullptr);
@@ -189,13 +189,13 @@ TEST_F(ShapeListCurve, SweepBoundRunsRadiusLinearlyAlongTheArc) {
     std::unique_ptr<CGePolyline> poly(geCreateSweepBound(arc.get(), r));
     ASSERT_TRUE(poly);
     if (c.points) {
-      EXPECT_EQ(poly->m_nSWPoint, c.points);
+      EXPECT_EQ(poly->SWCount(), c.points);
     }
-    const int n = poly->m_nSWPoint;
+    const int n = poly->SWCount();
     ASSERT_GE(n, 6);
     const double sweep = arc->m_dSweep;
     for (int k = 0; k < n; ++k) {
-      const double x = poly->m_pSWPoint[k][0] - 1, y = poly->m_pSWPoint[k][1] + 2;
+      const double x = poly->SWPoints()[k][0] - 1, y = poly->SWPoints()[k][1] + 2;
       const double f = static_cast<double>(k) / (n - 1);
       EXPECT_NEAR(std::hypot(x, y), c.r0 + f * (c.r1 - c.r0), 1e-5) << k;
       const double a = std::remainder(std::atan2(y, x) - (arc->GetStartAngle() + f * sweep),
@@ -217,8 +217,8 @@ TEST_F(ShapeListCurve, SweepBoundRefusesDegenerateInput) {
   const double r0[2] = {0, 2};
   std::unique_ptr<CGePolyline> poly(geCreateSweepBound(arc.get(), r0));
   ASSERT_TRUE(poly);
-  EXPECT_EQ(poly->m_pSWPoint[0][0], 0.0);
-  for (int k = 0; k < poly->m_nSWPoint; ++k) EXPECT_TRUE(std::isfinite(poly->m_pSWPoint[k][0]));
+  EXPECT_EQ(poly->SWPoints()[0][0], 0.0);
+  for (int k = 0; k < poly->SWCount(); ++k) EXPECT_TRUE(std::isfinite(poly->SWPoints()[k][0]));
 }
 
 }  // namespace

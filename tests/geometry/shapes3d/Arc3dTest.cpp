@@ -145,7 +145,7 @@ TEST_F(Arc3d, CirclesInTheCoordinatePlanes) {
     CGeArc3d arc;
     ASSERT_EQ((arc.*r.make)(c, -2.0), 1);
     EXPECT_EQ(arc.m_dRadius, 2.0);
-    EXPECT_EQ(arc.m_strDisc.m_nCount, 0);  // the caller discretises
+    EXPECT_EQ(arc.Disc().m_nCount, 0);  // the caller discretises
     double p[3], q[3];
     arc.GetPointAt(0.0, p, 1);
     arc.GetPointAt(0.25, q, 1);
@@ -173,7 +173,7 @@ TEST_F(Arc3d, DiscretisationStaysWithinTheTolerance) {
     arc.DiscreteMe(tol);
     const double t2 = std::max(tol, 0.005);
     const int n = std::max(2, static_cast<int>(4.0 / std::acos((2.5 - t2) / 2.5)));
-    const CStrP3D& str = arc.m_strDisc;
+    const CStrP3D& str = arc.Disc();
     ASSERT_EQ(str.m_nCount, n + 1) << tol;
     double worst = 0.0;
     for (int i = 0; i < str.m_nCount; ++i) {
@@ -205,8 +205,8 @@ TEST_F(Arc3d, HostileRecordsStayBounded) {
     arc.CreateCricleXY(c, 1.0);
     arc.m_dRadius = r;
     arc.DiscreteMe(0.01);
-    EXPECT_GE(arc.m_strDisc.m_nCount, 3);
-    EXPECT_LE(arc.m_strDisc.m_nCount, 100001);
+    EXPECT_GE(arc.Disc().m_nCount, 3);
+    EXPECT_LE(arc.Disc().m_nCount, 100001);
     double step = 0.0;
     arc.GetDiscStep(0.0, step);
     EXPECT_GT(step, 0.0);
@@ -219,7 +219,7 @@ TEST_F(Arc3d, ReverseRunsTheSameArcBackwards) {
   ArcOf(circ, 0.1, 1.0, 2.9, arc);
   arc.DiscreteMe(0.01);
   CGeArc3d rev = arc;
-  rev.m_strDisc = arc.m_strDisc;
+  rev.Disc() = arc.Disc();
   rev.Reverse();
   for (const double t : {0.0, 0.2, 0.5, 1.0}) {
     double a[3], b[3];
@@ -254,7 +254,7 @@ TEST_F(Arc3d, SplitPiecesJoinOnTheSameCircle) {
     pb->GetEndPoint(be);
     circle.GetStartPoint(s);
     EXPECT_PT_NEAR(be, s, 1e-9);
-    EXPECT_GT(pa->m_strDisc.m_nCount, 1);
+    EXPECT_GT(pa->Disc().m_nCount, 1);
   }
   CGeCurve3d* out[2] = {nullptr, nullptr};
   circle.Split(0.00005, out, 1);
@@ -353,7 +353,7 @@ TEST_F(Arc3d, RecordFieldOrderAndRoundTrip) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->m_frame.spare, 42.5);
   EXPECT_PT_NEAR(back->m_frame.yAxis, arc.m_frame.yAxis, 0.0);
-  EXPECT_LT(back->m_strDisc.m_nCount, arc.m_strDisc.m_nCount);
+  EXPECT_LT(back->Disc().m_nCount, arc.Disc().m_nCount);
   double s[3];
   back->GetStartPoint(s);
   EXPECT_PT_NEAR(s, p1, 1e-12);

@@ -34,7 +34,7 @@ TEST_F(Draw3d, CacheIsDrawnInTheHighlightColourWhenTheWordAsksForIt) {
     arc.Draw(&m_dc, r.mode);
     ASSERT_EQ(m_dc.Count(Kind::Polyline), 1u) << r.ext;
     const auto& call = m_dc.GetCalls()[0];
-    EXPECT_EQ(static_cast<int>(call.points.size()), arc.m_strDisc.m_nCount);
+    EXPECT_EQ(static_cast<int>(call.points.size()), arc.Disc().m_nCount);
     EXPECT_EQ(call.penColor, r.highlight ? RGB(0, 196, 0) : RGB(1, 2, 3)) << r.ext << " " << r.mode;
     EXPECT_EQ(call.penWidth, r.highlight ? 1 : 3);
     EXPECT_EQ(m_dc.GetCurrentPen(), &current);  // restored

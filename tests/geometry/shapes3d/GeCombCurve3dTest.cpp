@@ -114,7 +114,7 @@ TEST_F(CombCurve3dTest, GetSubCurveCountsNonNullEntries) {
   c.GetStartPoint(s);
   Expect3(s, 0, 0, 0);
   c.DiscreteMe(0.01);
-  EXPECT_EQ(c.m_strDisc.m_nCount, 3);
+  EXPECT_EQ(c.Disc().m_nCount, 3);
 }
 
 TEST_F(CombCurve3dTest, DiscretisationJoinsTheSubCurvesWithoutRepeats) {
@@ -122,20 +122,20 @@ TEST_F(CombCurve3dTest, DiscretisationJoinsTheSubCurvesWithoutRepeats) {
   two.AddTail(Line(0, 0, 0, 1, 0, 0));
   two.AddTail(Line(1, 0, 0, 2, 0, 0));
   two.DiscreteMe(0.01);
-  EXPECT_EQ(two.m_strDisc.m_nCount, 3);
-  EXPECT_EQ(two.m_strDisc.m_pParams, nullptr);
+  EXPECT_EQ(two.Disc().m_nCount, 3);
+  EXPECT_EQ(two.Disc().m_pParams, nullptr);
 
   CGeCombCurve3d mixed;
   mixed.AddTail(Line(0, 0, 0, 5, 0, 0));
   mixed.AddTail(Circle(5.0));
   mixed.DiscreteMe(0.01);
   const CGeCurve3d* circle = mixed.GetSubCurve(2);
-  EXPECT_EQ(mixed.m_strDisc.m_nCount, 2 + circle->m_strDisc.m_nCount - 1);
+  EXPECT_EQ(mixed.Disc().m_nCount, 2 + circle->Disc().m_nCount - 1);
   EXPECT_NEAR(mixed.EvTotalArcLength(), 5.0 + 10.0 * std::numbers::pi, 0.03);
   std::unique_ptr<CGePolyline3d> poly(mixed.Convert(0.01));
   ASSERT_TRUE(poly);
-  EXPECT_EQ(poly->m_nCount, mixed.m_strDisc.m_nCount);
-  EXPECT_EQ(poly->m_strDisc.m_nCount, 0);  // the polyline's own cache stays empty
+  EXPECT_EQ(poly->m_nCount, mixed.Disc().m_nCount);
+  EXPECT_EQ(poly->Disc().m_nCount, 0);  // the polyline's own cache stays empty
   CGeCombCurve3d empty;
   EXPECT_EQ(empty.Convert(0.01), nullptr);
 }
@@ -284,7 +284,7 @@ TEST_F(CombCurve3dTest, ReverseRunsTheChainBackwards) {
   Expect3(s, 1, 2, 3);
   Expect3(e, 0, 0, 0);
   EXPECT_EQ(c->IsLinked(1e-9), 1);
-  Expect3(c->m_strDisc.m_pPoints[0], 1, 2, 3);
+  Expect3(c->Disc().m_pPoints[0], 1, 2, 3);
 }
 
 TEST_F(CombCurve3dTest, PlanarityOverTheSubCurves) {
@@ -367,12 +367,12 @@ TEST_F(CombCurve3dTest, TransformsMoveSubCurvesCacheAndBox) {
         EXPECT_LT(Dist(a, b), 1e-9) << k.name << " " << s << " " << t;
       }
     double a[3];
-    std::copy(orig->m_strDisc.m_pPoints[5], orig->m_strDisc.m_pPoints[5] + 3, a);
+    std::copy(orig->Disc().m_pPoints[5], orig->Disc().m_pPoints[5] + 3, a);
     k.map(a);
-    EXPECT_LT(Dist(a, c->m_strDisc.m_pPoints[5]), 1e-9) << k.name;
+    EXPECT_LT(Dist(a, c->Disc().m_pPoints[5]), 1e-9) << k.name;
     _tagBox3D box, cache;
     c->GetBox(&box);
-    c->m_strDisc.GetBox(&cache);
+    c->Disc().GetBox(&cache);
     EXPECT_NEAR(box.max[0], cache.max[0], 0.02) << k.name;
     EXPECT_NEAR(box.min[1], cache.min[1], 0.02) << k.name;
   }
@@ -453,7 +453,7 @@ TEST_F(CombCurve3dTest, ArchiveRoundTripAndHostileMembers) {
   ASSERT_TRUE(back);
   ASSERT_EQ(back->GetSegmentCount(), 4);
   EXPECT_EQ(back->GetSubCurve(4)->GetType(), GE_TYPE_NRBCRV3D);
-  EXPECT_GT(back->m_strDisc.m_nCount, 4);  // discretised on loading
+  EXPECT_GT(back->Disc().m_nCount, 4);  // discretised on loading
   double a[3], b[3];
   back->GetPointAt(0.3, a, 4);
   c->GetPointAt(0.3, b, 4);

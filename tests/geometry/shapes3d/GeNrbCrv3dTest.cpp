@@ -21,7 +21,7 @@ using NrbCrv3dTest = Curve3dTest;
 // Largest distance of the curve between each pair of cached points from their chord,
 // sampled 16 times per interval.
 double MaxChordDeviation(CGeNrbCrv3d& c) {
-  const CStrP3D& s = c.m_strDisc;
+  const CStrP3D& s = c.Disc();
   double worst = 0.0;
   for (int i = 0; i + 1 < s.m_nCount; ++i)
     for (int k = 1; k < 16; ++k) {
@@ -162,7 +162,7 @@ TEST_F(NrbCrv3dTest, AdaptiveDiscretisationMeetsChordAndAngleTolerances) {
     for (CGeNrbCrv3d* raw : {Circle(3.0), Wave()}) {
       std::unique_ptr<CGeNrbCrv3d> c(raw);
       c->DiscreteMe(tol);
-      const CStrP3D& s = c->m_strDisc;
+      const CStrP3D& s = c->Disc();
       ASSERT_GE(s.m_nCount, 2);
       EXPECT_EQ(s.m_pParams[0], 0.0);
       EXPECT_EQ(s.m_pParams[s.m_nCount - 1], 1.0);
@@ -197,19 +197,19 @@ TEST_F(NrbCrv3dTest, StraightCubicKeepsOnlyTheInitialSamples) {
   BCRV_GetMaxiStepLin(c.GetCurve(), 0.01, step);
   if (step > 0.5) step = 0.1;
   const int n = static_cast<int>(std::ceil(1.0 / step - 1e-12)) + 1;
-  ASSERT_EQ(c.m_strDisc.m_nCount, n);
-  for (int i = 0; i + 1 < n; ++i) EXPECT_NEAR(c.m_strDisc.m_pParams[i], i * step, 1e-12);
-  EXPECT_EQ(c.m_strDisc.m_pParams[n - 1], 1.0);
+  ASSERT_EQ(c.Disc().m_nCount, n);
+  for (int i = 0; i + 1 < n; ++i) EXPECT_NEAR(c.Disc().m_pParams[i], i * step, 1e-12);
+  EXPECT_EQ(c.Disc().m_pParams[n - 1], 1.0);
 }
 
 TEST_F(NrbCrv3dTest, PolygonDiscretisesToItsControlPointsAtTheirKnots) {
   const double pts[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {4, 2, 1}};
   CGeNrbCrv3d c;
   ASSERT_EQ(c.CreateCtrlPt(pts, 4, 1, 0.01), 1);
-  ASSERT_EQ(c.m_strDisc.m_nCount, 4);
+  ASSERT_EQ(c.Disc().m_nCount, 4);
   for (int i = 0; i < 4; ++i) {
-    EXPECT_LT(Dist(c.m_strDisc.m_pPoints[i], pts[i]), 1e-12);
-    EXPECT_EQ(c.m_strDisc.m_pParams[i], std::min(c.GetCurve()->knots[i + 1], 1.0));
+    EXPECT_LT(Dist(c.Disc().m_pPoints[i], pts[i]), 1e-12);
+    EXPECT_EQ(c.Disc().m_pParams[i], std::min(c.GetCurve()->knots[i + 1], 1.0));
   }
   _tagBox3D box;
   c.GetBox(&box);
@@ -328,7 +328,7 @@ TEST_F(NrbCrv3dTest, CopyIsDeepAndCarriesCacheAndWords) {
   EXPECT_NE(c->GetCurve(), w->GetCurve());
   EXPECT_EQ(c->m_nTag, 7);
   EXPECT_EQ(c->m_nExtData, 5);
-  EXPECT_EQ(c->m_strDisc.m_nCount, w->m_strDisc.m_nCount);
+  EXPECT_EQ(c->Disc().m_nCount, w->Disc().m_nCount);
   const double v[3] = {1, 2, 3};
   w->Translate3D(v);
   double a[3], b[3];
@@ -408,10 +408,10 @@ TEST_F(NrbCrv3dTest, TransformsMoveCurveAndCacheTogether) {
       c->GetPointAt(i / 16.0, b, 1);
       EXPECT_LT(Dist(a, b), 1e-9) << k.name << " " << i;
     }
-    for (int i = 0; i < c->m_strDisc.m_nCount; ++i) {
+    for (int i = 0; i < c->Disc().m_nCount; ++i) {
       double p[3];
-      c->GetPointAt(c->m_strDisc.m_pParams[i], p, 1);
-      EXPECT_LT(Dist(p, c->m_strDisc.m_pPoints[i]), 1e-9) << k.name;
+      c->GetPointAt(c->Disc().m_pParams[i], p, 1);
+      EXPECT_LT(Dist(p, c->Disc().m_pPoints[i]), 1e-9) << k.name;
     }
     for (int i = 0; i < c->GetCurve()->n; ++i)
       EXPECT_EQ(c->GetCurve()->ctrlPts[i][3], orig->GetCurve()->ctrlPts[i][3]) << k.name;
@@ -430,7 +430,7 @@ TEST_F(NrbCrv3dTest, ReverseRunsTheOtherWay) {
   }
   double s[3];
   w->GetEndPoint(s);
-  EXPECT_LT(Dist(s, r->m_strDisc.m_pPoints[0]), 1e-9);
+  EXPECT_LT(Dist(s, r->Disc().m_pPoints[0]), 1e-9);
 }
 
 TEST_F(NrbCrv3dTest, WithoutARecordEverythingIsNeutral) {
@@ -515,7 +515,7 @@ TEST_F(NrbCrv3dTest, ArchiveRecordLayout) {
   EXPECT_EQ(back->m_nExtData, 9);
   for (int i = 0; i < 3; ++i)
     for (int k = 0; k < 4; ++k) EXPECT_EQ(back->GetCurve()->ctrlPts[i][k], c.GetCurve()->ctrlPts[i][k]);
-  EXPECT_EQ(back->m_strDisc.m_nCount, 3);  // the cache is rebuilt on loading
+  EXPECT_EQ(back->Disc().m_nCount, 3);  // the cache is rebuilt on loading
 
   CGeNrbCrv3d empty;
   const auto e = Fields(empty);

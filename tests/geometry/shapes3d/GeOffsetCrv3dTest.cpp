@@ -73,7 +73,7 @@ TEST_F(OffsetCrv3dTest, DiscretisationIsRefinedOnTheOffsetCurve) {
   ASSERT_TRUE(gSetCurveDicTol(0.002));
   auto off = CircleOffset(-3.0);  // outwards: radius 8, longer chords than the base
   off->DiscreteMe(0.002);
-  const CStrP3D& s = off->m_strDisc;
+  const CStrP3D& s = off->Disc();
   ASSERT_GT(s.m_nCount, 2);
   for (int i = 0; i < s.m_nCount; ++i) EXPECT_NEAR(Radius(s.m_pPoints[i]), 8.0, 1e-9);
   for (int i = 0; i + 1 < s.m_nCount; ++i) {
@@ -91,9 +91,9 @@ TEST_F(OffsetCrv3dTest, DiscretisationIsRefinedOnTheOffsetCurve) {
   auto zero = CircleOffset(0.0);
   zero->DiscreteMe(0.002);
   zero->m_pBase->DiscreteMe(0.002);
-  ASSERT_EQ(zero->m_strDisc.m_nCount, zero->m_pBase->m_strDisc.m_nCount);
-  for (int i = 0; i < zero->m_strDisc.m_nCount; ++i)
-    EXPECT_LT(Dist(zero->m_strDisc.m_pPoints[i], zero->m_pBase->m_strDisc.m_pPoints[i]), 1e-12);
+  ASSERT_EQ(zero->Disc().m_nCount, zero->m_pBase->Disc().m_nCount);
+  for (int i = 0; i < zero->Disc().m_nCount; ++i)
+    EXPECT_LT(Dist(zero->Disc().m_pPoints[i], zero->m_pBase->Disc().m_pPoints[i]), 1e-12);
 }
 
 TEST_F(OffsetCrv3dTest, ReverseStaysOnTheSameSide) {
@@ -106,7 +106,7 @@ TEST_F(OffsetCrv3dTest, ReverseStaysOnTheSameSide) {
   double after[3];
   off->GetPointAt(0.7, after, 1);
   EXPECT_LT(Dist(before, after), 1e-9);
-  EXPECT_NEAR(Radius(off->m_strDisc.m_pPoints[0]), 4.0, 1e-9);
+  EXPECT_NEAR(Radius(off->Disc().m_pPoints[0]), 4.0, 1e-9);
 }
 
 // After a rigid transform the offset curve is the transformed offset curve, and the cache
@@ -140,10 +140,10 @@ TEST_F(OffsetCrv3dTest, RigidTransformsKeepItTheOffsetOfItsBase) {
       c->GetPointAt(i / 12.0, b, 1);
       EXPECT_LT(Dist(a, b), 1e-9) << k.name << " " << i;
     }
-    for (int i = 0; i < c->m_strDisc.m_nCount; i += 7) {
+    for (int i = 0; i < c->Disc().m_nCount; i += 7) {
       double p[3];
-      c->GetPointAt(c->m_strDisc.m_pParams[i], p, 1);
-      EXPECT_LT(Dist(p, c->m_strDisc.m_pPoints[i]), 1e-9) << k.name;
+      c->GetPointAt(c->Disc().m_pParams[i], p, 1);
+      EXPECT_LT(Dist(p, c->Disc().m_pPoints[i]), 1e-9) << k.name;
     }
   }
 }
@@ -169,7 +169,7 @@ TEST_F(OffsetCrv3dTest, WithoutABaseEverythingIsNeutral) {
   EXPECT_EQ(off.IsPlanar(0.01, p, v), 0);
   EXPECT_EQ(off.Shift(p, p), nullptr);
   off.DiscreteMe(0.01);
-  EXPECT_EQ(off.m_strDisc.m_nCount, 0);
+  EXPECT_EQ(off.Disc().m_nCount, 0);
   double t = 3;
   unsigned seg = 2;
   auto c = CircleOffset(1.0);
@@ -211,7 +211,7 @@ TEST_F(OffsetCrv3dTest, ArchiveRecordAndHostileLists) {
   ASSERT_TRUE(back && back->m_pBase);
   EXPECT_EQ(back->m_pBase->GetType(), GE_TYPE_NRBCRV3D);
   EXPECT_EQ(back->m_dDist, -1.25);
-  EXPECT_EQ(back->m_strDisc.m_nCount, 0);  // not discretised on loading
+  EXPECT_EQ(back->Disc().m_nCount, 0);  // not discretised on loading
   double p[3], q[3];
   back->GetPointAt(0.4, p, 1);
   off.GetPointAt(0.4, q, 1);

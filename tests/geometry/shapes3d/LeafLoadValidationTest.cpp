@@ -118,7 +118,7 @@ struct Planar {
             {"clockwise arc", [] { return planar::Arc(-2.0); }, {}}};
   }
   // The point buffer, which a failed load keeps and a round trip rebuilds alike.
-  static int Buffer(const Shape& s) { return s.m_nSWPoint; }
+  static int Buffer(const Shape& s) { return s.SWCount(); }
 };
 
 // --- Spatial shapes ----------------------------------------------------------------------------
@@ -220,7 +220,7 @@ struct Spatial {
   // A curve's point cache; -1 for shapes without one, or with an empty one.
   static int Buffer(const Shape& s) {
     auto* curve = dynamic_cast<const CGeCurve3d*>(&s);
-    return curve && curve->m_strDisc.m_nCount > 0 ? curve->m_strDisc.m_nCount : -1;
+    return curve && curve->Disc().m_nCount > 0 ? curve->Disc().m_nCount : -1;
   }
 };
 
@@ -310,8 +310,8 @@ TEST_F(PlanarLoadTest, AbsurdSweepsRadiiAndCoordinatesLoadWithBoundedBuffers) {
     ASSERT_TRUE(back) << k.name;
     EXPECT_EQ(back->m_dSweep, k.sweep) << k.name;
     EXPECT_EQ(back->m_dRadius, k.radius) << k.name;
-    EXPECT_GE(back->m_nSWPoint, 6) << k.name;
-    EXPECT_LE(back->m_nSWPoint, 16385) << k.name;
+    EXPECT_GE(back->SWCount(), 6) << k.name;
+    EXPECT_LE(back->SWCount(), 16385) << k.name;
   }
 
   // Control points far apart would flatten each segment into a million points.
@@ -327,8 +327,8 @@ TEST_F(PlanarLoadTest, AbsurdSweepsRadiiAndCoordinatesLoadWithBoundedBuffers) {
     std::unique_ptr<CObject> ob(LoadObject(b));
     auto* back = dynamic_cast<CGeBezier*>(ob.get());
     ASSERT_TRUE(back);
-    EXPECT_GT(back->m_nSWPoint, 2);
-    EXPECT_LE(back->m_nSWPoint, 2 * 4096 + 1) << scale;  // two segments
+    EXPECT_GT(back->SWCount(), 2);
+    EXPECT_LE(back->SWCount(), 2 * 4096 + 1) << scale;  // two segments
   }
 }
 
@@ -381,8 +381,8 @@ TEST_F(SpatialLoadTest, AbsurdSizesAndWeightsLoadWithBoundedCaches) {
     PutDbl(f, kShapePart + 8, k.sweep);
     std::unique_ptr<CGeArc3d> back(c3t::LoadNew<CGeArc3d>(f));
     EXPECT_EQ(back->m_dSweep, k.sweep) << k.name;
-    EXPECT_GE(back->m_strDisc.m_nCount, 3) << k.name;
-    EXPECT_LE(back->m_strDisc.m_nCount, 16385) << k.name;
+    EXPECT_GE(back->Disc().m_nCount, 3) << k.name;
+    EXPECT_LE(back->Disc().m_nCount, 16385) << k.name;
   }
 
   // A quadratic whose middle weight dwarfs the others jumps to its middle point almost at
@@ -397,8 +397,8 @@ TEST_F(SpatialLoadTest, AbsurdSizesAndWeightsLoadWithBoundedCaches) {
     PutDbl(f, mid + 24, w);
     std::unique_ptr<CGeNrbCrv3d> back(c3t::LoadNew<CGeNrbCrv3d>(f));
     ASSERT_TRUE(back->GetCurve()) << w;
-    EXPECT_GE(back->m_strDisc.m_nCount, 3) << w;
-    EXPECT_LE(back->m_strDisc.m_nCount, 3 * 512) << w;
+    EXPECT_GE(back->Disc().m_nCount, 3) << w;
+    EXPECT_LE(back->Disc().m_nCount, 3 * 512) << w;
   }
 }
 

@@ -42,15 +42,15 @@ TEST_F(Line3d, ClosedForms) {
   CGeLine3d fl(fs, fe);
   EXPECT_EQ(fl.m_ptStart[2], -2.0);
   EXPECT_EQ(fl.m_box.max[2], 1.0);
-  EXPECT_EQ(fl.m_strDisc.m_nCount, 2);
+  EXPECT_EQ(fl.Disc().m_nCount, 2);
 }
 
 TEST_F(Line3d, ReverseSwapsEndsAndCache) {
   CGeLine3d line(kS, kE);
   line.Reverse();
   EXPECT_PT_NEAR(line.m_ptStart, kE, 0.0);
-  EXPECT_PT_NEAR(line.m_strDisc.m_pPoints[0], kE, 0.0);
-  EXPECT_PT_NEAR(line.m_strDisc.m_pPoints[1], kS, 0.0);
+  EXPECT_PT_NEAR(line.Disc().m_pPoints[0], kE, 0.0);
+  EXPECT_PT_NEAR(line.Disc().m_pPoints[1], kS, 0.0);
 }
 
 TEST_F(Line3d, SplitTable) {

@@ -131,7 +131,7 @@ TEST_F(Polyline3d, DeletingVertices) {
   open->DelCtrlPt(1);
   ASSERT_EQ(open->m_nCount, 3);
   EXPECT_PT_NEAR(open->m_pVertex[1], kOpen[2], 0.0);
-  EXPECT_EQ(open->m_strDisc.m_nCount, 3);  // cache refilled
+  EXPECT_EQ(open->Disc().m_nCount, 3);  // cache refilled
   open->DelCtrlPt(7);
   EXPECT_EQ(open->m_nCount, 3);
 
@@ -235,7 +235,7 @@ TEST_F(Polyline3d, RecordAndHostileCounts) {
   ASSERT_TRUE(back);
   ASSERT_EQ(back->m_nCount, 4);
   EXPECT_PT_NEAR(back->m_pVertex[3], kOpen[3], 0.0);
-  EXPECT_EQ(back->m_strDisc.m_nCount, 4);
+  EXPECT_EQ(back->Disc().m_nCount, 4);
 
   const std::vector<BYTE> shape = std::vector<BYTE>(b.begin(), b.begin() + 52);
   auto withCount = [&](int32_t count, int points) {
@@ -276,8 +276,8 @@ TEST_F(Polyline3d, CopyAndReverse) {
   EXPECT_EQ(empty.Copy(), nullptr);
   pl->Reverse();
   EXPECT_PT_NEAR(pl->m_pVertex[0], kOpen[3], 0.0);
-  EXPECT_PT_NEAR(pl->m_strDisc.m_pPoints[0], kOpen[3], 0.0);
-  EXPECT_PT_NEAR(pl->m_strDisc.m_pPoints[3], kOpen[0], 0.0);
+  EXPECT_PT_NEAR(pl->Disc().m_pPoints[0], kOpen[3], 0.0);
+  EXPECT_PT_NEAR(pl->Disc().m_pPoints[3], kOpen[0], 0.0);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(Shape3dBase, EmptyBoxIsRecomputedOnEveryRequest) {
   // Once the cache exists the next request picks its box up.
   const double s[3] = {-1, 2, 0}, e[3] = {3, -4, 5};
   CGeLine3d src(s, e);
-  src.m_strDisc.CopyTo(arc.m_strDisc);
+  src.Disc().CopyTo(arc.Disc());
   _tagBox2D flat;
   arc.GetBox2d(&flat);
   EXPECT_EQ(flat.min[0], -1.0);
@@ -254,7 +254,7 @@ TEST_F(Shape3dBase, NearestPointsOfTheCacheMatchBruteForce) {
   }
   // A one-point cache answers nothing and leaves the outputs alone.
   CGeLine3d lone;
-  ASSERT_EQ(lone.m_strDisc.Create(1, false, false), 1);
+  ASSERT_EQ(lone.Disc().Create(1, false, false), 1);
   const double p[3] = {1, 1, 1};
   double out[3] = {9, 9, 9}, t = 9, dist = 9;
   unsigned seg = 9;
@@ -295,7 +295,7 @@ TEST_F(Shape3dBase, CachePickAgreesWithTheFullWalkOfTheCache) {
     }
     double depth, t;
     int seg;
-    const int walk = arc.m_strDisc.Pick3d(o, d, 0.3, depth, t, seg);
+    const int walk = arc.Disc().Pick3d(o, d, 0.3, depth, t, seg);
     ASSERT_EQ(arc.Pick(ray, 1), walk) << i;
     if (!walk) continue;
     ++hits;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/afx/Afx.h"
+#include "platform/numora/PlaneMath.h"
 #include "support/ArchiveBytes.h"
 #include "support/VurodeFixture.h"
 
@@ -38,10 +39,7 @@ struct Record {
   }
 };
 
-inline double Dist(const double a[3], const double b[3]) {
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                   (a[2] - b[2]) * (a[2] - b[2]));
-}
+inline double Dist(const double a[3], const double b[3]) { return planemath::Dist3(a, b); }
 
 // Distance from p to the segment a-b.
 inline double SegDist(const double p[3], const double a[3], const double b[3]) {

@@ -53,8 +53,9 @@ Snapshot Take(CGeCurve3d& c, int type) {
     c.GetPointAt(t, p.data(), 1);
     s.exact.push_back(p);
   }
-  for (int i = 0; i < c.m_strDisc.m_nCount; ++i)
-    s.cache.push_back({c.m_strDisc.m_pPoints[i][0], c.m_strDisc.m_pPoints[i][1], c.m_strDisc.m_pPoints[i][2]});
+  for (int i = 0; i < c.Disc().m_nCount; ++i)
+    s.cache.push_back(
+        {c.Disc().m_pPoints[i][0], c.Disc().m_pPoints[i][1], c.Disc().m_pPoints[i][2]});
   return s;
 }
 
@@ -160,7 +161,7 @@ std::vector<Case> Cases() {
 void ExpectBoxOfCache(CGeCurve3d& c, const std::string& what) {
   _tagBox3D expect;
   BOX3D_Init0(&expect);
-  for (int i = 0; i < c.m_strDisc.m_nCount; ++i) BOX3D_Extend(&expect, c.m_strDisc.m_pPoints[i]);
+  for (int i = 0; i < c.Disc().m_nCount; ++i) BOX3D_Extend(&expect, c.Disc().m_pPoints[i]);
   for (int k = 0; k < 3; ++k) {
     EXPECT_NEAR(c.m_box.min[k], expect.min[k], 1e-9) << what;
     EXPECT_NEAR(c.m_box.max[k], expect.max[k], 1e-9) << what;
@@ -234,10 +235,10 @@ TEST_F(VurodeTest, ArcAnswersShearAndScaleWithANewNurbsCurve) {
     ASSERT_TRUE(shape);
     ASSERT_EQ(shape->GetType(), 0x2000);
     auto* nurbs = static_cast<CGeCurve3d*>(shape.get());
-    ASSERT_GT(nurbs->m_strDisc.m_nCount, 10);
-    for (int i = 0; i < nurbs->m_strDisc.m_nCount; ++i) {
+    ASSERT_GT(nurbs->Disc().m_nCount, 10);
+    for (int i = 0; i < nurbs->Disc().m_nCount; ++i) {
       double o[3];
-      r.undo(nurbs->m_strDisc.m_pPoints[i], o);
+      r.undo(nurbs->Disc().m_pPoints[i], o);
       EXPECT_NEAR(P3D_Dist(o, centre), 2.0, 1e-6);  // on the arc's circle
       EXPECT_NEAR(o[1], centre[1], 1e-9);           // in its plane
     }

@@ -322,12 +322,13 @@ double DistToArc(CGeArc* a, double x, double y) {
 
 TEST(MergeConcentricArc, MergedRunStaysWithinTheToleranceOfEveryArc) {
   // Neighbours agree within the tolerance, but the circle through the run's ends and its joint
-  // need not follow the arcs between them.
+  // need not follow the arcs between them, nor they it.
   struct Run {
     const char* why;
     double start[2];
     std::vector<std::array<double, 3>> arcs;  // centre and sweep, each from the last one's end
     float tol;
+    std::vector<std::array<double, 2>> starts = {};  // each arc's own start, where given
   } runs[] = {
       // Offset pieces of a 225-degree arc bitten by the ones before it: centres and radii 0.085
       // apart, merged once into an arc of radius 1.146 that left the outline 0.16 behind.
@@ -336,32 +337,58 @@ TEST(MergeConcentricArc, MergedRunStaysWithinTheToleranceOfEveryArc) {
        {{-0.0015831, -0.00162125, -0.442359}, {-0.0337194, 0.0776443, -3.89324},
         {0.0, 0.15625, -1.16557}},
        0.1f},
+      // Offset pieces (radii 0.007 to 0.033, joints up to 0.009 apart) round tiny arcs, the
+      // run 0.03 across and within 0.1 of any circle near it: the circle through the run's ends
+      // and last joint, of radius 0.244, went the long way round, 0.49 off the outline.
+      {"offset pieces in a tolerance larger than they",
+       {-0.0026186658913840456, 0.017238025657764909},
+       {{-0.0027500003854203422, 0.010239237273528561, 1.6857872357849319},
+        {0.023603965933124221, 0.012783085331320762, 0.37390712463435788},
+        {-0.00016145785649617509, 0.00039331074555714929, 2.0037624474895854},
+        {5.8593750000006557e-06, 0.0, 2.7393771363508228}},
+       0.1f,
+       {{-0.0026186658913840456, 0.017238025657764909}, {-0.0097176365756165353, 0.0095666798278678453},
+        {-0.0075853670843537471, 0.0006216724184220638}, {0.0027460654549174928, -0.0064413717979622332}}},
   };
-  for (const Run& run : runs) {
-    CGeCurveList list;
+  auto samplesOf = [](const std::vector<CGeCurve*>& arcs) {
     std::vector<std::array<double, 2>> samples;
-    double at[2] = {run.start[0], run.start[1]};
-    for (const auto& a : run.arcs) {
-      CGeArc* arc = ArcFrom(at, a[0], a[1], a[2]);
+    for (CGeCurve* c : arcs)
       for (int i = 0; i <= 64; ++i) {
         double p[2];
-        arc->GetPointAt(i / 64.0, p, 1);
+        c->GetPointAt(i / 64.0, p, 1);
         samples.push_back({p[0], p[1]});
       }
+    return samples;
+  };
+  // The farthest any sample lies from the nearest of the arcs.
+  auto worst = [](const std::vector<std::array<double, 2>>& samples, const std::vector<CGeCurve*>& arcs) {
+    double w = 0;
+    for (const auto& p : samples) {
+      double d = 1e300;
+      for (CGeCurve* c : arcs) d = std::min(d, DistToArc(static_cast<CGeArc*>(c), p[0], p[1]));
+      w = std::max(w, d);
+    }
+    return w;
+  };
+  for (const Run& run : runs) {
+    CGeCurveList list, kept;
+    double at[2] = {run.start[0], run.start[1]};
+    for (size_t k = 0; k < run.arcs.size(); ++k) {
+      const auto& a = run.arcs[k];
+      if (k < run.starts.size()) at[0] = run.starts[k][0], at[1] = run.starts[k][1];
+      CGeArc* arc = ArcFrom(at, a[0], a[1], a[2]);
+      kept.AddTail(ArcFrom(at, a[0], a[1], a[2]));
       arc->GetEndPoint(at);
       list.AddTail(arc);
     }
+    const std::vector<CGeCurve*> in = Items(kept);
     MergeConcentricArc(&list, run.tol);
     EXPECT_LT(list.GetCount(), static_cast<INT_PTR>(run.arcs.size())) << run.why << ": nothing merged";
     const std::vector<CGeCurve*> out = Items(list);
-    double worst = 0;
-    for (const auto& p : samples) {
-      double d = 1e300;
-      for (CGeCurve* c : out) d = std::min(d, DistToArc(static_cast<CGeArc*>(c), p[0], p[1]));
-      worst = std::max(worst, d);
-    }
-    EXPECT_LT(worst, run.tol) << run.why;
+    EXPECT_LT(worst(samplesOf(in), out), run.tol) << run.why;
+    EXPECT_LT(worst(samplesOf(out), in), run.tol) << run.why << ", the other way round";
     FreeList(list);
+    FreeList(kept);
   }
 }
 

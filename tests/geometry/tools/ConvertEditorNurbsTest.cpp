@@ -23,6 +23,7 @@
 #include "geometry/shapes3d/GePolyline3d.h"
 #include "geometry/tools/ConvertEditor.h"
 #include "platform/numora/Numora.h"
+#include "platform/numora/PlaneMath.h"
 
 namespace convert_editor_nurbs_test {
 
@@ -37,10 +38,9 @@ constexpr int kSamples = 400;
 Rec ToNurbs(CGeCurve* c) { return Rec(CConvertEditor::ToNurbsCurve(c)); }
 Rec ToNurbs(CGeCurve3d* c) { return Rec(CConvertEditor::ToNurbsCurve(c)); }
 
-double Dist3(const double a[3], const double b[3]) {
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                   (a[2] - b[2]) * (a[2] - b[2]));
-}
+// Distances in plan (of points in the plane or in space) and in space.
+using planemath::Dist;
+using planemath::Dist3;
 
 // Shoelace area of the record sampled densely: its sign is the turning direction.
 double SampledArea(const BCRV* c) {
@@ -54,16 +54,14 @@ double SampledArea(const BCRV* c) {
   return 0.5 * a;
 }
 
-double Dist2(const double a[2], const double b[3]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
-
 void ExpectEnds(CGeCurve* curve, const BCRV* c, double tol) {
   double s2[2], e2[2], s3[3], e3[3];
   curve->GetStartPoint(s2);
   curve->GetEndPoint(e2);
   ASSERT_TRUE(BCRV_EvPos(c, 0.0, s3));
   ASSERT_TRUE(BCRV_EvPos(c, 1.0, e3));
-  EXPECT_LT(Dist2(s2, s3), tol);
-  EXPECT_LT(Dist2(e2, e3), tol);
+  EXPECT_LT(Dist(s2, s3), tol);
+  EXPECT_LT(Dist(e2, e3), tol);
   EXPECT_EQ(s3[2], 0.0);
 }
 
@@ -75,7 +73,7 @@ double MaxDeviation(CGeCurve* curve, const BCRV* c) {
     unsigned seg = 0;
     BCRV_EvPos(c, double(i) / kSamples, p);
     curve->GetNearestPoint(p, near, t, seg, d);
-    worst = std::max(worst, Dist2(near, p));
+    worst = std::max(worst, Dist(near, p));
   }
   return worst;
 }
@@ -188,7 +186,7 @@ TEST(ConvertEditorNurbs, BezierSegmentsMapOntoKnotSpansExactly) {
       double want[2], got[3];
       Casteljau(pts + 3 * s, t, want);
       BCRV_EvPos(c.get(), u0 + t * (u1 - u0), got);
-      EXPECT_LT(Dist2(want, got), 1e-9) << "segment " << s << " t " << t;
+      EXPECT_LT(Dist(want, got), 1e-9) << "segment " << s << " t " << t;
     }
   }
   // Knot spans follow the control-polygon lengths.

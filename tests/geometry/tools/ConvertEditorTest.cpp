@@ -222,10 +222,10 @@ TEST(ConvertEditor, FlatteningKeepsLinesArcsAndPolylinesExactly) {
     const int want = orig->GetType() == GE_TYPE_CIRCLE ? GE_TYPE_ARC : orig->GetType();
     ASSERT_EQ(flat->GetType(), want);
     if (want == GE_TYPE_POLYLINE) {
-      ASSERT_EQ(flat->m_nSWPoint, orig->m_nSWPoint);
-      for (int i = 0; i < flat->m_nSWPoint; ++i) {
-        EXPECT_EQ(flat->m_pSWPoint[i][0], orig->m_pSWPoint[i][0]);
-        EXPECT_EQ(flat->m_pSWPoint[i][1], orig->m_pSWPoint[i][1]);
+      ASSERT_EQ(flat->SWCount(), orig->SWCount());
+      for (int i = 0; i < flat->SWCount(); ++i) {
+        EXPECT_EQ(flat->SWPoints()[i][0], orig->SWPoints()[i][0]);
+        EXPECT_EQ(flat->SWPoints()[i][1], orig->SWPoints()[i][1]);
       }
       continue;
     }
@@ -253,8 +253,8 @@ TEST(ConvertEditor, TiltedArcFlattensToItsOutlineNotToAFalseArc) {
   CGeCurve* flat = out.GetHead();
   EXPECT_EQ(flat->GetType(), GE_TYPE_POLYLINE);
   // The projection is half an ellipse with semi-axes 3 (x) and 5 (y).
-  for (int i = 0; i < flat->m_nSWPoint; ++i) {
-    const double* q = flat->m_pSWPoint[i];
+  for (int i = 0; i < flat->SWCount(); ++i) {
+    const double* q = flat->SWPoints()[i];
     EXPECT_NEAR(std::hypot(q[0] / 3.0, q[1] / 5.0), 1.0, 0.01);
   }
 }
@@ -262,7 +262,7 @@ TEST(ConvertEditor, TiltedArcFlattensToItsOutlineNotToAFalseArc) {
 TEST(ConvertEditor, DegenerateInputsGiveNull) {
   const double o[2] = {0, 0};
   std::unique_ptr<CGePolyline> single(new CGePolyline(1));
-  single->m_pSWPoint[0][0] = single->m_pSWPoint[0][1] = 1.0;
+  single->SWPoints()[0][0] = single->SWPoints()[0][1] = 1.0;
   EXPECT_FALSE(CConvertEditor::ToCurve3d(single.get(), 0.0));
 
   CGeLoop loop;
@@ -298,9 +298,9 @@ TEST(ConvertEditor, DegenerateInputsGiveNull) {
   ASSERT_TRUE(two.Create(2, v));
   std::unique_ptr<CGePolyline> flat(CConvertEditor::Polyline3dToPolyline(&two));
   ASSERT_TRUE(flat);
-  ASSERT_EQ(flat->m_nSWPoint, 2);
-  EXPECT_EQ(flat->m_pSWPoint[1][0], 4.0);
-  EXPECT_EQ(flat->m_pSWPoint[1][1], 5.0);
+  ASSERT_EQ(flat->SWCount(), 2);
+  EXPECT_EQ(flat->SWPoints()[1][0], 4.0);
+  EXPECT_EQ(flat->SWPoints()[1][1], 5.0);
   CGePolyline3d none;
   EXPECT_FALSE(CConvertEditor::Polyline3dToPolyline(&none));
   EXPECT_FALSE(CConvertEditor::ToPolyline3d(&none, 0.01));
@@ -336,8 +336,8 @@ TEST(ConvertEditor, DiscretisedPolylinesFollowTheCurveAtHeight) {
   ASSERT_TRUE(arc.CreateCricleXY(o, 2.0));
   std::unique_ptr<CGePolyline> flat(CConvertEditor::ToPolyline2d(&arc, 0.01));
   ASSERT_TRUE(flat);
-  for (int i = 0; i < flat->m_nSWPoint; ++i)
-    EXPECT_NEAR(std::hypot(flat->m_pSWPoint[i][0], flat->m_pSWPoint[i][1]), 2.0, 1e-9);
+  for (int i = 0; i < flat->SWCount(); ++i)
+    EXPECT_NEAR(std::hypot(flat->SWPoints()[i][0], flat->SWPoints()[i][1]), 2.0, 1e-9);
   EXPECT_NEAR(flat->EvArea(), std::numbers::pi * 4.0, 0.05);
 }
 

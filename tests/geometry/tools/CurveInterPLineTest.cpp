@@ -111,11 +111,11 @@ TEST_F(CurveInterPLineTest, LongPolylinesKeepTheOrderOfAFullDoubleLoop) {
   ASSERT_GT(recs.size(), 20u);
   // Segment pairs tried by brute force in the same order give the same records.
   std::vector<std::array<double, 4>> brute;  // i, j, x, y
-  for (int i = 1; i < a->m_nSWPoint; ++i) {
-    for (int j = 1; j < b->m_nSWPoint; ++j) {
+  for (int i = 1; i < a->SWCount(); ++i) {
+    for (int j = 1; j < b->SWCount(); ++j) {
       double pt[2];
-      const double *p0 = a->m_pSWPoint[i - 1], *p1 = a->m_pSWPoint[i];
-      const double *q0 = b->m_pSWPoint[j - 1], *q1 = b->m_pSWPoint[j];
+      const double *p0 = a->SWPoints()[i - 1], *p1 = a->SWPoints()[i];
+      const double *q0 = b->SWPoints()[j - 1], *q1 = b->SWPoints()[j];
       if (Inter_LineLineEx(p0, p1, q0, q1, 1e-6, 0.001, pt) != INTER_POINT) continue;
       const double s = L2D_GetParam(p0, p1, pt), t = L2D_GetParam(q0, q1, pt);
       if (s < -1e-6 || s > 1 + 1e-6 || t < -1e-6 || t > 1 + 1e-6) continue;
@@ -146,7 +146,7 @@ TEST_F(CurveInterPLineTest, ClipBoxKeepsOnlySegmentsNearIt) {
   ci.PLinePLine(a.get(), b.get(), &clip, &clipped);
   auto meets = [&](CGePolyline* p, int seg) {
     _tagBox2D box;
-    L2D_GetBox(p->m_pSWPoint[seg - 1], p->m_pSWPoint[seg], &box);
+    L2D_GetBox(p->SWPoints()[seg - 1], p->SWPoints()[seg], &box);
     return BOX2D_IsInt(&box, &clip, 0.01) != 0;
   };
   std::vector<_tagInterPnt> expect;

@@ -2,6 +2,7 @@
 // of the pieces that do not chain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -16,7 +17,10 @@
 #include "geometry/shapes2d/ShapeListUtil.h"
 #include "geometry/tools/CurveInter.h"
 #include "geometry/tools/GeTool2D.h"
+#include "platform/numora/PlaneMath.h"
 #include "support/VurodeFixture.h"
+#include "tests/support/FuzzRegressions.h"
+#include "tests/support/geometry/GeLoopOffsetCheck.h"
 #include "tests/support/geometry/GeOffsetTestUtil.h"
 
 namespace ge_offset_edit_test {
@@ -49,7 +53,7 @@ P End(CGeCurve* c) {
   c->GetEndPoint(p.data());
   return p;
 }
-double Dist(const P& a, const P& b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+double Dist(const P& a, const P& b) { return planemath::Dist(a.data(), b.data()); }
 
 std::unique_ptr<CGeArc> Arc(P c, double r, double a0, double a1) {
   auto arc = std::make_unique<CGeArc>();
@@ -93,7 +97,7 @@ TEST_F(OffsetEditTest, BridgeStylesCloseAnOpenCorner) {
   std::unique_ptr<CGeCurve> cut(tool.BridgeCurve(a, b, 1, CGeTool2D::kCornerCut));
   ASSERT_NE(cut, nullptr);
   EXPECT_LT(Dist(Start(cut.get()), {5, 1}) + Dist(End(cut.get()), {6, 0}), 1e-12);
-  EXPECT_EQ(tool.BridgeCurve(a, b, 1, 7), nullptr);
+  EXPECT_EQ(tool.BridgeCurve(a, b, 1, 7), nullptr);  // no such corner type
   EXPECT_EQ(tool.BridgeCurve(a, b, 1, CGeTool2D::kCornerExtend), nullptr);  // extended in place
   EXPECT_LT(Dist(End(a), {6, 1}), 1e-12);
   EXPECT_LT(Dist(Start(b), {6, 1}), 1e-12);
@@ -107,6 +111,33 @@ TEST_F(OffsetEditTest, RoundBridgeOfMoreThanHalfATurnIsDropped) {
   EXPECT_EQ(tool.BridgeCurve(a, b, 1, CGeTool2D::kCornerRound), nullptr);
   std::unique_ptr<CGeCurve> line(tool.BridgeCurve(a, b, 1, CGeTool2D::kCornerCut));
   EXPECT_NE(line, nullptr);
+}
+
+// Arcs that curve round the offset side more tightly than the distance vanish from the offset,
+// and the corner between the pieces on either side is bridged round the source points at both
+// ends; past two or so such arcs those points lie more than twice the distance apart, and one
+// arc from one piece's end tangent to it through the next one's start stood off the outline
+// (1.21 at a distance of 1, found by the kernel offset's fuzz target). Runs of 1 to 8 tight arcs
+// up a wall, each corner rounded or cut, stay within the distance of the outline.
+TEST_F(OffsetEditTest, BridgesOverRunsOfVanishedArcsStayWithinTheDistance) {
+  for (int arcs = 1; arcs <= 8; ++arcs)
+    for (int type : {CGeTool2D::kCornerRound, CGeTool2D::kCornerCut}) {
+      SCOPED_TRACE(testing::Message() << arcs << " arcs, corner type " << type);
+      fuzzgeo::Input in;
+      in.distance = 1;
+      in.flags = static_cast<uint8_t>(type);
+      fuzzgeo::Outline o = {{0, 0, 0}, {8, 0, 0}, {13, 12, 0}};
+      for (int k = 0; k < arcs; ++k) o.push_back({12 + 0.25 * k, 12 + 1.1 * k, 0.85});
+      o.push_back({12 + 0.25 * arcs, 12 + 1.1 * arcs, 0.83});
+      for (const fuzzgeo::Vertex& v : o) in.extent = std::max({in.extent, std::fabs(v.x), std::fabs(v.y)});
+      in.outlines.push_back(o);
+      EXPECT_EQ(fuzzgeo::CheckGeLoopOffset(in), "");
+    }
+}
+
+// The outlines the kernel offset's fuzz target once failed on, replayed with its oracle.
+TEST(GeLoopOffset, FuzzRegressions) {
+  ReplayFuzzRegressions("ge_loop_offset", true, fuzzgeo::CheckGeLoopOffset);
 }
 
 TEST_F(OffsetEditTest, BridgeListInsertsBetweenNeighboursOnly) {

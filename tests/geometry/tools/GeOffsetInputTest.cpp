@@ -96,8 +96,8 @@ const BadLoop kBadLoops[] = {
        auto* poly = new CGePolyline(5);
        const double v[5][2] = {{0, 0}, {10, 0}, {10, kNaN}, {0, 10}, {0, 0}};
        for (int i = 0; i < 5; ++i) {
-         poly->m_pSWPoint[i][0] = v[i][0];
-         poly->m_pSWPoint[i][1] = v[i][1];
+         poly->SWPoints()[i][0] = v[i][0];
+         poly->SWPoints()[i][1] = v[i][1];
        }
        auto loop = std::make_unique<CGeLoop>();
        loop->AddTail(poly, 1);

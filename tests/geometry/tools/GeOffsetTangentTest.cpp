@@ -36,8 +36,8 @@ std::unique_ptr<CGeCurve> Poly(std::initializer_list<P> pts) {
   auto poly = std::make_unique<CGePolyline>(static_cast<int>(pts.size()));
   int i = 0;
   for (const P& p : pts) {
-    poly->m_pSWPoint[i][0] = p[0];
-    poly->m_pSWPoint[i][1] = p[1];
+    poly->SWPoints()[i][0] = p[0];
+    poly->SWPoints()[i][1] = p[1];
     ++i;
   }
   poly->CalcBox2d();

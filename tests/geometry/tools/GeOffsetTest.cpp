@@ -362,8 +362,8 @@ TEST_F(LoopOffsetTest, PolylineGivesOneOffsetLinePerNonEmptySegment) {
   CGePolyline poly(4);
   const double v[4][2] = {{0, 0}, {4, 0}, {4, 0}, {4, 3}};  // a repeated vertex
   for (int i = 0; i < 4; ++i) {
-    poly.m_pSWPoint[i][0] = v[i][0];
-    poly.m_pSWPoint[i][1] = v[i][1];
+    poly.SWPoints()[i][0] = v[i][0];
+    poly.SWPoints()[i][1] = v[i][1];
   }
   CGeCurveList src, out;
   src.AddTail(&poly);

@@ -679,8 +679,8 @@ double LoopsEvenOddArea(CGeLoopList& loops) {
   for (CGeLoop* l : Items(loops)) {
     l->EvArea(0.001);
     rings.emplace_back();
-    for (int i = 0; i < l->m_nSWPoint; ++i)
-      rings.back().push_back({l->m_pSWPoint[i][0], l->m_pSWPoint[i][1]});
+    for (int i = 0; i < l->SWCount(); ++i)
+      rings.back().push_back({l->SWPoints()[i][0], l->SWPoints()[i][1]});
   }
   return polygon_oracle::EvenOddArea(rings);
 }

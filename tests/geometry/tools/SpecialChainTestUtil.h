@@ -10,6 +10,7 @@
 #include "geometry/shapes2d/GeLoop.h"
 #include "geometry/shapes2d/ShapeListUtil.h"
 #include "geometry/tools/GeTool2D.h"
+#include "platform/numora/PlaneMath.h"
 #include "tests/support/ShoelaceArea.h"
 
 namespace chaintest {
@@ -46,9 +47,7 @@ inline void AddPath(CGeCurveList& list, std::initializer_list<Pt> pts, bool clos
   if (closed && v.size() > 2) list.AddTail(Line(v.back(), v.front()));
 }
 
-inline double Dist(const double a[2], const double b[2]) {
-  return std::hypot(a[0] - b[0], a[1] - b[1]);
-}
+using planemath::Dist;
 
 // Number of entries of a composite (its own list, nulls skipped).
 inline int Count(CGeCombCurve* c) {

@@ -10,6 +10,7 @@
 #include "millvane/kernel/KernelRecords.h"
 #include "platform/numora/Frame.h"
 #include "platform/numora/Memory.h"
+#include "platform/numora/PlaneMath.h"
 
 class KernelTest : public ::testing::Test {
  protected:
@@ -32,10 +33,7 @@ struct RecordDeleter {
 
 namespace kt {
 
-inline double Dist(const double a[3], const double b[3]) {
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                   (a[2] - b[2]) * (a[2] - b[2]));
-}
+inline double Dist(const double a[3], const double b[3]) { return planemath::Dist3(a, b); }
 
 // Order-2 curve through the points.
 inline BCRV* Polyline(std::initializer_list<std::vector<double>> pts) {

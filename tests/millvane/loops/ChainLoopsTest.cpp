@@ -327,7 +327,7 @@ TEST(ChainLoops, NoisyPolygonOffsetKeepsItsFingerprint) {
   for (int i = 0; i < n; ++i) g->m_CurveList.AddTail(new CGeLine(p[size_t(i)].data(), p[size_t(i + 1) % size_t(n)].data()));
   CGeLoopList in, out;
   in.AddTail(g);
-  acGeLoopListOffset(&in, 1.0, 2, kOffsetInward, &out);
+  acGeLoopListOffset(&in, 1.0, kCornerKindRound, kOffsetInward, &out);
   int loops = 0, curves = 0;
   double area = 0;
   for (POSITION pos = out.GetHeadPosition(); pos;) {

@@ -34,7 +34,8 @@ TEST(FlatOffsetJoint, LineRunningBackThroughItsArcIsNoClearCase) {
       for (int mode : {kOffsetInward, kOffsetOutward}) {
         CGeLoop* loop = KernelLoopOf(outlines[k]);
         CGeLoopList out;
-        EXPECT_FALSE(acFlatLoopOffset(loop, d, 2, mode, &out)) << "outline " << k << " d " << d << " mode " << mode;
+        EXPECT_FALSE(acFlatLoopOffset(loop, d, kCornerKindRound, mode, &out))
+            << "outline " << k << " d " << d << " mode " << mode;
         EXPECT_TRUE(out.IsEmpty());
         geDelGeLoopList(&out, false);
         delete loop;
@@ -49,7 +50,8 @@ TEST(FlatOffsetJoint, LinesLeavingTheirArcAreTaken) {
     for (int mode : {kOffsetInward, kOffsetOutward}) {
       CGeLoop* loop = KernelLoopOf(v);
       CGeLoopList out;
-      EXPECT_TRUE(acFlatLoopOffset(loop, d, 2, mode, &out)) << "d " << d << " mode " << mode;
+      EXPECT_TRUE(acFlatLoopOffset(loop, d, kCornerKindRound, mode, &out))
+          << "d " << d << " mode " << mode;
       EXPECT_EQ(out.GetCount(), 1);
       geDelGeLoopList(&out, false);
       delete loop;

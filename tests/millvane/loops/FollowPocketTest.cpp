@@ -20,7 +20,7 @@ namespace {
 using looptest::Owned;
 using looptest::Rect;
 constexpr double kPi = std::numbers::pi;
-const QNC_CornerType kRound{2, 165.0, 15.0};
+const QNC_CornerType kRound{kCornerKindRound, 165.0, 15.0};
 
 int Depth(const CSmartLoop* l) {
   int d = 0;

@@ -18,6 +18,8 @@
 #include "tests/millvane/loops/ClipperRef.h"
 #include "tests/millvane/loops/NoisyOutlines.h"
 #include "tests/support/millvane/MitreWedges.h"
+#include "tests/support/FuzzRegressions.h"
+#include "tests/support/millvane/LoopOffsetCheck.h"
 
 using namespace looptest;
 
@@ -119,7 +121,7 @@ TEST(LoopListConvert, OffsetReturnsIslandsFirst) {
   Lists l;
   l.in.AddTail(GePolygon({{0, 0}, {20, 0}, {20, 20}, {0, 20}}));
   l.in.AddTail(GePolygon({{8, 8}, {12, 8}, {12, 12}, {8, 12}}));
-  acGeLoopListOffset(&l.in, 1.0, 2, kOffsetInward, &l.out);
+  acGeLoopListOffset(&l.in, 1.0, kCornerKindRound, kOffsetInward, &l.out);
   ASSERT_EQ(l.out.GetCount(), 2);
   EXPECT_NEAR(GeArea(l.out.GetHead()), -(32 + std::numbers::pi), 0.01);  // the grown hole, rounded
   EXPECT_NEAR(GeArea(l.out.GetTail()), 324, 1e-9);
@@ -205,7 +207,7 @@ TEST(LoopListOffset, NoisyStarsBothWays) {
       SCOPED_TRACE(testing::Message() << c.n << " vertices, d " << c.d << ", mode " << mode);
       Lists l;
       l.in.AddTail(GePolygon(NoisyStar(c.n)));
-      acGeLoopListOffset(&l.in, c.d, 2, mode, &l.out);
+      acGeLoopListOffset(&l.in, c.d, kCornerKindRound, mode, &l.out);
       EXPECT_EQ(l.out.GetCount(), 1);
       if (l.out.GetCount() != 1) continue;
       CGeLoop* r = l.out.GetHead();
@@ -334,7 +336,7 @@ TEST(LoopListOffset, SelfCrossingOutlinesOffsetTheAreaTheyWindRound) {
       SCOPED_TRACE(testing::Message() << c.n << " vertices, radius " << c.r << ", mode " << mode);
       Lists l;
       l.in.AddTail(GePolygon(JitteredCircle(c.n, c.r)));
-      acGeLoopListOffset(&l.in, d, 2, mode, &l.out);
+      acGeLoopListOffset(&l.in, d, kCornerKindRound, mode, &l.out);
       ASSERT_GE(l.out.GetCount(), 1);
       const Pts src = Corners(l.in.GetHead());  // as the offset simplified it
       const std::vector<Pts> area = WoundArea(src);
@@ -409,7 +411,7 @@ TEST(LoopListOffset, OutlinesRunningBackAlongThemselves) {
       SCOPED_TRACE(testing::Message() << c.name << ", mode " << mode);
       Lists l;
       l.in.AddTail(GePolygon(c.p));
-      acGeLoopListOffset(&l.in, d, 2, mode, &l.out);
+      acGeLoopListOffset(&l.in, d, kCornerKindRound, mode, &l.out);
       const Pts src = Corners(l.in.GetHead());
       const std::vector<Pts> area = WoundArea(src);
       if (area.empty() && mode == kOffsetInward) {
@@ -447,7 +449,7 @@ TEST(LoopListOffset, HairlineTrianglesLeaveNoSliverBehind) {
                       {21250.978469848633, 21333.0078125}, {11255.859375, 0}};
   Lists l;
   l.in.AddTail(GePolygon(zigzag));
-  acGeLoopListOffset(&l.in, 5750, 2, kOffsetInward, &l.out);
+  acGeLoopListOffset(&l.in, 5750, kCornerKindRound, kOffsetInward, &l.out);
   EXPECT_EQ(l.out.GetCount(), 0);
 }
 
@@ -530,7 +532,7 @@ TEST(LoopListOffset, RegionOfChordsIsOffsetAsArcs) {
     Lists l;
     Pts poly;  // the outline with its arcs in 2048 chords each
     ASSERT_TRUE(KernelLoopAndChords(c.v, 2048, l.in, poly));
-    acGeLoopListOffset(&l.in, c.d, 2, kOffsetInward, &l.out);
+    acGeLoopListOffset(&l.in, c.d, kCornerKindRound, kOffsetInward, &l.out);
     ASSERT_GE(l.out.GetCount(), 1);
     int sections = 0;
     for (POSITION pos = l.out.GetHeadPosition(); pos;) sections += int(l.out.GetNext(pos)->m_CurveList.GetCount());
@@ -592,7 +594,7 @@ TEST(LoopListOffset, GlyphCornersAtSmallOffsetArcsStayWithinTheMitre) {
     SCOPED_TRACE(testing::Message() << "d " << c.d << " mode " << c.mode);
     Lists l;
     l.in.AddTail(outline());
-    acGeLoopListOffset(&l.in, c.d, 2, c.mode, &l.out);
+    acGeLoopListOffset(&l.in, c.d, kCornerKindRound, c.mode, &l.out);
     ASSERT_EQ(l.out.GetCount(), 1);
     const OffsetPoints m = Measure(l.out, {poly}, poly, c.mode);
     EXPECT_GE(m.lo, c.d - 1e-3);
@@ -655,7 +657,7 @@ TEST(LoopListOffset, OffsetsOfAnOutlineComingBackBesideItselfKeepTheDistance) {
     ASSERT_TRUE(KernelLoopAndChords(c.v, 4096, l.in, poly));
     double extent = 0;
     for (const auto& a : c.v) extent = std::max({extent, std::fabs(a.x), std::fabs(a.y)});
-    acGeLoopListOffset(&l.in, c.d, 2, kOffsetOutward, &l.out);
+    acGeLoopListOffset(&l.in, c.d, kCornerKindRound, kOffsetOutward, &l.out);
     // The offset's own tolerance, and the cleaning of the input rounding it to single precision.
     const double tol = 1e-3 + 3e-7 * extent;
     EXPECT_EQ(l.out.GetCount(), 1);
@@ -700,12 +702,51 @@ TEST(LoopListOffset, InwardOffsetKeepsTheDistanceFromASliverHole) {
     Lists l;
     Pts poly;  // the outline with its arcs in 2048 chords each
     ASSERT_TRUE(KernelLoopAndChords(c.v, 2048, l.in, poly));
-    acGeLoopListOffset(&l.in, d, 2, kOffsetInward, &l.out);
+    acGeLoopListOffset(&l.in, d, kCornerKindRound, kOffsetInward, &l.out);
     ASSERT_GE(l.out.GetCount(), 1);
     const OffsetPoints m = Measure(l.out, WoundArea(poly), poly, kOffsetInward);
     EXPECT_GE(m.lo, d - 1e-3);
     EXPECT_EQ(m.wrongSide, 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// An outline that crosses itself where a line passes a flat arc a hair inside it closes a
+// sliver between the two whose area in chords is next to none, of either sign. Offset beside
+// another outline (the loops of both offset together), such a sliver was taken for a hole and
+// the offset cut across it, into the band: every section end and middle lies the distance from
+// both outlines, outwards outside the first one's area.
+TEST(LoopListOffset, ASliverBetweenAFlatArcAndALineIsNoHole) {
+  for (double cy : {0.19, 0.21, 0.25})
+    for (int mode : {kOffsetInward, kOffsetOutward}) {
+      SCOPED_TRACE(testing::Message() << "line to (2, " << cy << "), mode " << mode);
+      const double d = mode == kOffsetOutward ? 1.5 : 0.3;
+      Lists l;
+      Pts sliver, square;
+      ASSERT_TRUE(KernelLoopAndChords({{0, 0, -1.0 / 30}, {6, 0, 0}, {2, cy, 0}, {2, 4, 0}, {0, 4, 0}},
+                                      2048, l.in, sliver));
+      ASSERT_TRUE(KernelLoopAndChords({{20, 0, 0}, {24, 0, 0}, {24, 4, 0}, {20, 4, 0}}, 2048, l.in, square));
+      acGeLoopListOffset(&l.in, d, kCornerKindRound, mode, &l.out);
+      ASSERT_GE(l.out.GetCount(), 2);
+      const OffsetPoints m = Measure(l.out, {sliver, square}, sliver, mode);
+      EXPECT_GE(m.lo, d - 1e-3);
+      if (mode == kOffsetOutward) {
+        EXPECT_EQ(m.wrongSide, 0);
+      }
+    }
+}
+
+// The outlines the loop offset's fuzz target once failed on or ran too long on, offset and
+// checked by its oracle (every point of the result keeps a disc of the distance inside the area
+// offset inwards, or outside it outwards), so that they run in every test run, not only where
+// the fuzz targets are built. Among them inward offsets by 5,125 of arcs run back and forth a
+// thousandth apart, whose offsets asked what the source covers thousands of times and read
+// about a thousand sections each time where some 15 lay within reach.
+TEST(LoopListOffset, FuzzRegressions) {
+  ReplayFuzzRegressions("loop_offset", true, fuzzgeo::CheckLoopOffset);
 }
 
 }  // namespace

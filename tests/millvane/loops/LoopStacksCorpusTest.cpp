@@ -25,6 +25,7 @@
 #include "millvane/loops/SmartCurveLib.h"
 #include "millvane/loops/SmartLoop.h"
 #include "platform/numora/GpcSimple.h"
+#include "platform/numora/PlaneMath.h"
 #include "support/VurodeFixture.h"
 #include "tests/millvane/LoopTestUtil.h"
 #include "tests/support/geometry/LoopCorpus.h"
@@ -49,9 +50,9 @@ TEST(LoopStacksCorpus, ReadsCleanly) {
 class OffsetBothStacks : public VurodeTest,
                          public ::testing::WithParamInterface<OffsetCase> {};
 
-// Rounded corners in both: the kernel's corner type 1, the smart loops' kind 2; both are also
-// held to the corpus's figures of its rounded cases. The smart loops
-// offset the region a loop bounds (whichever way it runs), so a distance to the left of a
+// Rounded corners in both (the kernel's corner type kCornerRound, the smart loops' corner kind
+// kCornerKindRound); both are also held to the corpus's figures of its rounded cases. The smart
+// loops offset the region a loop bounds (whichever way it runs), so a distance to the left of a
 // counter-clockwise loop is an inward offset there.
 TEST_P(OffsetBothStacks, SameLoopsAndArea) {
   const OffsetCase& c = GetParam();
@@ -62,7 +63,7 @@ TEST_P(OffsetBothStacks, SameLoopsAndArea) {
       const corpus::LoopSpec spec = c.source[0].Transformed(shift, flip, false);
       auto loop = spec.Make();
       CGeLoopList kernel;
-      CGeTool2D().LoopOffset(loop.get(), c.dist, 1, &kernel);
+      CGeTool2D().LoopOffset(loop.get(), c.dist, CGeTool2D::kCornerRound, &kernel);
       const corpus::Figures k = corpus::Measure(kernel);
       geDelGeLoopList(&kernel, false);
 
@@ -70,7 +71,8 @@ TEST_P(OffsetBothStacks, SameLoopsAndArea) {
       const bool inward = (c.dist > 0) == ccw;
       CGeLoopList in, smart;
       in.AddTail(spec.Make().release());
-      acGeLoopListOffset(&in, std::fabs(c.dist), 2, inward ? kOffsetInward : kOffsetOutward, &smart);
+      acGeLoopListOffset(&in, std::fabs(c.dist), kCornerKindRound,
+                         inward ? kOffsetInward : kOffsetOutward, &smart);
       const corpus::Figures s = corpus::Measure(smart);
       geDelGeLoopList(&in, false);
       geDelGeLoopList(&smart, false);
@@ -225,7 +227,7 @@ const std::vector<ChainCase>& ChainCases() {
   return cases;
 }
 
-double Gap(const corpus::P& a, const corpus::P& b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+double Gap(const corpus::P& a, const corpus::P& b) { return planemath::Dist(a.data(), b.data()); }
 
 // Whether the segments, each taken the way it runs, close up: at every segment's end as many
 // segments start (within d) as end there. All of them then lie on closed loops, whichever way
@@ -429,7 +431,7 @@ Paths ByClipper(ClipperLib::ClipType op, const Paths& a, const Paths& b) {
   return out;
 }
 
-double TotalArea(const Paths& p) {
+double PathsArea(const Paths& p) {
   double a = 0;
   for (const Path& r : p) a += ClipperLib::Area(r);
   return a;
@@ -454,7 +456,7 @@ void ExpectSameAsClipper(ClipperLib::ClipType op, const Paths& a, const Paths& b
   // Crossings are rounded to the grid: each moves a ring's area by at most half a step times
   // the edges it joins (here under 20 units); a wrong piece moves it by far more.
   const double slack = 0.01 * kGrid * kGrid;
-  EXPECT_NEAR(TotalArea(direct), TotalArea(clipper), slack);
+  EXPECT_NEAR(PathsArea(direct), PathsArea(clipper), slack);
   for (const Path& r : direct) {
     if (op == ClipperLib::ctXor) break;
     const double area = ClipperLib::Area(r);

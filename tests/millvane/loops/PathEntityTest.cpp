@@ -371,7 +371,7 @@ TEST_F(PathEntityTest, ConversionToKernelCurvesKeepsTheGeometry) {
     ExpectPt(p, End(*ent, 0), 1e-9);
     curve->GetEndPoint(p);
     ExpectPt(p, End(*ent, 1), 1e-9);
-    const CStrP3D& disc = curve->m_strDisc;
+    const CStrP3D& disc = curve->Disc();
     ASSERT_GT(disc.m_nCount, 1);
     if (ent->GetType() == kPathArc) {
       // The discretisation passes within the chord tolerance of the arc's middle.

@@ -22,7 +22,7 @@ namespace pocket_input_test {
 namespace {
 using looptest::Owned;
 constexpr double kPi = std::numbers::pi;
-const QNC_CornerType kRound{2, 165.0, 15.0};
+const QNC_CornerType kRound{kCornerKindRound, 165.0, 15.0};
 
 // Each strategy on a contour, with workable parameters; the result of the call.
 struct Strategy {

@@ -19,7 +19,7 @@ namespace scan_pocket_test {
 namespace {
 using looptest::Owned;
 using looptest::Rect;
-const QNC_CornerType kRound{2, 165.0, 15.0};
+const QNC_CornerType kRound{kCornerKindRound, 165.0, 15.0};
 
 QNC_CutLinearDef Def(uint32_t flags, double step, double inset, double angle = 0.0,
                      double maxLink = 1e9) {

@@ -15,7 +15,7 @@ using namespace looptest;
 
 namespace {
 
-const QNC_CornerType kRound = {2, 165.0, 15.0};
+const QNC_CornerType kRound = {kCornerKindRound, 165.0, 15.0};
 
 int ArcCount(const CSmartLoop* l) {
   int n = 0;
@@ -31,11 +31,11 @@ TEST(SmartLoopOffset, SquareCornerKinds) {
     double area;     // of the grown 12 x 12 outline
     int arcs, sects;
   } cases[] = {
-      {"round", 2, 144 - (4 - std::numbers::pi), 4, 8},
-      {"sharp below angle1", 0, 144, 0, 4},
-      {"always sharp", 3, 144, 0, 4},
-      {"chamfer", 1, 144 - 2 * (1 - t) * (1 - t), 0, 8},
-      {"round above 0.05", 4, 144 - (4 - std::numbers::pi), 4, 8},
+      {"round", kCornerKindRound, 144 - (4 - std::numbers::pi), 4, 8},
+      {"sharp below angle1", kCornerKindSharpThenRound, 144, 0, 4},
+      {"always sharp", kCornerKindSharp, 144, 0, 4},
+      {"chamfer", kCornerKindChamfer, 144 - 2 * (1 - t) * (1 - t), 0, 8},
+      {"round above 0.05", kCornerKindRoundTurns, 144 - (4 - std::numbers::pi), 4, 8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -48,7 +48,7 @@ TEST(SmartLoopOffset, SquareCornerKinds) {
     EXPECT_EQ(r.l->curve->count, c.sects);
     EXPECT_NEAR(r.l->box[0], -1, 1e-9);
     EXPECT_NEAR(r.l->box[4], 11, 1e-9);
-    for (CSmartSect* s = r.l->curve->head; c.kind == 1 && s; s = s->next) {
+    for (CSmartSect* s = r.l->curve->head; c.kind == kCornerKindChamfer && s; s = s->next) {
       if (s->Length() < 5) {
         EXPECT_NEAR(s->Length(), 2 * t, 1e-9);
       }
@@ -93,7 +93,7 @@ TEST(SmartLoopOffset, SharpLimitOfKindZero) {
     Pts tri = {{0, 0}, {half, -h}, {-half, -h}};  // apex first; clockwise
     std::unique_ptr<CSmartLoop> l(Polygon(tri));
     ASSERT_LT(l->area, 0);
-    Owned r(l->OffsetLoop(1.0, {0, 165.0, 15.0}));
+    Owned r(l->OffsetLoop(1.0, {kCornerKindSharpThenRound, 165.0, 15.0}));
     ASSERT_EQ(Count(r.l), 1);
     EXPECT_EQ(ArcCount(r.l), arcs) << apexDeg;
     if (!arcs) {

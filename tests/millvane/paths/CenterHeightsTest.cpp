@@ -13,6 +13,14 @@
 #include "platform/panlet/Progress.h"
 #include "support/MeshOracle.h"
 
+namespace {
+
+// A box 12 high whose top is drawn in by 0.4 on every side: its corner edges are steep steps
+// that lean, which the model keeps as points every 0.05 up them, each a corner of its own.
+std::unique_ptr<CGeMesh> LeaningBox() { return oracle::LeaningBox(3, 2, 12, 0.4); }
+
+}  // namespace
+
 TEST(CenterHeights, SameHeightsAsTheModelWithEveryPartMarked) {
   gResetProgress();
   CTBall ball(3);
@@ -25,6 +33,10 @@ TEST(CenterHeights, SameHeightsAsTheModelWithEveryPartMarked) {
   std::vector<std::unique_ptr<CGeMesh>> meshes;
   meshes.push_back(oracle::Box(3, 2, 4));
   meshes.push_back(oracle::WavyGrid(20, 16));
+  // Off to one side, so that its steps stand over the terrain.
+  meshes.push_back(LeaningBox());
+  for (auto& v : meshes.back()->vertices) v.x += 6;
+  meshes.back()->CalcBox();
   CTypedPtrList<CObList, CGeMesh*> list;
   for (auto& m : meshes) list.AddTail(m.get());
   for (const Case& c : cases) {
@@ -33,13 +45,14 @@ TEST(CenterHeights, SameHeightsAsTheModelWithEveryPartMarked) {
     ASSERT_TRUE(model);
     ASSERT_FALSE(model->strips.empty());
     ASSERT_GT(model->sharp.count(), 0);
+    ASSERT_GE(model->SteepRuns(), 4u);
     CCenterHeights index;
     index.Build(model.get(), c.bucket);
     model->DefineMarkedPane({{-1e6, -1e6}, {1e6, 1e6}}, 0.0);
     int raised = 0;
     for (double y = -13; y <= 13; y += 0.37)
       for (double x = -13; x <= 13; x += 0.29)
-        for (double from : {-1e6, 1.0}) {
+        for (double from : {-1e6, 1.0, 7.5}) {
           double a[3] = {x, y, from}, b[3] = {x, y, from};
           model->ProjPntOnMdl(a);
           index.Raise(b);
@@ -70,14 +83,16 @@ TEST(CenterHeights, EmptyIndexLeavesHeightsAlone) {
 }
 
 // The cover tests against the heights: Above (with or without a hint) says exactly whether the
-// heights lift a point above its level, also where a bucket's floor answers it at once, and
-// AboveAll holds over a box only where every point of it is lifted.
+// heights lift a point above its level, also where a bucket's floor answers it at once and
+// beside and under the leaning steps of a tall box, and AboveAll holds over a box only where
+// every point of it is lifted.
 TEST(CenterHeights, CoverTestsAgreeWithTheHeights) {
   gResetProgress();
   CTBall ball(3);
   CTCylindrical flat(4);
   std::vector<std::unique_ptr<CGeMesh>> meshes;
   meshes.push_back(oracle::WavyGrid(20, 16));
+  meshes.push_back(LeaningBox());
   CTypedPtrList<CObList, CGeMesh*> list;
   for (auto& m : meshes) list.AddTail(m.get());
   for (CTool* tool : {static_cast<CTool*>(&ball), static_cast<CTool*>(&flat)}) {

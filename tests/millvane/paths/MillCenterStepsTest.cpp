@@ -110,10 +110,12 @@ TEST(MillCenterSteps, GougingLinksFallBackInTheirOrder) {
     size_t points;      // points of the link that is placed
     double top;         // its highest z
   } cases[] = {
-      {"blend round the block becomes straight", 0, 3, {5, 0, 0}, {5, 3, 0}, 2, 0},
-      {"half turn round the block becomes up-and-over", 0, 2, {5, 0, 0}, {5, 3, 0}, 3, 0},
-      {"straight into the bump becomes up-and-over", 1, 1, {5, 0, 0}, {5, 3, 2}, 3, 2},
-      {"up-and-over into the dome becomes a retract", 2, 0, {-8, 0, 0}, {8, 0, 0}, 4, 5},
+      {"blend round the block becomes straight", 0, kLinkBlend, {5, 0, 0}, {5, 3, 0}, 2, 0},
+      {"half turn round the block becomes up-and-over", 0, kLinkHalfTurn, {5, 0, 0}, {5, 3, 0},
+       3, 0},
+      {"straight into the bump becomes up-and-over", 1, kLinkStraight, {5, 0, 0}, {5, 3, 2}, 3, 2},
+      {"up-and-over into the dome becomes a retract", 2, kLinkUpAndOver, {-8, 0, 0}, {8, 0, 0},
+       4, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,7 +197,7 @@ TEST(MillCenterSteps, LinksOverRealMeshesKeepOutOfThePart) {
       if (E[2] < -1e5 || S[2] < -1e5) continue;
       const double before[3] = {ex - std::cos(t), ey - std::sin(t), E[2]};
       const double after[3] = {sx + std::cos(t), sy + std::sin(t), S[2]};
-      for (int type = 0; type <= 3; ++type) {
+      for (int type : {kLinkUpAndOver, kLinkStraight, kLinkHalfTurn, kLinkBlend}) {
         auto* chain = new CPathCombine(8);
         chain->AddTail(new CPathLine3D(before, E));
         chain->AddTail(new CPathLine3D(S, after));

@@ -244,6 +244,68 @@ TEST_F(MillCenterTest, YSectionAlongMeshRowsKeepsTheWholeLine) {
   }
 }
 
+// The points the model keeps up a box's leaning corner edges (12 high, leaning almost as far as
+// a steep step may, every 0.05): the outline of their discs together (radius r, less near the
+// level where the cutter reaches them lower down, and there they stand out of the discs above
+// by up to 0.02 under a ball of 12) lies in the z-section, everywhere within 0.011 of a segment
+// (a circle's chords stand outside it by up to 0.01), at levels the edges stand over by more
+// and by less than r.
+TEST_F(MillCenterTest, ZSectionOutlinesTheDiscsOfALeaningEdgesPoints) {
+  CTBall ball(12);
+  CTCylindrical flat(4);
+  for (CTool* tool : {static_cast<CTool*>(&ball), static_cast<CTool*>(&flat)}) {
+    SCOPED_TRACE(tool == &ball ? "ball" : "flat");
+    auto b = Build(oracle::LeaningBox(5, 4, 12, 0.75), tool);
+    ASSERT_NE(b->model, nullptr);
+    CMillCenter& m = *b->model;
+    ASSERT_GE(m.SteepRuns(), 4u);
+    const double r = tool->GetDia() / 2;
+    // A net under everything: no segment is pruned.
+    CProtectNet net;
+    ASSERT_EQ(net.Create(0.5, r, m.box), 1);
+    std::fill(net.heights.begin(), net.heights.end(), -1e6);
+    auto dist = [](double x, double y, const IntLineSeg* s) {
+      const double ex = s->e[0] - s->s[0], ey = s->e[1] - s->s[1], l2 = ex * ex + ey * ey;
+      const double t = l2 > 0 ? std::clamp(((x - s->s[0]) * ex + (y - s->s[1]) * ey) / l2, 0.0, 1.0) : 0.0;
+      return std::hypot(x - s->s[0] - t * ex, y - s->s[1] - t * ey);
+    };
+    for (double L : {1.0, 4.5, 7.5}) {
+      m.SetIntMinZ();
+      CIntLineSet set(L);
+      m.GenSameZLineSet(net, set);
+      struct Disc {
+        double x, y, R;
+      };
+      std::vector<Disc> discs;
+      for (size_t k = 0; k < m.SteepRuns(); ++k) {
+        const auto [first, end] = m.SteepRun(k);
+        for (size_t i = first; i < end; ++i) {
+          const auto& p = m.sharp.pts[i];
+          const double dz = p[2] - L;
+          if (dz < 0.0001) continue;
+          const double R = dz >= r ? r : tool->GetRadiusComp(dz, 0);
+          if (R >= 0.001) discs.push_back({p[0], p[1], R});
+        }
+      }
+      ASSERT_GT(discs.size(), 40u) << L;
+      int outline = 0;
+      for (const Disc& d : discs)
+        for (int q = 0; q < 32; ++q) {
+          const double a = q * oracle::kPi / 16, x = d.x + d.R * std::cos(a), y = d.y + d.R * std::sin(a);
+          bool inside = false;
+          for (size_t o = 0; o < discs.size() && !inside; ++o)
+            inside = std::hypot(x - discs[o].x, y - discs[o].y) < discs[o].R - 1e-6;
+          if (inside) continue;
+          double nearest = 1e300;
+          for (const IntLineSeg* s = set.head; s; s = s->next) nearest = std::min(nearest, dist(x, y, s));
+          ASSERT_LT(nearest, 0.011) << x << ", " << y << " at " << L;
+          ++outline;
+        }
+      EXPECT_GT(outline, 40) << L;
+    }
+  }
+}
+
 // Sections taken level after level from the top down (the faces indexed by z range) equal
 // those taken from the bottom up, where every level starts the index over.
 TEST_F(MillCenterTest, ZSectionsDoNotDependOnTheLevelOrder) {
@@ -393,7 +455,7 @@ TEST_F(MillCenterTest, LinkMovesNeverCutIntoTheModel) {
   ASSERT_NE(b->model, nullptr);
   CMillCenter& m = *b->model;
   const double a0[3] = {-12, -1, 0}, a1[3] = {-8, 0, 0}, b0[3] = {8, 0, 0}, b1[3] = {12, 1, 0};
-  for (int type : {0, 1, 2, 3}) {
+  for (int type : {kLinkUpAndOver, kLinkStraight, kLinkHalfTurn, kLinkBlend}) {
     std::unique_ptr<CPathCombine, void (*)(CPathCombine*)> c(TwoLines(a0, a1, b0, b1), [](CPathCombine* p) { p->Delete(); });
     ASSERT_EQ(GenLinkMoves(&m, type, 2.0, c.get()), 1);
     const auto link = LinkOf(c.get());
@@ -417,21 +479,21 @@ TEST_F(MillCenterTest, LinkMovesSnapCloseEndsAndRefuseUnknownTypes) {
   ASSERT_NE(b->model, nullptr);
   const double a0[3] = {0, 0, 0}, a1[3] = {5, 0, 0}, b0[3] = {5.005, 0, 0}, b1[3] = {9, 0, 0};
   CPathCombine* c = TwoLines(a0, a1, b0, b1);
-  EXPECT_EQ(GenLinkMoves(b->model.get(), 3, 1.0, c), 1);
+  EXPECT_EQ(GenLinkMoves(b->model.get(), kLinkBlend, 1.0, c), 1);
   EXPECT_EQ(c->head->next, c->tail);  // no link, the second line starts where the first ends
   EXPECT_EQ(static_cast<CPathLine3D*>(c->tail)->start[0], 5);
-  EXPECT_EQ(GenLinkMoves(b->model.get(), 4, 1.0, c), 0);
-  EXPECT_EQ(GenLinkMoves(b->model.get(), -2, 1.0, c), 0);
-  EXPECT_EQ(GenLinkMoves(nullptr, 1, 1.0, c), 0);
+  EXPECT_EQ(GenLinkMoves(b->model.get(), kLinkBlend + 1, 1.0, c), 0);
+  EXPECT_EQ(GenLinkMoves(b->model.get(), kLinkNone - 1, 1.0, c), 0);
+  EXPECT_EQ(GenLinkMoves(nullptr, kLinkStraight, 1.0, c), 0);
   c->Delete();
   // Over a flat model a blend stays: E, nine points, the middle, nine points, S.
   const double f0[3] = {0, 0, 0}, f1[3] = {5, 0, 0}, g0[3] = {5, 3, 0}, g1[3] = {0, 3, 0};
   CPathCombine* d = TwoLines(f0, f1, g0, g1);
-  EXPECT_EQ(GenLinkMoves(b->model.get(), 3, 1.0, d), 1);
+  EXPECT_EQ(GenLinkMoves(b->model.get(), kLinkBlend, 1.0, d), 1);
   EXPECT_EQ(LinkOf(d).size(), 21u);
   d->Delete();
   CPathCombine* none = TwoLines(f0, f1, g0, g1);
-  EXPECT_EQ(GenLinkMoves(b->model.get(), -1, 1.0, none), 1);
+  EXPECT_EQ(GenLinkMoves(b->model.get(), kLinkNone, 1.0, none), 1);
   EXPECT_EQ(none->head->next, none->tail);
   none->Delete();
 }

@@ -244,7 +244,7 @@ TEST(PocketLine, UnusableSettingsAndRegionsBuildNothing) {
   // A point that is not finite poisons the outline: nothing is built.
   Builder bad({{Square(0, 0, 4)}}, 1);
   CGeLoop* loop = bad.m_RegionList.GetHead()->m_LoopList.GetHead();
-  loop->m_pSWPoint[1][0] = NAN;
+  loop->SWPoints()[1][0] = NAN;
   EXPECT_EQ(bad.BuildAllScanLine(), 0);
   // A rebuild replaces the lines of an earlier run.
   Builder again({{Square(0, 0, 4)}}, 1);

@@ -12,6 +12,7 @@
 #include "millvane/surface/SrfActor.h"
 #include "millvane/surface/SrfFilletSolver.h"
 #include "platform/numora/Memory.h"
+#include "platform/numora/PlaneMath.h"
 #include "platform/vurode/Accessors.h"
 
 namespace bt {
@@ -19,10 +20,7 @@ namespace bt {
 inline double Dot(const double a[3], const double b[3]) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
-inline double Dist(const double a[3], const double b[3]) {
-  const double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-  return std::sqrt(Dot(d, d));
-}
+inline double Dist(const double a[3], const double b[3]) { return planemath::Dist3(a, b); }
 inline double CrossLen(const double a[3], const double b[3]) {
   const double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
                        a[0] * b[1] - a[1] * b[0]};

@@ -993,6 +993,8 @@ const GougeCase kGougeCases[] = {
     {"BoxBall6Step100", [] { return One(oracle::Box(8, 5, 6)); }, 6, 1.0},
     {"BoxBall4Step075", [] { return One(oracle::Box(8, 5, 6)); }, 4, 0.75},
     {"WedgeBall4Step060", [] { return One(oracle::Wedge(5, 4, 5)); }, 4, 0.6},
+    // Corner edges 20 high leaning 0.3: the model keeps them as points every 0.05 up them.
+    {"LeaningBoxBall6Step125", [] { return One(oracle::LeaningBox(8, 5, 20, 0.3)); }, 6, 1.25},
     {"CylinderOnAPlateBall6Step070",
      [] {
        std::vector<std::unique_ptr<CGeMesh>> v;

@@ -108,4 +108,35 @@ TEST(NetFill, NodesStayAtOrUnderTheDropHeight) {
   gResetProgress();
 }
 
+// The corners of a box 20 high drawn in by 0.8 lean as steep steps, which the model keeps as
+// points every 0.05 up them: the net takes each one's cutter over every node of its reach, so
+// that no such point raises a node of the filled net any further.
+TEST(NetFill, EveryPointUpALeaningStepIsInTheNet) {
+  gResetProgress();
+  CTBall ball(6.0);
+  CTCylindrical flat(4.0);
+  for (CTool* tool : {static_cast<CTool*>(&ball), static_cast<CTool*>(&flat)}) {
+    auto mesh = oracle::LeaningBox(6, 5, 20, 0.8);
+    CTypedPtrList<CObList, CGeMesh*> list;
+    list.AddTail(mesh.get());
+    std::unique_ptr<CMillCenter> m(CreateMillCentre(&list, tool, 0, 0, 0.1));
+    ASSERT_TRUE(m);
+    ASSERT_GE(m->SteepRuns(), 4u);
+    CProtectNet net;
+    ASSERT_EQ(net.Create(0.5, tool->GetDia() / 2, m->box), 1);
+    ASSERT_EQ(FillProtectNet(net, m.get()), 1);
+    int raised = 0;
+    for (const auto& p : m->sharp.pts)
+      for (int i = 0; i < net.rows; ++i)
+        for (int j = 0; j < net.cols; ++j) {
+          if (std::fabs(net.xs[j] - p[0]) > tool->GetDia() / 2 || std::fabs(net.ys[i] - p[1]) > tool->GetDia() / 2)
+            continue;
+          const double h = tool->Zval_VertCC(p.data(), net.xs[j], net.ys[i]);
+          ASSERT_LE(h, net.Height(i, j)) << net.xs[j] << ", " << net.ys[i];
+          raised += h == net.Height(i, j);
+        }
+    EXPECT_GT(raised, 100);
+  }
+}
+
 }  // namespace

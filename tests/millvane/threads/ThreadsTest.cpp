@@ -658,7 +658,7 @@ TEST_F(Threads, ScratchPoolsArePerThread) {
 
 // Two pocketing strategies at once, one a thread: each path equals a run on one thread.
 std::vector<double> Pocket(int strategy) {
-  const QNC_CornerType round{2, 165.0, 15.0};
+  const QNC_CornerType round{kCornerKindRound, 165.0, 15.0};
   looptest::Owned outline(looptest::Rect(0, 0, 40, 30));
   outline.l->AddIsland(looptest::Polygon({{12, 10}, {12, 16}, {18, 16}, {18, 10}}));
   CPathCombine comb(8);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 using Kind = CRecordingDC::Kind;
 
 TEST(CRecordingDC, RecordsPrimitivesWithThePenInForce) {
@@ -116,4 +119,50 @@ TEST(CRecordingDC, TextAndSolidFillsKeepTheirTextColourAndNormalisedRectangle) {
   EXPECT_EQ(dc.GetCalls()[0].points[0], CPoint(10, 20));
   EXPECT_EQ(dc.GetCalls()[0].points[1], CPoint(30, 40));
   EXPECT_EQ(dc.GetCalls()[0].pixelColor, RGB(9, 8, 7));
+}
+
+// A font asks for a face of at most 31 characters and sizes in bounds; a device context uses
+// the one selected (the first selection hands back null: the device's own was in force); a
+// window keeps its font and tells the window layer, and null gives the toolkit's own back.
+TEST(CFont, CreatedWithinItsBoundsSelectedAndSetOnWindows) {
+  CFont font;
+  EXPECT_FALSE(font.IsCreated());
+  LOGFONTW lf{};
+  EXPECT_FALSE(font.GetLogFont(&lf));
+  const auto make = [](CFont& f, int height, int width, int weight, const wchar_t* face) {
+    return f.CreateFont(height, width, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                        CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_MODERN | DEFAULT_PITCH, face);
+  };
+  EXPECT_FALSE(make(font, 10, 6, FW_NORMAL, L"A face name of thirty-two letters"));
+  EXPECT_FALSE(make(font, 20000, 6, FW_NORMAL, L"MS Sans Serif"));
+  EXPECT_FALSE(make(font, 10, -1, FW_NORMAL, L"MS Sans Serif"));
+  EXPECT_FALSE(make(font, 10, 6, 1001, L"MS Sans Serif"));
+  EXPECT_FALSE(font.IsCreated());
+  ASSERT_TRUE(make(font, 10, 6, FW_NORMAL, L"MS Sans Serif"));
+  ASSERT_TRUE(font.GetLogFont(&lf));
+  EXPECT_EQ(lf.lfHeight, 10);
+  EXPECT_EQ(lf.lfWidth, 6);
+  EXPECT_EQ(lf.lfQuality, PROOF_QUALITY);
+  EXPECT_EQ(lf.lfPitchAndFamily, FF_MODERN | DEFAULT_PITCH);
+  EXPECT_EQ(std::wstring(lf.lfFaceName), L"MS Sans Serif");
+
+  CRecordingDC dc;
+  EXPECT_EQ(dc.GetCurrentFont(), nullptr);
+  EXPECT_EQ(dc.SelectObject(&font), nullptr);
+  EXPECT_EQ(dc.SelectObject(static_cast<CFont*>(nullptr)), nullptr) << "null changes nothing";
+  dc.TextOut(0, 0, L"x");
+  ASSERT_EQ(dc.GetCalls().size(), 1u);
+  EXPECT_EQ(dc.GetCalls()[0].font, &font);
+
+  CWnd wnd;
+  ASSERT_TRUE(wnd.Create(nullptr, L"", 0, RECT{0, 0, 10, 10}, nullptr, 0));
+  wnd.SetFont(&font, FALSE);
+  EXPECT_EQ(wnd.GetFont(), &font);
+  LOGFONTW set{};
+  ASSERT_TRUE(::GetWindowFontW(wnd.GetSafeHwnd(), &set));
+  EXPECT_EQ(std::memcmp(&set, &lf, sizeof lf), 0);
+  wnd.SetFont(nullptr, FALSE);
+  EXPECT_EQ(wnd.GetFont(), nullptr);
+  EXPECT_FALSE(::GetWindowFontW(wnd.GetSafeHwnd(), &set));
+  wnd.DestroyWindow();
 }

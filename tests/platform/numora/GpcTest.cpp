@@ -18,6 +18,7 @@
 
 #include "support/PolygonOracle.h"
 #include "support/numora/GpcClipCheck.h"
+#include "support/numora/GpcFans.h"
 #include "tests/support/FuzzRegressions.h"
 #include "support/ShoelaceArea.h"
 
@@ -282,7 +283,9 @@ TEST(Gpc, EdgesOnEachOtherAlongOneLineKeepTheirArea) {
 // A zig-zag run back and forth between two lines a hundredth apart: traced alone, its pieces
 // touch along their edges, and the clipper, turning each contour of the pass over them by the
 // edges to its left, once gave the largest ring the wrong turn (-0.0010959 for 0.0010960, the
-// even-odd area by a sweep in slabs). Alone, or united with a square far off, it keeps its area.
+// even-odd area by a sweep in slabs). Alone, or united with a square far off, it keeps its area,
+// but for the crossings rounded to the grid: each moves it by up to half a step (2^-33) times
+// the edges beside it, some 20 long.
 TEST(Gpc, ZigZagWhosePiecesTouchAlongEdgesKeepsItsArea) {
   const Rings zigzag = {{{20.329215049743652, 20.329209327697754},
                          {0, 20.33984375},
@@ -295,10 +298,10 @@ TEST(Gpc, ZigZagWhosePiecesTouchAlongEdgesKeepsItsArea) {
                          {20.329102516174316, 20.3291015625},
                          {6.67572021484375e-06, 20.33984375},
                          {20.329103469848633, 20.3291015625}}};
-  const double area = 0.001095984028;
-  EXPECT_NEAR(area, ClipArea(GPC_UNION, zigzag, {}), 1e-9);
-  EXPECT_NEAR(area + 1, ClipArea(GPC_UNION, zigzag, {Rect(50, 50, 51, 51)}), 1e-9);
-  EXPECT_NEAR(area, ClipArea(GPC_INT, zigzag, {Rect(-1, 0, 30, 30)}), 1e-9);
+  const double area = 0.001095984028, rounding = 1e-8;
+  EXPECT_NEAR(area, ClipArea(GPC_UNION, zigzag, {}), rounding);
+  EXPECT_NEAR(area + 1, ClipArea(GPC_UNION, zigzag, {Rect(50, 50, 51, 51)}), rounding);
+  EXPECT_NEAR(area, ClipArea(GPC_INT, zigzag, {Rect(-1, 0, 30, 30)}), rounding);
 }
 
 // Contours run between far points and points a micron apart, in steps of h = 2^-20: a fan from
@@ -332,6 +335,21 @@ TEST(Gpc, FansToPointsAMicronApartKeepTheirArea) {
     in.flags = 1;
     EXPECT_EQ("", fuzzgeo::CheckGpcClip(in)) << steps.size() << " vertices";
   }
+}
+
+// Fans and zig-zags whose passes run within a fraction of a grid step of one another, of growing
+// counts, alone and with a square across their middle: the oracle's even-odd areas and
+// identities, and no result with more vertices than the edges are cut into where they cross. A
+// sweep that rounded each crossing and clipped the rounded pieces again gave 152,910 vertices,
+// in 1.8 s a clip, for a fan of 85 whose edges cut one another into 1,833 pieces.
+TEST(Gpc, FansAndZigZagsOfAnyCountStayWithinTheirPieces) {
+  for (const gpcfans::Kind& kind : gpcfans::kKinds)
+    for (const int n : {16, 64, 256}) {
+      fuzzgeo::Input in = gpcfans::Passes(kind, n);
+      EXPECT_EQ("", fuzzgeo::CheckGpcClip(in)) << kind.name << ", " << n << " vertices";
+      in.outlines.push_back({{6, -1, 0}, {7, -1, 0}, {7, 30, 0}, {6, 30, 0}});
+      EXPECT_EQ("", fuzzgeo::CheckGpcClip(in)) << kind.name << ", " << n << " vertices, square";
+    }
 }
 
 TEST(Gpc, FillIsEvenOddAndInputHoleFlagsAreIgnored) {

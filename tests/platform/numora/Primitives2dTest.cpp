@@ -1,5 +1,6 @@
-// 2D points, vectors, lines and circles.
+// 2D points, vectors, lines and circles, and the inline distances and cross product.
 #include "platform/numora/Numora.h"
+#include "platform/numora/PlaneMath.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,30 @@ TEST(C2D, CentreTangentsAndProjection) {
   ASSERT_EQ(C2D_PrjPnt(cc, 2, from, f), 1);
   EXPECT_NEAR(std::hypot(f[0] - cc[0], f[1] - cc[1]), 2, 1e-12);
   EXPECT_EQ(C2D_PrjPnt(cc, 2, cc, f), 0);
+}
+
+// The distances and the cross product the libraries and the tests' measures share: exact where
+// the answer is, the same either way round, hypot's distance kept where the summed squares
+// overflow, and the numeric library's entry points giving the same.
+TEST(PlaneMath, DistancesAndCrossProduct) {
+  const struct {
+    double a[2], b[2], dist;
+  } plane[] = {
+      {{1, 2}, {4, 6}, 5}, {{-3, 0}, {0, -4}, 5}, {{1e6, 0}, {1e6 - 5, 12}, 13}, {{7, 7}, {7, 7}, 0}};
+  for (const auto& c : plane) {
+    for (double d : {planemath::Dist(c.a, c.b), planemath::Dist(c.b, c.a),
+                     planemath::FastDist(c.a, c.b), P2D_Dist(c.b, c.a)})
+      EXPECT_EQ(d, c.dist) << c.a[0] << "," << c.a[1];
+  }
+  const double p[3] = {1, 2, 3}, q[3] = {3, 3, 5};
+  EXPECT_EQ(planemath::Dist3(p, q), 3.0);
+  EXPECT_EQ(P3D_Dist(q, p), 3.0);
+  const double far[2] = {1e300, -1e300}, origin[2] = {0, 0};
+  EXPECT_EQ(planemath::Dist(far, origin), std::hypot(1e300, 1e300));
+  EXPECT_TRUE(std::isinf(planemath::FastDist(far, origin)));
+  const double x[2] = {2, 0}, y[2] = {0, 3};
+  EXPECT_EQ(planemath::Cross(x, y), 6.0);  // y turns left of x
+  EXPECT_EQ(planemath::Cross(y, x), -6.0);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QElapsedTimer>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -367,6 +369,64 @@ TEST_F(QtWinTest, TextReadingUpwardsIsTheTextTurnedAQuarter) {
   // The text reads upwards, not mirrored: its centre turns with it.
   EXPECT_NEAR(u.cx, 10 + a.cy, 1.5);
   EXPECT_NEAR(u.cy, 20 + cx - 1 - a.cx, 1.5);
+}
+
+// A font asks for a face and sizes in pixels; the toolkit's nearest is taken: a face it lacks
+// gives way to one of its kind, a positive height is the line's, a negative one the characters',
+// a width the characters' average. Text measured and drawn through a device context follows the
+// font selected; a window's font reaches its peer, and null gives the toolkit's own back.
+TEST_F(QtWinTest, FontsAskForTheNearestTheToolkitHas) {
+  CFont cell, chars, wide, bold;
+  ASSERT_TRUE(cell.CreateFont(10, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                              CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_MODERN | DEFAULT_PITCH, L"MS Sans Serif"));
+  ASSERT_TRUE(chars.CreateFont(-20, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                               CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, L"MS Sans Serif"));
+  ASSERT_TRUE(wide.CreateFont(10, 6, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                              CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_MODERN | DEFAULT_PITCH, L"MS Sans Serif"));
+  ASSERT_TRUE(bold.CreateFont(-20, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                              CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, L"No Such Face"));
+  const QFont c = velmora::qtwin::ToQFont(cell.LogFont());
+  EXPECT_NEAR(QFontMetricsF(c).height(), 10.0, 1.0) << "the line is the cell asked for";
+  EXPECT_EQ(velmora::qtwin::ToQFont(chars.LogFont()).pixelSize(), 20);
+  EXPECT_NEAR(QFontMetricsF(velmora::qtwin::ToQFont(wide.LogFont())).averageCharWidth(), 6.0, 1.0);
+  const QFont b = velmora::qtwin::ToQFont(bold.LogFont());
+  EXPECT_TRUE(b.italic());
+  EXPECT_EQ(b.weight(), QFont::Bold);
+  EXPECT_FALSE(QFontInfo(b).family().isEmpty()) << "an unknown face gives way to one there is";
+
+  QImage img(200, 60, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  velmora::qtwin::CQtPainterDC dc(p, 200, 60);
+  const CSize own = dc.GetTextExtent(L"Guidline");
+  EXPECT_EQ(dc.SelectObject(&chars), nullptr) << "the device's own font was in force";
+  const CSize big = dc.GetTextExtent(L"Guidline");
+  EXPECT_GT(big.cy, own.cy);
+  EXPECT_EQ(dc.SelectObject(&cell), &chars);
+  const CSize small = dc.GetTextExtent(L"Guidline");
+  EXPECT_LT(small.cx, big.cx);
+  EXPECT_NEAR(small.cy, 10, 1);
+  dc.SetBkMode(TRANSPARENT);
+  dc.TextOut(0, 0, L"Guidline");
+  p.end();
+  int right = -1, bottom = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < 160) right = std::max(right, x), bottom = std::max(bottom, y);
+  EXPECT_LE(right, small.cx + 1) << "drawn in the font it was measured in";
+  EXPECT_LE(bottom, small.cy + 1);
+
+  QWidget* w = backend.Peer(view.GetSafeHwnd());
+  ASSERT_NE(w, nullptr);
+  view.SetFont(&chars);
+  LOGFONTW lf{};
+  EXPECT_TRUE(::GetWindowFontW(view.GetSafeHwnd(), &lf));
+  EXPECT_EQ(lf.lfHeight, -20);
+  EXPECT_EQ(view.GetFont(), &chars);
+  EXPECT_EQ(w->font().pixelSize(), 20);
+  view.SetFont(nullptr);
+  EXPECT_FALSE(::GetWindowFontW(view.GetSafeHwnd(), &lf));
+  EXPECT_EQ(w->font(), QFont());
 }
 
 // A popup's menu state holds its item count in the high byte; whatever that count looks like, the

@@ -64,17 +64,20 @@ TEST_F(QtImageReaderTest, GifAndTiffReadOnlyWithTheDecoderInstalled) {
   EXPECT_FALSE(after.ReadFile(CString::FromUtf8((dir / "p.gif").string())));
 }
 
-TEST_F(QtImageReaderTest, GarbageAndMissingFilesAreRefused) {
-  velmora::qtwin::CQtImageDecoderScope scope;
-  {
-    std::ofstream out(dir / "junk.gif", std::ios::binary);
-    out << "GIF89a but then nothing sensible";
-  }
-  DecodedImage img;
-  EXPECT_FALSE(velmora::qtwin::QtDecodeImageFile((dir / "junk.gif").string(), img));
-  EXPECT_FALSE(velmora::qtwin::QtDecodeImageFile((dir / "none.tif").string(), img));
-  EXPECT_EQ(img.width, 0);
-  EXPECT_TRUE(img.rgba.empty());
+TEST_F(QtImageReaderTest, GarbageIsRefused) {
+  const std::string junk = "GIF89a but then nothing sensible";
+  ImageFileError why = ImageFileError::none;
+  bool asked = false;
+  const PixelTarget target = [&](int, int) {
+    asked = true;
+    return PixelRows{};
+  };
+  EXPECT_FALSE(velmora::qtwin::QtDecodeImageBytes(reinterpret_cast<const uint8_t*>(junk.data()),
+                                                  junk.size(), "junk.gif", target, &why));
+  EXPECT_EQ(why, ImageFileError::damaged);
+  EXPECT_FALSE(velmora::qtwin::QtDecodeImageBytes(nullptr, 0, "none.tif", target, &why));
+  EXPECT_EQ(why, ImageFileError::unknownFormat);
+  EXPECT_FALSE(asked);
 }
 
 }  // namespace

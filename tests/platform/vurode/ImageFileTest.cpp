@@ -19,6 +19,7 @@
 
 #include "support/BoundedRun.h"
 #include "support/JpegEncode.h"
+#include "support/PictureFiles.h"
 
 namespace {
 
@@ -31,65 +32,28 @@ int64_t PeakBytes() {
 
 constexpr int64_t kSmall = int64_t(256) << 20;  // far below any of the declared pictures
 
-void Put16BE(std::vector<uint8_t>& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v >> 8));
-  b.push_back(static_cast<uint8_t>(v));
-}
-void Put32BE(std::vector<uint8_t>& b, uint32_t v) {
-  Put16BE(b, v >> 16);
-  Put16BE(b, v & 0xFFFF);
-}
-
 // A baseline grey JPEG whose Huffman tables have one 1-bit code each (DC difference 0, end of
 // block), so "00" codes one flat mid-grey block. `entropy` follows the scan header as given.
 // The arithmetic-coded variant uses the coder's default conditioning instead of tables.
 std::vector<uint8_t> GreyJpeg(uint32_t w, uint32_t h, const std::vector<uint8_t>& entropy, bool withEnd,
                               bool arithmetic = false) {
-  std::vector<uint8_t> b = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
-  b.insert(b.end(), 64, 1);  // quantisation table of ones
-  b.insert(b.end(), {0xFF, uint8_t(arithmetic ? 0xC9 : 0xC0), 0x00, 0x0B, 0x08});
-  Put16BE(b, h);
-  Put16BE(b, w);
-  b.insert(b.end(), {0x01, 0x01, 0x11, 0x00});
-  for (uint8_t tableClass : {0x00, 0x10}) {
-    if (arithmetic) break;
-    b.insert(b.end(), {0xFF, 0xC4, 0x00, 0x14, tableClass, 1});
-    b.insert(b.end(), 15, 0);
-    b.push_back(0x00);  // the one symbol
-  }
-  b.insert(b.end(), {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00});
+  std::vector<uint8_t> b = testpic::JpegHead(w, h, arithmetic ? 0xC9 : 0xC0, false);
+  testpic::JpegScan(b, {1}, 0, 63, 0, 0);
   b.insert(b.end(), entropy.begin(), entropy.end());
   if (withEnd) b.insert(b.end(), {0xFF, 0xD9});
   return b;
-}
-
-uint32_t Crc32(const uint8_t* p, size_t n) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (size_t i = 0; i < n; ++i) {
-    c ^= p[i];
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-  }
-  return ~c;
-}
-
-void PngChunk(std::vector<uint8_t>& b, const char* type, const std::vector<uint8_t>& data) {
-  Put32BE(b, static_cast<uint32_t>(data.size()));
-  const size_t at = b.size();
-  b.insert(b.end(), type, type + 4);
-  b.insert(b.end(), data.begin(), data.end());
-  Put32BE(b, Crc32(b.data() + at, b.size() - at));
 }
 
 // An 8-bit RGBA PNG of the given size whose image data is `idat` as it stands.
 std::vector<uint8_t> Png(uint32_t w, uint32_t h, const std::vector<uint8_t>& idat) {
   std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   std::vector<uint8_t> ihdr;
-  Put32BE(ihdr, w);
-  Put32BE(ihdr, h);
+  testpic::Be32(ihdr, w);
+  testpic::Be32(ihdr, h);
   ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
-  PngChunk(b, "IHDR", ihdr);
-  PngChunk(b, "IDAT", idat);
-  PngChunk(b, "IEND", {});
+  testpic::PngChunk(b, "IHDR", ihdr);
+  testpic::PngChunk(b, "IDAT", idat);
+  testpic::PngChunk(b, "IEND", {});
   return b;
 }
 

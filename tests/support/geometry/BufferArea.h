@@ -8,7 +8,7 @@
 #include "support/ShoelaceArea.h"
 
 inline double BufferArea(const CGeCurve& c) {
-  return shoelace::Area(c.m_nSWPoint > 0 ? size_t(c.m_nSWPoint) : 0, [&](size_t i) {
-    return std::pair(c.m_pSWPoint[i][0], c.m_pSWPoint[i][1]);
+  return shoelace::Area(c.SWCount() > 0 ? size_t(c.SWCount()) : 0, [&](size_t i) {
+    return std::pair(c.SWPoints()[i][0], c.SWPoints()[i][1]);
   });
 }

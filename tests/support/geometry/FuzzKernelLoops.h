@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "geometry/shapes2d/GeArc.h"
@@ -62,9 +63,16 @@ inline std::vector<std::array<double, 2>> LoopPoints(CGeLoop* l) {
   return pts;
 }
 
+// What the oracle found, as a fault's text.
+inline std::string FaultText(const char* what, double x, double y, double value) {
+  char text[256];
+  snprintf(text, sizeof text, "%s at (%.17g, %.17g): %.17g", what, x, y, value);
+  return text;
+}
+
 // A fault the oracle found: printed, then the run stops so libFuzzer keeps the input.
-[[noreturn]] inline void Fault(const char* what, double x, double y, double value) {
-  fprintf(stderr, "geometry fuzz: %s at (%.17g, %.17g): %.17g\n", what, x, y, value);
+[[noreturn]] inline void Fault(const std::string& text) {
+  fprintf(stderr, "geometry fuzz: %s\n", text.c_str());
   abort();
 }
 
@@ -90,19 +98,23 @@ struct KernelOutlines {
 };
 
 // Every point LoopPoints reads from the loops of an offset's result, each found finite (and no
-// more than a million in all) before check(x, y) judges it; the result is freed after.
+// more than a million in all) before check(x, y) judges it (a fault's text, empty when it
+// holds); the result is freed after. The first fault found, or empty.
 template <class Check>
-void CheckResultPoints(CGeLoopList& out, Check&& check) {
+std::string ResultPointsFault(CGeLoopList& out, Check&& check) {
+  std::string fault;
   size_t points = 0;
-  for (POSITION pos = out.GetHeadPosition(); pos;) {
+  for (POSITION pos = out.GetHeadPosition(); pos && fault.empty();) {
     CGeLoop* l = out.GetNext(pos);
     for (const auto& p : LoopPoints(l)) {
-      if (!std::isfinite(p[0]) || !std::isfinite(p[1])) Fault("not finite", p[0], p[1], 0);
-      if (++points > 1000000) Fault("too many points", p[0], p[1], double(points));
-      check(p[0], p[1]);
+      if (!std::isfinite(p[0]) || !std::isfinite(p[1])) fault = FaultText("not finite", p[0], p[1], 0);
+      else if (++points > 1000000) fault = FaultText("too many points", p[0], p[1], double(points));
+      else fault = check(p[0], p[1]);
+      if (!fault.empty()) break;
     }
   }
   geDelGeLoopList(&out, false);
+  return fault;
 }
 
 }  // namespace fuzzgeo

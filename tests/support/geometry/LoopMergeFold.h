@@ -14,7 +14,7 @@ inline bool FoldUnion(CGeLoopList* loops, gpc_polygon& acc) {
   bool ok = true;
   for (POSITION pos = loops->GetHeadPosition(); pos && ok;) {
     CGeLoop* l = loops->GetNext(pos);
-    if (!l || !l->m_pSWPoint || l->m_nSWPoint <= 0) continue;
+    if (!l || !l->SWPoints() || l->SWCount() <= 0) continue;
     CGeLoopList one;
     one.AddTail(l);
     gpc_polygon next, u;

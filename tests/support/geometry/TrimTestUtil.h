@@ -9,6 +9,7 @@
 #include "geometry/shapes2d/GePolyline.h"
 #include "geometry/surfaces/GeTrimSurf.h"
 #include "platform/numora/Numora.h"
+#include "platform/numora/PlaneMath.h"
 
 namespace trimtest {
 
@@ -76,9 +77,6 @@ inline double DistToPolygon(const std::vector<UV>& poly, UV p) {
   return best;
 }
 
-inline double Dist3(const double a[3], const double b[3]) {
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                   (a[2] - b[2]) * (a[2] - b[2]));
-}
+using planemath::Dist3;
 
 }  // namespace trimtest

@@ -7,16 +7,14 @@
 #include <random>
 
 #include "platform/numora/Bcrv.h"
+#include "platform/numora/PlaneMath.h"
 
 struct BcrvDeleter {
   void operator()(BCRV* c) const { BCRV_Free(c); }
 };
 using CrvPtr = std::unique_ptr<BCRV, BcrvDeleter>;
 
-inline double Dist3(const double a[3], const double b[3]) {
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                   (a[2] - b[2]) * (a[2] - b[2]));
-}
+using planemath::Dist3;
 
 // A rational cubic with uneven knots and a double knot: a shape no shortcut handles.
 inline CrvPtr MakeWavyCurve(unsigned seed = 7) {

@@ -4,8 +4,10 @@
 // areas of A and B alone (each united with nothing) and of the four operations, by a plain
 // shoelace over the result's rings, against the even-odd areas a sweep of the operands' edges in
 // slabs finds (it shares nothing with the clipper); the identities |A u B| + |A n B| = |A| + |B|,
-// |A - B| = |A| - |A n B| and |A xor B| = |A u B| - |A n B| among the clipper's own results; and
-// wherever the direct path answers, its rings have the clipper's area.
+// |A - B| = |A| - |A n B| and |A xor B| = |A u B| - |A n B| among the clipper's own results; no
+// result with more vertices than the operands' edges are cut into pieces where they cross or
+// touch (a result made by rounding crossings and clipping the rounded pieces again grows past
+// that); and wherever the direct path answers, its rings have the clipper's area.
 //
 // Flags byte: the first two bits pick which outline begins the clip operand (1 to 3).
 #pragma once
@@ -13,6 +15,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -117,12 +120,45 @@ inline Exact SweepAreas(const std::vector<fuzzgeo::Outline>& outlines, size_t sp
   return e;
 }
 
-// The area of a op b, or NaN when the clip fails.
-inline double Clip(gpc_op op, gpc_polygon& a, gpc_polygon& b) {
+// How many pieces the operands' edges on the clipper's grid cut one another into: each edge,
+// one more for each crossing on it and for each vertex lying inside it. No ring of a result
+// passes a piece twice, so a result has at most as many vertices. By brute force.
+inline size_t ArrangementPieces(const std::vector<fuzzgeo::Outline>& outlines) {
+  using P = std::array<int64_t, 2>;
+  auto grid = [](double v) { return int64_t(std::llround(v * gpc_scale)); };
+  std::vector<std::array<P, 2>> edges;
+  for (const auto& o : outlines)
+    for (size_t i = 0; i < o.size(); ++i) {
+      const P a = {grid(o[i].x), grid(o[i].y)}, b = {grid(o[(i + 1) % o.size()].x), grid(o[(i + 1) % o.size()].y)};
+      if (a != b) edges.push_back({a, b});
+    }
+  auto side = [](const P& a, const P& b, const P& c) {
+    const __int128 v = __int128(b[0] - a[0]) * (c[1] - a[1]) - __int128(b[1] - a[1]) * (c[0] - a[0]);
+    return (v > 0) - (v < 0);
+  };
+  auto inside = [&](const P& a, const P& b, const P& c) {
+    return side(a, b, c) == 0 && c != a && c != b && std::min(a[0], b[0]) <= c[0] &&
+           c[0] <= std::max(a[0], b[0]) && std::min(a[1], b[1]) <= c[1] && c[1] <= std::max(a[1], b[1]);
+  };
+  size_t pieces = edges.size();
+  for (size_t i = 0; i < edges.size(); ++i)
+    for (size_t j = i + 1; j < edges.size(); ++j) {
+      const auto& [a, b] = edges[i];
+      const auto& [c, d] = edges[j];
+      if (side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0) pieces += 2;
+      pieces += inside(a, b, c) + inside(a, b, d) + inside(c, d, a) + inside(c, d, b);
+    }
+  return pieces;
+}
+
+// The area of a op b, or NaN when the clip fails; vertices gets the result's vertex count.
+inline double Clip(gpc_op op, gpc_polygon& a, gpc_polygon& b, size_t& vertices) {
   gpc_polygon r;
   gpc_init_polygon(&r);
   if (!gpc_polygon_clip(op, &a, &b, &r)) return std::nan("");
   const double area = Area(r);
+  vertices = 0;
+  for (int k = 0; k < r.num_contours; ++k) vertices += size_t(r.contour[k].num_vertices);
   gpc_free_polygon(&r);
   return area;
 }
@@ -146,11 +182,18 @@ inline std::string CheckGpcClip(const Input& in) {
       gpc_free_polygon(&b);
     }
   } owned{a, b};
-  const double A = Clip(GPC_UNION, a, none), B = Clip(GPC_UNION, b, none);
-  const double u = Clip(GPC_UNION, a, b), n = Clip(GPC_INT, a, b);
-  const double d = Clip(GPC_DIFF, a, b), x = Clip(GPC_XOR, a, b);
+  size_t vertices[6];
+  const double A = Clip(GPC_UNION, a, none, vertices[0]), B = Clip(GPC_UNION, b, none, vertices[1]);
+  const double u = Clip(GPC_UNION, a, b, vertices[2]), n = Clip(GPC_INT, a, b, vertices[3]);
+  const double d = Clip(GPC_DIFF, a, b, vertices[4]), x = Clip(GPC_XOR, a, b, vertices[5]);
   if (std::isnan(A) || std::isnan(B) || std::isnan(u) || std::isnan(n) || std::isnan(d) || std::isnan(x))
     return "a clip of finite input within range failed";
+  const size_t pieces = ArrangementPieces(in.outlines);
+  for (const size_t v : vertices)
+    if (v > pieces) {
+      snprintf(what, sizeof what, "a result of %zu vertices from edges cut into %zu pieces", v, pieces);
+      return what;
+    }
   // Vertices lie on a grid of 2^-32 and crossings are rounded to it: each moves an area by
   // about a grid step times the extent; allow that for every pair of edges.
   const double edges = 256.0;

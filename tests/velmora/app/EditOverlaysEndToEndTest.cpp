@@ -11,8 +11,6 @@
 #include "velmora/ordvale/Ordvale.h"
 #include "velmora/shell/ImportExportCmds.h"
 
-#include <QFileDialog>
-
 namespace screen_test {
 namespace {
 
@@ -182,22 +180,7 @@ TEST_P(EditOverlaysOnScreenTest, ImportedPictureIsPlacedByItsRectangle) {
   QImage picture(40, 20, QImage::Format_RGB32);
   picture.fill(Qt::gray);
   ASSERT_TRUE(picture.save(QString::fromStdString(png.string())));
-  bool answered = false;
-  // The key may take a while to come through the server: the watch stays until the dialog is
-  // answered or a few seconds went by.
-  WhileWatching(
-      [&] {
-        RealChord(XK_Control_L, 'r');
-        WaitFor([&] { return answered; });
-      },
-                [&] {
-                  auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                  if (!dlg || answered) return;
-                  answered = true;
-                  dlg->selectFile(QString::fromStdString(png.string()));
-                  static_cast<QDialog*>(dlg)->accept();
-                });
-  ASSERT_TRUE(answered);
+  ASSERT_TRUE(Import(png));
   auto* import = dynamic_cast<CImportCmd*>(gGetOrdvale()->GetCurCmd());
   ASSERT_NE(import, nullptr);
   ASSERT_EQ(import->GetPendingCount(), 1);

@@ -1,8 +1,9 @@
 // Typed values through the real keyboard: a drawing command shows the status bar's key-in field
 // with its prompt, the first character typed in the view goes there and the field keeps the
 // keyboard; Enter hands the value over. A line, a rectangle and a circle drawn to typed sizes land
-// in the drawing and on the screen where typed; a value that is no value stays with a message;
-// Esc drops the typed text, then ends the command; Paste takes its base point typed. What a
+// in the drawing and on the screen where typed; a refused entry says why on the status line and
+// leaves the field empty for the next, which stands alone; Esc drops the typed text, then ends
+// the command; Paste takes its base point typed. What a
 // command says while the field is up reads whole beside it.
 #include "KeyInOnScreen.h"
 
@@ -132,7 +133,7 @@ TEST_P(KeyInTest, ShapesDrawnToTypedSizesLandWhereTyped) {
   EXPECT_FALSE(InkAt(img, 80, 22)) << "inside the rectangle";
 }
 
-TEST_P(KeyInTest, BadValueStaysWithAMessageAndEscCancels) {
+TEST_P(KeyInTest, ARefusedEntryEmptiesTheFieldAndEscCancels) {
   if (!real_input::Available()) GTEST_SKIP() << "no XTEST on this display";
   ASSERT_TRUE(Start({}));
   ShowWorld();
@@ -143,26 +144,33 @@ TEST_P(KeyInTest, BadValueStaysWithAMessageAndEscCancels) {
   ASSERT_NE(field, nullptr);
   RealType("12,a\n");
   Until([&] { return StatusLine().find(L"Not understood") != std::wstring::npos; });
-  EXPECT_EQ(FieldText(), L"12,a") << "the field keeps what was typed";
+  EXPECT_EQ(FieldText(), L"") << "the field empties for the next try";
   EXPECT_NE(StatusLine().find(L"Not understood: \"12,a\""), std::wstring::npos)
       << CString(StatusLine().c_str()).ToUtf8();
   EXPECT_TRUE(field->hasFocus());
   EXPECT_EQ(gGetDBase()->GetCount(), 0);
-  // Corrected in place: the value goes through.
-  RealKey(XK_BackSpace);
-  RealType("8\n");
-  Until([&] { return FieldText().empty(); });
+  // "@" with nothing to start from: refused the same way; the status line keeps the reason.
+  RealType("@10,10\n");
+  Until([&] { return StatusLine().find(L"no point given yet") != std::wstring::npos; });
   EXPECT_EQ(FieldText(), L"");
+  EXPECT_TRUE(field->hasFocus());
+  // What is typed next stands alone and goes through.
+  RealType("12,8\n");
   auto* circle = dynamic_cast<CPointsDrawCmd*>(Hub()->GetCurCmd());
   ASSERT_NE(circle, nullptr);
-  ASSERT_EQ(circle->Pending().size(), 1u);
+  ASSERT_TRUE(Until([&] { return circle->Pending().size() == 1; }))
+      << CString(FieldText().c_str()).ToUtf8();
   EXPECT_EQ(circle->Pending()[0][0], 12);
   EXPECT_EQ(circle->Pending()[0][1], 8);
+  EXPECT_EQ(FieldText(), L"");
   // A radius of 0 is no circle: refused with the reason, the command waits.
   RealType("0\n");
   Until([&] { return StatusLine().find(L"Not accepted") != std::wstring::npos; });
-  EXPECT_EQ(FieldText(), L"0");
+  EXPECT_EQ(FieldText(), L"");
   EXPECT_NE(StatusLine().find(L"the radius must be greater than 0"), std::wstring::npos);
+  RealType("5");
+  EXPECT_TRUE(Until([&] { return FieldText() == L"5"; }))
+      << "a fresh value, not added to the refused one";
   // Esc drops the typed text and hands the keyboard back; the command stays.
   RealKey(XK_Escape);
   Until([&] { return FieldText().empty(); });
@@ -175,6 +183,32 @@ TEST_P(KeyInTest, BadValueStaysWithAMessageAndEscCancels) {
   EXPECT_TRUE(Until([&] { return !Running(); }));
   EXPECT_FALSE(field->isVisible());
   EXPECT_EQ(gGetDBase()->GetCount(), 0);
+}
+
+// Each Enter typed into the field hands over one value: typed point after point, a polyline
+// takes them all and goes on, and Enter with nothing typed ends it.
+TEST_P(KeyInTest, APolylineTypedPointByPointTakesEveryPoint) {
+  if (!real_input::Available()) GTEST_SKIP() << "no XTEST on this display";
+  ASSERT_TRUE(Start({}));
+  ShowWorld();
+  FocusView();
+  frame->PostMessage(WM_COMMAND, ID_DRAW_POLYLINE, 0);
+  Settle();
+  ASSERT_TRUE(Until([&] { return Running(); }));
+  auto* polyline = dynamic_cast<CPointsDrawCmd*>(Hub()->GetCurCmd());
+  ASSERT_NE(polyline, nullptr);
+  const char* const points[] = {"0,0\n", "40,0\n", "40,30\n", "10,30\n"};
+  for (size_t i = 0; i < 4; ++i) {
+    RealType(points[i]);
+    EXPECT_TRUE(Until([&] { return polyline->Pending().size() == i + 1; })) << i;
+    EXPECT_EQ(Count(), 0u) << i;
+  }
+  RealKey(XK_Return);
+  ASSERT_TRUE(Until([&] { return Count() == 1; }));
+  auto* pl = dynamic_cast<CGePolyline*>(Curve(0));
+  ASSERT_NE(pl, nullptr);
+  EXPECT_EQ(pl->GetCount(), 4);
+  RealKey(XK_Escape);
 }
 
 TEST_P(KeyInTest, PasteTakesItsTypedBasePoint) {
@@ -223,17 +257,18 @@ TEST_P(KeyInTest, PromptsReadWholeBesideTheField) {
     bool selected;                      // works on a selection
     std::vector<const wchar_t*> typed;  // each value is typed after the prompt before it
   };
-  // Some values are refused on purpose, for the reason shown: a corner too large, a radius too
-  // small, texts that are no value (short and long), a circle of radius 0, a point in 3D.
+  // Some values are refused on purpose, for the reason shown: Enter with nothing typed, a corner
+  // too large, a radius too small, texts that are no value (short and long), a circle of radius
+  // 0, a point in 3D.
   const Case cases[] = {
       {ID_DRAW_LINE, false, {L"0,0", L"10,0"}},
       {ID_DRAW_POLYLINE, false, {L"0,0", L"10,0", L"10,10"}},
       {ID_DRAW_RECT, false, {L"0,0", L"10,10"}},
-      {ID_DRAW_FILLET_RECT, false, {L"0,0", L"20,10", L"50", L"2"}},
-      {ID_DRAW_CHAMFER_RECT, false, {L"0,0", L"20,10", L"50", L"2"}},
+      {ID_DRAW_FILLET_RECT, false, {L"0,0", L"20,10", L"", L"50", L"2"}},
+      {ID_DRAW_CHAMFER_RECT, false, {L"0,0", L"20,10", L"", L"50", L"2"}},
       {ID_DRAW_ARC_3P, false, {L"0,0", L"5,5", L"10,0"}},
       {ID_DRAW_ARC_SED, false, {L"0,0", L"10,0", L"0,5"}},
-      {ID_DRAW_ARC_SER, false, {L"0,0", L"10,0", L"1", L"8"}},
+      {ID_DRAW_ARC_SER, false, {L"0,0", L"10,0", L"", L"1", L"8"}},
       {ID_DRAW_ARC_CSE, false, {L"0,0", L"5,0", L"0,5"}},
       {ID_DRAW_ARC_TANGENT, false, {}},
       {ID_DRAW_CIRCLE, false, {L"0,0", L"12,a", L"twelve and a half", L"0", L"5"}},

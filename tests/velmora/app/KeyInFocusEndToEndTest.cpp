@@ -77,8 +77,7 @@ TEST_P(KeyInFocusTest, KeysAfterAClickOnTheLayerStripReachTheFieldAndAZeroRadius
   ASSERT_TRUE(Until([&] { return StatusLine().find(L"Not accepted") != std::wstring::npos; }));
   EXPECT_NE(StatusLine().find(L"the radius must be greater than 0"), std::wstring::npos)
       << CString(StatusLine().c_str()).ToUtf8();
-  EXPECT_EQ(FieldText(), L"0") << "the refused value stays to be corrected";
-  RealKey(XK_BackSpace);
+  EXPECT_EQ(FieldText(), L"") << "the field empties for the next try";
   RealType("7.5\n");
   ASSERT_TRUE(Until([&] { return Count() == 1; }));
   auto* circle = dynamic_cast<CGeCircle*>(Curve(0));

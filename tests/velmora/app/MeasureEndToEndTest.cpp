@@ -75,6 +75,31 @@ TEST_P(MeasureOnScreenTest, PickedOutlineLightsUpAndIsMeasuredOnTheStatusLine) {
   }
 }
 
+// The pointer resting on the rectangle as the command starts (no move reaches the command
+// before the click): the first click measures what lies under the pointer.
+TEST_P(MeasureOnScreenTest, AFirstClickWithoutAMoveMeasuresWhatIsUnderThePointer) {
+  struct Case {
+    unsigned long key;
+    const wchar_t* label;
+    double value;
+    QPoint on;  // a side of the rectangle (each case another, so no two clicks make a double click)
+  };
+  const Case cases[] = {{'3', L"Perimeter:", 140.0, At(0, 15) + QPoint(1, 0)},
+                        {'4', L"Area:", 1200.0, At(40, 15) + QPoint(-1, 0)},
+                        {'5', L"circle : ", 15.0, At(20, 0) + QPoint(0, -1)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "Alt+" << char(c.key));
+    RealMove(c.on);
+    RealChord(XK_Alt_L, c.key);
+    ASSERT_NE(gGetOrdvale()->GetCurCmd(), nullptr);
+    RealButton(1, true);
+    RealButton(1, false);
+    const std::wstring shown = StatusLine();
+    EXPECT_NEAR(After(shown, c.label), c.value, 0.02) << std::string(shown.begin(), shown.end());
+    RealKey(XK_Escape);
+  }
+}
+
 // An open outline has no area; its radius is refused with the message box, and the command
 // stays for another pick.
 TEST_P(MeasureOnScreenTest, OpenOutlineHasNoAreaOrRadius) {

@@ -11,6 +11,8 @@
 #include "geometry/shapes2d/GePolyline.h"
 #include "platform/vurode/ViewState.h"
 
+#include <QFileDialog>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -120,6 +122,26 @@ class OverlayOnScreenTest : public ProgramOnScreenTest {
     real_input::Key(keysym);
     real_input::KeySym(modifier, false);
     Settle();
+  }
+  // Imports the file through Ctrl+R and its file dialog (answered with the file); the import then
+  // waits for the click that places it. Whether the dialog came and was answered.
+  bool Import(const std::filesystem::path& file) {
+    bool answered = false;
+    // The key may take a while to come through the server: the watch stays until the dialog is
+    // answered or the wait gives up.
+    WhileWatching(
+        [&] {
+          RealChord(XK_Control_L, 'r');
+          WaitFor([&] { return answered; });
+        },
+        [&] {
+          auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+          if (!dlg || answered) return;
+          answered = true;
+          dlg->selectFile(QString::fromStdString(file.string()));
+          static_cast<QDialog*>(dlg)->accept();
+        });
+    return answered;
   }
   // The status line's prompt pane.
   std::wstring StatusLine() {

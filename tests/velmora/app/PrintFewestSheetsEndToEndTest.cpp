@@ -92,6 +92,38 @@ TEST_P(PrintFewestSheetsTest, OneToOneTakesTheSheetsTheDrawingNeeds) {
   }
 }
 
+// The page frame places the drawing on the sheet: a 120 x 80 plate drawn at (20, 20) on the A4
+// frame prints at 1:1 on one A4 sheet 20 mm from the sheet's left and bottom edges, as it lies on
+// the frame (the frame's centre on the sheet's centre), not centred on the sheet.
+TEST_P(PrintFewestSheetsTest, ADrawingOnThePagePrintsWhereThePageFramePutsIt) {
+  constexpr int kDpi = 200;
+  constexpr double kPxPerMM = kDpi / 25.4;
+  ASSERT_TRUE(Start({}));
+  _tagBox2D page{};
+  gGetDBase()->GetWorkArea().GetPageSize(&page);
+  ASSERT_EQ(page.max[0] - page.min[0], 210.0);
+  ASSERT_EQ(page.max[1] - page.min[1], 297.0);
+  Outline(page.min[0] + 20, page.min[1] + 20, 120, 80);
+  const fs::path pdf = m_dir / "placed.pdf";
+  OneToOneInto(pdf);
+  frame->PostMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+  Pump();
+  ASSERT_TRUE(fs::exists(pdf));
+  const std::vector<pdf_pages::GreyPage> pages = pdf_pages::Render(pdf, kDpi);
+  ASSERT_EQ(pages.size(), 1u);
+  const pdf_pages::GreyPage& sheet = pages[0];
+  EXPECT_NEAR(sheet.width / kPxPerMM, 210.0, 0.5);
+  EXPECT_NEAR(sheet.height / kPxPerMM, 297.0, 0.5);
+  const QRect ink = sheet.Ink();
+  ASSERT_FALSE(ink.isEmpty());
+  // The outline's lines are 0.25 mm wide: their outer edges lie 0.125 mm outside it.
+  const double left = ink.left() / kPxPerMM, bottom = (sheet.height - 1 - ink.bottom()) / kPxPerMM;
+  EXPECT_NEAR(left, 20.0 - 0.125, 0.3) << "from the sheet's left edge";
+  EXPECT_NEAR(bottom, 20.0 - 0.125, 0.3) << "from the sheet's bottom edge";
+  EXPECT_NEAR(ink.width() / kPxPerMM, 120.25, 0.3);
+  EXPECT_NEAR(ink.height() / kPxPerMM, 80.25, 0.3);
+}
+
 INSTANTIATE_TEST_SUITE_P(View, PrintFewestSheetsTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "OpenGL" : "TwoD"; });
 

@@ -9,6 +9,7 @@
 #include "geometry/shapes2d/GeCombCurve.h"
 #include "geometry/shapes2d/GeLine.h"
 #include "platform/afx/ControlBar.h"
+#include "platform/numora/PlaneMath.h"
 #include "platform/panlet/KxToolBar.h"
 #include "velmora/commands/CommandIds.h"
 #include "velmora/ordvale/Command.h"
@@ -31,7 +32,7 @@ namespace {
 using P2 = std::array<double, 2>;
 constexpr double kPi = std::numbers::pi;
 
-double Dist(const P2& a, const P2& b) { return std::hypot(b[0] - a[0], b[1] - a[1]); }
+double Dist(const P2& a, const P2& b) { return planemath::Dist(a.data(), b.data()); }
 
 class ShapeVariantsOnScreenTest : public OverlayOnScreenTest {
  protected:
@@ -274,6 +275,47 @@ TEST_P(ShapeVariantsOnScreenTest, EachArcAndRectangleBuildsItsNamedShape) {
     v.check(Last(), world);
   }
   Clear();
+}
+
+// Fillet Rectangle with both corners typed (the pointer never moves to draw a band): the
+// rectangle shows while the radius is asked for; Enter with nothing typed and a radius too large
+// are refused with the reason on the status line, the rectangle still shown; the radius typed
+// then draws the rounded one.
+TEST_P(ShapeVariantsOnScreenTest, FilletRectangleShowsWhileItsRadiusIsAsked) {
+  const QImage empty = Screen();
+  Command(ID_DRAW_FILLET_RECT);
+  ASSERT_NE(Hub()->GetCurCmd(), nullptr);
+  ASSERT_NE(Hub()->GetKeyInWnd(), nullptr);
+  RealClick(At(50, 55));  // the view gets the keyboard; a click on the paper is the first corner
+  Hub()->CancelCurCmd();
+  Command(ID_DRAW_FILLET_RECT);
+  RealType("10,10\n80,50\n");
+  ASSERT_TRUE(Until([&] { return StatusLine().find(L"corner radius") != std::wstring::npos; }))
+      << CString(StatusLine().c_str()).ToUtf8();
+  const auto shown = [&](const QImage& img) {
+    return ChangedAlong(empty, img, At(12, 10), At(78, 10)) > 0.9 &&
+           ChangedAlong(empty, img, At(80, 12), At(80, 48)) > 0.9 &&
+           ChangedAlong(empty, img, At(12, 50), At(78, 50)) > 0.9 &&
+           ChangedAlong(empty, img, At(10, 12), At(10, 48)) > 0.9;
+  };
+  EXPECT_TRUE(Until([&] { return shown(Screen()); }))
+      << "the rectangle shows while the radius is asked";
+  RealKey(XK_Return);
+  EXPECT_TRUE(Until([&] { return StatusLine().find(L"Nothing typed") != std::wstring::npos; }))
+      << CString(StatusLine().c_str()).ToUtf8();
+  EXPECT_NE(StatusLine().find(L"at most 20.000 mm"), std::wstring::npos)
+      << CString(StatusLine().c_str()).ToUtf8();
+  RealType("25\n");
+  EXPECT_TRUE(Until([&] {
+    return StatusLine().find(L"must be over 0, at most 20.000 mm") != std::wstring::npos;
+  })) << CString(StatusLine().c_str()).ToUtf8();
+  EXPECT_EQ(Count(), 0);
+  EXPECT_TRUE(shown(Screen())) << "still shown";
+  RealType("5\n");
+  ASSERT_TRUE(Until([&] { return Count() == 1; }));
+  auto* outline = dynamic_cast<CGeCombCurve*>(Last());
+  ASSERT_NE(outline, nullptr);
+  RealKey(XK_Escape);
 }
 
 // The tangential arc goes on from the end of the line it is clicked near, leaving it the way

@@ -244,16 +244,18 @@ TEST_F(DrawCommandsTest, BandContextsOpenedPerUseAreClosed) {
 }
 
 // A view drawn through OpenGL gives no device context: each change of the band asks for a
-// repaint without erasing, in which the band is drawn with the scene.
-TEST_F(DrawCommandsTest, WithoutAContextTheBandRepaints) {
+// frame of the overlays, in which the band is drawn over the scene kept from the last frame,
+// not for the scene again.
+TEST_F(DrawCommandsTest, WithoutAContextTheBandAsksForAFrameOfTheOverlays) {
   hub.SetViewDC(nullptr);
   ASSERT_EQ(hub.RunAppCmd(32774u, 0), 1);
   Click(0, 0);
   view.Painted();
   ASSERT_FALSE(view.IsRedrawPending());
+  ASSERT_FALSE(view.IsOverlayPending());
   Move(5, 5);
-  EXPECT_TRUE(view.IsRedrawPending());
-  EXPECT_FALSE(view.IsEraseRequested());
+  EXPECT_TRUE(view.IsOverlayPending());
+  EXPECT_FALSE(view.IsRedrawPending()) << "the scene is not asked for";
   Key(VK_ESCAPE);
   EXPECT_EQ(db.GetCount(), 0);
 }

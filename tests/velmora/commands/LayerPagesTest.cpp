@@ -239,6 +239,11 @@ TEST_F(LayerPagesTest, CellClicksEditTheLayers) {
 TEST_F(LayerPagesTest, NamesAreEditedInPlaceAndMustStayUnique) {
   ASSERT_EQ(cmd->StartUp(CLayerManageCmd::kEdit), 1);
   CKxLayerList& list = Manager()->GetList();
+  // The editor takes the list's font.
+  CFont font;
+  ASSERT_TRUE(font.CreateFont(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, L"Tahoma"));
+  list.SetFont(&font, FALSE);
   struct Case {
     const wchar_t* typed;
     UINT end;  // VK_RETURN, VK_ESCAPE, or 0: the focus moves away
@@ -257,6 +262,9 @@ TEST_F(LayerPagesTest, NamesAreEditedInPlaceAndMustStayUnique) {
     auto* edit = dynamic_cast<CListCellEdit*>(CWnd::GetFocus());
     ASSERT_NE(edit, nullptr) << c.typed;
     EXPECT_EQ(edit->GetDlgCtrlID(), CKxLayerList::kEditID);
+    EXPECT_EQ(edit->GetFont(), &font);
+    LOGFONTW lf{};
+    EXPECT_TRUE(::GetWindowFontW(edit->GetSafeHwnd(), &lf));
     CRect r, cell;
     edit->GetWindowRect(&r);
     list.ScreenToClient(&r);
@@ -278,6 +286,7 @@ TEST_F(LayerPagesTest, NamesAreEditedInPlaceAndMustStayUnique) {
   // A column too narrow to edit, or a row that does not exist, gets no editor.
   EXPECT_EQ(list.EditCell(0, CKxLayerList::kColNone), nullptr);
   EXPECT_EQ(list.EditCell(7, CKxLayerList::kColName), nullptr);
+  list.SetFont(nullptr, FALSE);
 }
 
 TEST_F(LayerPagesTest, CellsDrawTheirMarkersAndTheColour) {

@@ -287,8 +287,10 @@ TEST_F(MeasureTest, CommandsEndEvenWithoutADrawingContext) {
 }
 
 // A view drawn through OpenGL lends no drawing context: the commands pick and measure all the
-// same, and tell the view to draw again when the highlight changes.
-TEST_F(MeasureTest, PickingAndMeasuringNeedNoDrawingContext) {
+// same, and tell the view to draw again when the highlight changes. The pointer may rest on an
+// entity when a pick measure starts, so that no move comes before the click: the click picks
+// where it is made.
+TEST_F(MeasureTest, PickingAndMeasuringNeedNoDrawingContextNorAMoveFirst) {
   hub.SetViewDC(nullptr);
   const Pts square = {{0, 0}, {40, 0}, {40, 30}, {0, 30}};
   CDbEntity* e = Add(new CDbCurve(Poly(square, true)));
@@ -298,7 +300,12 @@ TEST_F(MeasureTest, PickingAndMeasuringNeedNoDrawingContext) {
   };
   const Case cases[] = {{peri, L"Perimeter:140.000 mm"}, {area, L"Area:1200.000mm*mm"}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.cmd->GetCmdName().ToUtf8());
     hub.RunAppCmd(c.cmd, 0);
+    Click(40, 15);
+    EXPECT_EQ(c.cmd->GetPicked(), e) << "picked at the click";
+    EXPECT_EQ(hub.GetPrompt(), CString(c.prompt));
+    hub.Prompt(L"");
     Move(0, 15);
     EXPECT_EQ(c.cmd->GetPicked(), e);
     EXPECT_TRUE(c.cmd->IsHighlighted());
@@ -310,7 +317,6 @@ TEST_F(MeasureTest, PickingAndMeasuringNeedNoDrawingContext) {
     hub.CancelCurCmd();
   }
   hub.RunAppCmd(radius, 0);
-  Move(40, 15);
   Click(40, 15);
   EXPECT_NEAR(After(hub.GetPrompt(), L": "), 15.0, 0.02) << hub.GetPrompt().ToUtf8();
 }

@@ -195,7 +195,10 @@ TEST_F(ShapeVariantCmdsTest, ValuesThatGiveNoShapeAreRefusedAndTypedAgain) {
     Click(20, c.cmdId == 32786 ? 0 : 30);
     EXPECT_TRUE(hub.GetPrompt().Find(L"Type") >= 0) << "asks for the value";
     Click(5, 5);  // a click while the value is asked for adds nothing
-    EXPECT_EQ(hub.GetCurCmd()->OnKeyInDouble(c.bad), 1);
+    // Enter with nothing typed says what is wanted.
+    EXPECT_EQ(hub.GetCurCmd()->OnReturn(), 0);
+    EXPECT_TRUE(hub.GetPrompt().Find(L"Nothing typed") >= 0) << CString(hub.GetPrompt()).ToUtf8();
+    EXPECT_EQ(hub.GetCurCmd()->OnKeyInDouble(c.bad), 0);
     EXPECT_EQ(db.GetCount(), 0);
     EXPECT_TRUE(hub.GetPrompt().Find(c.limit) >= 0) << CString(hub.GetPrompt()).ToUtf8();
     EXPECT_EQ(hub.GetCurCmd()->OnKeyInDouble(c.good), 1);

@@ -105,7 +105,7 @@ TEST(KeyInParse, MessagesSayWhatIsAskedFor) {
   CString error;
   EXPECT_FALSE(KeyInParse(L"12,a", P2 | D, v, &error));
   EXPECT_EQ(error, CString(L"Not understood: \"12,a\". Type a point x,y or a number"));
-  // A longer text is not repeated: it stays in the window beside the message.
+  // A longer text is not repeated, so that the message fits beside the window.
   EXPECT_FALSE(KeyInParse(L"twelve and a half", D, v, &error));
   EXPECT_EQ(error, CString(L"Not understood. Type a number"));
 }
@@ -341,22 +341,40 @@ TEST_F(HubKeyInTest, TypedPointsAreInTheShownUnit) {
   gSetKXGlobal(nullptr);
 }
 
-TEST_F(HubKeyInTest, TextThatIsNoValueStaysWithAMessage) {
+// A refusal says why on the prompt line and empties the window, which keeps the keyboard: what
+// is typed next is a value of its own, not added to the refused text.
+TEST_F(HubKeyInTest, ARefusedEntryLeavesTheWindowEmptyWithAMessage) {
   ask->m_kinds = P2 | D;
   hub->RunAppCmd(ask, 0);
   Type("12,a");
   Enter();
   EXPECT_TRUE(ask->got.empty());
-  EXPECT_EQ(Text(), CString(L"12,a")) << "the window keeps what was typed";
+  EXPECT_EQ(Text(), CString(L"")) << "the window empties";
   EXPECT_EQ(hub->GetPrompt(), CString(L"Not understood: \"12,a\". Type a point x,y or a number"));
   EXPECT_TRUE(keyIn->IsWindowVisible());
-  // A value the command refuses also stays, with the reason.
+  EXPECT_EQ(CWnd::GetFocus(), keyIn) << "and keeps the keyboard";
+  // "@" with no point to start from, then a value the command refuses: each says why.
+  Type("@10,10");
+  Enter();
+  EXPECT_EQ(Text(), CString(L""));
+  EXPECT_NE(hub->GetPrompt().Find(L"no point given yet"), -1) << hub->GetPrompt().ToUtf8();
   ask->m_take = 0;
-  keyIn->SetWindowText(L"0");
+  Type("0");
   Enter();
   EXPECT_EQ(ask->got, std::vector<std::string>{"Double 0"});
-  EXPECT_EQ(Text(), CString(L"0"));
+  EXPECT_EQ(Text(), CString(L""));
   EXPECT_NE(hub->GetPrompt().Find(L"Not accepted here"), -1);
+  // The same Enter handed to the frame's accelerator as well is the window's: it neither reads
+  // the empty window as the command's Enter nor overwrites the reason.
+  EXPECT_EQ(CWnd::GetFocus(), keyIn);
+  EXPECT_EQ(hub->OnReturn(), 0);
+  EXPECT_EQ(ask->got, std::vector<std::string>{"Double 0"});
+  EXPECT_NE(hub->GetPrompt().Find(L"Not accepted here"), -1);
+  // The next entry stands alone and is taken.
+  ask->m_take = 1;
+  Type("12,13");
+  Enter();
+  EXPECT_EQ(ask->got.back(), "P2D 12,13");
   EXPECT_EQ(hub->GetCurCmd(), ask);
 }
 
@@ -408,7 +426,7 @@ TEST_F(HubKeyInTest, ARefusingCommandKeepsItsOwnReason) {
   keyIn->SetWindowText(L"0");
   Enter();
   EXPECT_EQ(hub->GetPrompt(), CString(L"Not accepted: the radius must be greater than 0"));
-  EXPECT_EQ(Text(), CString(L"0")) << "kept for correcting";
+  EXPECT_EQ(Text(), CString(L""));
 }
 
 // The first keys after a command starts reach its key-in window from whichever control of the

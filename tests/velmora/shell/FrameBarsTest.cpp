@@ -201,6 +201,16 @@ TEST_F(FrameBarsTest, SnapBarBoxesStartFromTheSnapBitsAndFollowTheSwitches) {
   CKXSnapBar* bar = frame->GetSnapBar();
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->GetCount(), CKXSnapBar::kSlotCount);
+  // The bar and every control take its font: "MS Sans Serif" 10 high, 6 wide.
+  LOGFONTW lf{};
+  ASSERT_TRUE(bar->GetBarFont().GetLogFont(&lf));
+  EXPECT_EQ(std::wstring(lf.lfFaceName), L"MS Sans Serif");
+  EXPECT_EQ(lf.lfHeight, 10);
+  EXPECT_EQ(lf.lfWidth, 6);
+  EXPECT_EQ(lf.lfWeight, FW_NORMAL);
+  EXPECT_EQ(lf.lfQuality, PROOF_QUALITY);
+  EXPECT_EQ(lf.lfPitchAndFamily & 0xF0, FF_MODERN);
+  EXPECT_EQ(bar->GetFont(), &bar->GetBarFont());
   EXPECT_EQ(bar->GetDlgCtrlID(), CKXSnapBar::kBarID);
   const std::vector<std::pair<UINT, const wchar_t*>> words = {
       {33016, L"End"},  {33017, L"Near"}, {33018, L"Point"}, {33020, L"Mid"},  {33019, L"Center"},
@@ -211,6 +221,7 @@ TEST_F(FrameBarsTest, SnapBarBoxesStartFromTheSnapBitsAndFollowTheSwitches) {
     EXPECT_EQ(bar->GetItemID(int(slot)), words[slot].first);
     CSnapButton* control = bar->GetControl(words[slot].first);
     ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetFont(), &bar->GetBarFont());
     CString label;
     control->GetWindowText(label);
     EXPECT_EQ(label, CString(words[slot].second));

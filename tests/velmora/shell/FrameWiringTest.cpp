@@ -242,6 +242,7 @@ TEST_F(FrameWiringTest, GreyedItemsSayWhyTheyAreOff) {
   EXPECT_EQ(Enabled(ID_VIEW_3D), 0);
   EXPECT_EQ(frame->GetCommandWhyNot(ID_VIEW_3D), CString(L"only in the Selection Tools"));
   Command(ID_MODE_SELECTION);
+  EXPECT_EQ(Enabled(ID_VIEW_3D), 1);
   // The curve bar's own arc and rectangle buttons are named as their commands.
   EXPECT_EQ(frame->GetCommandTip(ID_DRAW_ARC_BUTTON), CString(L"Arc"));
   EXPECT_EQ(frame->GetCommandTip(ID_DRAW_RECT_BUTTON), CString(L"Rectangle"));

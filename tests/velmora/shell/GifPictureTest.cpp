@@ -194,7 +194,9 @@ TEST_F(PictureTest, DisposalRestoresBackgroundOrWhatWasUnder) {
   for (int i = 0; i < 1000 && pic.GetShownFrames().size() < 8; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   pic.Stop();
   ASSERT_GE(pic.GetShownFrames().size(), 8u);
-  EXPECT_EQ(At(pic, 0, 0), 0xFFFFFFu) << "disposal 2 leaves the background";
+  // The file's background is white; what disposal restores is the dialog's face colour.
+  EXPECT_EQ(pic.GetBkColor(), RGB(240, 240, 240));
+  EXPECT_EQ(At(pic, 0, 0), 0xF0F0F0u) << "disposal 2 leaves the background";
   EXPECT_EQ(At(pic, 4, 3), kPalette[1]) << "disposal 3 leaves what was under the frame";
 }
 

@@ -82,6 +82,13 @@ TEST_F(LayerTabTest, TabsAreSlantedPolylinesPlacedAfterTheButtonsWithTheirNames)
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[1].first, CPoint(expected[1][0].x + e + CKxWndTab::kTextMargin, 1));
   EXPECT_EQ(texts[1].second, L"Layer two");
+  // The names in "MS Sans Serif" two pixels less high than the strip.
+  for (const auto& call : dc.GetCalls())
+    if (call.kind == CRecordingDC::Kind::TextOut) {
+      ASSERT_NE(call.font, nullptr);
+      EXPECT_EQ(std::wstring(call.font->LogFont().lfFaceName), L"MS Sans Serif");
+      EXPECT_EQ(call.font->LogFont().lfHeight, strip->GetLayoutHeight() - 2);
+    }
   // The current tab (the first, after the reset) is filled.
   size_t fills = 0;
   for (const auto& call : dc.GetCalls())

@@ -404,8 +404,17 @@ TEST_F(CommandsTest, UnreadableDocumentOrPictureLeavesTheDrawingAloneAndSaysWhy)
       {"huge.bmp", huge},
       {"readme", "plain text without an extension"},
       {"odd.xyz", "plain text of no known kind"},
+      {"drawing.gif", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16384\" height=\"16384\"/>"},
   };
   for (const auto& [name, bytes] : files) std::ofstream(m_dir / name, std::ios::binary) << bytes;
+  // A further decoder as the program installs one: drawings in a vector format are not pictures.
+  struct VectorRefuser {
+    static bool Decode(const uint8_t* data, size_t size, const std::string&, const PixelTarget&, ImageFileError* why) {
+      *why = size >= 4 && std::memcmp(data, "<svg", 4) == 0 ? ImageFileError::notRaster : ImageFileError::unknownFormat;
+      return false;
+    }
+  };
+  const ImageFileDecoder previous = SetImageFileDecoder(&VectorRefuser::Decode);
   const std::pair<const char*, const wchar_t*> cases[] = {
       {"broken.vlm", L"Failed to open document."},
       {"missing.vlm", L"Failed to open document."},
@@ -413,9 +422,11 @@ TEST_F(CommandsTest, UnreadableDocumentOrPictureLeavesTheDrawingAloneAndSaysWhy)
       {"broken.tiff", L"Error in opening image file!\nThe picture is damaged or cut short."},
       {"missing.bmp", L"Error in opening image file!\nThe file could not be read."},
       {"notes.bmp", L"Error in opening image file!\nIt is not a picture of a known kind (BMP, JPEG, PNG, GIF or TIFF)."},
-      {"huge.bmp", L"Error in opening image file!\nThe picture is too large: at most 32768 pixels a side and 268435456 pixels in all."},
+      {"huge.bmp", L"Error in opening image file!\nThe picture is too large: larger than its file's bytes can hold, or "
+                   L"beyond 32768 pixels a side or 268435456 pixels in all."},
       {"readme", L"No import module reads files without an extension, and it is not a picture of a known kind; nothing was imported."},
       {"odd.xyz", L"No import module reads \"XYZ\" files, and it is not a picture of a known kind; nothing was imported."},
+      {"drawing.gif", L"Error in opening image file!\nIt is a drawing in a vector format, not a picture."},
   };
   for (const auto& [name, said] : cases) {
     SCOPED_TRACE(name);
@@ -429,6 +440,7 @@ TEST_F(CommandsTest, UnreadableDocumentOrPictureLeavesTheDrawingAloneAndSaysWhy)
     ASSERT_EQ(backend.boxes.size(), 1u);
     EXPECT_EQ(std::wstring(backend.boxes[0]).rfind(said, 0), 0u) << CString(backend.boxes[0].c_str()).ToUtf8();
   }
+  SetImageFileDecoder(previous);
 }
 
 // ---- export ----

@@ -176,6 +176,57 @@ TEST(PrintLayout, AdaptiveFitsThePageOnOneSheetAndOffsetsShift) {
   EXPECT_FALSE(KxLayoutSheet(0, 1.0, Box(0, 0, 400, 200), 200, 287, 0, 0, 254, 2, v));
 }
 
+// The page frame places a drawing: while its ink falls on the one sheet about the page's centre
+// (shifted by the offsets) the sheets are laid about that centre, so the drawing prints where
+// it lies on the page; ink beyond that sheet is laid out on itself.
+TEST(PrintLayout, ThePageCentrePlacesADrawingThatFitsItsSheet) {
+  const _tagBox2D a4 = Box(0, 0, 210, 297);
+  const _tagBox2D centre = Box(105, 148.5, 105, 148.5);
+  struct Case {
+    const char* name;
+    _tagBox2D ink;
+    double scale;
+    int pw, ph;
+    double dx, dy;
+    _tagBox2D want;
+  } cases[] = {
+      {"a plate at (20, 20), 1:1", Box(20, 20, 140, 100), 1.0, 200, 287, 0, 0, centre},
+      {"touching the printable edge", Box(5, 4.5, 205, 292.5), 1.0, 200, 288, 0, 0, centre},
+      {"over the frame's left edge", Box(-36, -12, 114, 88), 1.0, 200, 287, 0, 0,
+       Box(-36, -12, 114, 88)},
+      {"wider than a sheet", Box(5, 5, 220, 155), 1.0, 200, 287, 0, 0, Box(5, 5, 220, 155)},
+      {"far off the page", Box(610, 600, 760, 700), 1.0, 200, 287, 0, 0, Box(610, 600, 760, 700)},
+      {"at 1:2 a sheet holds twice as much", Box(-90, -130, 300, 420), 0.5, 200, 287, 0, 0, centre},
+      {"an offset moves the sheet off the ink", Box(20, 20, 140, 100), 1.0, 200, 287, 100, 0,
+       Box(20, 20, 140, 100)},
+      {"an offset that keeps it on", Box(20, 20, 140, 100), 1.0, 200, 287, -10, 5, centre},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const _tagBox2D got = KxFixedLayoutBox(a4, c.ink, c.scale, c.pw, c.ph, c.dx, c.dy);
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_DOUBLE_EQ(got.min[k], c.want.min[k]);
+      EXPECT_DOUBLE_EQ(got.max[k], c.want.max[k]);
+    }
+  }
+  // One sheet about the centre: the plate's corner lands 20 mm right of and above the sheet
+  // view's lower left corner of the page, as on the page frame.
+  KxSheetView v;
+  const _tagBox2D laid = KxFixedLayoutBox(a4, Box(20, 20, 140, 100), 1.0, 200, 287, 0, 0);
+  ASSERT_EQ(KxTileCount(laid, 1.0, 200, 287).Pages(), 1);
+  ASSERT_TRUE(KxLayoutSheet(2, 1.0, laid, 200, 287, 0, 0, 254, 1, v));
+  EXPECT_DOUBLE_EQ(v.origin[0], 105.0);
+  EXPECT_DOUBLE_EQ(v.origin[1], 148.5);
+  // No ink: the page is tiled; an unusable page leaves the ink's own layout.
+  _tagBox2D none;
+  none.min[0] = none.min[1] = 1;
+  none.max[0] = none.max[1] = -1;
+  const _tagBox2D page = KxFixedLayoutBox(a4, none, 1.0, 200, 287, 0, 0);
+  EXPECT_DOUBLE_EQ(page.max[1], 297.0);
+  const _tagBox2D alone = KxFixedLayoutBox(none, Box(1, 2, 3, 4), 1.0, 200, 287, 0, 0);
+  EXPECT_DOUBLE_EQ(alone.max[1], 4.0);
+}
+
 // Whether a primitive leaves ink on a 100 x 50 pixel sheet: what crosses it counts, even with
 // both ends off the sheet; what passes by, an outline around the sheet, the paper's colour, a
 // null pen or a picture's transparent and white pixels do not.

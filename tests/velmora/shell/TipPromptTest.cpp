@@ -105,6 +105,14 @@ TEST_F(TipPromptTest, PicturesWidenTheDialogAndTipsWithoutCollapseIt) {
   EXPECT_EQ(dlg.CursorFor(IDC_TIP_PICTURE), UINT(IDC_HAND_CURSOR));
   EXPECT_TRUE(dlg.SwallowsTextClick(WM_LBUTTONDBLCLK));
   EXPECT_FALSE(dlg.SwallowsTextClick(WM_MOUSEMOVE));
+  // A picture that cannot be read shows nothing, and the dialog keeps to its text.
+  const BYTE junk[] = {'G', 'I', 'F', '8', '9', 'a', 0, 0};
+  velmora::win::RegisterDataResource(KxTipPicture(3), L"GIF",
+                                     std::vector<BYTE>(std::begin(junk), std::end(junk)));
+  dlg.ShowTip(2);
+  EXPECT_FALSE(dlg.IsPictureShown());
+  EXPECT_EQ(dlg.GetWidth(), dlg.GetCollapsedWidth());
+  EXPECT_EQ(dlg.GetPicture().GetFrameCount(), 0u);
 }
 
 TEST_F(TipPromptTest, ShowAtStartRoundTripsThroughTheSettings) {

@@ -318,7 +318,7 @@ TEST_F(ViewMenuTest, UpdateHandlersFollowTheCommandState) {
        },
        0, 0},
       {"3D view under the selection tools without 0x8", ID_VIEW_3D,
-       [](ViewMenuTest& t) { t.main[ID_MODE_SELECTION]->SetFlag(0); }, 1, 0},
+       [](ViewMenuTest& t) { t.main[ID_MODE_SELECTION]->SetFlag(0); }, 0, 0},
       {"standard view in 2D", ID_VIEW_TOP, [](ViewMenuTest&) {}, 0, 0},
       {"standard view in 3D", ID_VIEW_ISO, [](ViewMenuTest& t) { t.vs->SetView3D(); }, 1, 0},
       {"rotate view in 2D", ID_VIEW_ROTATE, [](ViewMenuTest&) {}, 0, 0},
@@ -622,7 +622,7 @@ TEST_F(ViewMenuTest, ThreeDSwitchHidesAndRestoresTheRulers) {
   Command(ID_VIEW_3D);
   EXPECT_TRUE(vs->IsView2D());
   EXPECT_TRUE(rulers);
-  // A main command without 0x8 never enters 3D, except the selection tools.
+  // A main command without 0x8 never enters 3D, the selection tools included.
   hub->CancelCurCmd();
   main[ID_MODE_NODE]->SetFlag(0);
   hub->SetCurMainCmd(main[ID_MODE_NODE]);
@@ -631,10 +631,9 @@ TEST_F(ViewMenuTest, ThreeDSwitchHidesAndRestoresTheRulers) {
   main[ID_MODE_SELECTION]->SetFlag(0);
   hub->SetCurMainCmd(main[ID_MODE_SELECTION]);
   Command(ID_VIEW_3D);
-  EXPECT_TRUE(vs->IsView3D());
-  Command(ID_VIEW_3D);
   EXPECT_TRUE(vs->IsView2D());
   main[ID_MODE_NODE]->SetFlag(0x8);
+  main[ID_MODE_SELECTION]->SetFlag(0x8);
 
   // Surface display modes mark the display lists stale when they change.
   vs->SetSrfShowMode(0);
@@ -712,22 +711,26 @@ TEST_F(ViewMenuTest, ShiftLetterIsTypedTextUnderTheTextToolsAndAnAcceleratorOthe
 
 // Under the text tools every printable character, accented or not Latin at all, goes to the text
 // command (a shortcut letter starts no command then); control characters go nowhere. Other main
-// commands hand characters to the hub, where a shortcut letter starts its command.
+// commands hand characters to the hub, where a shortcut letter starts its command. Characters an
+// input method composed go the same ways.
 TEST_F(ViewMenuTest, TypedCharactersGoToTheTextToolsAndThroughTheHubOtherwise) {
-  Reset();
-  app[32774]->SetShortCut(L"L");
-  hub->SetCurMainCmd(main[ID_MODE_TEXT]);
-  main[ID_MODE_TEXT]->log.clear();
-  for (UINT ch : {UINT('l'), UINT('H'), 0x08u, 0x1Bu, 0x7Fu, 0xE9u, 0x4E2Du, 0x1F600u, 0x110000u})
-    view->SendMessage(WM_CHAR, ch, 1);
-  EXPECT_EQ(main[ID_MODE_TEXT]->log,
-            (std::vector<std::string>{"text:108", "text:72", "text:233", "text:20013", "text:128512"}));
-  EXPECT_TRUE(app[32774]->starts.empty());
-  EXPECT_EQ(hub->GetCurCmd(), nullptr);
-  hub->SetCurMainCmd(main[ID_MODE_SELECTION]);
-  view->SendMessage(WM_CHAR, 'l', 1);
-  EXPECT_EQ(app[32774]->starts, std::vector<int>{0});
-  EXPECT_EQ(main[ID_MODE_TEXT]->log.size(), 5u);
+  for (UINT message : {WM_CHAR, WM_IME_CHAR}) {
+    SCOPED_TRACE(message);
+    Reset();
+    app[32774]->SetShortCut(L"L");
+    hub->SetCurMainCmd(main[ID_MODE_TEXT]);
+    main[ID_MODE_TEXT]->log.clear();
+    for (UINT ch : {UINT('l'), UINT('H'), 0x08u, 0x1Bu, 0x7Fu, 0xE9u, 0x4E2Du, 0x1F600u, 0x110000u})
+      view->SendMessage(message, ch, 1);
+    EXPECT_EQ(main[ID_MODE_TEXT]->log, (std::vector<std::string>{"text:108", "text:72", "text:233",
+                                                                 "text:20013", "text:128512"}));
+    EXPECT_TRUE(app[32774]->starts.empty());
+    EXPECT_EQ(hub->GetCurCmd(), nullptr);
+    hub->SetCurMainCmd(main[ID_MODE_SELECTION]);
+    view->SendMessage(message, 'l', 1);
+    EXPECT_EQ(app[32774]->starts, std::vector<int>{0});
+    EXPECT_EQ(main[ID_MODE_TEXT]->log.size(), 5u);
+  }
 }
 
 TEST_F(ViewMenuTest, StandardViewsAnimateToTheirClosedFormDirections) {
