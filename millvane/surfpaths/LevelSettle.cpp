@@ -102,31 +102,31 @@ class Settler {
     placed_.clear();
     on_ = false;
     // An outline runs clockwise round its cover; a hole, the other way round open ground. A
-    // point of an outline left deeper than the tolerance on open ground stands where the model
-    // alone puts cover (a fin of it, or a chord over a channel): it goes, and the points beside
-    // it are joined. The ground is handed on for the pocket search.
+    // point left deeper than the tolerance on open ground stands where the model alone puts
+    // cover (a fin of it, or a chord over a channel), and one left in the material with no way
+    // out in reach stands where the model alone leaves the ground open (a level that grazes a
+    // near-flat slope): either goes, and the points beside it are joined, the chord between
+    // them settled in turn. The open ground is handed on for the pocket search.
     const bool outline = SignedArea(c) < 0;
     for (const Probe& pr : probes_) {
       const Pt2 q = Place(pr.p, pr.n);
-      if (!deep_ || !outline) placed_.push_back(q);
+      if (!lost_ && !deep_) placed_.push_back(q);
     }
     // A small outline none of whose points reaches the level is cover the model alone sees (a
     // corner it rounds up at the level): it goes, and so does a small one left with fewer than
-    // three points. A larger one with so few stays as the model drew it.
-    if (outline && (placed_.size() < 3 || !on_)) {
-      if (Small(c)) {
-        c.clear();
-        return;
-      }
-      if (placed_.size() < 3) return;
+    // three points. A larger one, or a hole, with so few stays as the model drew it.
+    if (outline && (placed_.size() < 3 || !on_) && Small(c)) {
+      c.clear();
+      return;
     }
+    if (placed_.size() < 3) return;
     for (size_t i = 0; i < placed_.size(); ++i) {
       dense_.push_back(placed_[i]);
       Halve(placed_[i], placed_[(i + 1) % placed_.size()], 0);
     }
     dense_.push_back(dense_.front());
     Untangle(dense_, outline);
-    SimplifyCurve(dense_, kBand, true);
+    SimplifyCurve(dense_, kBand, false);
     CloseCurve(dense_);
     Untangle(dense_, outline);
     // An outline left holding less than kSpeck, or turned round, is a sliver of cover the model
@@ -201,7 +201,7 @@ class Settler {
   // band, and when no crossing lies within reach (on_ is left unset then; a point on open ground
   // is handed on, deep_ set when it lies deeper than tol).
   Pt2 Place(const Pt2& p, const Pt2& n) {
-    deep_ = false;
+    deep_ = lost_ = false;
     const int side = Side(p);
     if (side == 0) {
       on_ = true;
@@ -223,6 +223,8 @@ class Settler {
       if (!covered) {
         open_.push_back(p);
         deep_ = !(drop_(p[0], p[1], z_ - tol_) > z_ - tol_);
+      } else {
+        lost_ = true;
       }
       return p;
     }
@@ -230,13 +232,25 @@ class Settler {
     return {p[0] + t * d[0], p[1] + t * d[1]};
   }
 
-  // Between two settled points: a middle that leaves the level is settled along the chord's
+  // Between two settled points: samples at least every kStep along the chord (its middle at
+  // least); where one leaves the level, the one that moves farthest is settled along the chord's
   // normal and both halves are looked at again, down to kWall.
   void Halve(const Pt2& a, const Pt2& b, int depth) {
-    if (depth > 24 || std::hypot(b[0] - a[0], b[1] - a[1]) <= 2 * kWall) return;
-    const Pt2 m{0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1])};
-    const Pt2 q = Place(m, LeftNormal(a, b));
-    if (std::hypot(q[0] - m[0], q[1] - m[1]) <= kBand) return;
+    const double len = std::hypot(b[0] - a[0], b[1] - a[1]);
+    if (depth > 24 || len <= 2 * kWall) return;
+    const Pt2 n = LeftNormal(a, b);
+    const int k = std::max(2, static_cast<int>(std::ceil(len / kStep)));
+    Pt2 q{0, 0};
+    double moved = kBand;
+    for (int j = 1; j < k; ++j) {
+      const double t = static_cast<double>(j) / k;
+      const Pt2 m{a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1])};
+      if (Side(m) == 0) continue;
+      const Pt2 r = Place(m, n);
+      const double d = std::hypot(r[0] - m[0], r[1] - m[1]);
+      if (d > moved) moved = d, q = r;
+    }
+    if (moved <= kBand) return;
     Halve(a, q, depth + 1);
     dense_.push_back(q);
     Halve(q, b, depth + 1);
@@ -255,6 +269,7 @@ class Settler {
   std::vector<Pt2>& open_;
   bool on_ = false;    // some point of the contour reached the level
   bool deep_ = false;  // the last point placed was left deeper than tol on open ground
+  bool lost_ = false;  // the last point placed was left in the material, no crossing in reach
   std::vector<Probe> probes_;
   PtCurve placed_, dense_;
 };

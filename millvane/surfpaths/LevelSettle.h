@@ -20,12 +20,13 @@ using DropAbove = std::function<double(double x, double y, double floor)>;
 
 // Settles closed contours of level z (the covered region on their right) onto the level: every
 // point ends where the drop height crosses z, on the open side within 0.001, or within 0.004 of
-// z vertically; so does every chord's middle after the halving. A point whose crossing lies
-// farther along its normal than 0.5 (2 out of the material) and farther than 0.1 along the
-// slope stays where it was, except that a point of an outline (clockwise) left on open ground
-// deeper than tol goes: the model alone puts cover there. Contours keep their direction and
-// stay closed; one left with fewer than three points is dropped, and so is a small outline none
-// of whose points reaches the level. Only the contours from `from` on are settled. The points
+// z vertically; so are samples at least every 0.05 along every chord after the halving (the
+// chords then thinned within 0.004). A point whose crossing lies farther along its normal than
+// 0.5 (2 out of the material) and farther than 0.1 along the slope goes where it lies in the
+// material or deeper than tol on open ground (the model alone puts it there), and stays where
+// it was otherwise. Contours keep their direction and stay closed; one with fewer than three
+// points left stays as the model drew it, except a small outline, which is dropped, as is a
+// small outline none of whose points reaches the level. Only the contours from `from` on are settled. The points
 // left on open ground are returned: there the contour may hold open ground inside its cover.
 std::vector<Pt2> SettleOnLevel(std::vector<PtCurve>& contours, double z, double tol, const DropAbove& drop,
                                size_t from = 0);
