@@ -31,8 +31,9 @@ for p in "${pids[@]}"; do wait "$p" || status=1; done
 grep -h -E '^\[(raster|zlevel)\] seed ' "$out"/*.log | sort -t' ' -k3,3n -k1,1 || true
 # What the failing seeds found.
 awk '/^seed [0-9]+ \(.*\):$/ { show = 1 } show { print } /replay:/ { show = 0 }' "$out"/*.log
-failed=$(grep -h -c -E '^\[  FAILED  \] Seeds/ToolpathProperty\..*\([0-9]+ ms\)$' "$out"/*.log | paste -sd+ | bc)
-ran=$(grep -h -c -E '^\[ RUN      \] Seeds/ToolpathProperty\.' "$out"/*.log | paste -sd+ | bc)
+# grep -c exits 1 where it counts none: that is no failure of the script.
+failed=$({ grep -h -c -E '^\[  FAILED  \] Seeds/ToolpathProperty\..*\([0-9]+ ms\)$' "$out"/*.log || true; } | paste -sd+ | bc)
+ran=$({ grep -h -c -E '^\[ RUN      \] Seeds/ToolpathProperty\.' "$out"/*.log || true; } | paste -sd+ | bc)
 echo "$failed of $ran runs failed (seeds $first to $last)"
 if ((ran == 0)); then
   echo "no run: check the test program" >&2
