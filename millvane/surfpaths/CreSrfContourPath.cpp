@@ -325,7 +325,7 @@ CDbPathGroup* CCreSrfContourPath::CreateContourPath(CMillCenter* mdl, CTypedPtrL
   if (bottom < model->box[2]) model->box[2] = bottom;
   // The surface boundary lays out a net and a layer of its own: it runs before the layers of
   // the passes are made, so that it does not replace them.
-  if (b.options & 0x80) {
+  if (b.options & kContourSurfaceBoundary) {
     acDeleteLoopList(bound.head);
     bound.head = GenSurfBound(model, kCorner);
     model->SetIntMinZ();
@@ -333,9 +333,9 @@ CDbPathGroup* CCreSrfContourPath::CreateContourPath(CMillCenter* mdl, CTypedPtrL
   zRange[0] = bottom;
   zRange[1] = top;
   step = b.stepDown;
-  exclude = (b.options & 0x10) ? 1 : 0;
-  if (b.options & 0x80) exclude = 0;
-  if (!Create(model->tool, model->box, (b.options & 0x40) != 0, b.userCell) || !FillProtectNet(net, model)) {
+  exclude = (b.options & kContourDropLargest) ? 1 : 0;
+  if (b.options & kContourSurfaceBoundary) exclude = 0;
+  if (!Create(model->tool, model->box, (b.options & kContourUserCell) != 0, b.userCell) || !FillProtectNet(net, model)) {
     FreeLayers();
     return nullptr;
   }
@@ -427,7 +427,7 @@ void CCreSrfContourPath::GenPathGroup(CParamSrfFinish& finish, CPathGroup& group
     Column col;
     col.materialRight = b.climb != 0;
     if (GetLinkICS(i, linkDist, p, travel, b.linkType, b.rampLength, col) && !col.curves.empty()) {
-      if (b.options & 0x200) GenPathCombine(col, area, b.linkType, b.linkParam, own);
+      if (b.options & kContourCutAreas) GenPathCombine(col, area, b.linkType, b.linkParam, own);
       else GenPathCombine(col, b.linkType, b.linkParam, b.rampLength, own);
     }
   }
