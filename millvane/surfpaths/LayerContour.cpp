@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -681,244 +683,297 @@ bool ToGpc(const std::vector<const PtCurve*>& cs, gpc_polygon& g) {
   return true;
 }
 
-}  // namespace
-
-size_t OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sections, double z, const Ground& ground,
-                         double h, const std::vector<Pt2>& seeds) {
-  const HeightAt& height = ground.height;
-  const AboveLevel &sunk = ground.sunk, &covered = ground.covered, &modelCovered = ground.modelCovered;
-  const AboveBox& coveredBox = ground.coveredBox;
-  if (!height || !sunk || contours.empty() || !(h > 0)) return contours.size();
-  constexpr double kSample = 0.03, kSide = 0.005, kProbe = 0.03, kOpenAbove = 0.0001;
-  const ContourIndex index(contours, 0.25);
-  // Grid nodes about the first contour point; each node's model height asked once.
-  const double gx = contours.front().front()[0], gy = contours.front().front()[1];
+// The open ground of a level on a grid of h about the first contour point, as the pocket search
+// reads it: each node's height, openness and place in the cover asked once.
+class OpenGroundGrid {
+ public:
   using Key = std::pair<long, long>;
   struct KeyHash {
     size_t operator()(const Key& k) const { return std::hash<long>()(k.first * 1000003L ^ k.second); }
   };
-  std::unordered_map<Key, double, KeyHash> heights;
-  std::unordered_set<Key, KeyHash> filled;  // nodes of the open ground already filled
-  auto at = [&](const Key& k) { return Pt2{gx + k.first * h, gy + k.second * h}; };
-  auto nodeHeight = [&](const Key& k) {
-    auto it = heights.find(k);
-    if (it != heights.end()) return it->second;
-    const Pt2 p = at(k);
-    const double v = height(p[0], p[1]);
-    heights.emplace(k, v);
+  // Ground standing this little above the level counts as covered where `covered` is not given.
+  static constexpr double kOpenAbove = 0.0001;
+
+  OpenGroundGrid(const std::vector<PtCurve>& contours, double z, const Ground& ground, double h)
+      : index(contours, 0.25), z_(z), h_(h), ground_(ground),
+        gx_(contours.front().front()[0]), gy_(contours.front().front()[1]) {}
+
+  Pt2 At(const Key& k) const { return {gx_ + k.first * h_, gy_ + k.second * h_}; }
+  // The grid cell holding p, by its lower-left node.
+  Key CellOf(const Pt2& p) const {
+    return {static_cast<long>(std::floor((p[0] - gx_) / h_)), static_cast<long>(std::floor((p[1] - gy_) / h_))};
+  }
+  double Height(const Key& k) {
+    auto it = heights_.find(k);
+    if (it != heights_.end()) return it->second;
+    const Pt2 p = At(k);
+    const double v = ground_.height(p[0], p[1]);
+    heights_.emplace(k, v);
     return v;
-  };
+  }
   // Open or covered is asked of `covered` when given: it answers at the first part that stands
   // above the level, where a height has to meet every part over the point.
-  std::unordered_map<Key, char, KeyHash> openOf;
-  auto open = [&](const Key& k) {
-    if (!covered) return !(nodeHeight(k) > z + kOpenAbove);
-    auto it = openOf.find(k);
-    if (it != openOf.end()) return it->second != 0;
-    const Pt2 p = at(k);
-    const bool v = !covered(p[0], p[1]);
-    openOf.emplace(k, v ? 1 : 0);
+  bool Open(const Key& k) {
+    if (!ground_.covered) return !(Height(k) > z_ + kOpenAbove);
+    auto it = openOf_.find(k);
+    if (it != openOf_.end()) return it->second != 0;
+    const Pt2 p = At(k);
+    const bool v = !ground_.covered(p[0], p[1]);
+    openOf_.emplace(k, v ? 1 : 0);
     return v;
-  };
-  std::unordered_map<Key, char, KeyHash> insideOf;
-  auto inside = [&](const Key& k) {
-    auto it = insideOf.find(k);
-    if (it != insideOf.end()) return it->second != 0;
-    const bool v = index.Inside(at(k));
-    insideOf.emplace(k, v ? 1 : 0);
+  }
+  bool Inside(const Key& k) {
+    auto it = insideOf_.find(k);
+    if (it != insideOf_.end()) return it->second != 0;
+    const bool v = index.Inside(At(k));
+    insideOf_.emplace(k, v ? 1 : 0);
     return v;
-  };
-  auto openAt = [&](const Pt2& p) {
-    return covered ? !covered(p[0], p[1]) : !(height(p[0], p[1]) > z + kOpenAbove);
-  };
-  auto edgeOpen = [&](const Pt2& p) { return ground.edge ? !ground.edge(p[0], p[1]) : openAt(p); };
+  }
+  bool OpenAt(const Pt2& p) const {
+    return ground_.covered ? !ground_.covered(p[0], p[1]) : !(ground_.height(p[0], p[1]) > z_ + kOpenAbove);
+  }
+  bool EdgeOpen(const Pt2& p) const { return ground_.edge ? !ground_.edge(p[0], p[1]) : OpenAt(p); }
+  double Z() const { return z_; }
+  const Ground& ground() const { return ground_; }
+
+  const ContourIndex index;
+  std::unordered_set<Key, KeyHash> filled;  // nodes of the open ground already filled
+
+ private:
+  double z_, h_;
+  const Ground& ground_;
+  double gx_, gy_;
+  std::unordered_map<Key, double, KeyHash> heights_;
+  std::unordered_map<Key, char, KeyHash> openOf_, insideOf_;
+};
+
+using GridKey = OpenGroundGrid::Key;
+
+// Takes a seed node of open ground; gives the open nodes connected to it inside the cover and
+// one node beyond it (marked filled), or nothing when the fill stopped at 60,000 nodes or the
+// ground lies no deeper than the tolerance.
+std::vector<GridKey> FillOpenGround(OpenGroundGrid& grid, const GridKey& seed) {
   constexpr size_t kMaxNodes = 60000;
-  std::vector<PtCurve> holes;  // the open ground found, as contours round it
+  const double z = grid.Z();
+  const bool byCover = static_cast<bool>(grid.ground().covered);
+  std::vector<GridKey> region{seed}, stack{seed};
+  grid.filled.insert(seed);
+  GridKey low = seed;
+  double lowest = 1e300;
+  // A node `covered` finds open though its height stands above the level: the height there
+  // is the model's, which stands outside the true surface, and the lowest height need not lie
+  // where the ground is deepest. Its depth is asked too.
+  std::optional<GridKey> hidden;
+  while (!stack.empty() && region.size() < kMaxNodes) {
+    const GridKey k = stack.back();
+    stack.pop_back();
+    if (grid.Inside(k) && grid.Height(k) < lowest) lowest = grid.Height(k), low = k;
+    if (byCover && !hidden && grid.Inside(k) && grid.Height(k) > z + OpenGroundGrid::kOpenAbove) hidden = k;
+    // Only the open ground the contours put in the cover matters: the fill goes one node
+    // beyond it, so that the region's outline there lies outside the cover.
+    if (!grid.Inside(k)) continue;
+    for (const GridKey& d : {GridKey{1, 0}, GridKey{-1, 0}, GridKey{0, 1}, GridKey{0, -1}}) {
+      const GridKey n{k.first + d.first, k.second + d.second};
+      if (grid.filled.count(n) || !grid.Open(n)) continue;
+      grid.filled.insert(n);
+      region.push_back(n);
+      stack.push_back(n);
+    }
+  }
+  // Ground met only in part is left: its outline would cross open ground where the fill
+  // stopped, and the cover redrawn along it would stand there, off the level.
+  if (!stack.empty()) return {};
+  // Material left over ground no deeper than the tolerance stays.
+  if (!(lowest < 1e300)) return {};
+  const AboveLevel& sunk = grid.ground().sunk;
+  const Pt2 lp = grid.At(low);
+  if (!sunk(lp[0], lp[1])) {
+    if (!hidden) return {};
+    const Pt2 hp = grid.At(*hidden);
+    if (!sunk(hp[0], hp[1])) return {};
+  }
+  return region;
+}
 
-  auto fill = [&](const Key& seed) {
-    std::vector<Key> region{seed}, stack{seed};
-    filled.insert(seed);
-    Key low = seed;
-    double lowest = 1e300;
-    // A node `covered` finds open though its height stands above the level: the height there
-    // is the model's, which stands outside the true surface, and the lowest height need not lie
-    // where the ground is deepest. Its depth is asked too.
-    std::optional<Key> hidden;
-    while (!stack.empty() && region.size() < kMaxNodes) {
-      const Key k = stack.back();
-      stack.pop_back();
-      if (inside(k) && nodeHeight(k) < lowest) lowest = nodeHeight(k), low = k;
-      if (covered && !hidden && inside(k) && nodeHeight(k) > z + kOpenAbove) hidden = k;
-      // Only the open ground the contours put in the cover matters: the fill goes one node
-      // beyond it, so that the region's outline there lies outside the cover.
-      if (!inside(k)) continue;
-      for (const Key& d : {Key{1, 0}, Key{-1, 0}, Key{0, 1}, Key{0, -1}}) {
-        const Key n{k.first + d.first, k.second + d.second};
-        if (filled.count(n) || !open(n)) continue;
-        filled.insert(n);
-        region.push_back(n);
-        stack.push_back(n);
-      }
-    }
-    // Ground met only in part is left: its outline would cross open ground where the fill
-    // stopped, and the cover redrawn along it would stand there, off the level.
-    if (!stack.empty()) return;
-    // Material left over ground no deeper than the tolerance stays.
-    if (!(lowest < 1e300)) return;
-    const Pt2 lp = at(low);
-    if (!sunk(lp[0], lp[1])) {
-      if (!hidden) return;
-      const Pt2 hp = at(*hidden);
-      if (!sunk(hp[0], hp[1])) return;
-    }
-    std::unordered_set<Key, KeyHash> in(region.begin(), region.end());
-    // Marching squares over the region's cells, each crossing on a cell side found to 1/64 of
-    // a cell on the open side; a piece runs from the side where the corners leave the region
-    // (walking the cell counter-clockwise) to the side where they enter it before, so that the
-    // region lies on its left and diagonal neighbours stay apart.
-    long i0 = seed.first, i1 = seed.first, j0 = seed.second, j1 = seed.second;
-    for (const Key& k : region)
-      i0 = std::min(i0, k.first), i1 = std::max(i1, k.first), j0 = std::min(j0, k.second), j1 = std::max(j1, k.second);
-    // A crossing is named by its cell side: (node, 0 along x / 1 along y).
-    using Side = std::tuple<long, long, int>;
-    struct SideHash {
-      size_t operator()(const Side& s) const {
-        return std::hash<long>()(std::get<0>(s) * 1000003L ^ std::get<1>(s) * 31 ^ std::get<2>(s));
-      }
-    };
-    std::unordered_map<Side, Side, SideHash> nextOf;
-    std::unordered_map<Side, Pt2, SideHash> point;
-    auto crossing = [&](const Key& a, const Key& b) {
-      // a in the region, b not: the open side's end of the bisection.
-      Pt2 pa = at(a), pb = at(b);
-      if (!open(b)) {
-        for (int it = 0; it < 6; ++it) {
-          const Pt2 m{0.5 * (pa[0] + pb[0]), 0.5 * (pa[1] + pb[1])};
-          (edgeOpen(m) ? pa : pb) = m;
-        }
-        return pa;
-      }
-      return Pt2{0.5 * (pa[0] + pb[0]), 0.5 * (pa[1] + pb[1])};
-    };
-    for (long j = j0 - 1; j <= j1; ++j)
-      for (long i = i0 - 1; i <= i1; ++i) {
-        const Key c[4] = {{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}};
-        const Side sides[4] = {{i, j, 0}, {i + 1, j, 1}, {i, j + 1, 0}, {i, j, 1}};
-        bool inC[4];
-        int count = 0;
-        for (int q = 0; q < 4; ++q) count += (inC[q] = in.count(c[q]) > 0);
-        if (count == 0 || count == 4) continue;
-        int exits[2], entries[2], ne = 0, nn = 0;
-        for (int q = 0; q < 4; ++q) {
-          const int r = (q + 1) % 4;
-          if (inC[q] && !inC[r]) {
-            exits[ne++] = q;
-            if (!point.count(sides[q])) point[sides[q]] = crossing(c[q], c[r]);
-          } else if (!inC[q] && inC[r]) {
-            entries[nn++] = q;
-            if (!point.count(sides[q])) point[sides[q]] = crossing(c[r], c[q]);
-          }
-        }
-        for (int e = 0; e < ne; ++e) {
-          // The entry side met last before this exit, walking the cell counter-clockwise.
-          int best = -1, bestBack = 5;
-          for (int f = 0; f < nn; ++f) {
-            const int back = (exits[e] - entries[f] + 4) % 4;
-            if (back < bestBack) bestBack = back, best = entries[f];
-          }
-          if (best >= 0) nextOf[sides[exits[e]]] = sides[best];
-        }
-      }
-    while (!nextOf.empty()) {
-      const Side start = nextOf.begin()->first;
-      PtCurve loop;
-      Side s = start;
-      for (;;) {
-        auto it = nextOf.find(s);
-        if (it == nextOf.end()) break;
-        loop.push_back(point[s]);
-        s = it->second;
-        nextOf.erase(it);
-        if (s == start) break;
-      }
-      if (loop.size() < 3 || s != start) continue;
-      loop.push_back(loop.front());
-      // The cover lies on the loop's right: simplified keeping out of it.
-      SimplifyKeepOut(loop, 0.25 * h, true);
-      CloseCurve(loop);
-      if (loop.size() >= 4) holes.push_back(std::move(loop));
-    }
-  };
+// A crossing of the region's outline, named by its cell side: (node, 0 along x / 1 along y).
+using CellSide = std::tuple<long, long, int>;
+struct CellSideHash {
+  size_t operator()(const CellSide& s) const {
+    return std::hash<long>()(std::get<0>(s) * 1000003L ^ std::get<1>(s) * 31 ^ std::get<2>(s));
+  }
+};
+struct OutlinePieces {
+  std::unordered_map<CellSide, CellSide, CellSideHash> nextOf;  // each crossing's successor
+  std::unordered_map<CellSide, Pt2, CellSideHash> point;        // where each crossing lies
+};
 
-  // A fill from the open nodes of o's grid cell, nearest first; none when one of them is filled.
-  auto seedAt = [&](const Pt2& o) {
-    const long ci = static_cast<long>(std::floor((o[0] - gx) / h)), cj = static_cast<long>(std::floor((o[1] - gy) / h));
-    Key cand[4] = {{ci, cj}, {ci + 1, cj}, {ci, cj + 1}, {ci + 1, cj + 1}};
-    std::sort(cand, cand + 4, [&](const Key& a, const Key& b) {
-      const Pt2 pa = at(a), pb = at(b);
-      return std::hypot(pa[0] - o[0], pa[1] - o[1]) < std::hypot(pb[0] - o[0], pb[1] - o[1]);
-    });
-    for (const Key& c : cand)
-      if (filled.count(c)) return;
-    for (const Key& c : cand)
-      if (open(c) && inside(c)) {
-        fill(c);
-        return;
+// Takes a filled region (its first node the seed); gives the marching-squares pieces of its
+// outline over the region's cells, each crossing on a cell side found to 1/64 of a cell on the
+// open side. A piece runs from the side where the corners leave the region (walking the cell
+// counter-clockwise) to the side where they enter it before, so that the region lies on its
+// left and diagonal neighbours stay apart.
+OutlinePieces RegionOutlinePieces(OpenGroundGrid& grid, const std::vector<GridKey>& region) {
+  const std::unordered_set<GridKey, OpenGroundGrid::KeyHash> in(region.begin(), region.end());
+  long i0 = region.front().first, i1 = i0, j0 = region.front().second, j1 = j0;
+  for (const GridKey& k : region)
+    i0 = std::min(i0, k.first), i1 = std::max(i1, k.first), j0 = std::min(j0, k.second), j1 = std::max(j1, k.second);
+  auto crossing = [&](const GridKey& a, const GridKey& b) {
+    // a in the region, b not: the open side's end of the bisection.
+    Pt2 pa = grid.At(a), pb = grid.At(b);
+    if (!grid.Open(b)) {
+      for (int it = 0; it < 6; ++it) {
+        const Pt2 m{0.5 * (pa[0] + pb[0]), 0.5 * (pa[1] + pb[1])};
+        (grid.EdgeOpen(m) ? pa : pb) = m;
       }
+      return pa;
+    }
+    return Pt2{0.5 * (pa[0] + pb[0]), 0.5 * (pa[1] + pb[1])};
   };
-  // Seeds where the open ground is: beside the level's sections (a pocket between the net's
-  // nodes is bounded by them), and just inside the contours (an inlet a chord passes over;
-  // corner circles bound some with no section).
+  OutlinePieces out;
+  for (long j = j0 - 1; j <= j1; ++j)
+    for (long i = i0 - 1; i <= i1; ++i) {
+      const GridKey c[4] = {{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}};
+      const CellSide sides[4] = {{i, j, 0}, {i + 1, j, 1}, {i, j + 1, 0}, {i, j, 1}};
+      bool inC[4];
+      int count = 0;
+      for (int q = 0; q < 4; ++q) count += (inC[q] = in.count(c[q]) > 0);
+      if (count == 0 || count == 4) continue;
+      int exits[2], entries[2], ne = 0, nn = 0;
+      for (int q = 0; q < 4; ++q) {
+        const int r = (q + 1) % 4;
+        if (inC[q] && !inC[r]) {
+          exits[ne++] = q;
+          if (!out.point.count(sides[q])) out.point[sides[q]] = crossing(c[q], c[r]);
+        } else if (!inC[q] && inC[r]) {
+          entries[nn++] = q;
+          if (!out.point.count(sides[q])) out.point[sides[q]] = crossing(c[r], c[q]);
+        }
+      }
+      for (int e = 0; e < ne; ++e) {
+        // The entry side met last before this exit, walking the cell counter-clockwise.
+        int best = -1, bestBack = 5;
+        for (int f = 0; f < nn; ++f) {
+          const int back = (exits[e] - entries[f] + 4) % 4;
+          if (back < bestBack) bestBack = back, best = entries[f];
+        }
+        if (best >= 0) out.nextOf[sides[exits[e]]] = sides[best];
+      }
+    }
+  return out;
+}
+
+// Takes the outline pieces of a region; gives its closed loops (the cover on their right),
+// simplified within a quarter of the grid step `h` keeping out of the cover, onto `holes`.
+void ChainOutline(OutlinePieces& pieces, double h, std::vector<PtCurve>& holes) {
+  while (!pieces.nextOf.empty()) {
+    const CellSide start = pieces.nextOf.begin()->first;
+    PtCurve loop;
+    CellSide s = start;
+    for (;;) {
+      auto it = pieces.nextOf.find(s);
+      if (it == pieces.nextOf.end()) break;
+      loop.push_back(pieces.point[s]);
+      s = it->second;
+      pieces.nextOf.erase(it);
+      if (s == start) break;
+    }
+    if (loop.size() < 3 || s != start) continue;
+    loop.push_back(loop.front());
+    SimplifyKeepOut(loop, 0.25 * h, true);
+    CloseCurve(loop);
+    if (loop.size() >= 4) holes.push_back(std::move(loop));
+  }
+}
+
+// Takes a point on open ground; fills from the open nodes of its grid cell inside the cover,
+// nearest first, and gives the outline of the ground found onto `holes`; nothing when one of
+// those nodes is filled already.
+void FillFrom(OpenGroundGrid& grid, const Pt2& o, double h, std::vector<PtCurve>& holes) {
+  const GridKey cell = grid.CellOf(o);
+  GridKey cand[4] = {cell, {cell.first + 1, cell.second}, {cell.first, cell.second + 1}, {cell.first + 1, cell.second + 1}};
+  std::sort(cand, cand + 4, [&](const GridKey& a, const GridKey& b) {
+    const Pt2 pa = grid.At(a), pb = grid.At(b);
+    return std::hypot(pa[0] - o[0], pa[1] - o[1]) < std::hypot(pb[0] - o[0], pb[1] - o[1]);
+  });
+  for (const GridKey& c : cand)
+    if (grid.filled.count(c)) return;
+  for (const GridKey& c : cand)
+    if (grid.Open(c) && grid.Inside(c)) {
+      const std::vector<GridKey> region = FillOpenGround(grid, c);
+      if (region.empty()) return;
+      OutlinePieces pieces = RegionOutlinePieces(grid, region);
+      ChainOutline(pieces, h, holes);
+      return;
+    }
+}
+
+// Samples along the sections and along the contours at least every this far apart.
+constexpr double kPocketSample = 0.03;
+
+// Takes the level's sections; gives to `visit` the points on open ground just beside them (a
+// pocket between the net's nodes is bounded by them) that lie inside the cover and away from
+// every contour, in order along each section.
+void SeedsBesideSections(const OpenGroundGrid& grid, const CIntLineSet& sections,
+                         const std::function<void(const Pt2&)>& visit) {
+  constexpr double kSide = 0.005;
+  const Ground& ground = grid.ground();
   for (const IntLineSeg* s = sections.head; s; s = s->next) {
     const double dx = s->e[0] - s->s[0], dy = s->e[1] - s->s[1], l = std::hypot(dx, dy);
     if (!(l > 1e-9)) continue;
     // Every sample beside a section inside a box the model covers throughout is covered: such
     // a section (most are buried under other parts) seeds nothing.
-    if (covered && coveredBox) {
+    if (ground.covered && ground.coveredBox) {
       const double m = kSide * (1 + 1e-6) + 1e-9 * (1 + std::fabs(s->s[0]) + std::fabs(s->s[1]) + l);
-      if (coveredBox(std::min(s->s[0], s->e[0]) - m, std::min(s->s[1], s->e[1]) - m,
-                     std::max(s->s[0], s->e[0]) + m, std::max(s->s[1], s->e[1]) + m))
+      if (ground.coveredBox(std::min(s->s[0], s->e[0]) - m, std::min(s->s[1], s->e[1]) - m,
+                            std::max(s->s[0], s->e[0]) + m, std::max(s->s[1], s->e[1]) + m))
         continue;
     }
     const double nx = -dy / l * kSide, ny = dx / l * kSide;
-    const int n = std::max(1, static_cast<int>(std::ceil(l / kSample)));
+    const int n = std::max(1, static_cast<int>(std::ceil(l / kPocketSample)));
     for (int k = 0; k < n; ++k) {
       const double t = (k + 0.5) / n;
       const Pt2 q{s->s[0] + t * dx, s->s[1] + t * dy};
-      if (index.Near(q) || !index.Inside(q)) continue;
+      if (grid.index.Near(q) || !grid.index.Inside(q)) continue;
       for (const double side : {1.0, -1.0}) {
         const Pt2 o{q[0] + side * nx, q[1] + side * ny};
         // Beside a section only where the model leaves the ground open: what it hides is met
         // beside the contours.
-        if (modelCovered && modelCovered(o[0], o[1])) continue;
-        if (!openAt(o)) continue;
-        seedAt(o);
+        if (ground.modelCovered && ground.modelCovered(o[0], o[1])) continue;
+        if (grid.OpenAt(o)) visit(o);
       }
     }
   }
+}
+
+// Takes the contours; gives to `visit` the points on open ground just inside their cover (an
+// inlet a chord passes over; corner circles bound some with no section), in order along each.
+void SeedsInsideContours(const OpenGroundGrid& grid, const std::vector<PtCurve>& contours,
+                         const std::function<void(const Pt2&)>& visit) {
+  constexpr double kProbe = 0.03;
+  const AboveLevel& modelCovered = grid.ground().modelCovered;
   for (const PtCurve& c : contours)
     for (size_t i = 0; i + 1 < c.size(); ++i) {
       const double dx = c[i + 1][0] - c[i][0], dy = c[i + 1][1] - c[i][1], l = std::hypot(dx, dy);
       if (!(l > 1e-9)) continue;
-      const int n = std::max(1, static_cast<int>(std::ceil(l / kSample)));
+      const int n = std::max(1, static_cast<int>(std::ceil(l / kPocketSample)));
       for (int k = 0; k < n; ++k) {
         const double t = (k + 0.5) / n;
         // The cover on the right, a little farther in than a contour's nearness.
         const Pt2 o{c[i][0] + t * dx + dy / l * kProbe, c[i][1] + t * dy - dx / l * kProbe};
-        if (index.Near(o) || !index.Inside(o)) continue;
+        if (grid.index.Near(o) || !grid.index.Inside(o)) continue;
         // Ground the model covers is asked of `covered` at every third probe only: open ground
         // it hides lies in strips along the contour, met by such probes long before their area
         // counts.
         if (modelCovered && k % 3 != 1 && modelCovered(o[0], o[1])) continue;
-        if (!openAt(o)) continue;
-        seedAt(o);
+        if (grid.OpenAt(o)) visit(o);
       }
     }
-  for (const Pt2& o : seeds)
-    if (openAt(o)) seedAt(o);
-  if (holes.empty()) return contours.size();
+}
 
-  // The contours whose box meets the open ground found are redrawn as their cover less it.
+// Takes the contours and the outlines of the open ground found; gives the contours whose box
+// meets that ground redrawn as their cover less it, at the end of the list, and returns the
+// index of the first of them (all kept as they were when the clipping fails).
+size_t CutOutOfCover(std::vector<PtCurve>& contours, const std::vector<PtCurve>& holes) {
   double hx0 = 1e300, hy0 = 1e300, hx1 = -1e300, hy1 = -1e300;
   for (const PtCurve& c : holes)
     for (const Pt2& p : c) hx0 = std::min(hx0, p[0]), hy0 = std::min(hy0, p[1]), hx1 = std::max(hx1, p[0]), hy1 = std::max(hy1, p[1]);
@@ -943,7 +998,6 @@ size_t OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sect
   ok = ok && gpc_polygon_clip(GPC_DIFF, &cover, &sunkGround, &cut);
   const size_t redrawnFrom = kept.size();
   if (ok) {
-    std::vector<PtCurve> redrawn;
     for (int k = 0; k < cut.num_contours; ++k) {
       const gpc_vertex_list& v = cut.contour[k];
       PtCurve c;
@@ -953,9 +1007,8 @@ size_t OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sect
       // An outline runs clockwise round its cover, a hole counter-clockwise round open ground.
       const bool clockwise = SignedArea(c) < 0;
       if (clockwise == (cut.hole[k] != 0)) std::reverse(c.begin(), c.end());
-      redrawn.push_back(std::move(c));
+      kept.push_back(std::move(c));
     }
-    for (PtCurve& c : redrawn) kept.push_back(std::move(c));
   } else {
     for (const PtCurve* c : touched) kept.push_back(*c);
   }
@@ -964,6 +1017,22 @@ size_t OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sect
   gpc_free_polygon(&cut);
   contours.swap(kept);
   return redrawnFrom;
+}
+
+}  // namespace
+
+size_t OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sections, double z, const Ground& ground,
+                         double h, const std::vector<Pt2>& seeds) {
+  if (!ground.height || !ground.sunk || contours.empty() || !(h > 0)) return contours.size();
+  OpenGroundGrid grid(contours, z, ground, h);
+  std::vector<PtCurve> holes;  // the open ground found, as contours round it
+  const auto fill = [&](const Pt2& o) { FillFrom(grid, o, h, holes); };
+  SeedsBesideSections(grid, sections, fill);
+  SeedsInsideContours(grid, contours, fill);
+  for (const Pt2& o : seeds)
+    if (grid.OpenAt(o)) fill(o);
+  if (holes.empty()) return contours.size();
+  return CutOutOfCover(contours, holes);
 }
 
 std::vector<PtCurve> LevelContours(CProtectNet& net, const CIntLineSet& sections, double z,
