@@ -287,11 +287,19 @@ void CCreSrfContourPath::GenOneLayerLoop(CIntCurveSet* layer, double tol) {
   if (!exclude) {
     if (exact) {
       const auto edge = [&](double x, double y) { return exact->Above(x, y, L) > L; };
-      const size_t redrawn = layer::OpenMissedPockets(contours, sections, L,
-                                                      {.height = height, .sunk = sunk, .covered = truth,
-                                                       .coveredBox = aboveBox, .modelCovered = above, .edge = edge},
-                                                      0.02, open);
-      layer::SettleOnLevel(contours, L, tol, drop, redrawn);
+      const layer::Ground ground{.height = height, .sunk = sunk, .covered = truth,
+                                 .coveredBox = aboveBox, .modelCovered = above, .edge = edge};
+      size_t redrawn = layer::OpenMissedPockets(contours, sections, L, ground, 0.02, open);
+      // A contour redrawn round the open ground can bridge more of it where it is settled (a
+      // channel the fill met only past the old contour): its points left on open ground seed
+      // the search once more, from them alone.
+      for (int round = 0; round < 2 && redrawn < contours.size(); ++round) {
+        open = layer::SettleOnLevel(contours, L, tol, drop, redrawn);
+        if (open.empty()) break;
+        redrawn = layer::OpenMissedPockets(contours, sections, L, ground, 0.02, open, true);
+        if (redrawn == contours.size()) break;
+        if (round == 1) layer::SettleOnLevel(contours, L, tol, drop, redrawn);
+      }
     } else {
       layer::OpenMissedPockets(contours, sections, L,
                                {.height = height, .sunk = sunk, .covered = above, .coveredBox = aboveBox}, 0.02);

@@ -1022,13 +1022,15 @@ size_t CutOutOfCover(std::vector<PtCurve>& contours, const std::vector<PtCurve>&
 }  // namespace
 
 size_t OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sections, double z, const Ground& ground,
-                         double h, const std::vector<Pt2>& seeds) {
+                         double h, const std::vector<Pt2>& seeds, bool seedsOnly) {
   if (!ground.height || !ground.sunk || contours.empty() || !(h > 0)) return contours.size();
   OpenGroundGrid grid(contours, z, ground, h);
   std::vector<PtCurve> holes;  // the open ground found, as contours round it
   const auto fill = [&](const Pt2& o) { FillFrom(grid, o, h, holes); };
-  SeedsBesideSections(grid, sections, fill);
-  SeedsInsideContours(grid, contours, fill);
+  if (!seedsOnly) {
+    SeedsBesideSections(grid, sections, fill);
+    SeedsInsideContours(grid, contours, fill);
+  }
   for (const Pt2& o : seeds)
     if (grid.OpenAt(o)) fill(o);
   if (holes.empty()) return contours.size();

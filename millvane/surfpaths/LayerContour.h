@@ -98,10 +98,11 @@ struct Ground {
 // contours it lies in (an inlet a chord bridged) or added as a contour of its own (a pocket
 // between the net's nodes); ground too wide to fill whole (60,000 nodes) is left. Contours keep
 // the covered region on their right, closed. `seeds` are further places on open ground in or at
-// the cover to fill from. Contours the search redraws go to the end of the list: the index of
-// the first of them is returned (the list's size when none was redrawn).
+// the cover to fill from; with `seedsOnly` the search starts from them alone. Contours the search
+// redraws go to the end of the list: the index of the first of them is returned (the list's
+// size when none was redrawn).
 size_t OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sections, double z, const Ground& ground,
-                         double h, const std::vector<Pt2>& seeds = {});
+                         double h, const std::vector<Pt2>& seeds = {}, bool seedsOnly = false);
 
 // Every contour of the level z: the borders of the covered nodes, their cell records, the
 // sections assigned to them (less the buried ones, when `above` is given), one closed curve per
