@@ -93,7 +93,9 @@ Scratch& Local() {
 }
 
 inline double Dot(const double a[2], const double b[2]) { return a[0] * b[0] + a[1] * b[1]; }
+using planemath::Atan2;
 using planemath::Cross;
+using planemath::SinCos;
 inline double Len(double x, double y) { return std::sqrt(x * x + y * y); }
 // Distances without the call hypot makes: every coordinate here lies far below where the
 // squares overflow.
@@ -119,18 +121,6 @@ inline double ArcPseudo(const Sec& a, const double p[2]) {
   const double y = Cross(u, q);
   return Pseudo(Dot(u, q), a.ccw ? y : -y);
 }
-
-// The arc tangent of y / x as std::atan2 gives it, answered without the call along the axes
-// (a rounded corner's arcs mostly start there), where it is exact: +0 or pi for y = +0, and
-// +-pi / 2 for x = 0.
-inline double Atan2(double y, double x) {
-  if (y == 0.0 && x != 0.0 && !std::signbit(y)) return x > 0.0 ? 0.0 : std::numbers::pi;
-  if (x == 0.0 && y != 0.0) return y > 0.0 ? 0.5 * std::numbers::pi : -0.5 * std::numbers::pi;
-  return std::atan2(y, x);
-}
-
-// Sine and cosine of one angle in one call: the same values as std::sin and std::cos.
-inline void SinCos(double w, double& s, double& c) { ::sincos(w, &s, &c); }
 
 // An angle in [0, 2 pi).
 double NormTurn(double a) {
