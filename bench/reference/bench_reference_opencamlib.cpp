@@ -2,7 +2,7 @@
 // against its AdaptivePathDropCutter over the same lines, the Z-level run against its Waterline
 // and AdaptiveWaterline at the same levels. Two meshes like real ones: the scanned terrain of the
 // defect kit (80 x 80, every defect) and its walled plate grown five times (60 x 60, walls 5 to
-// 7.5 high); ball 6, ball 3 and flat 6. Each benchmark times both in every iteration (processor
+// 7.5 high); ball 6, ball 3, flat 6 and (Z-level) bull 6 with a corner of 1.5. Each benchmark times both in every iteration (processor
 // time) and reports ours, theirs and the ratio theirs / ours. Its cone cutter is left out: its
 // heights over the terrain fall far below the drop-cutter's. Its AdaptiveWaterline opens an
 // OpenMP region that setThreads does not reach: run with OMP_NUM_THREADS=1, or the processor
@@ -21,6 +21,7 @@
 #include "adaptivepathdropcutter.hpp"
 #include "adaptivewaterline.hpp"
 #include "ballcutter.hpp"
+#include "bullcutter.hpp"
 #include "cylcutter.hpp"
 #include "path.hpp"
 #include "stlreader.hpp"
@@ -59,7 +60,8 @@ struct Scene {
   std::unique_ptr<ocl::MillingCutter> cutter;
   double box[6] = {};
 
-  Scene(std::unique_ptr<CGeMesh> m, double dia, bool flat) : mesh(std::move(m)) {
+  // The cutter: 0 ball, 1 flat, 2 bull with a corner of a quarter of the diameter.
+  Scene(std::unique_ptr<CGeMesh> m, double dia, int kind) : mesh(std::move(m)) {
     for (const auto& f : mesh->faces) {
       ocl::Point p[3];
       for (int k = 0; k < 3; ++k) {
@@ -68,7 +70,7 @@ struct Scene {
       }
       surf.addTriangle(ocl::Triangle(p[0], p[1], p[2]));
     }
-    Make(dia, flat);
+    Make(dia, kind);
   }
   // An STL file as their reader reads it; ours takes the same triangles, three vertices each.
   Scene(const std::filesystem::path& stl, double dia) : mesh(std::make_unique<CGeMesh>()) {
@@ -83,11 +85,13 @@ struct Scene {
       mesh->faces.push_back(f);
     }
     mesh->CalcBox();
-    Make(dia, false);
+    Make(dia, 0);
   }
-  void Make(double dia, bool flat) {
+  void Make(double dia, int kind) {
     list.AddTail(mesh.get());
-    if (flat) tool = std::make_unique<CTCylindrical>(dia), cutter = std::make_unique<ocl::CylCutter>(dia, 20);
+    if (kind == 1) tool = std::make_unique<CTCylindrical>(dia), cutter = std::make_unique<ocl::CylCutter>(dia, 20);
+    else if (kind == 2)
+      tool = std::make_unique<CTBull>(dia, 0.25 * dia), cutter = std::make_unique<ocl::BullCutter>(dia, 0.25 * dia, 20);
     else tool = std::make_unique<CTBall>(dia), cutter = std::make_unique<ocl::BallCutter>(dia, 20);
     model.reset(CreateMillCentre(&list, tool.get(), 0.0, 0, 0.1));
     std::copy(model->box, model->box + 6, box);
@@ -95,11 +99,11 @@ struct Scene {
 };
 
 Scene& Get(int mesh, int cutter) {
-  static std::unique_ptr<Scene> scenes[2][3];
+  static std::unique_ptr<Scene> scenes[2][4];
   auto& s = scenes[mesh][cutter];
   if (!s) {
     const double dia = cutter == 1 ? 3.0 : 6.0;
-    s = std::make_unique<Scene>(mesh ? Walled() : defect::LargeTerrainScan(), dia, cutter == 2);
+    s = std::make_unique<Scene>(mesh ? Walled() : defect::LargeTerrainScan(), dia, cutter == 2 ? 1 : cutter == 3 ? 2 : 0);
   }
   return *s;
 }
@@ -215,7 +219,7 @@ void ZLevel(benchmark::State& state) {
             state.range(0) ? 1.35 : 1.37, state.range(2) != 0);
 }
 BENCHMARK(ZLevel)
-    ->ArgsProduct({{0, 1}, {0, 1, 2}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1}})
     ->ArgNames({"walled", "cutter", "adaptive"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
