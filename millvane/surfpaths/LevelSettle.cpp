@@ -288,4 +288,42 @@ std::vector<Pt2> SettleOnLevel(std::vector<PtCurve>& contours, double z, double 
   return open;
 }
 
+void DropStrayHoles(std::vector<PtCurve>& contours) {
+  std::vector<char> stray(contours.size(), 0);
+  for (size_t h = 0; h < contours.size(); ++h) {
+    const PtCurve& c = contours[h];
+    if (c.size() < 4 || !(SignedArea(c) > 0)) continue;
+    size_t longest = 0;
+    double len = 0;
+    for (size_t i = 0; i + 1 < c.size(); ++i) {
+      const double l = std::hypot(c[i + 1][0] - c[i][0], c[i + 1][1] - c[i][1]);
+      if (l > len) len = l, longest = i;
+    }
+    if (!(len > 0)) continue;
+    // Just left of the segment's middle: inside the hole, on its open ground.
+    const Pt2 n = LeftNormal(c[longest], c[longest + 1]);
+    const double off = std::min(1e-3, 0.1 * len);
+    const Pt2 p{0.5 * (c[longest][0] + c[longest + 1][0]) + off * n[0],
+                0.5 * (c[longest][1] + c[longest + 1][1]) + off * n[1]};
+    bool inside = false;
+    for (size_t k = 0; k < contours.size(); ++k) {
+      if (k == h) continue;
+      const PtCurve& o = contours[k];
+      for (size_t i = 0; i + 1 < o.size(); ++i) {
+        const Pt2 &a = o[i], &b = o[i + 1];
+        if ((a[1] > p[1]) != (b[1] > p[1]) && p[0] < a[0] + (p[1] - a[1]) * (b[0] - a[0]) / (b[1] - a[1]))
+          inside = !inside;
+      }
+    }
+    stray[h] = !inside;
+  }
+  size_t k = 0;
+  for (size_t i = 0; i < contours.size(); ++i)
+    if (!stray[i]) {
+      if (k != i) contours[k] = std::move(contours[i]);
+      ++k;
+    }
+  contours.resize(k);
+}
+
 }  // namespace layer

@@ -31,4 +31,11 @@ using DropAbove = std::function<double(double x, double y, double floor)>;
 std::vector<Pt2> SettleOnLevel(std::vector<PtCurve>& contours, double z, double tol, const DropAbove& drop,
                                size_t from = 0);
 
+// Drops the holes (contours round open ground, counter-clockwise) that lie outside the cover of
+// the other contours: settled onto the same crossing as the outline beside them, the sliver of
+// cover between a hole and its outline can close or turn inside out, and the hole then stands on
+// open ground, where it would put the ground it holds under cover. Whether a hole lies in the
+// cover is told just inside its longest segment, by the other contours' crossings (even-odd).
+void DropStrayHoles(std::vector<PtCurve>& contours);
+
 }  // namespace layer

@@ -137,5 +137,29 @@ TEST(SettleOnLevel, DropsSmallFalseCoverAndLeavesWhatItCannotPlace) {
   EXPECT_FALSE(open.empty());
 }
 
+// Holes round open ground: one inside the outline's cover stays, and so does one inside an island
+// that stands in a hole; one beside the outline, on open ground, goes.
+TEST(DropStrayHoles, KeepsHolesInTheCoverAndDropsTheOthers) {
+  const auto hole = [](double r, double cx, double cy) {
+    PtCurve c = Circle(r, 24);
+    std::reverse(c.begin(), c.end());
+    for (Pt2& p : c) p = {p[0] + cx, p[1] + cy};
+    return c;
+  };
+  const auto island = [](double r, double cx, double cy) {
+    PtCurve c = Circle(r, 24);
+    for (Pt2& p : c) p = {p[0] + cx, p[1] + cy};
+    return c;
+  };
+  // The outline: radius 3 about the origin. A hole of radius 2 holds an island of radius 1
+  // holding a hole of its own.
+  std::vector<PtCurve> cs{island(3, 0, 0), hole(2, 0, 0), island(1, 0, 0), hole(0.5, 0, 0),
+                          hole(0.5, 5, 0)};
+  const std::vector<PtCurve> before = cs;
+  layer::DropStrayHoles(cs);
+  ASSERT_EQ(cs.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(SameLoop(cs[i], before[i])) << i;
+}
+
 }  // namespace
 }  // namespace level_settle_test
