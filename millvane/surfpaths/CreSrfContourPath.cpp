@@ -301,6 +301,7 @@ void CCreSrfContourPath::GenOneLayerLoop(CIntCurveSet* layer, double tol) {
         if (round == 1) layer::SettleOnLevel(contours, L, tol, drop, redrawn);
       }
       layer::DropStrayHoles(contours);
+      layer::MergeOverlappingOutlines(contours);
     } else {
       layer::OpenMissedPockets(contours, sections, L,
                                {.height = height, .sunk = sunk, .covered = above, .coveredBox = aboveBox}, 0.02);

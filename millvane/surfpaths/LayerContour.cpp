@@ -970,6 +970,21 @@ void SeedsInsideContours(const OpenGroundGrid& grid, const std::vector<PtCurve>&
     }
 }
 
+// Takes a gpc polygon; gives its closed curves onto `out`, outlines clockwise round their cover
+// and holes counter-clockwise round open ground.
+void AppendContours(const gpc_polygon& g, std::vector<PtCurve>& out) {
+  for (int k = 0; k < g.num_contours; ++k) {
+    const gpc_vertex_list& v = g.contour[k];
+    PtCurve c;
+    for (int i = 0; i < v.num_vertices; ++i) c.push_back({v.vertex[i].x, v.vertex[i].y});
+    if (c.size() < 3) continue;
+    c.push_back(c.front());
+    const bool clockwise = SignedArea(c) < 0;
+    if (clockwise == (g.hole[k] != 0)) std::reverse(c.begin(), c.end());
+    out.push_back(std::move(c));
+  }
+}
+
 // Takes the contours and the outlines of the open ground found; gives the contours whose box
 // meets that ground redrawn as their cover less it, at the end of the list, and returns the
 // index of the first of them (all kept as they were when the clipping fails).
@@ -998,17 +1013,7 @@ size_t CutOutOfCover(std::vector<PtCurve>& contours, const std::vector<PtCurve>&
   ok = ok && gpc_polygon_clip(GPC_DIFF, &cover, &sunkGround, &cut);
   const size_t redrawnFrom = kept.size();
   if (ok) {
-    for (int k = 0; k < cut.num_contours; ++k) {
-      const gpc_vertex_list& v = cut.contour[k];
-      PtCurve c;
-      for (int i = 0; i < v.num_vertices; ++i) c.push_back({v.vertex[i].x, v.vertex[i].y});
-      if (c.size() < 3) continue;
-      c.push_back(c.front());
-      // An outline runs clockwise round its cover, a hole counter-clockwise round open ground.
-      const bool clockwise = SignedArea(c) < 0;
-      if (clockwise == (cut.hole[k] != 0)) std::reverse(c.begin(), c.end());
-      kept.push_back(std::move(c));
-    }
+    AppendContours(cut, kept);
   } else {
     for (const PtCurve* c : touched) kept.push_back(*c);
   }
@@ -1035,6 +1040,52 @@ size_t OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sect
     if (grid.OpenAt(o)) fill(o);
   if (holes.empty()) return contours.size();
   return CutOutOfCover(contours, holes);
+}
+
+bool MergeOverlappingOutlines(std::vector<PtCurve>& contours) {
+  auto inside = [](const PtCurve& o, const Pt2& p) {
+    bool in = false;
+    for (size_t i = 0; i + 1 < o.size(); ++i) {
+      const Pt2 &a = o[i], &b = o[i + 1];
+      if ((a[1] > p[1]) != (b[1] > p[1]) && p[0] < a[0] + (p[1] - a[1]) * (b[0] - a[0]) / (b[1] - a[1])) in = !in;
+    }
+    return in;
+  };
+  std::vector<size_t> outlines;
+  std::vector<std::array<double, 4>> boxes;
+  for (size_t a = 0; a < contours.size(); ++a) {
+    if (!(SignedArea(contours[a]) < 0)) continue;
+    std::array<double, 4> b{1e300, 1e300, -1e300, -1e300};
+    for (const Pt2& p : contours[a])
+      b = {std::min(b[0], p[0]), std::min(b[1], p[1]), std::max(b[2], p[0]), std::max(b[3], p[1])};
+    outlines.push_back(a);
+    boxes.push_back(b);
+  }
+  bool overlap = false;
+  for (size_t i = 0; i < outlines.size() && !overlap; ++i)
+    for (size_t j = 0; j < outlines.size() && !overlap; ++j) {
+      const auto &bi = boxes[i], &bj = boxes[j];
+      if (i == j || bi[2] < bj[0] || bi[0] > bj[2] || bi[3] < bj[1] || bi[1] > bj[3]) continue;
+      for (const Pt2& p : contours[outlines[i]])
+        if (p[0] > bj[0] && p[0] < bj[2] && p[1] > bj[1] && p[1] < bj[3] && inside(contours[outlines[j]], p)) {
+          overlap = true;
+          break;
+        }
+    }
+  if (!overlap) return false;
+  std::vector<const PtCurve*> all;
+  for (const PtCurve& c : contours) all.push_back(&c);
+  gpc_polygon in, out;
+  gpc_init_polygon(&out);
+  bool ok = ToGpc(all, in) && gpc_union_nonzero(&in, &out);
+  gpc_free_polygon(&in);
+  if (ok) {
+    std::vector<PtCurve> merged;
+    AppendContours(out, merged);
+    contours.swap(merged);
+  }
+  gpc_free_polygon(&out);
+  return ok;
 }
 
 std::vector<PtCurve> LevelContours(CProtectNet& net, const CIntLineSet& sections, double z,

@@ -104,6 +104,12 @@ struct Ground {
 size_t OpenMissedPockets(std::vector<PtCurve>& contours, const CIntLineSet& sections, double z, const Ground& ground,
                          double h, const std::vector<Pt2>& seeds = {}, bool seedsOnly = false);
 
+// Where an outline (clockwise) has a point inside another outline, the two overlap, and the
+// cover they hold between them is not what either alone or the even-odd count says: all the
+// contours are then replaced by the outline of their cover (winding non-zero), outlines clockwise
+// and holes counter-clockwise. True when they were.
+bool MergeOverlappingOutlines(std::vector<PtCurve>& contours);
+
 // Every contour of the level z: the borders of the covered nodes, their cell records, the
 // sections assigned to them (less the buried ones, when `above` is given), one closed curve per
 // region, kept out of the region that `deep` finds covered when given. `exclude` drops the

@@ -1444,6 +1444,28 @@ TEST(OpenMissedPocketsTest, OpensAPocketUnderTwoOverlappingContours) {
   }
 }
 
+// Two outlines that overlap (two regions a narrow gap parted, their edges in the gap gone) hold
+// their common ground under cover, which the even-odd count leaves open: they become one outline
+// round the cover of both, the hole in one of them kept. Outlines apart stay as they were.
+TEST(MergeOverlappingOutlinesTest, JoinsOverlappingOutlinesAndLeavesOthers) {
+  // Clockwise: the cover on the right; the hole counter-clockwise.
+  const PtCurve a = {{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0, 0}}, b = {{1, 0.5}, {1, 1.5}, {4, 1.5}, {4, 0.5}, {1, 0.5}};
+  const PtCurve hole = {{3, 0.8}, {3.5, 0.8}, {3.5, 1.2}, {3, 1.2}, {3, 0.8}};
+  const PtCurve apart = {{10, 0}, {10, 1}, {11, 1}, {11, 0}, {10, 0}};
+  std::vector<PtCurve> cs = {a, apart};
+  EXPECT_FALSE(layer::MergeOverlappingOutlines(cs));
+  EXPECT_EQ(cs, (std::vector<PtCurve>{a, apart}));
+  cs = {a, b, hole};
+  ASSERT_TRUE(layer::MergeOverlappingOutlines(cs));
+  ASSERT_EQ(cs.size(), 2u);
+  for (const auto& [x, y] : {std::pair{1.5, 1.0}, {0.5, 1.8}, {3.8, 1.0}, {2.5, 0.6}})
+    EXPECT_TRUE(InsideEvenOdd(cs, x, y)) << x << ", " << y;
+  for (const auto& [x, y] : {std::pair{3.2, 1.0}, {3.0, 1.8}, {-0.5, 1.0}}) EXPECT_FALSE(InsideEvenOdd(cs, x, y)) << x << ", " << y;
+  size_t outlines = 0;
+  for (const PtCurve& c : cs) outlines += SignedArea(c) < 0;
+  EXPECT_EQ(outlines, 1u);
+}
+
 // The model stands a little outside the true surface: over a strip 0.1 wide along the right side
 // of a square of cover it stands 0.015 above the level, where the true ground lies 0.02 under
 // it. Read on the model, the strip is cover and stays; read on the true surface, with the model
