@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "millvane/paths/MillCenter.h"
+#include "platform/numora/PlaneMath.h"
 #include "platform/vurode/Tool.h"
 
 namespace {
@@ -325,16 +326,17 @@ bool CCenterHeights::RunPoints(const Entry& e, double x, double y, double z, int
   const double r = model_->tool ? model_->tool->GetDia() / 2.0 : 0.0;
   const double reach = r + 0.0001 + 1e-6 * (1 + std::fabs(x) + std::fabs(y) + r);
   const double ex = pts[b][0] - pts[a][0], ey = pts[b][1] - pts[a][1], l2 = ex * ex + ey * ey;
-  const double px = x - pts[a][0], py = y - pts[a][1];
+  const double xy[2] = {x, y}, pa[2] = {x - pts[a][0], y - pts[a][1]}, ev[2] = {ex, ey};
   int i0 = a, i1 = b;
   if (l2 > 1e-18) {
-    const double l = std::sqrt(l2), t = (px * ex + py * ey) / l2, off = std::fabs(px * ey - py * ex) / l;
+    const double l = std::sqrt(l2), t = (pa[0] * ex + pa[1] * ey) / l2,
+                 off = std::fabs(planemath::Cross(pa, ev)) / l;
     if (!(off <= reach)) return false;
     const double w = std::sqrt(reach * reach - off * off) / l, n = b - a;
     const double f0 = std::floor((t - w) * n) - 2, f1 = std::ceil((t + w) * n) + 2;
     if (f1 < 0 || f0 > n) return false;
     i0 = a + static_cast<int>(std::max(f0, 0.0)), i1 = a + static_cast<int>(std::min(f1, n));
-  } else if (!(std::hypot(px, py) <= reach)) {
+  } else if (!(planemath::Dist(xy, pts[a].data()) <= reach)) {
     return false;
   }
   // The two intervals together, the high end first.
