@@ -64,7 +64,7 @@ CParamSrfFinish ContourFinish(double top, double depth, double stepDown) {
   f.Contour() = SrfContourBlock{};
   f.Contour().stepDown = stepDown;
   f.Contour().climb = 1;
-  f.Contour().linkType = 1;
+  f.Contour().linkType = kLinkStraight;
   f.Contour().linkParam = 1.0;
   return f;
 }

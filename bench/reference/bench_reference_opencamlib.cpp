@@ -168,7 +168,7 @@ void RunZLevel(benchmark::State& state, Scene& s, double step, bool adaptive) {
   f.Contour() = SrfContourBlock{};
   f.Contour().stepDown = step;
   f.Contour().climb = 1;
-  f.Contour().linkType = 1;
+  f.Contour().linkType = kLinkStraight;
   f.Contour().linkParam = 1.0;
   double ours = 0, theirs = 0;
   size_t levels = 0, loops = 0;

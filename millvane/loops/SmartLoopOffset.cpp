@@ -14,6 +14,7 @@
 #include "millvane/loops/SmartLoop.h"
 #include "millvane/loops/SmartLoopOffsetSmall.h"
 #include "platform/numora/Math.h"
+#include "platform/numora/PlaneMath.h"
 #include "platform/numora/Point2d.h"
 
 namespace {
@@ -805,9 +806,8 @@ class SourceGrid {
     const double* s = bx.a;
     const double* e = bx.b;
     const double u[2] = {q[0] - a->centre[0], q[1] - a->centre[1]};
-    const double circle = std::fabs(std::hypot(u[0], u[1]) - std::fabs(a->radius));
-    const double ends = std::sqrt(std::min((q[0] - s[0]) * (q[0] - s[0]) + (q[1] - s[1]) * (q[1] - s[1]),
-                                           (q[0] - e[0]) * (q[0] - e[0]) + (q[1] - e[1]) * (q[1] - e[1])));
+    const double circle = std::fabs(planemath::Dist(q, a->centre) - std::fabs(a->radius));
+    const double ends = std::min(planemath::FastDist(q, s), planemath::FastDist(q, e));
     const double sweep = std::fabs(a->Sweep());
     if (!std::isfinite(circle + ends + sweep)) return -1.0;
     if (sweep >= 2.0 * std::numbers::pi - 1e-9) return circle;
@@ -817,8 +817,8 @@ class SourceGrid {
     const double f[2] = {first[0] - a->centre[0], first[1] - a->centre[1]};
     const double l[2] = {last[0] - a->centre[0], last[1] - a->centre[1]};
     // Sides scaled to the lengths, so that a direction within 1e-9 of an end's counts as both.
-    const double uf = (f[0] * u[1] - f[1] * u[0]) / (std::hypot(f[0], f[1]) * std::hypot(u[0], u[1]));
-    const double ul = (u[0] * l[1] - u[1] * l[0]) / (std::hypot(l[0], l[1]) * std::hypot(u[0], u[1]));
+    const double uf = planemath::Cross(f, u) / (std::hypot(f[0], f[1]) * std::hypot(u[0], u[1]));
+    const double ul = planemath::Cross(u, l) / (std::hypot(l[0], l[1]) * std::hypot(u[0], u[1]));
     const bool outside = sweep <= std::numbers::pi ? (uf < -1e-9 || ul < -1e-9) : (uf < -1e-9 && ul < -1e-9);
     return outside ? ends : std::min(circle, ends);
   }

@@ -227,7 +227,7 @@ int CSmartLoop::CreateEmitPath(CPathCombine* combine, const QNC_CutEmitDef& def)
   const bool linked = (def.flags & 0x01) != 0;
   const double* c = def.centre;
 
-  bool inside = IsPointIn(c) != 0;
+  bool inside = IsPointIn(c) != kPointOutside;
   for (CSmartLoop* i = islands; i && inside; i = i->next)
     if (i->IsPointIn(c)) inside = false;
   // The centre's own section, so that strokes can be linked through the centre.

@@ -39,6 +39,20 @@ class CCenterHeights {
     // The part's XY box and top, to pass over it without touching the model.
     double x0, y0, x1, y1, top;
   };
+  // The stages of Build, in order (each says what it takes and gives where it is defined).
+  void Clear();
+  void AddMeshParts(const CMillCenter& model);
+  void AddSharpParts(const CMillCenter& model);
+  bool PartsBox(double box[4]) const;
+  void LayOutBuckets(const double box[4], double bucket);
+  void FillBuckets();
+  void SortByTop();
+  void BuildFloors();
+  double BucketFloor(int cc, int rr, double limit) const;
+  // Whether the part's XY box is finite (a part with a box that is not is in no bucket).
+  static bool Finite(const Entry& e);
+  // The buckets a part with a finite box reaches.
+  void Cells(const Entry& it, int& c0, int& c1, int& r0, int& r1) const;
   // Whether the part lifts (x, y, z) above z.
   bool Lifts(const Entry& e, double x, double y, double z) const;
   // The points of a run that may lift (x, y, z): those above z that may lie within the cutter's

@@ -16,6 +16,7 @@
 #include "millvane/paths/NcPline.h"
 #include "millvane/paths/ProtectNet.h"
 #include "millvane/paths/SharpEdges.h"
+#include "platform/numora/PlaneMath.h"
 #include "platform/panlet/Progress.h"
 #include "platform/vurode/Tool.h"
 
@@ -1082,7 +1083,7 @@ void CMillCenter::AddSteepRunZ(const CProtectNet& net, CIntLineSet& set, size_t 
   if (live < band) {
     const Pt3 &A = sharp.pts[at(live)], &B = sharp.pts[at(band - 1)];
     int added = AddCircleZ(net, set, A, r);
-    const double dx = B[0] - A[0], dy = B[1] - A[1], l = std::hypot(dx, dy);
+    const double dx = B[0] - A[0], dy = B[1] - A[1], l = planemath::Dist(B.data(), A.data());
     if (l > 1e-9) {
       added += AddCircleZ(net, set, B, r);
       const double nx = -dy / l * r, ny = dx / l * r;
@@ -1104,7 +1105,7 @@ void CMillCenter::AddSteepRunZ(const CProtectNet& net, CIntLineSet& set, size_t 
   };
   std::optional<Disc> largest, last;
   auto inside = [](const Pt3& c, double Rc, const Disc& d) {
-    return std::hypot(c[0] - (*d.c)[0], c[1] - (*d.c)[1]) + Rc <= d.R;
+    return planemath::Dist(c.data(), d.c->data()) + Rc <= d.R;
   };
   // XY distance from the band's line.
   auto fromBand = [&](const Pt3& p) {

@@ -434,7 +434,7 @@ void CCreSrfParallelPath::GenPathGroupZigZag(CMillCenter* model, CPathGroup& gro
     if (!comb->head) continue;
     // Straight links between neighbouring passes; the link step checks each against the model
     // and lifts one that would cut in.
-    GenLinkMoves(model, 1, 1.0, comb.get());
+    GenLinkMoves(model, kLinkStraight, 1.0, comb.get());
     group.AppendChains(comb.release(), 0.0);
   }
   if (optimise) ProcOptCutDir(model, group);

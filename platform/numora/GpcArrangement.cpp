@@ -408,6 +408,18 @@ class Arrangement {
   // crossing the boundary runs straight through along one line is left out; a ring that the
   // grid takes to no area, or turns the other way, is dropped with the rings inside it.
   void TraceResult(ClipperLib::ClipType op, Paths& rings, std::vector<char>& holes) {
+    MarkBoundary(op);
+    const std::vector<std::vector<int>> loops = BoundaryRings();
+    std::vector<char> ccw;
+    std::vector<std::vector<int>> children;
+    std::vector<int> roots;
+    NestRings(loops, ccw, children, roots);
+    LayOutRings(loops, ccw, children, roots, rings, holes);
+  }
+
+  // Takes the faces' labels and the operation; gives bound_, the half pieces with the result on
+  // their left and something else on their right.
+  void MarkBoundary(ClipperLib::ClipType op) {
     std::vector<char> in(static_cast<size_t>(faces_));
     for (int f = 0; f < faces_; ++f) {
       const int l = std::max(label_[size_t(f)], 0);
@@ -422,7 +434,11 @@ class Arrangement {
     bound_.assign(face_.size(), 0);
     for (size_t h = 0; h < face_.size(); ++h)
       bound_[h] = in[size_t(face_[h])] && !in[size_t(face_[h ^ 1])];
-    // The rings, as half pieces.
+  }
+
+  // Takes bound_; gives the rings as half pieces, each cycle of the boundary cut where it comes
+  // back to a vertex.
+  std::vector<std::vector<int>> BoundaryRings() const {
     std::vector<std::vector<int>> loops;
     std::vector<char> used(face_.size(), 0);
     std::vector<int> cycle, stack, seen(size_t(vertices_), -1);
@@ -449,14 +465,20 @@ class Arrangement {
       for (const int h : stack) seen[size_t(Origin(h))] = -1;
       if (!stack.empty()) loops.push_back(stack);
     }
-    // Areas beyond the rings.
+    return loops;
+  }
+
+  // Takes the rings; gives each ring's turn (ccw), and the rings inside each ring (children)
+  // and inside none (roots), by the areas of faces beyond the rings.
+  void NestRings(const std::vector<std::vector<int>>& loops, std::vector<char>& ccw,
+                 std::vector<std::vector<int>>& children, std::vector<int>& roots) const {
     DisjointSets areas(static_cast<size_t>(faces_) + 1);
     const int unbounded = faces_;
     for (size_t p = 0; p < pieces_.size(); ++p)
       if (!bound_[2 * p] && !bound_[2 * p + 1]) areas.Join(face_[2 * p], face_[2 * p + 1]);
     for (const auto& [outer, within] : outerFaces_) areas.Join(outer, within >= 0 ? within : unbounded);
     const size_t n = loops.size();
-    std::vector<char> ccw(n);
+    ccw.assign(n, 0);
     std::vector<int> ringOf(static_cast<size_t>(faces_) + 1, -1), parent(n, -1);
     for (size_t r = 0; r < n; ++r) {
       ccw[r] = Turns(loops[r]) > 0;
@@ -465,17 +487,23 @@ class Arrangement {
       const int inside = areas.Find(face_[size_t(ccw[r] ? h : h ^ 1)]);
       if (ringOf[size_t(inside)] < 0) ringOf[size_t(inside)] = int(r);
     }
-    std::vector<std::vector<int>> children(n);
-    std::vector<int> roots;
+    children.assign(n, {});
     for (size_t r = 0; r < n; ++r) {
       const int h = loops[r][0];
       const int beyond = areas.Find(face_[size_t(ccw[r] ? h ^ 1 : h)]);
       parent[r] = beyond == areas.Find(unbounded) ? -1 : ringOf[size_t(beyond)];
       (parent[r] < 0 ? roots : children[size_t(parent[r])]).push_back(int(r));
     }
-    // Depth first, each ring before the rings inside it.
+  }
+
+  // Takes the rings and their nesting; gives them placed on the grid, depth first, each ring
+  // before the rings inside it, with holes saying which turn clockwise; a ring with no area or
+  // the wrong turn on the grid is dropped with the rings inside it.
+  void LayOutRings(const std::vector<std::vector<int>>& loops, const std::vector<char>& ccw,
+                   const std::vector<std::vector<int>>& children, std::vector<int> roots,
+                   Paths& rings, std::vector<char>& holes) {
     std::reverse(roots.begin(), roots.end());
-    stack = roots;
+    std::vector<int> stack = std::move(roots);
     Path ring;
     while (!stack.empty()) {
       const size_t r = size_t(stack.back());

@@ -82,6 +82,109 @@ UINT VirtualKey(int key, bool keypad) {
   }
 }
 
+// Takes a press, release or double click; gives the window its button message (and the peer
+// the focus on a press). False for a button the window layer has no message for.
+bool PostMouseButton(HWND hWnd, QWidget* w, QMouseEvent* me) {
+  const bool down = me->type() != QEvent::MouseButtonRelease;
+  const bool dbl = me->type() == QEvent::MouseButtonDblClick;
+  UINT msg;
+  switch (me->button()) {
+    case Qt::LeftButton:
+      msg = dbl ? WM_LBUTTONDBLCLK : down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+      break;
+    case Qt::RightButton:
+      msg = dbl ? WM_RBUTTONDBLCLK : down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+      break;
+    case Qt::MiddleButton:
+      msg = dbl ? WM_MBUTTONDBLCLK : down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+      break;
+    default:
+      return false;
+  }
+  if (down) w->setFocus(Qt::MouseFocusReason);
+  const QPoint p = me->position().toPoint();
+  ::PostMessageW(hWnd, msg, MouseFlags(me->buttons(), me->modifiers()), PointParam(p.x(), p.y()));
+  return true;
+}
+
+// Takes a pointer move; gives the window WM_MOUSEMOVE and marks the peer as hovered.
+bool PostMouseMove(HWND hWnd, QWidget* w, QMouseEvent* me) {
+  const QPoint p = me->position().toPoint();
+  w->setProperty("velmoraHovered", true);
+  ::PostMessageW(hWnd, WM_MOUSEMOVE, MouseFlags(me->buttons(), me->modifiers()),
+                 PointParam(p.x(), p.y()));
+  return true;
+}
+
+// Takes the pointer leaving; gives a window the pointer moved over WM_MOUSELEAVE (hover marks
+// and tips go), once, as a tracked leave does. Always false: Qt still handles the event.
+bool PostLeave(HWND hWnd, QWidget* w) {
+  if (w->property("velmoraHovered").toBool()) {
+    w->setProperty("velmoraHovered", false);
+    ::PostMessageW(hWnd, WM_MOUSELEAVE, 0, 0);
+  }
+  return false;
+}
+
+// Takes a wheel turn; gives the window WM_MOUSEWHEEL at the pointer's screen position (nothing
+// for a turn with no vertical part).
+bool PostWheel(HWND hWnd, QWheelEvent* we) {
+  // Qt's angle delta counts eighths of a degree: 120 per notch, the window layer's unit too.
+  const int delta = std::clamp(we->angleDelta().y(), -32768, 32767);
+  if (delta == 0) return true;
+  const QPoint g = we->globalPosition().toPoint();
+  const WPARAM wp = MAKELONG(static_cast<WORD>(MouseFlags(we->buttons(), we->modifiers())),
+                             static_cast<WORD>(static_cast<SHORT>(delta)));
+  ::PostMessageW(hWnd, WM_MOUSEWHEEL, wp, PointParam(g.x(), g.y()));
+  return true;
+}
+
+// Takes a key press or release; gives the window the modifiers that changed since the last
+// key, the key's own message and, for a press, its characters.
+bool PostKey(HWND hWnd, QKeyEvent* ke) {
+  const Qt::KeyboardModifiers mods = ke->modifiers();
+  const bool press = ke->type() == QEvent::KeyPress;
+  const bool alt = mods & Qt::AltModifier;
+  const UINT vk = VirtualKey(ke->key(), mods & Qt::KeypadModifier);
+  // The queue sets a key's state as it hands the key's messages out, so that a key finds the
+  // modifiers as they were when it was typed, however many keys wait behind it (Ctrl let go
+  // before Ctrl+V is read). A modifier that changed while the keys went to another window is
+  // brought up to date by a message of its own, in its place in the queue.
+  struct Modifier {
+    UINT vk;
+    Qt::KeyboardModifier flag;
+  };
+  static const Modifier kModifiers[] = {
+      {VK_SHIFT, Qt::ShiftModifier}, {VK_CONTROL, Qt::ControlModifier}, {VK_MENU, Qt::AltModifier}};
+  static bool posted[3] = {false, false, false};
+  for (int i = 0; i < 3; ++i) {
+    const bool down = kModifiers[i].vk == vk ? press : (mods & kModifiers[i].flag) != 0;
+    if (down == posted[i]) continue;
+    posted[i] = down;
+    if (kModifiers[i].vk != vk)
+      ::PostMessageW(hWnd, down ? WM_KEYDOWN : WM_KEYUP, kModifiers[i].vk, 1);
+  }
+  if (vk) {
+    const UINT msg = press ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    ::PostMessageW(hWnd, msg, vk, ke->isAutoRepeat() ? 0x40000001 : 1);
+  }
+  // Characters follow their key, as typed text; control combinations carry none.
+  if (press && !(mods & Qt::ControlModifier)) {
+    for (wchar_t ch : ke->text().toStdWString())
+      if (ch >= 0x20 && ch != 0x7F) ::PostMessageW(hWnd, alt ? WM_SYSCHAR : WM_CHAR, ch, 1);
+  }
+  return true;
+}
+
+// Takes an input method's event; gives the window the committed text as WM_IME_CHAR, a
+// character at a time (the text still being composed is the method's to show).
+bool PostInputMethod(HWND hWnd, QInputMethodEvent* ie) {
+  for (wchar_t ch : ie->commitString().toStdWString())
+    if (ch >= 0x20 && ch != 0x7F) ::PostMessageW(hWnd, WM_IME_CHAR, ch, 1);
+  ie->accept();
+  return true;
+}
+
 }  // namespace
 
 // Turns Qt input on a peer into posted window messages; true when the event was taken.
@@ -89,91 +192,19 @@ bool PostInput(HWND hWnd, QWidget* w, QEvent* e) {
   switch (e->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick: {
-      auto* me = static_cast<QMouseEvent*>(e);
-      const bool down = e->type() != QEvent::MouseButtonRelease;
-      const bool dbl = e->type() == QEvent::MouseButtonDblClick;
-      UINT msg;
-      switch (me->button()) {
-        case Qt::LeftButton: msg = dbl ? WM_LBUTTONDBLCLK : down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
-        case Qt::RightButton: msg = dbl ? WM_RBUTTONDBLCLK : down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
-        case Qt::MiddleButton: msg = dbl ? WM_MBUTTONDBLCLK : down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
-        default: return false;
-      }
-      if (down) w->setFocus(Qt::MouseFocusReason);
-      const QPoint p = me->position().toPoint();
-      ::PostMessageW(hWnd, msg, MouseFlags(me->buttons(), me->modifiers()), PointParam(p.x(), p.y()));
-      return true;
-    }
-    case QEvent::MouseMove: {
-      auto* me = static_cast<QMouseEvent*>(e);
-      const QPoint p = me->position().toPoint();
-      w->setProperty("velmoraHovered", true);
-      ::PostMessageW(hWnd, WM_MOUSEMOVE, MouseFlags(me->buttons(), me->modifiers()), PointParam(p.x(), p.y()));
-      return true;
-    }
+    case QEvent::MouseButtonDblClick:
+      return PostMouseButton(hWnd, w, static_cast<QMouseEvent*>(e));
+    case QEvent::MouseMove:
+      return PostMouseMove(hWnd, w, static_cast<QMouseEvent*>(e));
     case QEvent::Leave:
-      // A window the pointer moved over learns that it left (hover marks and tips go), once,
-      // as a tracked leave does; Qt still handles the event.
-      if (w->property("velmoraHovered").toBool()) {
-        w->setProperty("velmoraHovered", false);
-        ::PostMessageW(hWnd, WM_MOUSELEAVE, 0, 0);
-      }
-      return false;
-    case QEvent::Wheel: {
-      auto* we = static_cast<QWheelEvent*>(e);
-      // Qt's angle delta counts eighths of a degree: 120 per notch, the window layer's unit too.
-      const int delta = std::clamp(we->angleDelta().y(), -32768, 32767);
-      if (delta == 0) return true;
-      const QPoint g = we->globalPosition().toPoint();
-      const WPARAM wp = MAKELONG(static_cast<WORD>(MouseFlags(we->buttons(), we->modifiers())),
-                                 static_cast<WORD>(static_cast<SHORT>(delta)));
-      ::PostMessageW(hWnd, WM_MOUSEWHEEL, wp, PointParam(g.x(), g.y()));
-      return true;
-    }
+      return PostLeave(hWnd, w);
+    case QEvent::Wheel:
+      return PostWheel(hWnd, static_cast<QWheelEvent*>(e));
     case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-      auto* ke = static_cast<QKeyEvent*>(e);
-      const Qt::KeyboardModifiers mods = ke->modifiers();
-      const bool press = e->type() == QEvent::KeyPress;
-      const bool alt = mods & Qt::AltModifier;
-      const UINT vk = VirtualKey(ke->key(), mods & Qt::KeypadModifier);
-      // The queue sets a key's state as it hands the key's messages out, so that a key finds the
-      // modifiers as they were when it was typed, however many keys wait behind it (Ctrl let go
-      // before Ctrl+V is read). A modifier that changed while the keys went to another window is
-      // brought up to date by a message of its own, in its place in the queue.
-      struct Modifier {
-        UINT vk;
-        Qt::KeyboardModifier flag;
-      };
-      static const Modifier kModifiers[] = {
-          {VK_SHIFT, Qt::ShiftModifier}, {VK_CONTROL, Qt::ControlModifier}, {VK_MENU, Qt::AltModifier}};
-      static bool posted[3] = {false, false, false};
-      for (int i = 0; i < 3; ++i) {
-        const bool down = kModifiers[i].vk == vk ? press : (mods & kModifiers[i].flag) != 0;
-        if (down == posted[i]) continue;
-        posted[i] = down;
-        if (kModifiers[i].vk != vk) ::PostMessageW(hWnd, down ? WM_KEYDOWN : WM_KEYUP, kModifiers[i].vk, 1);
-      }
-      if (vk) {
-        const UINT msg = press ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-        ::PostMessageW(hWnd, msg, vk, ke->isAutoRepeat() ? 0x40000001 : 1);
-      }
-      // Characters follow their key, as typed text; control combinations carry none.
-      if (press && !(mods & Qt::ControlModifier)) {
-        for (wchar_t ch : ke->text().toStdWString())
-          if (ch >= 0x20 && ch != 0x7F) ::PostMessageW(hWnd, alt ? WM_SYSCHAR : WM_CHAR, ch, 1);
-      }
-      return true;
-    }
-    case QEvent::InputMethod: {
-      // The text an input method composed comes once committed, a character at a time; the
-      // text still being composed is the method's to show.
-      for (wchar_t ch : static_cast<QInputMethodEvent*>(e)->commitString().toStdWString())
-        if (ch >= 0x20 && ch != 0x7F) ::PostMessageW(hWnd, WM_IME_CHAR, ch, 1);
-      e->accept();
-      return true;
-    }
+    case QEvent::KeyRelease:
+      return PostKey(hWnd, static_cast<QKeyEvent*>(e));
+    case QEvent::InputMethod:
+      return PostInputMethod(hWnd, static_cast<QInputMethodEvent*>(e));
     default: return false;
   }
 }

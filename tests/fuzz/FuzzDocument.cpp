@@ -8,9 +8,8 @@
 #include "platform/afx/String.h"
 #include "platform/vurode/Accessors.h"
 #include "platform/win/MessageBox.h"
+#include "tests/fuzz/HeapBound.h"
 #include "velmora/shell/DraftonDoc.h"
-
-#include <sanitizer/allocator_interface.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -21,23 +20,6 @@
 namespace {
 
 int QuietBox(HWND, LPCWSTR, LPCWSTR, UINT) { return IDOK; }
-
-// Heap held by the open, counted by the allocator's hooks while it runs.
-bool gCounting = false;
-int64_t gLive = 0, gPeak = 0;
-void OnMalloc(const volatile void*, size_t size) {
-  if (!gCounting) return;
-  gLive += int64_t(size);
-  if (gLive > gPeak) gPeak = gLive;
-}
-void OnFree(const volatile void* p) {
-  if (gCounting && p) gLive -= int64_t(__sanitizer_get_allocated_size(const_cast<const void*>(p)));
-}
-
-// Memory an open may take: a few times what its objects take on disk, and room for the
-// archive's buffers and maps (as the list loads are held to).
-constexpr int64_t kBytesPerStoredByte = 16;
-constexpr int64_t kFixedBytes = int64_t(64) << 10;
 
 struct Fixture {
   CDBase db;
@@ -68,7 +50,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   velmora::win::SetMessageBoxHandler(&QuietBox);
   gRestoreVurodeDefaults();
   gFixture = new Fixture;
-  __sanitizer_install_malloc_and_free_hooks(&OnMalloc, &OnFree);
+  heap_bound::Install();
   return 0;
 }
 
@@ -79,12 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!out) std::abort();
   if (size && std::fwrite(data, 1, size, out) != size) std::abort();
   std::fclose(out);
-  gLive = gPeak = 0;
-  gCounting = true;
-  const BOOL opened = f.doc->OnOpenDocument(CString::FromUtf8(f.path));
-  gCounting = false;
-  if (gPeak > kFixedBytes + kBytesPerStoredByte * int64_t(size))
-    std::abort();  // memory beyond the content
+  // The open holds no more heap than the bound for the file's bytes.
+  const BOOL opened =
+      heap_bound::Counted([&] { return f.doc->OnOpenDocument(CString::FromUtf8(f.path)); });
+  if (!heap_bound::Within(size)) std::abort();  // memory beyond the content
   if (opened) {
     f.Reset();
   } else if (f.db.GetCount() != 1 || f.db.GetNotes() != CString(L"kept") || !f.doc->IsModified()) {

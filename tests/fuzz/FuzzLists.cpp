@@ -24,11 +24,10 @@
 #include "platform/afx/MemFile.h"
 #include "platform/vurode/Accessors.h"
 #include "platform/win/MessageBox.h"
+#include "tests/fuzz/HeapBound.h"
 #include "velmora/printing/PreviewDlg.h"
 #include "velmora/shell/DraftonDoc.h"
 #include "velmora/shell/ImportExportCmds.h"
-
-#include <sanitizer/allocator_interface.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -38,22 +37,6 @@
 
 namespace {
 
-// Heap held by the load, counted by the allocator's hooks while a load runs.
-bool gCounting = false;
-int64_t gLive = 0, gPeak = 0;
-void OnMalloc(const volatile void*, size_t size) {
-  if (!gCounting) return;
-  gLive += int64_t(size);
-  if (gLive > gPeak) gPeak = gLive;
-}
-void OnFree(const volatile void* p) {
-  if (gCounting && p) gLive -= int64_t(__sanitizer_get_allocated_size(const_cast<const void*>(p)));
-}
-
-// Memory a load may take: a few times what its objects take on disk (a kept null costs its
-// list node), and room for the archive's buffers and maps.
-constexpr int64_t kBytesPerStoredByte = 16;
-constexpr int64_t kFixedBytes = int64_t(64) << 10;
 // The stream is built no larger than this, however large the repeat: enough for a null list
 // that would cost several times the bound if its nulls were held twice over.
 constexpr ULONGLONG kMaxStream = ULONGLONG(128) << 10;
@@ -256,7 +239,7 @@ bool Load(Where where, const std::vector<BYTE>& bytes) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   velmora::win::SetMessageBoxHandler([](HWND, LPCWSTR, LPCWSTR, UINT) { return int(IDOK); });
-  __sanitizer_install_malloc_and_free_hooks(&OnMalloc, &OnFree);
+  heap_bound::Install();
   return 0;
 }
 
@@ -271,12 +254,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < length; ++i) pattern.push_back(uint8_t(in.Take(1)));
   gRestoreVurodeDefaults();
   const std::vector<BYTE> bytes = Build(where, flags, claimed, repeat, pattern, in.p, in.n);
-  gLive = gPeak = 0;
-  gCounting = true;
-  const bool sound = Load(where, bytes);
-  gCounting = false;
+  const bool sound = heap_bound::Counted([&] { return Load(where, bytes); });
   if (!sound) std::abort();  // a reader broke its promise
-  if (gPeak > kFixedBytes + kBytesPerStoredByte * int64_t(bytes.size())) std::abort();  // memory beyond the content
+  // No more heap than the bound for the stream's bytes (a kept null costs its list node).
+  if (!heap_bound::Within(bytes.size())) std::abort();  // memory beyond the content
   gRestoreVurodeDefaults();
   return 0;
 }

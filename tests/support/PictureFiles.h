@@ -328,54 +328,52 @@ inline Bytes PackBits(const uint8_t* d, size_t n) {
   return out;
 }
 
-// A little-endian TIFF of one picture. Without `fill` every sample is 0.
-inline Bytes Tiff(const TiffSpec& s, const RowFill& fill = {}) {
-  const uint64_t rowBytes = (uint64_t(s.width) * s.bitsPerSample * s.samples + 7) / 8;
-  const uint32_t perStrip = s.rowsPerStrip ? s.rowsPerStrip : s.height;
-  Bytes b = {'I', 'I', 42, 0, 0, 0, 0, 0};
-  std::vector<uint32_t> offsets, counts;
-  Bytes row(rowBytes);
-  for (uint32_t y0 = 0; y0 < s.height; y0 += perStrip) {
-    const uint32_t rows = std::min(perStrip, s.height - y0);
-    Bytes strip;
-    uint32_t y = y0;
-    auto next = [&](Bytes& r) {
-      std::fill(r.begin(), r.end(), 0);
-      if (fill) fill(y, r.data());
-      ++y;
-    };
-    if (s.coding == TiffCoding::deflate) {
-      strip = Deflate([&](Bytes& chunk) {
-        while (chunk.size() < (1u << 20) && y < y0 + rows) {
-          next(row);
-          Put(chunk, row);
-        }
-        return y < y0 + rows;
-      });
-    } else if (s.coding == TiffCoding::group4) {
-      MsbBits bits;
-      std::vector<uint32_t> ref = {s.width, s.width};
-      while (y < y0 + rows) {
+// Takes a picture's spec, its rows' fill and a strip's first row and row count; gives the
+// strip's bytes in the spec's coding (row is the scratch row, of the row's bytes).
+inline Bytes TiffStrip(const TiffSpec& s, const RowFill& fill, uint32_t y0, uint32_t rows,
+                       Bytes& row) {
+  Bytes strip;
+  uint32_t y = y0;
+  auto next = [&](Bytes& r) {
+    std::fill(r.begin(), r.end(), 0);
+    if (fill) fill(y, r.data());
+    ++y;
+  };
+  if (s.coding == TiffCoding::deflate) {
+    strip = Deflate([&](Bytes& chunk) {
+      while (chunk.size() < (1u << 20) && y < y0 + rows) {
         next(row);
-        std::vector<uint32_t> cur = FaxChanges(row.data(), s.width);
-        FaxRow(bits, ref, cur, s.width);
-        ref = std::move(cur);
+        Put(chunk, row);
       }
-      bits.Put(0x001, 12);  // end of facsimile block
-      bits.Put(0x001, 12);
-      strip = bits.Done();
-    } else {
-      while (y < y0 + rows) {
-        next(row);
-        Put(strip, s.coding == TiffCoding::packBits ? PackBits(row.data(), row.size()) : row);
-      }
+      return y < y0 + rows;
+    });
+  } else if (s.coding == TiffCoding::group4) {
+    MsbBits bits;
+    std::vector<uint32_t> ref = {s.width, s.width};
+    while (y < y0 + rows) {
+      next(row);
+      std::vector<uint32_t> cur = FaxChanges(row.data(), s.width);
+      FaxRow(bits, ref, cur, s.width);
+      ref = std::move(cur);
     }
-    offsets.push_back(uint32_t(b.size()));
-    counts.push_back(uint32_t(strip.size()));
-    Put(b, strip);
-    if (b.size() % 2) b.push_back(0);
+    bits.Put(0x001, 12);  // end of facsimile block
+    bits.Put(0x001, 12);
+    strip = bits.Done();
+  } else {
+    while (y < y0 + rows) {
+      next(row);
+      Put(strip, s.coding == TiffCoding::packBits ? PackBits(row.data(), row.size()) : row);
+    }
   }
-  // Arrays too long for their entry go before the directory.
+  return strip;
+}
+
+// Takes the file so far (header and strips), the spec and the strips' offsets and byte counts;
+// gives the file its directory (arrays too long for their entry before it) and the header's
+// pointer to it.
+inline void TiffDirectory(Bytes& b, const TiffSpec& s, uint32_t perStrip,
+                          const std::vector<uint32_t>& offsets,
+                          const std::vector<uint32_t>& counts) {
   auto longArray = [&](const std::vector<uint32_t>& v, int bytesEach) {
     const uint32_t at = uint32_t(b.size());
     for (uint32_t x : v) bytesEach == 2 ? Le16(b, x) : Le32(b, x);
@@ -429,6 +427,23 @@ inline Bytes Tiff(const TiffSpec& s, const RowFill& fill = {}) {
     Le32(b, e.value);
   }
   Le32(b, 0);
+}
+
+// A little-endian TIFF of one picture. Without `fill` every sample is 0.
+inline Bytes Tiff(const TiffSpec& s, const RowFill& fill = {}) {
+  const uint64_t rowBytes = (uint64_t(s.width) * s.bitsPerSample * s.samples + 7) / 8;
+  const uint32_t perStrip = s.rowsPerStrip ? s.rowsPerStrip : s.height;
+  Bytes b = {'I', 'I', 42, 0, 0, 0, 0, 0};
+  std::vector<uint32_t> offsets, counts;
+  Bytes row(rowBytes);
+  for (uint32_t y0 = 0; y0 < s.height; y0 += perStrip) {
+    const Bytes strip = TiffStrip(s, fill, y0, std::min(perStrip, s.height - y0), row);
+    offsets.push_back(uint32_t(b.size()));
+    counts.push_back(uint32_t(strip.size()));
+    Put(b, strip);
+    if (b.size() % 2) b.push_back(0);
+  }
+  TiffDirectory(b, s, perStrip, offsets, counts);
   return b;
 }
 

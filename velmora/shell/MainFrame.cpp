@@ -239,25 +239,42 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   m_pSplash->SetText(L"Initialize the system's  parameter ...");
   m_pSplash->SetText(L"Create the toolbar ...");
   SetWindowText(L"Velmora V9");
+  if (!CreateFrameBars() || !CreateRulers(global)) return -1;
+  m_pSplash->SetText(L"Loading plugins ...");
+  LoadPlugIns();
+  if (hub->Attach(this) == -1) return -1;
+  m_pSplash->SetText(L"Initialize the parameter of command ...");
+  ReadCommandConfig();
+  ConnectBars(hub);
+  StartRunning(global);
+  return 0;
+}
 
+// Takes the frame just made; gives it the toolbars (with their manager and titles), the status
+// bar and the snap bar, docked. FALSE when a bar cannot be made.
+BOOL CMainFrame::CreateFrameBars() {
   m_pToolBarMgr = std::make_unique<CUIToolBarMgr>(&MainCmdID);
   gSetUIToolBarMgr(m_pToolBarMgr.get());
   m_nLookSel = m_pToolBarMgr->IsCurLook(CUIToolBarMgr::kLookIcons) ? 1 : 0;
   m_bClassic = m_pToolBarMgr->IsCurLook(kLookPanel) ? FALSE : TRUE;
-  if (!CreateToolBars()) return -1;
+  if (!CreateToolBars()) return FALSE;
   m_toolBarTitles.clear();
   for (const Spec& s : ToolBarSpecs()) m_toolBarTitles.push_back(s.title);
 
-  if (!m_wndStatusBar.Create(this)) return -1;
+  if (!m_wndStatusBar.Create(this)) return FALSE;
   gSetStatusBar(&m_wndStatusBar);
-  if (!m_wndSnapBar.Create(this)) return -1;
+  if (!m_wndSnapBar.Create(this)) return FALSE;
   m_bSnapBarShown = FALSE;
   m_wndSnapBar.SetBarStyle(m_wndSnapBar.GetBarStyle() | CBRS_ALIGN_TOP);
-  if (!DockBars()) return -1;
+  return DockBars();
+}
 
+// Takes the settings; gives the frame its two rulers, each handing a guide line dragged out of
+// it to the view, shown as the settings say. FALSE when a ruler cannot be made.
+BOOL CMainFrame::CreateRulers(CKXGlobal* global) {
   if (!m_wndHorRuler.Create(this, TRUE, CKxRuleBar::kHorizontalID, &PaperSize) ||
       !m_wndVerRuler.Create(this, FALSE, CKxRuleBar::kVerticalID, &PaperSize))
-    return -1;
+    return FALSE;
   gSetHorRuleBar(&m_wndHorRuler);
   gSetVerRuleBar(&m_wndVerRuler);
   // A guide line is dragged out of a ruler into the view: horizontal from the ruler along the
@@ -270,8 +287,12 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     });
   }
   ShowRulers(global->IsRulersShown());
+  return TRUE;
+}
 
-  m_pSplash->SetText(L"Loading plugins ...");
+// Takes the frame with its bars; gives the plug-ins loaded, their toolbar, and the document and
+// view made before them bound to the plug-ins' maps.
+void CMainFrame::LoadPlugIns() {
   if (auto* app = dynamic_cast<CPlugInApp*>(AfxGetApp())) app->LoadPlugInDLLs();
   CreatePlugToolBar();
   // The document and its view were made before the plug-ins registered their maps: bind them
@@ -280,10 +301,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     view->InitialisePlugIns();
     if (auto* doc = dynamic_cast<CPIDoc*>(view->GetDocument())) doc->InitialisePlugIns();
   }
+}
 
-  if (hub->Attach(this) == -1) return -1;
-  m_pSplash->SetText(L"Initialize the parameter of command ...");
-  ReadCommandConfig();
+// Takes the command hub the frame is attached to; gives the layer strip its saved state and the
+// hub the status bar's key-in field (hidden and disabled until a command asks for it).
+void CMainFrame::ConnectBars(COrdvale* hub) {
   if (m_wndSplitter.GetSafeHwnd()) {
     // The saved flag says how the strip was left; the toggle applies it.
     m_wndSplitter.SetStripHidden(!m_wndSplitter.IsStripHidden());
@@ -294,7 +316,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     keyIn->ShowWindow(SW_HIDE);
     hub->SetKeyInWnd(keyIn);
   }
+}
 
+// Takes the settings; gives the running frame: ready flag, auto-save and progress timers, the
+// saved bar layout, the plug-in toolbar docked and the view's services installed.
+void CMainFrame::StartRunning(CKXGlobal* global) {
   global->SetFrameReady(TRUE);
   if (global->IsAutoSave()) {
     m_nAutoSaveElapse = global->GetAutoSaveElapse();
@@ -309,7 +335,6 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   m_nTextPos = m_wndTabBar.GetTabTXTBottomMode() ? 1 : 0;
   InstallViewServices();
   RecalcLayout();
-  return 0;
 }
 
 BOOL CMainFrame::ReadCommandConfig() {

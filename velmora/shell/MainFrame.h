@@ -24,6 +24,8 @@
 #include <vector>
 
 class CCmdUI;
+class CKXGlobal;
+class COrdvale;
 
 class CMainFrame : public CPISMainFrame, public CToolBarSetHost {
   DECLARE_DYNCREATE(CMainFrame)
@@ -166,6 +168,12 @@ class CMainFrame : public CPISMainFrame, public CToolBarSetHost {
  protected:
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, void* pContext) override;
   int OnCreate(LPCREATESTRUCT lpcs);
+  // The stages of OnCreate, in order; a BOOL one returning FALSE fails the frame.
+  BOOL CreateFrameBars();
+  BOOL CreateRulers(CKXGlobal* global);
+  void LoadPlugIns();
+  void ConnectBars(COrdvale* hub);
+  void StartRunning(CKXGlobal* global);
   // Creation steps that make the bars; FALSE fails the frame.
   BOOL CreateToolBars();
   BOOL DockBars();

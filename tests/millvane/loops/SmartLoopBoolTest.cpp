@@ -113,11 +113,11 @@ TEST(SmartLoopBool, ContainmentOfAContour) {
   Owned c(RingWithHole());
   const double inRing[2] = {-1, -1}, inHole[2] = {3, 3}, onHole[2] = {5, 3}, out[2] = {20, 0},
                onOuter[2] = {8, 0};
-  EXPECT_EQ(CSmartLoop::IsOnContour(c.l, inRing), 1);
-  EXPECT_EQ(CSmartLoop::IsOnContour(c.l, inHole), 0);
-  EXPECT_EQ(CSmartLoop::IsOnContour(c.l, onHole), 2);
-  EXPECT_EQ(CSmartLoop::IsOnContour(c.l, onOuter), 2);
-  EXPECT_EQ(CSmartLoop::IsOnContour(c.l, out), 0);
+  EXPECT_EQ(CSmartLoop::IsOnContour(c.l, inRing), kPointInside);
+  EXPECT_EQ(CSmartLoop::IsOnContour(c.l, inHole), kPointOutside);
+  EXPECT_EQ(CSmartLoop::IsOnContour(c.l, onHole), kPointOnBoundary);
+  EXPECT_EQ(CSmartLoop::IsOnContour(c.l, onOuter), kPointOnBoundary);
+  EXPECT_EQ(CSmartLoop::IsOnContour(c.l, out), kPointOutside);
 }
 
 TEST(SmartLoopBool, ClipLoopsResolvesCrossingsOfDifferentKinds) {

@@ -111,14 +111,14 @@ TEST(SmartLoop, BoundaryAndFarPoints) {
   std::unique_ptr<CSmartLoop> sq(Rect(0, 0, 10, 10));
   const double onTop[2] = {4, 10}, onBottom[2] = {7, 0}, onSide[2] = {10, 3}, far[2] = {-0.02, 5},
                in[2] = {5, 5}, corner[2] = {10, 10};
-  EXPECT_EQ(sq->IsPointIn(onTop), 2);
-  EXPECT_EQ(sq->IsPointIn(onBottom), 2);
-  EXPECT_EQ(sq->IsPointIn(onSide), 2);
-  EXPECT_EQ(sq->IsPointIn(corner), 2);
-  EXPECT_EQ(sq->IsPointIn(far), 0);
-  EXPECT_EQ(sq->IsPointIn(in), 1);
+  EXPECT_EQ(sq->IsPointIn(onTop), kPointOnBoundary);
+  EXPECT_EQ(sq->IsPointIn(onBottom), kPointOnBoundary);
+  EXPECT_EQ(sq->IsPointIn(onSide), kPointOnBoundary);
+  EXPECT_EQ(sq->IsPointIn(corner), kPointOnBoundary);
+  EXPECT_EQ(sq->IsPointIn(far), kPointOutside);
+  EXPECT_EQ(sq->IsPointIn(in), kPointInside);
   CSmartLoop empty;
-  EXPECT_EQ(empty.IsPointIn(in), 0);
+  EXPECT_EQ(empty.IsPointIn(in), kPointOutside);
   EXPECT_EQ(empty.MinDistPoint(in), 1e12);
   EXPECT_EQ(empty.Area(), 0.0);
 }
@@ -129,7 +129,7 @@ TEST(SmartLoop, IslandsCopiesAndMiddleSection) {
   hole->ReverseLoop(1);
   outer->AddIsland(hole);
   const double inHole[2] = {4, 4}, inRing[2] = {1, 1};
-  EXPECT_EQ(outer->IsPointIn(inHole), 1);  // islands are not considered
+  EXPECT_EQ(outer->IsPointIn(inHole), kPointInside);  // islands are not considered
   EXPECT_EQ(outer->IsPtOnContour(inHole), 0);
   EXPECT_EQ(outer->IsPtOnContour(inRing), 1);
 

@@ -102,7 +102,7 @@ CParamSrfFinish Finish(double top, double depth, double step, uint32_t options =
   b.options = options;
   b.stepDown = step;
   b.climb = 1;
-  b.linkType = 1;
+  b.linkType = kLinkStraight;
   b.linkParam = 1.0;
   return f;
 }
@@ -525,7 +525,7 @@ TEST_F(ContourPathTest, HostileSettingsGiveNull) {
   CTBall small(2.0);
   auto big = Build(oracle::Plane(300, 0, 2), &small);
   ASSERT_TRUE(big->centre);
-  CParamSrfFinish fine = Finish(1, 2, 1, 0x40);
+  CParamSrfFinish fine = Finish(1, 2, 1, kContourUserCell);
   fine.Contour().userCell = 0.02;
   EXPECT_EQ(gen.CreateContourPath(big->centre.get(), nullptr, fine), nullptr);
 }
@@ -692,7 +692,7 @@ TEST_F(ContourPathTest, RegionsClipTheLayers) {
   regions.AddTail(region.get());
   CCreSrfContourPath gen;
   CParamSrfFinish f = Finish(7.0, 7.0, 1.0);
-  f.Contour().linkType = -1;
+  f.Contour().linkType = kLinkNone;
   std::unique_ptr<CDbPathGroup> db(gen.CreateContourPath(m->centre.get(), &regions, f));
   ASSERT_TRUE(db);
   size_t n = 0;
@@ -718,8 +718,8 @@ TEST_F(ContourPathTest, ExclusionDropsTheLargestContourOfEachLayer) {
   auto m = Build(std::move(meshes), &ball);
   ASSERT_TRUE(m->centre);
   CCreSrfContourPath gen;
-  CParamSrfFinish f = Finish(3.0, 3.0, 1.0, 0x10);
-  f.Contour().linkType = -1;
+  CParamSrfFinish f = Finish(3.0, 3.0, 1.0, kContourDropLargest);
+  f.Contour().linkType = kLinkNone;
   std::unique_ptr<CDbPathGroup> db(gen.CreateContourPath(m->centre.get(), nullptr, f));
   ASSERT_TRUE(db);
   std::set<long> levels;
@@ -738,8 +738,8 @@ TEST_F(ContourPathTest, CutAreaMergeThinsAWallByTheGap) {
   auto m = Build(oracle::Box(4, 3, 5), &flat);
   ASSERT_TRUE(m->centre);
   CCreSrfContourPath gen;
-  CParamSrfFinish f = Finish(5.0, 5.0, 0.5, 0x200);
-  f.Contour().linkType = -1;
+  CParamSrfFinish f = Finish(5.0, 5.0, 0.5, kContourCutAreas);
+  f.Contour().linkType = kLinkNone;
   BlockSet(f.Contour().cutArea, QNC_CutAreaDef{1, 0, 0.0, 1.2});
   std::unique_ptr<CDbPathGroup> db(gen.CreateContourPath(m->centre.get(), nullptr, f));
   ASSERT_TRUE(db);
@@ -757,7 +757,7 @@ TEST_F(ContourPathTest, LayerOrderAndCombineOrder) {
   ASSERT_TRUE(m->centre);
   CParamSrfFinish f = Finish(8.0, 8.0, 2.0);
   f.Contour().layerOrder = 1;
-  f.Contour().linkType = -1;
+  f.Contour().linkType = kLinkNone;
   CCreSrfContourPath gen;
   std::unique_ptr<CDbPathGroup> db(gen.CreateContourPath(m->centre.get(), nullptr, f));
   ASSERT_TRUE(db);

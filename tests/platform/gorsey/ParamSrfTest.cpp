@@ -67,9 +67,9 @@ TEST(ParamSrfTest, CopiesCarryEveryBlockAndStayIndependent) {
 // The flat-area block lies over the contour block: its strategy in the user cell's place.
 TEST(ParamSrfTest, FlatBlockOverlaysTheContourBlock) {
   CParamSrfFinish finish;
-  finish.Contour().options = 0x80;
+  finish.Contour().options = kContourSurfaceBoundary;
   finish.Flat().strategy = 1;
-  EXPECT_EQ(finish.Contour().options, 0x80u);
+  EXPECT_EQ(finish.Contour().options, uint32_t{kContourSurfaceBoundary});
   int32_t inCell = 0;
   std::memcpy(&inCell, &finish.Contour().userCell, sizeof inCell);
   EXPECT_EQ(inCell, 1);

@@ -68,32 +68,36 @@ struct Kind {
   std::function<void(CDBase& db, int count)> fill;
 };
 
-inline std::vector<Kind> Kinds() {
-  auto curves = [](std::function<CGeCurve*(int)> make) {
-    return [make](CDBase& db, int count) {
-      for (int i = 0; i < count; ++i) db.AddTail(new CDbCurve(make(i)));
-    };
+// Entities of one curve each, the i-th made by make(i).
+inline std::function<void(CDBase&, int)> Curves(std::function<CGeCurve*(int)> make) {
+  return [make](CDBase& db, int count) {
+    for (int i = 0; i < count; ++i) db.AddTail(new CDbCurve(make(i)));
   };
-  auto curves3d = [](std::function<CGeCurve3d*(int)> make) {
-    return [make](CDBase& db, int count) {
-      for (int i = 0; i < count; ++i) db.AddTail(new CDbCurve3d(make(i)));
-    };
+}
+inline std::function<void(CDBase&, int)> Curves3d(std::function<CGeCurve3d*(int)> make) {
+  return [make](CDBase& db, int count) {
+    for (int i = 0; i < count; ++i) db.AddTail(new CDbCurve3d(make(i)));
   };
+}
+
+// Takes nothing; gives the kinds of single plane curves: lines, arcs, circles, ellipses, Bezier
+// curves, polylines.
+inline std::vector<Kind> PlaneCurveKinds() {
   return {
-      {"lines", curves([](int i) {
+      {"lines", Curves([](int i) {
          const double a[2] = {double(i), 0}, b[2] = {double(i) + 1, 1};
          return new CGeLine(a, b);
        })},
-      {"arcs", curves([](int i) { return HugeArc(i); })},
-      {"circles", curves([](int i) {
+      {"arcs", Curves([](int i) { return HugeArc(i); })},
+      {"circles", Curves([](int i) {
          const double c[2] = {double(i), 0};
          return new CGeCircle(c, kHuge, 1);
        })},
-      {"ellipses", curves([](int i) {
+      {"ellipses", Curves([](int i) {
          const double c[2] = {double(i), 0};
          return new CGeEllipse(c, kHuge, kHuge / 2, 0.3, 1);
        })},
-      {"Bezier curves", curves([](int i) {
+      {"Bezier curves", Curves([](int i) {
          auto* bez = new CGeBezier;
          const double pts[7][2] = {{0, double(i)}, {kHuge, kHuge},     {2 * kHuge, -kHuge},
                                    {3 * kHuge, 0}, {4 * kHuge, kHuge}, {5 * kHuge, -kHuge},
@@ -101,13 +105,20 @@ inline std::vector<Kind> Kinds() {
          bez->Create(7, pts);
          return bez;
        })},
-      {"polylines", curves([](int i) {
+      {"polylines", Curves([](int i) {
          double pts[64][2];
          for (int k = 0; k < 64; ++k) pts[k][0] = k, pts[k][1] = (k * 7 + i) % 13;
          auto* poly = new CGePolyline;
          poly->Create(64, pts);
          return poly;
        })},
+  };
+}
+
+// Takes nothing; gives the kinds that hold several plane arcs: composites of 500, loops of two
+// and curve lists of 50.
+inline std::vector<Kind> PlaneGroupKinds() {
+  return {
       {"composites of 500 arcs",
        [](CDBase& db, int count) {
          for (int i = 0; i < count; i += 500) {
@@ -117,7 +128,7 @@ inline std::vector<Kind> Kinds() {
            db.AddTail(new CDbCurve(comb));
          }
        }},
-      {"loops", curves([](int i) -> CGeCurve* { return HugeLoop(i); })},
+      {"loops", Curves([](int i) -> CGeCurve* { return HugeLoop(i); })},
       {"curve lists",
        [](CDBase& db, int count) {
          for (int i = 0; i < count; i += 50) {
@@ -126,12 +137,18 @@ inline std::vector<Kind> Kinds() {
            db.AddTail(list);
          }
        }},
-      {"3D lines", curves3d([](int i) {
+  };
+}
+
+// Takes nothing; gives the kinds of single space curves: lines, arcs, polylines, NURBS curves.
+inline std::vector<Kind> SpaceCurveKinds() {
+  return {
+      {"3D lines", Curves3d([](int i) {
          const double a[3] = {double(i), 0, 0}, b[3] = {double(i), 1, 2};
          return new CGeLine3d(a, b);
        })},
-      {"3D arcs", curves3d([](int i) { return HugeArc3d(i); })},
-      {"3D polylines", curves3d([](int i) {
+      {"3D arcs", Curves3d([](int i) { return HugeArc3d(i); })},
+      {"3D polylines", Curves3d([](int i) {
          double pts[32][3];
          for (int k = 0; k < 32; ++k)
            pts[k][0] = k, pts[k][1] = (k * 5 + i) % 11, pts[k][2] = k % 3;
@@ -139,7 +156,7 @@ inline std::vector<Kind> Kinds() {
          poly->Create(32, pts);
          return poly;
        })},
-      {"3D NURBS curves", curves3d([](int i) {
+      {"3D NURBS curves", Curves3d([](int i) {
          const double pts[6][3] = {{0, double(i), 0},          {kHuge, kHuge, 0},
                                    {2 * kHuge, -kHuge, kHuge}, {3 * kHuge, 0, 0},
                                    {4 * kHuge, kHuge, -kHuge}, {5 * kHuge, 0, 0}};
@@ -147,6 +164,13 @@ inline std::vector<Kind> Kinds() {
          nurbs->CreateCtrlPt(pts, 6, 3, 0.01);
          return nurbs;
        })},
+  };
+}
+
+// Takes nothing; gives the other kinds: composites of space arcs, toolpaths, pictures, guide
+// lines.
+inline std::vector<Kind> OtherKinds() {
+  return {
       {"3D composites of arcs",
        [](CDBase& db, int count) {
          for (int i = 0; i < count; i += 50) {
@@ -183,6 +207,14 @@ inline std::vector<Kind> Kinds() {
          for (int i = 0; i < count; ++i) db.AddTail(new CDbAidLine(i, i % 2, 1));
        }},
   };
+}
+
+// Every kind, in the order above.
+inline std::vector<Kind> Kinds() {
+  std::vector<Kind> all;
+  for (auto part : {PlaneCurveKinds(), PlaneGroupKinds(), SpaceCurveKinds(), OtherKinds()})
+    all.insert(all.end(), part.begin(), part.end());
+  return all;
 }
 
 }  // namespace heavy_drawings

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "millvane/loops/LoopListOffset.h"
+#include "platform/numora/PlaneMath.h"
 #include "platform/vurode/Accessors.h"
 #include "tests/support/geometry/FuzzKernelLoops.h"
 
@@ -83,7 +84,7 @@ class BandedWinding {
     if (i >= chords_.size() || chords_[i].turn == 0) return 0.0;
     const auto& a = poly_[i];
     const auto& b = poly_[(i + 1) % poly_.size()];
-    const double r = chords_[i].r, half = 0.5 * std::hypot(b[0] - a[0], b[1] - a[1]);
+    const double r = chords_[i].r, half = 0.5 * planemath::Dist(b.data(), a.data());
     return r - std::sqrt(std::max(0.0, r * r - half * half));
   }
   int Term(size_t i, double x, double y) const {

@@ -142,107 +142,131 @@ class GuideLinesOnScreenTest : public ProgramOnScreenTest {
     view->Invalidate();
     Settle();
   }
+  // Where the lines dragged out of the rulers were let go: view pixels, and world coordinates.
+  QPoint hTo, vTo;
+  double hY = 0, vX = 0;
+
+  // Takes the program on screen with no guide line; gives a horizontal line at 80 and a
+  // vertical one at 90 added on the GuideLines page, drawn dashed.
+  void AddOnThePage() {
+    OnGuidePage([&](CSystemSetDlg& page) {
+      ASSERT_TRUE(AfxUserEditText(Item(page, setid::kValue), L"80"));
+      ASSERT_TRUE(AfxUserClick(Item(page, setid::kAdd)));
+      ASSERT_TRUE(AfxUserClick(Item(page, setid::kVer)));
+      ASSERT_TRUE(AfxUserEditText(Item(page, setid::kValue), L"90"));
+      ASSERT_TRUE(AfxUserClick(Item(page, setid::kAdd)));
+    });
+    ASSERT_EQ(Guides(), (std::vector<std::pair<int, double>>{{0, 80.0}, {1, 90.0}}));
+    EXPECT_TRUE(WaitFor([&] {
+      const QImage img = Screen();
+      return Dashed(Row(img, Pixel(0, 80).y())) && Dashed(Column(img, Pixel(90, 0).x()));
+    })) << Row(Screen(), Pixel(0, 80).y())
+        << " " << Column(Screen(), Pixel(90, 0).x());
+  }
+
+  // Takes the page's two lines; gives a line dragged out of each ruler (hTo, vTo; hY, vX),
+  // drawn dashed, the horizontal one following the pointer before it is let go.
+  void DropFromTheRulers() {
+    // Dragged down out of the ruler along the top: a dashed line follows the pointer and stays
+    // where the button is let go.
+    hTo = Pixel(40, 20) + QPoint(0, 1);
+    DragFromRuler(true, hTo, false);
+    EXPECT_TRUE(WaitFor([&] { return Dashed(Row(Screen(), hTo.y())); })) << "follows the pointer";
+    EXPECT_EQ(Guides().size(), 2u) << "nothing added before the drop";
+    RealButton(1, false);
+    ASSERT_TRUE(WaitFor([&] { return Guides().size() == 3; }));
+    hY = WorldY(hTo);
+    EXPECT_EQ(Guides()[2], std::make_pair(0, hY));
+    // Out of the ruler down the side: a vertical line.
+    vTo = Pixel(30, 40) + QPoint(1, 0);
+    DragFromRuler(false, vTo);
+    ASSERT_TRUE(WaitFor([&] { return Guides().size() == 4; }));
+    vX = WorldX(vTo);
+    EXPECT_EQ(Guides()[3], std::make_pair(1, vX));
+    EXPECT_TRUE(WaitFor([&] {
+      const QImage img = Screen();
+      return Dashed(Row(img, hTo.y())) && Dashed(Column(img, vTo.x())) &&
+             Dashed(Row(img, Pixel(0, 80).y()));
+    })) << Row(Screen(), hTo.y())
+        << " " << Column(Screen(), vTo.x());
+  }
+
+  // Takes the four lines; gives a line drawn with the Line command from where the dropped lines
+  // cross to the page's horizontal line, both ends snapped to the guides.
+  void DrawSnappedToThem() {
+    CDBase* db = gGetDBase();
+    COrdvale* hub = gGetOrdvale();
+    gGetKXGlobal()->SetSnapFlag(HUB_SNAP_GUIDE);
+    gGetKXGlobal()->SetPickRad(6);
+    RealClick(Pixel(-40, 0));
+    const int before = db->GetCount();
+    RealKey('l');
+    ASSERT_TRUE(WaitFor([&] { return hub->GetCurCmd() != nullptr; }));
+    RealMove(Pixel(vX, hY) + QPoint(3, -3));
+    ASSERT_TRUE(WaitFor([&] {
+      return hub->GetSnapMark().found && hub->GetSnapMark().label == CString(L"Guidline");
+    }));
+    EXPECT_EQ(hub->GetSnapMark().pt[0], vX);
+    EXPECT_EQ(hub->GetSnapMark().pt[1], hY);
+    RealButton(1, true);
+    RealButton(1, false);
+    RealMove(Pixel(120, 80) + QPoint(0, -3));
+    ASSERT_TRUE(
+        WaitFor([&] { return hub->GetSnapMark().found && hub->GetSnapMark().pt[1] == 80.0; }));
+    RealButton(1, true);
+    RealButton(1, false);
+    ASSERT_TRUE(WaitFor([&] { return db->GetCount() == before + 1; }));
+    auto* curve = dynamic_cast<CDbCurve*>(db->GetEntityList().GetTail());
+    auto* line = curve ? dynamic_cast<CGeLine*>(curve->GetCurve()) : nullptr;
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->m_ptStart[0], vX);
+    EXPECT_EQ(line->m_ptStart[1], hY);
+    EXPECT_EQ(line->m_ptEnd[1], 80.0);
+    RealKey(XK_Escape);
+    ASSERT_TRUE(WaitFor([&] { return hub->GetCurCmd() == nullptr; }));
+  }
+
+  // Takes the lines on screen; gives them taken off the screen by View > Guidelines Show/Hide,
+  // and back.
+  void HideAndShowFromTheMenu() {
+    QAction* item = MenuItem(ID_VIEW_GUIDELINES);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    Settle();
+    EXPECT_TRUE(WaitFor([&] {
+      const QImage img = Screen();
+      return Row(img, Pixel(0, 80).y()) < 0.05 && Column(img, Pixel(90, 0).x()) < 0.05 &&
+             Row(img, hTo.y()) < 0.05 && Column(img, vTo.x()) < 0.05;
+    })) << Row(Screen(), Pixel(0, 80).y());
+    MenuItem(ID_VIEW_GUIDELINES)->trigger();
+    Settle();
+    EXPECT_TRUE(WaitFor([&] { return Dashed(Row(Screen(), hTo.y())); }));
+  }
+
+  // Takes the lines on screen; gives the page listing the dropped lines with its own, and its
+  // "Show Guideline" taking them off the screen.
+  void ListAndHideOnThePage() {
+    OnGuidePage([&](CSystemSetDlg& page) {
+      EXPECT_EQ(Listed(page), (std::vector<std::wstring>{L"80.000", Format(hY)}));
+      ASSERT_TRUE(AfxUserClick(Item(page, setid::kVer)));
+      EXPECT_EQ(Listed(page), (std::vector<std::wstring>{L"90.000", Format(vX)}));
+      ASSERT_TRUE(AfxUserClick(Item(page, setid::kShowGuide)));
+    });
+    EXPECT_TRUE(
+        WaitFor([&] { return Row(Screen(), hTo.y()) < 0.05 && Column(Screen(), vTo.x()) < 0.05; }));
+  }
 };
 
 TEST_P(GuideLinesOnScreenTest, DrawnDroppedFromTheRulersSnappedToAndHidden) {
   if (!real_input::Available()) GTEST_SKIP() << "no XTEST on this display";
   ASSERT_TRUE(Start({}));
   ShowWorld();
-  CDBase* db = gGetDBase();
-  COrdvale* hub = gGetOrdvale();
   ASSERT_TRUE(WaitFor([&] { return Row(Screen(), Pixel(0, 80).y()) < 0.05; })) << "no line yet";
-
-  // On the GuideLines page: horizontal at 80, vertical at 90.
-  OnGuidePage([&](CSystemSetDlg& page) {
-    ASSERT_TRUE(AfxUserEditText(Item(page, setid::kValue), L"80"));
-    ASSERT_TRUE(AfxUserClick(Item(page, setid::kAdd)));
-    ASSERT_TRUE(AfxUserClick(Item(page, setid::kVer)));
-    ASSERT_TRUE(AfxUserEditText(Item(page, setid::kValue), L"90"));
-    ASSERT_TRUE(AfxUserClick(Item(page, setid::kAdd)));
-  });
-  ASSERT_EQ(Guides(), (std::vector<std::pair<int, double>>{{0, 80.0}, {1, 90.0}}));
-  EXPECT_TRUE(WaitFor([&] {
-    const QImage img = Screen();
-    return Dashed(Row(img, Pixel(0, 80).y())) && Dashed(Column(img, Pixel(90, 0).x()));
-  })) << Row(Screen(), Pixel(0, 80).y())
-      << " " << Column(Screen(), Pixel(90, 0).x());
-
-  // Dragged down out of the ruler along the top: a dashed line follows the pointer and stays
-  // where the button is let go.
-  const QPoint hTo = Pixel(40, 20) + QPoint(0, 1);
-  DragFromRuler(true, hTo, false);
-  EXPECT_TRUE(WaitFor([&] { return Dashed(Row(Screen(), hTo.y())); })) << "follows the pointer";
-  EXPECT_EQ(Guides().size(), 2u) << "nothing added before the drop";
-  RealButton(1, false);
-  ASSERT_TRUE(WaitFor([&] { return Guides().size() == 3; }));
-  const double hY = WorldY(hTo);
-  EXPECT_EQ(Guides()[2], std::make_pair(0, hY));
-  // Out of the ruler down the side: a vertical line.
-  const QPoint vTo = Pixel(30, 40) + QPoint(1, 0);
-  DragFromRuler(false, vTo);
-  ASSERT_TRUE(WaitFor([&] { return Guides().size() == 4; }));
-  const double vX = WorldX(vTo);
-  EXPECT_EQ(Guides()[3], std::make_pair(1, vX));
-  EXPECT_TRUE(WaitFor([&] {
-    const QImage img = Screen();
-    return Dashed(Row(img, hTo.y())) && Dashed(Column(img, vTo.x())) &&
-           Dashed(Row(img, Pixel(0, 80).y()));
-  })) << Row(Screen(), hTo.y())
-      << " " << Column(Screen(), vTo.x());
-
-  // Snapped to: where the dropped lines cross, and on the page's line.
-  gGetKXGlobal()->SetSnapFlag(HUB_SNAP_GUIDE);
-  gGetKXGlobal()->SetPickRad(6);
-  RealClick(Pixel(-40, 0));
-  const int before = db->GetCount();
-  RealKey('l');
-  ASSERT_TRUE(WaitFor([&] { return hub->GetCurCmd() != nullptr; }));
-  RealMove(Pixel(vX, hY) + QPoint(3, -3));
-  ASSERT_TRUE(WaitFor([&] {
-    return hub->GetSnapMark().found && hub->GetSnapMark().label == CString(L"Guidline");
-  }));
-  EXPECT_EQ(hub->GetSnapMark().pt[0], vX);
-  EXPECT_EQ(hub->GetSnapMark().pt[1], hY);
-  RealButton(1, true);
-  RealButton(1, false);
-  RealMove(Pixel(120, 80) + QPoint(0, -3));
-  ASSERT_TRUE(
-      WaitFor([&] { return hub->GetSnapMark().found && hub->GetSnapMark().pt[1] == 80.0; }));
-  RealButton(1, true);
-  RealButton(1, false);
-  ASSERT_TRUE(WaitFor([&] { return db->GetCount() == before + 1; }));
-  auto* curve = dynamic_cast<CDbCurve*>(db->GetEntityList().GetTail());
-  auto* line = curve ? dynamic_cast<CGeLine*>(curve->GetCurve()) : nullptr;
-  ASSERT_NE(line, nullptr);
-  EXPECT_EQ(line->m_ptStart[0], vX);
-  EXPECT_EQ(line->m_ptStart[1], hY);
-  EXPECT_EQ(line->m_ptEnd[1], 80.0);
-  RealKey(XK_Escape);
-  ASSERT_TRUE(WaitFor([&] { return hub->GetCurCmd() == nullptr; }));
-
-  // View > Guidelines Show/Hide takes them all off the screen, and back.
-  QAction* item = MenuItem(ID_VIEW_GUIDELINES);
-  ASSERT_NE(item, nullptr);
-  item->trigger();
-  Settle();
-  EXPECT_TRUE(WaitFor([&] {
-    const QImage img = Screen();
-    return Row(img, Pixel(0, 80).y()) < 0.05 && Column(img, Pixel(90, 0).x()) < 0.05 &&
-           Row(img, hTo.y()) < 0.05 && Column(img, vTo.x()) < 0.05;
-  })) << Row(Screen(), Pixel(0, 80).y());
-  MenuItem(ID_VIEW_GUIDELINES)->trigger();
-  Settle();
-  EXPECT_TRUE(WaitFor([&] { return Dashed(Row(Screen(), hTo.y())); }));
-
-  // The page lists the dropped lines with its own; its "Show Guideline" hides them too.
-  OnGuidePage([&](CSystemSetDlg& page) {
-    EXPECT_EQ(Listed(page), (std::vector<std::wstring>{L"80.000", Format(hY)}));
-    ASSERT_TRUE(AfxUserClick(Item(page, setid::kVer)));
-    EXPECT_EQ(Listed(page), (std::vector<std::wstring>{L"90.000", Format(vX)}));
-    ASSERT_TRUE(AfxUserClick(Item(page, setid::kShowGuide)));
-  });
-  EXPECT_TRUE(
-      WaitFor([&] { return Row(Screen(), hTo.y()) < 0.05 && Column(Screen(), vTo.x()) < 0.05; }));
+  ASSERT_NO_FATAL_FAILURE(AddOnThePage());
+  ASSERT_NO_FATAL_FAILURE(DropFromTheRulers());
+  ASSERT_NO_FATAL_FAILURE(DrawSnappedToThem());
+  ASSERT_NO_FATAL_FAILURE(HideAndShowFromTheMenu());
+  ASSERT_NO_FATAL_FAILURE(ListAndHideOnThePage());
 }
 
 // While a command runs a guide line dropped from a ruler would be ignored: the drag does not
