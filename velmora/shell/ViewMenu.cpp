@@ -33,8 +33,8 @@ ViewServices& gViewServices() {
 }
 
 namespace {
-constexpr int kHostSelect = 1, kHostText = 4;
-constexpr int kFlagLeave3D = 0x4, kFlagEnter3D = 0x8, kFlagUndo = 0x10, kFlagRedo = 0x20;
+using enum CCommand::HostKind;
+using enum CCommand::Flag;
 constexpr int kGuideLineType = 11;
 
 // ---- small pieces the rows share ----

@@ -87,7 +87,10 @@ TEST_F(CommandHubTest, EveryRowThatCanBeMadeIsRegistered) {
       continue;
     }
     EXPECT_EQ(cmd->CCommand::GetCmdName(), CString(row.displayName));
-    EXPECT_EQ(cmd->GetFlag(), row.flag);
+    // The selection tools add the enter-3D flag to their row's: the resting mode is where the
+    // view is switched between 2D and 3D.
+    const int own = row.id == ID_MODE_SELECTION ? CCommand::kFlagEnter3D : 0;
+    EXPECT_EQ(cmd->GetFlag(), row.flag | own);
   }
   // A row is missing only when its own class is not built yet.
   for (UINT id : missing) {
