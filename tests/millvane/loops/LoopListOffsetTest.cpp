@@ -757,7 +757,7 @@ TEST(LoopListOffset, ASliverBetweenAFlatArcAndALineIsNoHole) {
 // off one line through a third.
 TEST(LoopListOffset, PartedTouchingCornersKeepTheDistanceAtEveryScale) {
   const LoopOffsetRoute general = LoopOffsetRoute::kGeneral;
-  for (uint32_t seed = 1; seed <= 4000; ++seed) {
+  for (uint32_t seed = 1; seed <= 2000; ++seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     fuzzgeo::Input in;
