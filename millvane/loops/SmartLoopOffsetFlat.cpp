@@ -93,7 +93,9 @@ Scratch& Local() {
 }
 
 inline double Dot(const double a[2], const double b[2]) { return a[0] * b[0] + a[1] * b[1]; }
+using planemath::Atan2;
 using planemath::Cross;
+using planemath::SinCos;
 inline double Len(double x, double y) { return std::sqrt(x * x + y * y); }
 // Distances without the call hypot makes: every coordinate here lies far below where the
 // squares overflow.
@@ -136,12 +138,7 @@ double ChainParam(const Sec& a, const double p[2]) {
   constexpr double kTurn = 2.0 * std::numbers::pi;
   const double sweep = a.a1 - a.a0;
   if (sweep == 0.0) return 0.0;
-  const double y = p[1] - a.c[1], x = p[0] - a.c[0];
-  double at;
-  if (y == 0.0 && x != 0.0 && !std::signbit(y)) at = x > 0.0 ? 0.0 : std::numbers::pi;
-  else if (x == 0.0 && y != 0.0) at = y > 0.0 ? 0.5 * std::numbers::pi : -0.5 * std::numbers::pi;
-  else at = std::atan2(y, x);
-  at = NormTurn(at);
+  const double at = NormTurn(Atan2(p[1] - a.c[1], p[0] - a.c[0]));
   const double t0 = (at - a.a0) / sweep;
   if (t0 > -0.001 && t0 < 1.001) return t0;
   const double t1 = (at + kTurn - a.a0) / sweep;
@@ -629,7 +626,8 @@ void MidPoint(const Sec& a, double m[2]) {
     return;
   }
   const double w = 0.5 * ArcAngleTo(a, a.e) * (a.ccw ? 1.0 : -1.0);
-  const double c = std::cos(w), s = std::sin(w);
+  double c, s;
+  SinCos(w, s, c);
   const double u[2] = {a.s[0] - a.c[0], a.s[1] - a.c[1]};
   m[0] = a.c[0] + c * u[0] - s * u[1];
   m[1] = a.c[1] + s * u[0] + c * u[1];
@@ -669,7 +667,8 @@ void SliceMid(const Scratch& w, const Slice& sl, double out[2]) {
         return;
       }
       const double ang = f * len / part.r * (part.ccw ? 1.0 : -1.0);
-      const double c = std::cos(ang), s = std::sin(ang);
+      double c, s;
+      SinCos(ang, s, c);
       const double u[2] = {part.s[0] - part.c[0], part.s[1] - part.c[1]};
       out[0] = part.c[0] + c * u[0] - s * u[1];
       out[1] = part.c[1] + s * u[0] + c * u[1];
@@ -713,7 +712,8 @@ bool Read(CGeLoop* loop, std::vector<Sec>& src) {
           !(std::fabs(w) < 2.0 * std::numbers::pi - 1e-6))
         return false;
       const double u[2] = {k->m_vStart[0] / len, k->m_vStart[1] / len};
-      const double c = std::cos(w), s = std::sin(w);
+      double c, s;
+      SinCos(w, s, c);
       Set(a.c, k->m_ptCenter);
       a.r = r;
       a.s[0] = a.c[0] + r * u[0];
@@ -722,7 +722,7 @@ bool Read(CGeLoop* loop, std::vector<Sec>& src) {
       a.e[1] = a.c[1] + r * (s * u[0] + c * u[1]);
       a.arc = true;
       a.ccw = w > 0.0;
-      a.a0 = NormTurn(std::atan2(u[1], u[0]));
+      a.a0 = NormTurn(Atan2(u[1], u[0]));
       a.a1 = a.a0 + w;
     } else {
       return false;

@@ -9,20 +9,15 @@
 #include "platform/numora/Point2d.h"
 
 namespace {
+using planemath::Atan2;
+using planemath::SinCos;
+
 double Norm2Pi(double a) {
   // fmod is exact and leaves an angle below a turn as it is.
   if (!(std::fabs(a) < 2 * std::numbers::pi)) a = std::fmod(a, 2 * std::numbers::pi);
   if (a < 0.0) a += 2 * std::numbers::pi;
   if (a >= 2 * std::numbers::pi) a = 0.0;
   return a;
-}
-
-// atan2, answered without the library call on the axes (where boxes take an arc's extreme
-// points), where its results are exact.
-double Atan2(double y, double x) {
-  if (y == 0.0 && x != 0.0 && !std::signbit(y)) return x > 0.0 ? 0.0 : std::numbers::pi;
-  if (x == 0.0 && y != 0.0) return y > 0.0 ? 0.5 * std::numbers::pi : -0.5 * std::numbers::pi;
-  return std::atan2(y, x);
 }
 
 // The parameter of the angle a (in [0, 2 pi)) on an arc from start sweeping sweep (not 0):
@@ -379,24 +374,30 @@ void CSmartArc::UpdateBox() {
 
 int CSmartArc::EvPoint(double t, double out[2]) const {
   const double a = AngleAt(t);
-  out[0] = centre[0] + radius * std::cos(a);
-  out[1] = centre[1] + radius * std::sin(a);
+  double s, c;
+  SinCos(a, s, c);
+  out[0] = centre[0] + radius * c;
+  out[1] = centre[1] + radius * s;
   return 1;
 }
 
 int CSmartArc::EvNormal(double t, double out[2]) const {
   const double a = AngleAt(t);
   const double k = IsCcw() ? -1.0 : 1.0;
-  out[0] = k * std::cos(a);
-  out[1] = k * std::sin(a);
+  double s, c;
+  SinCos(a, s, c);
+  out[0] = k * c;
+  out[1] = k * s;
   return 1;
 }
 
 int CSmartArc::EvTangent(double t, double out[2]) const {
   const double a = AngleAt(t);
   const double k = IsCcw() ? 1.0 : -1.0;
-  out[0] = -k * std::sin(a);
-  out[1] = k * std::cos(a);
+  double s, c;
+  SinCos(a, s, c);
+  out[0] = -k * s;
+  out[1] = k * c;
   return 1;
 }
 
