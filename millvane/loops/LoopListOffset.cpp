@@ -513,8 +513,17 @@ CSmartLoop* OddRegionLoops(const std::vector<CSmartLoop*>& regions) {
 // Corners where the area's loops touch (the area meets itself at a point where the outline
 // crossed itself) are moved apart by a hair, each into its own loop's area: offset as they are,
 // the loops would make arcs on one circle about the shared corner, which no crossing search can
-// cut against each other. Only corners between two lines move; the area changes by far less
-// than the offsets' tolerance.
+// cut against each other. Only corners between two lines move. Each side turns about its far
+// end, so the area's boundary leaves the outline by the part of the move across the sides: next
+// to none at a sharp tip, all of it at a corner of nearly half a turn (the loops touching where
+// the outline crosses itself at a shallow angle, as beside a thin wedge). The move is a
+// millionth of the corner's coordinates, shortened where that part would exceed the drift below.
+// Drift: 1e-7 of the corner's coordinates, about what rounding the outline to single precision
+// moves it (a millionth was 9 units beside a wedge 15 million long, and its outward offset came
+// that much nearer), but never under 0.002, twice the thousandth by which the offset judges its
+// points: corners parted by less leave stretches of one arc that no question tells nearer the
+// other corner than the distance, and the wrong stretches are chained.
+constexpr double kTouchingCornerDrift = 1e-7, kTouchingCornerDriftFloor = 0.002;
 void SeparateTouchingCorners(CSmartLoop* loops) {
   struct Corner {
     double x, y;
@@ -577,7 +586,13 @@ void SeparateTouchingCorners(CSmartLoop* loops) {
         m[0] = -m[0];
         m[1] = -m[1];
       }
-      const double h = 1e-5 * (1.0 + std::fabs(c.x) + std::fabs(c.y)) * 1e-1;
+      // The sides' unit directions: the part of the move across each is a cross product.
+      const double size = 1.0 + std::fabs(c.x) + std::fabs(c.y);
+      const double across =
+          std::max(std::fabs(m[0] * a[1] - m[1] * a[0]), std::fabs(m[0] * b[1] - m[1] * b[0]));
+      const double drift = std::max(kTouchingCornerDrift * size, kTouchingCornerDriftFloor);
+      double h = 1e-5 * size * 1e-1;
+      if (h * across > drift) h = drift / across;
       const double q[2] = {c.x + h * m[0], c.y + h * m[1]};
       c.in->SetEndAt(1, q, 1);
       c.out->SetEndAt(0, q, 1);

@@ -2,9 +2,11 @@
 // splits self-crossings, offsets come back islands first.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <numbers>
+#include <random>
 #include <string>
 
 #include "geometry/shapes2d/GeArc.h"
@@ -745,6 +747,40 @@ TEST(LoopListOffset, ASliverBetweenAFlatArcAndALineIsNoHole) {
 // the fuzz targets are built. Among them inward offsets by 5,125 of arcs run back and forth a
 // thousandth apart, whose offsets asked what the source covers thousands of times and read
 // about a thousand sections each time where some 15 lay within reach.
+// Outlines crossing themselves at every scale from a thousandth to ten million, offset both
+// ways by the general route, which offsets the area's loops together and first parts the
+// corners where those loops touch (a crossing of the outline): parted, the corners must not
+// carry the area's boundary off the outline by more than the offset keeps to. Where two sides
+// cross at a shallow angle the loops touching there have corners of nearly half a turn, whose
+// sides a corner moved into its loop carries off by nearly as far as the corner moved; shallow
+// crossings, and thin wedges, are made on purpose: every other outline has two vertices a hair
+// off one line through a third.
+TEST(LoopListOffset, PartedTouchingCornersKeepTheDistanceAtEveryScale) {
+  const LoopOffsetRoute general = LoopOffsetRoute::kGeneral;
+  for (uint32_t seed = 1; seed <= 2000; ++seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    fuzzgeo::Input in;
+    in.scale = std::pow(10.0, int(rng() % 11) - 3);
+    in.distance = in.scale * (0.01 + 0.3 * std::fabs(u(rng)));
+    in.flags = uint8_t(rng() & 1);
+    fuzzgeo::Outline o;
+    const int n = 5 + int(rng() % 8);
+    for (int i = 0; i < n; ++i) o.push_back({in.scale * u(rng), in.scale * u(rng), 0.0});
+    if (seed % 2 == 0) {
+      // A wedge: vertex k + 1 a hair off the line from k to k + 2, far beyond it.
+      const size_t k = rng() % (o.size() - 2);
+      const double t = 2.0 + 3.0 * std::fabs(u(rng)), hair = std::pow(10.0, -1.0 - 5.0 * std::fabs(u(rng)));
+      const double dx = o[k + 2].x - o[k].x, dy = o[k + 2].y - o[k].y;
+      o[k + 1] = {o[k].x + t * dx - hair * dy, o[k].y + t * dy + hair * dx, 0.0};
+    }
+    for (const auto& v : o) in.extent = std::max({in.extent, std::fabs(v.x), std::fabs(v.y)});
+    in.outlines.push_back(o);
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    EXPECT_EQ(fuzzgeo::CheckLoopOffsetBy(in, &general), "");
+  }
+}
+
 TEST(LoopListOffset, FuzzRegressions) {
   ReplayFuzzRegressions("loop_offset", true, fuzzgeo::CheckLoopOffset);
 }

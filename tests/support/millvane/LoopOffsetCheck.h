@@ -108,12 +108,16 @@ class BandedWinding {
 // The offset of the input's first outline checked: empty when the oracle holds, else what it
 // found. One outline: loops that cross each other but not themselves are taken as nested
 // contours, which the area of an odd number of regions does not describe.
-inline std::string CheckLoopOffset(const Input& in) {
+// route: the offset by that route alone (acGeLoopListOffsetBy), empty where it does not take
+// the input; null: acGeLoopListOffset.
+inline std::string CheckLoopOffsetBy(const Input& in, const LoopOffsetRoute* route) {
   const bool outward = in.flags & 1;
   KernelOutlines src(in, 1);
   CGeLoopList out;
-  acGeLoopListOffset(&src.loops, in.distance, kCornerKindRound,
-                     outward ? kOffsetOutward : kOffsetInward, &out);
+  const int mode = outward ? kOffsetOutward : kOffsetInward;
+  if (!route) acGeLoopListOffset(&src.loops, in.distance, kCornerKindRound, mode, &out);
+  else if (!acGeLoopListOffsetBy(*route, &src.loops, in.distance, kCornerKindRound, mode, &out))
+    return std::string();
   std::vector<BandedWinding> windings;
   for (size_t i = 0; i < src.polys.size(); ++i) windings.emplace_back(src.polys[i], src.chords[i]);
   auto inside = [&](double x, double y) {
@@ -136,5 +140,7 @@ inline std::string CheckLoopOffset(const Input& in) {
     return std::string();
   });
 }
+
+inline std::string CheckLoopOffset(const Input& in) { return CheckLoopOffsetBy(in, nullptr); }
 
 }  // namespace fuzzgeo
