@@ -328,8 +328,9 @@ inline Bytes PackBits(const uint8_t* d, size_t n) {
   return out;
 }
 
-// Takes a picture's spec, its rows' fill and a strip's first row and row count; gives the
-// strip's bytes in the spec's coding (row is the scratch row, of the row's bytes).
+// Takes the picture's description (TiffSpec), its rows' fill and a strip's first row and row
+// count; gives the strip's bytes in the picture's coding (row is the scratch row, of the row's
+// bytes).
 inline Bytes TiffStrip(const TiffSpec& s, const RowFill& fill, uint32_t y0, uint32_t rows,
                        Bytes& row) {
   Bytes strip;
@@ -368,9 +369,9 @@ inline Bytes TiffStrip(const TiffSpec& s, const RowFill& fill, uint32_t y0, uint
   return strip;
 }
 
-// Takes the file so far (header and strips), the spec and the strips' offsets and byte counts;
-// gives the file its directory (arrays too long for their entry before it) and the header's
-// pointer to it.
+// Takes the file so far (header and strips), the picture's description and the strips' offsets
+// and byte counts; gives the file its directory (arrays too long for their entry before it) and
+// the header's pointer to it.
 inline void TiffDirectory(Bytes& b, const TiffSpec& s, uint32_t perStrip,
                           const std::vector<uint32_t>& offsets,
                           const std::vector<uint32_t>& counts) {
